@@ -1,0 +1,169 @@
+#include "mods/fileops.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace FileOps {
+
+namespace {
+FaultHook &faultHook()
+{
+    static FaultHook hook;
+    return hook;
+}
+
+bool entryExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+} // namespace
+
+const char *opName(Op op)
+{
+    switch (op) {
+    case Op::Write: return "write";
+    case Op::Copy: return "copy";
+    case Op::Remove: return "remove";
+    case Op::Rename: return "rename";
+    case Op::MakePath: return "mkpath";
+    case Op::RemoveDir: return "rmdir";
+    case Op::RemoveTree: return "rmtree";
+    }
+    return "?";
+}
+
+void setFaultHook(FaultHook hook)
+{
+    faultHook() = std::move(hook);
+}
+
+bool permitted(Op op, const QString &path)
+{
+    const FaultHook &hook = faultHook();
+    return !hook || hook(op, path);
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    if (!permitted(Op::Write, path))
+        return false;
+    QSaveFile file(path);
+    // Unbuffered, so that a short write shows in the count: a buffered QSaveFile can commit
+    // a truncated file when the final flush fails (disk full, file-size limit).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool removeFile(const QString &path)
+{
+    if (!entryExists(path))
+        return true;
+    if (!permitted(Op::Remove, path))
+        return false;
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return false;
+    return QFile::remove(path) && !entryExists(path);
+}
+
+bool rename(const QString &from, const QString &to)
+{
+    if (!permitted(Op::Rename, to))
+        return false;
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool makePath(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    if (!permitted(Op::MakePath, folder))
+        return false;
+    return QDir().mkpath(folder) && QFileInfo(folder).isDir();
+}
+
+bool removeEmptyDir(const QString &folder)
+{
+    if (!permitted(Op::RemoveDir, folder))
+        return false;
+    return QDir().rmdir(folder);
+}
+
+bool removeTree(const QString &folder)
+{
+    if (!entryExists(folder))
+        return true;
+    if (!permitted(Op::RemoveTree, folder))
+        return false;
+    // removeRecursively deletes links as entries and never descends through them.
+    return QDir(folder).removeRecursively() && !entryExists(folder);
+}
+
+bool syncDirectory(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool syncFileSystem(const QString &anyPathOnIt)
+{
+    const int fd = ::open(QFile::encodeName(anyPathOnIt).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool removeManagedTree(const QString &storageRoot, const QString &kind, const QString &storageName)
+{
+    if (kind != QLatin1String("backups") && kind != QLatin1String("staging")
+        && kind != QLatin1String("update-old"))
+        return false;
+    static const QRegularExpression storageNamePattern(QStringLiteral("^[0-9a-f]{64}$"));
+    if (!storageNamePattern.match(storageName).hasMatch())
+        return false;
+
+    const QString kindFolder = QDir(storageRoot).filePath(kind);
+    const QString target = QDir(kindFolder).filePath(storageName);
+    if (QFileInfo(kindFolder).isSymLink() || QFileInfo(target).isSymLink())
+        return false;
+
+    const auto resolved = [](const QString &path) {
+        const QFileInfo info(path);
+        return QDir::cleanPath(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
+    };
+    const QString rootPath = QDir::cleanPath(QFileInfo(storageRoot).canonicalFilePath());
+    if (rootPath.isEmpty())
+        return false;
+    const QString kindPath = resolved(kindFolder);
+    const QString targetPath = resolved(target);
+    if (!kindPath.startsWith(rootPath + QLatin1Char('/'), Qt::CaseInsensitive)
+        || !targetPath.startsWith(kindPath + QLatin1Char('/'), Qt::CaseInsensitive))
+        return false;
+
+    if (!QFileInfo::exists(target))
+        return true;
+    return removeTree(target);
+}
+
+} // namespace FileOps

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// Every change the engine makes on disk goes through these few calls, so that one seam
+// can make any of them fail (or stop the process right there) in tests, the way a failing
+// device would. Nothing in the shipped program installs a hook.
+namespace FileOps {
+
+enum class Op {
+    Write,      // a whole file written (writeBytes)
+    Copy,       // a verified copy (Mods::copyAtomically)
+    Remove,     // a file or link deleted
+    Rename,     // an entry moved to another name
+    MakePath,   // folders created
+    RemoveDir,  // one empty folder deleted
+    RemoveTree, // a managed folder deleted whole
+};
+
+const char *opName(Op op);
+
+// Asked before each operation with the path it is about to change; returning false makes
+// that operation fail as if the device refused it. An empty hook restores normal behaviour.
+using FaultHook = std::function<bool(Op op, const QString &path)>;
+void setFaultHook(FaultHook hook);
+
+// False when a test hook refuses the operation; true otherwise.
+bool permitted(Op op, const QString &path);
+
+// Writes the bytes as the file's whole new content through a save file, committed only when
+// every byte reached the disk; otherwise the previous file stays as it was.
+bool writeBytes(const QString &path, const QByteArray &bytes);
+
+// Deletes a file or a link (not a folder); true when nothing is left at the path.
+bool removeFile(const QString &path);
+bool rename(const QString &from, const QString &to);
+// Creates the folder with every missing ancestor; true when it exists as a folder.
+bool makePath(const QString &folder);
+// Deletes one folder only when it is empty.
+bool removeEmptyDir(const QString &folder);
+// Deletes a folder and everything in it without following links; true when it is gone.
+bool removeTree(const QString &folder);
+
+// Durability: the directory entry of a committed file, and everything of one file system.
+bool syncDirectory(const QString &folder);
+bool syncFileSystem(const QString &anyPathOnIt);
+
+// The storage root's own per-mod folders: root/kind/storageName, kind one of "backups",
+// "staging", "update-old". The only recursive delete the engine performs; refuses anything
+// that is not exactly such a folder inside the root, and links on the way.
+bool removeManagedTree(const QString &storageRoot, const QString &kind, const QString &storageName);
+
+} // namespace FileOps

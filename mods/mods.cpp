@@ -1,0 +1,119 @@
+#include "mods/mods.h"
+
+#include "mods/fileops.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonValue>
+#include <QNetworkReply>
+
+Mods::Mods(const QUrl &catalogUrl, const QString &gameDirectory, QObject *parent)
+    : QObject(parent)
+    , m_catalogUrl(catalogUrl)
+    , gameDir(QDir(gameDirectory).absolutePath())
+    , storageRoot(QDir(gameDir).absoluteFilePath(QStringLiteral(".zel-mods")))
+{
+    // A storage root that is a link could lead every backup and journal somewhere else.
+    if (QFileInfo(storageRoot).isSymLink() || !FileOps::makePath(storageRoot)) {
+        markStateInvalid(tr("Недоступна папка хранения модов"));
+        return;
+    }
+}
+
+Mods::~Mods()
+{
+    // The network manager is destroyed after this body, together with any reply still
+    // running; none of them may reach a handler of this half-destroyed engine.
+    const QList<QNetworkReply *> replies = networkManager.findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        reply->blockSignals(true);
+        reply->disconnect();
+    }
+    networkManager.disconnect();
+}
+
+void Mods::markStateInvalid(const QString &message)
+{
+    stateValid = false;
+    m_stateError = message;
+}
+
+bool Mods::isInstalled(const QString &slug) const
+{
+    return installed.contains(slug);
+}
+
+QString Mods::installedVersion(const QString &slug) const
+{
+    return installed.value(slug).toObject().value(QLatin1String("version")).toString();
+}
+
+QString Mods::installedGameVersion(const QString &slug) const
+{
+    return installed.value(slug).toObject().value(QLatin1String("game_version")).toString();
+}
+
+QJsonObject Mods::installedInfo(const QString &slug) const
+{
+    return installed.value(slug).toObject();
+}
+
+bool Mods::isLocalInstalled(const QString &slug) const
+{
+    return installed.value(slug).toObject().value(QLatin1String("source")).toString() == QLatin1String("local");
+}
+
+QString Mods::displayName(const QString &slug) const
+{
+    const QJsonObject installedEntry = installed.value(slug).toObject();
+    const QJsonObject catalogEntry = m_catalog.value(slug).toObject();
+    // A local mod is known by what the player typed; any other by the catalog first.
+    const bool local = isLocalInstalled(slug);
+    const QJsonObject &first = local ? installedEntry : catalogEntry;
+    const QJsonObject &second = local ? catalogEntry : installedEntry;
+
+    const bool english = language == QLatin1String("en");
+    const QString keys[] = {QStringLiteral("name_") + language, QStringLiteral("name"),
+                            english ? QStringLiteral("name_ru") : QStringLiteral("name_en")};
+    for (const QString &key : keys) {
+        for (const QJsonObject *entry : {&first, &second}) {
+            const QString name = entry->value(key).toString().trimmed();
+            if (!name.isEmpty() && !name.contains(QChar(QChar::ReplacementCharacter)))
+                return name;
+        }
+    }
+    return slug;
+}
+
+QStringList Mods::installedSlugs() const
+{
+    QStringList slugs = installed.keys();
+    slugs.sort();
+    return slugs;
+}
+
+void Mods::setLanguage(const QString &newLanguage)
+{
+    language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
+}
+
+void Mods::setOperationsSuspended(bool value)
+{
+    suspended = value;
+    emit installedChanged();
+}
+
+void Mods::cancelRequests()
+{
+    shuttingDown = true;
+    suspended = true;
+    QList<QPointer<QNetworkReply>> running;
+    const QList<QNetworkReply *> replies = networkManager.findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        running.append(reply);
+    // abort() runs the reply's finish handler at once; a handler may release other replies.
+    for (const QPointer<QNetworkReply> &reply : running) {
+        if (reply && reply->isRunning())
+            reply->abort();
+    }
+}

@@ -1,0 +1,184 @@
+// Storage layout of the engine under ".zel-mods", the safe target and letter-case rules for
+// game paths, the verified copy, the file digest and the content-addressed object store.
+
+#include "mods/mods.h"
+
+#include "mods/digest.h"
+#include "mods/fileops.h"
+#include "mods/pathrules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+constexpr qint64 kCopyChunk = 1024 * 1024;
+
+void setError(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+}
+} // namespace
+
+QString Mods::modStorageName(const QString &slug) const
+{
+    return QString::fromLatin1(Digest::hexOf(Digest::Sha256, slug.toUtf8()));
+}
+
+QString Mods::statePath(const QString &name) const
+{
+    return QDir(storageRoot).filePath(name);
+}
+
+QString Mods::gamePath(const QString &path) const
+{
+    return QDir(gameDir).filePath(path);
+}
+
+QString Mods::backupPath(const QString &slug, const QString &path) const
+{
+    return QDir(storageRoot).filePath(QStringLiteral("backups/") + modStorageName(slug) + QLatin1Char('/') + path);
+}
+
+QString Mods::updateSnapshotPath(const QString &slug, const QString &path) const
+{
+    return QDir(storageRoot).filePath(QStringLiteral("update-old/") + modStorageName(slug) + QLatin1Char('/') + path);
+}
+
+QString Mods::objectPath(const QString &digest) const
+{
+    static const QRegularExpression digestPattern(QStringLiteral("^[0-9a-f]{64}$"));
+    if (!digestPattern.match(digest).hasMatch())
+        return QString();
+    return QDir(storageRoot).filePath(QStringLiteral("objects/") + digest);
+}
+
+bool Mods::safeRelativePath(const QString &path)
+{
+    return isSafeRelativePath(path);
+}
+
+bool Mods::safeGameTarget(const QString &path, QString *error) const
+{
+    if (!safeRelativePath(path)) {
+        setError(error, tr("Недопустимый путь в моде: %1").arg(path));
+        return false;
+    }
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString current = gameDir;
+    for (int i = 0; i < parts.size(); ++i) {
+        current = QDir(current).filePath(parts.at(i));
+        const QFileInfo info(current);
+        const bool last = i == parts.size() - 1;
+        // A link anywhere on the way could carry the write outside the game folder; a file
+        // where a folder belongs (or the reverse) would make the write fail half-way.
+        if (info.isSymLink() || (info.exists() && (last ? !info.isFile() : !info.isDir()))) {
+            setError(error, tr("Путь мода занят ссылкой или папкой: %1").arg(path));
+            return false;
+        }
+    }
+    return true;
+}
+
+QString Mods::gamePathWithExistingCase(const QString &path, QString *error) const
+{
+    if (!safeRelativePath(path)) {
+        setError(error, tr("Недопустимый путь в моде: %1").arg(path));
+        return QString();
+    }
+    QStringList result;
+    QString current = gameDir;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        const QStringList entries = QDir(current).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+        QString chosen;
+        for (const QString &entry : entries) {
+            if (entry.compare(part, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!chosen.isEmpty()) {
+                // Two spellings of one name: a case-sensitive folder we cannot map safely.
+                setError(error, tr("Неоднозначный регистр пути мода: %1").arg(path));
+                return QString();
+            }
+            chosen = entry;
+        }
+        if (chosen.isEmpty())
+            chosen = part;
+        result.append(chosen);
+        current = QDir(current).filePath(chosen);
+    }
+    return result.join(QLatin1Char('/'));
+}
+
+QByteArray Mods::sha256File(const QString &path)
+{
+    return Digest::hexOfFile(Digest::Sha256, path);
+}
+
+bool Mods::copyAtomically(const QString &source, const QString &target, QString *error)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        setError(error, tr("Не удалось открыть %1").arg(source));
+        return false;
+    }
+    if (!FileOps::makePath(QFileInfo(target).absolutePath())) {
+        setError(error, tr("Не удалось создать папку для %1").arg(target));
+        return false;
+    }
+    QSaveFile output(target);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        setError(error, tr("Не удалось записать %1").arg(target));
+        return false;
+    }
+    QByteArray buffer(int(kCopyChunk), Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = input.read(buffer.data(), kCopyChunk);
+        if (read == 0 && input.atEnd())
+            break;
+        if (read <= 0 || output.write(buffer.constData(), read) != read) {
+            output.cancelWriting();
+            setError(error, tr("Ошибка копирования %1").arg(target));
+            return false;
+        }
+    }
+    if (output.error() != QFileDevice::NoError || !FileOps::permitted(FileOps::Op::Copy, target)) {
+        output.cancelWriting();
+        setError(error, tr("Ошибка копирования %1").arg(target));
+        return false;
+    }
+    if (!output.commit()) {
+        setError(error, tr("Не удалось заменить %1").arg(target));
+        return false;
+    }
+    return true;
+}
+
+bool Mods::storeObject(const QString &source, const QString &digest, QString *error) const
+{
+    const QString object = objectPath(digest);
+    const QString objectsFolder = QDir(storageRoot).filePath(QStringLiteral("objects"));
+    if (object.isEmpty() || QFileInfo(objectsFolder).isSymLink() || QFileInfo(object).isSymLink()
+        || sha256File(source) != digest.toLatin1()) {
+        setError(error, tr("Повреждён файл мода или резервная копия: %1").arg(source));
+        return false;
+    }
+    // Objects are immutable: an existing one is verified, never replaced.
+    if (QFileInfo::exists(object)) {
+        if (sha256File(object) == digest.toLatin1())
+            return true;
+        setError(error, tr("Повреждено хранилище файлов модов: %1").arg(digest));
+        return false;
+    }
+    if (!copyAtomically(source, object, error))
+        return false;
+    if (sha256File(object) != digest.toLatin1()) {
+        setError(error, tr("Ошибка проверки сохранённого файла мода: %1").arg(source));
+        return false;
+    }
+    return true;
+}

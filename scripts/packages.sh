@@ -1,0 +1,25 @@
+# Sourced by the build scripts: installs the Debian packages the project needs, quietly,
+# and only those that are missing.
+ZEL_PACKAGES=(
+    build-essential cmake pkg-config git
+    qtbase5-dev qttools5-dev qttools5-dev-tools qt5-image-formats-plugins
+    libzip-dev libssl-dev zlib1g-dev
+    fonts-dejavu-core
+)
+
+zel_install_packages() {
+    local missing=()
+    local package
+    for package in "${ZEL_PACKAGES[@]}" "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+}

@@ -1,0 +1,75 @@
+#include "mods/pathrules.h"
+
+#include <QtTest>
+
+class TestPathRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void check_data();
+    void check();
+};
+
+void TestPathRules::check_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("plain") << "Program/a.txt" << true;
+    QTest::newRow("store name deeper") << "RESOURCE/x/.zel-mods/y" << true;
+    QTest::newRow("dotted name") << "Program/a.b" << true;
+    QTest::newRow("COM0") << "COM0" << true;
+    QTest::newRow("LPT10") << "Program/LPT10" << true;
+    QTest::newRow("console.txt") << "console.txt" << true;
+    QTest::newRow("nul_1") << "Program/nul_1" << true;
+    QTest::newRow("CONIN") << "a/CONIN" << true;
+    QTest::newRow("cyrillic") << QString::fromUtf8("Program/мод.txt") << true;
+
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("rooted") << "/Program/a.txt" << false;
+    QTest::newRow("backslash") << "Program\\a.txt" << false;
+    QTest::newRow("colon") << "C:a.txt" << false;
+    QTest::newRow("stream") << "Program/a.txt:stream" << false;
+    QTest::newRow("nul char") << QString("Program/a") + QChar(0) + "b" << false;
+    QTest::newRow("double slash") << "Program//a.txt" << false;
+    QTest::newRow("dot part") << "Program/./a.txt" << false;
+    QTest::newRow("leading dot") << "./Program" << false;
+    QTest::newRow("trailing slash") << "Program/" << false;
+    QTest::newRow("parent first") << "../a" << false;
+    QTest::newRow("parent last") << "Program/.." << false;
+    QTest::newRow("parent inner") << "Program/../../a" << false;
+    QTest::newRow("lone dot") << "." << false;
+    QTest::newRow("lone dotdot") << ".." << false;
+    QTest::newRow("store first") << ".zel-mods/state.json" << false;
+    QTest::newRow("store any case") << ".ZEL-Mods/x" << false;
+    QTest::newRow("store alone") << ".zel-mods" << false;
+    QTest::newRow("trailing dot last") << "Program/a." << false;
+    QTest::newRow("trailing dot inner") << "Program./a" << false;
+    QTest::newRow("trailing space last") << "Program/a " << false;
+    QTest::newRow("trailing space inner") << "Program /a" << false;
+    QTest::newRow("tab") << "Program/a\tb" << false;
+    QTest::newRow("control") << QString("Program/a") + QChar(0x1f) << false;
+    for (const char *c : {"<", ">", "\"", "|", "?", "*"}) {
+        QTest::newRow(qPrintable(QStringLiteral("char %1 last").arg(c))) << QStringLiteral("Program/a%1b").arg(c) << false;
+        QTest::newRow(qPrintable(QStringLiteral("char %1 inner").arg(c))) << QStringLiteral("Pro%1gram/a").arg(c) << false;
+    }
+    const char *devices[] = {"con", "Con.txt", "aux.tar.gz", "LPT9", "com1.ini", "PRN", "nul",
+                             "CONIN$", "conout$.log", "COM\u00B9", "lpt\u00B2.txt", "COM\u00B3"};
+    for (const char *device : devices) {
+        QTest::newRow(qPrintable(QStringLiteral("device %1 last").arg(QString::fromUtf8(device))))
+            << QStringLiteral("Program/") + QString::fromUtf8(device) << false;
+        QTest::newRow(qPrintable(QStringLiteral("device %1 inner").arg(QString::fromUtf8(device))))
+            << QString::fromUtf8(device) + QStringLiteral("/a.txt") << false;
+    }
+}
+
+void TestPathRules::check()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, accepted);
+    QCOMPARE(isSafeRelativePath(path), accepted);
+}
+
+QTEST_GUILESS_MAIN(TestPathRules)
+#include "tst_pathrules.moc"

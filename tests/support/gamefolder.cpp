@@ -1,0 +1,112 @@
+#include "tests/support/gamefolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+TestGameFolder::TestGameFolder()
+{
+    if (!m_dir.isValid())
+        return;
+    writeFile(QStringLiteral("engine.exe"), QByteArrayLiteral("MZ fake engine"));
+    writeFile(QStringLiteral("engine.ini"), QByteArrayLiteral("display = 0\r\n"));
+    makeDir(QStringLiteral("Program"));
+    makeDir(QStringLiteral("RESOURCE"));
+}
+
+QString TestGameFolder::filePath(const QString &relative) const
+{
+    return relative.isEmpty() ? m_dir.path() : m_dir.path() + QLatin1Char('/') + relative;
+}
+
+bool TestGameFolder::writeFile(const QString &relative, const QByteArray &bytes) const
+{
+    const QString target = filePath(relative);
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        return false;
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+bool TestGameFolder::makeDir(const QString &relative) const
+{
+    return QDir().mkpath(filePath(relative));
+}
+
+bool TestGameFolder::makeSymlink(const QString &target, const QString &linkRelative) const
+{
+    const QString link = filePath(linkRelative);
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    return QFile::link(target, link);
+}
+
+QByteArray TestGameFolder::readFile(const QString &relative) const
+{
+    QFile file(filePath(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool TestGameFolder::exists(const QString &relative) const
+{
+    const QFileInfo info(filePath(relative));
+    return info.exists() || info.isSymLink();
+}
+
+static QMap<QString, QByteArray> snapshotBelow(const QString &root, bool skipStore)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir base(root);
+    while (it.hasNext()) {
+        const QString absolute = it.next();
+        const QString relative = base.relativeFilePath(absolute);
+        if (skipStore
+            && (relative == QLatin1String(".zel-mods")
+                || relative.startsWith(QLatin1String(".zel-mods/"))))
+            continue;
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink()) {
+            entries.insert(relative, "<link>" + info.symLinkTarget().toUtf8());
+        } else if (info.isDir()) {
+            entries.insert(relative, QByteArrayLiteral("<dir>"));
+        } else {
+            QFile file(absolute);
+            entries.insert(relative, file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                    : QByteArrayLiteral("<unreadable>"));
+        }
+    }
+    return entries;
+}
+
+QMap<QString, QByteArray> TestGameFolder::snapshot(SnapshotScope scope) const
+{
+    return snapshotBelow(m_dir.path(), scope == GameFilesOnly);
+}
+
+QMap<QString, QByteArray> TestGameFolder::snapshotOf(const QString &relativeFolder) const
+{
+    return snapshotBelow(filePath(relativeFolder), false);
+}
+
+QString describeSnapshotDifference(const QMap<QString, QByteArray> &before,
+                                   const QMap<QString, QByteArray> &after)
+{
+    QStringList lines;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!after.contains(it.key()))
+            lines << QStringLiteral("gone: %1").arg(it.key());
+        else if (after.value(it.key()) != it.value())
+            lines << QStringLiteral("changed: %1").arg(it.key());
+    }
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (!before.contains(it.key()))
+            lines << QStringLiteral("new: %1").arg(it.key());
+    }
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QTemporaryDir>
+
+// A throw-away game folder for one test: engine.exe, engine.ini, Program/ and RESOURCE/
+// inside a QTemporaryDir that disappears with the object.
+class TestGameFolder
+{
+public:
+    TestGameFolder();
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    // Absolute path of a "/"-separated path relative to the game folder.
+    QString filePath(const QString &relative) const;
+
+    // Writes a file, creating its folders; false when anything fails.
+    bool writeFile(const QString &relative, const QByteArray &bytes) const;
+    bool makeDir(const QString &relative) const;
+    bool makeSymlink(const QString &target, const QString &linkRelative) const;
+    QByteArray readFile(const QString &relative) const;
+    bool exists(const QString &relative) const;
+
+    // Every entry below the folder (or below one of its subfolders), by relative path:
+    // files map to their bytes, folders to "<dir>", links to "<link>" + target. Compare two
+    // snapshots to prove that an operation left the folder exactly as it was.
+    enum SnapshotScope { GameFilesOnly, Everything };
+    QMap<QString, QByteArray> snapshot(SnapshotScope scope = GameFilesOnly) const;
+    QMap<QString, QByteArray> snapshotOf(const QString &relativeFolder) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Human-readable difference of two snapshots, for test failure messages.
+QString describeSnapshotDifference(const QMap<QString, QByteArray> &before,
+                                   const QMap<QString, QByteArray> &after);

@@ -1,0 +1,151 @@
+#include "tests/support/httptestserver.h"
+
+#include <QtTest>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+// The test server is what every network test stands on: check the answers it scripts.
+class TestHttpTestServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void routesAndRecords();
+    void queuedAnswersComeFirst();
+    void trickledBody();
+    void closedMidBody();
+    void heldBody();
+    void silentAnswer();
+    void largeGeneratedBody();
+
+private:
+    QNetworkReply *get(const QString &path, const QByteArray &header = QByteArray(), const QByteArray &value = QByteArray());
+    QNetworkAccessManager *m_manager = nullptr;
+    HttpTestServer *m_server = nullptr;
+};
+
+void TestHttpTestServer::init()
+{
+    delete m_manager;
+    delete m_server;
+    m_manager = new QNetworkAccessManager(this);
+    m_server = new HttpTestServer(this);
+    QVERIFY(m_server->listen());
+}
+
+QNetworkReply *TestHttpTestServer::get(const QString &path, const QByteArray &header, const QByteArray &value)
+{
+    QNetworkRequest request(m_server->url(path));
+    if (!header.isEmpty())
+        request.setRawHeader(header, value);
+    return m_manager->get(request);
+}
+
+void TestHttpTestServer::routesAndRecords()
+{
+    m_server->route("/a", HttpTestReply::ok("{\"x\":1}").header("ETag", "\"v1\""));
+    QNetworkReply *reply = get(QStringLiteral("/a?lang=en"), "If-None-Match", "\"v0\"");
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    QVERIFY(done.wait(5000));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(reply->readAll(), QByteArray("{\"x\":1}"));
+    QCOMPARE(reply->rawHeader("ETag"), QByteArray("\"v1\""));
+    QCOMPARE(m_server->requestCount(), 1);
+    const HttpTestRequest seen = m_server->requests().first();
+    QCOMPARE(seen.path, QByteArray("/a"));
+    QCOMPARE(seen.query.queryItemValue(QStringLiteral("lang")), QStringLiteral("en"));
+    QCOMPARE(seen.header("If-None-Match"), QByteArray("\"v0\""));
+
+    QNetworkReply *missing = get(QStringLiteral("/nothing"));
+    QSignalSpy missingDone(missing, &QNetworkReply::finished);
+    QVERIFY(missingDone.wait(5000));
+    QCOMPARE(missing->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+}
+
+void TestHttpTestServer::queuedAnswersComeFirst()
+{
+    m_server->route("/c", HttpTestReply::withStatus(304));
+    m_server->enqueue("/c", HttpTestReply::ok("first"));
+    for (int expected : {200, 304, 304}) {
+        QNetworkReply *reply = get(QStringLiteral("/c"));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), expected);
+    }
+}
+
+void TestHttpTestServer::trickledBody()
+{
+    HttpTestReply reply = HttpTestReply::ok(QByteArray(50, 't'));
+    reply.chunkSize = 10;
+    reply.chunkIntervalMs = 50;
+    m_server->route("/t", reply);
+    QNetworkReply *answer = get(QStringLiteral("/t"));
+    QSignalSpy pieces(answer, &QNetworkReply::readyRead);
+    QSignalSpy done(answer, &QNetworkReply::finished);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(done.wait(5000));
+    QVERIFY(timer.elapsed() >= 150);
+    QVERIFY2(pieces.count() >= 3, qPrintable(QString::number(pieces.count())));
+    QCOMPARE(answer->error(), QNetworkReply::NoError);
+    QCOMPARE(answer->readAll(), QByteArray(50, 't'));
+}
+
+void TestHttpTestServer::closedMidBody()
+{
+    HttpTestReply reply = HttpTestReply::ok(QByteArray(100000, 'c'));
+    reply.closeAfterBytes = 1000;
+    m_server->route("/cut", reply);
+    QNetworkReply *answer = get(QStringLiteral("/cut"));
+    QSignalSpy done(answer, &QNetworkReply::finished);
+    QVERIFY(done.wait(5000));
+    QVERIFY(answer->error() != QNetworkReply::NoError);
+}
+
+void TestHttpTestServer::heldBody()
+{
+    HttpTestReply reply = HttpTestReply::ok("held body");
+    reply.holdBody = true;
+    m_server->route("/h", reply);
+    QNetworkReply *answer = get(QStringLiteral("/h"));
+    QSignalSpy done(answer, &QNetworkReply::finished);
+    QVERIFY(!done.wait(300));
+    QCOMPARE(m_server->openConnections(), 1);
+    m_server->releaseHeld();
+    QVERIFY(done.wait(5000));
+    QCOMPARE(answer->readAll(), QByteArray("held body"));
+}
+
+void TestHttpTestServer::silentAnswer()
+{
+    HttpTestReply reply;
+    reply.silent = true;
+    m_server->route("/s", reply);
+    QNetworkReply *answer = get(QStringLiteral("/s"));
+    QSignalSpy done(answer, &QNetworkReply::finished);
+    QVERIFY(!done.wait(300));
+    QCOMPARE(m_server->requestCount(), 1);
+    answer->abort();
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(answer->error(), QNetworkReply::OperationCanceledError);
+}
+
+void TestHttpTestServer::largeGeneratedBody()
+{
+    HttpTestReply reply;
+    reply.generatedBodySize = 20 * 1024 * 1024;
+    m_server->route("/big", reply);
+    QNetworkReply *answer = get(QStringLiteral("/big"));
+    qint64 received = 0;
+    connect(answer, &QNetworkReply::readyRead, this, [&] { received += answer->readAll().size(); });
+    QSignalSpy done(answer, &QNetworkReply::finished);
+    QVERIFY(done.wait(20000));
+    received += answer->readAll().size();
+    QCOMPARE(answer->error(), QNetworkReply::NoError);
+    QCOMPARE(received, qint64(20 * 1024 * 1024));
+}
+
+QTEST_GUILESS_MAIN(TestHttpTestServer)
+#include "tst_httptestserver.moc"
