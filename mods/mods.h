@@ -23,7 +23,7 @@ class QNetworkReply;
 //
 // The definitions are split by concern: mods.cpp (object and queries), storage.cpp
 // (layout, path rules, file primitives, object store), and one file for each further
-// concern of the engine.
+// concern, named in the sections below. Declarations stay in their concern's section.
 class Mods : public QObject
 {
     Q_OBJECT
@@ -74,6 +74,34 @@ public:
     static bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr);
     bool storeObject(const QString &source, const QString &digest, QString *error = nullptr) const;
 
+    // --- Mod service client and catalog cache (catalogclient.cpp) ---
+
+    // --- Game-version status (gameversion.cpp) ---
+
+    // --- Updates feed, news and unread state (updates.cpp) ---
+
+    // --- Installed-state file (state.cpp) ---
+
+    // --- Journal and recovery (journal.cpp) ---
+
+    // --- Install and update road (installroad.cpp) ---
+
+    // --- Manifest validation and archive staging (staging.cpp) ---
+
+    // --- Local ZIP mods (localarchive.cpp) ---
+
+    // --- Plain install and update (apply.cpp) ---
+
+    // --- Repair removal of all mods (repair.cpp) ---
+
+    // --- Layered change (layers.cpp) ---
+
+    // --- Compatibility patches (compatibility.cpp) ---
+
+    // --- Object pruning and merge notices (pruning.cpp) ---
+
+    // --- Mod removal (removal.cpp) ---
+
 signals:
     void catalogChanged();
     void updatesChanged();
@@ -91,6 +119,34 @@ private:
 
     // Clears stateValid for the rest of the run and keeps the message for stateError().
     void markStateInvalid(const QString &message);
+
+    // --- Mod service client and catalog cache: private ---
+
+    // --- Game-version status: private ---
+
+    // --- Updates feed, news and unread state: private ---
+
+    // --- Installed-state file: private ---
+
+    // --- Journal and recovery: private ---
+
+    // --- Install and update road: private ---
+
+    // --- Manifest validation and archive staging: private ---
+
+    // --- Local ZIP mods: private ---
+
+    // --- Plain install and update: private ---
+
+    // --- Repair removal of all mods: private ---
+
+    // --- Layered change: private ---
+
+    // --- Compatibility patches: private ---
+
+    // --- Object pruning and merge notices: private ---
+
+    // --- Mod removal: private ---
 
     // Members in the order the engine's data model gives them. Those behind an accessor of
     // the same name carry an m_ prefix.
@@ -128,4 +184,34 @@ private:
     bool suspended = false;
     bool shuttingDown = false;
     QString m_stateError;
+
+    // Further members of the concerns above, each group under its concern's name.
+
+    // --- Mod service client and catalog cache: members ---
+
+    // --- Game-version status: members ---
+
+    // --- Updates feed, news and unread state: members ---
+
+    // --- Installed-state file: members ---
+
+    // --- Journal and recovery: members ---
+
+    // --- Install and update road: members ---
+
+    // --- Manifest validation and archive staging: members ---
+
+    // --- Local ZIP mods: members ---
+
+    // --- Plain install and update: members ---
+
+    // --- Repair removal of all mods: members ---
+
+    // --- Layered change: members ---
+
+    // --- Compatibility patches: members ---
+
+    // --- Object pruning and merge notices: members ---
+
+    // --- Mod removal: members ---
 };
