@@ -18,6 +18,14 @@ Mods::Mods(const QUrl &catalogUrl, const QString &gameDirectory, QObject *parent
         markStateInvalid(tr("Недоступна папка хранения модов"));
         return;
     }
+
+    // Catalog cache.
+
+    // Updates state.
+
+    // Installed state.
+
+    // Recovery of an operation that an earlier run left in its journal.
 }
 
 Mods::~Mods()

@@ -94,6 +94,8 @@ public:
 
     // --- Repair removal of all mods (repair.cpp) ---
 
+    // --- Three-way line merge step (mergestep.cpp) ---
+
     // --- Layered change (layers.cpp) ---
 
     // --- Compatibility patches (compatibility.cpp) ---
@@ -139,6 +141,8 @@ private:
     // --- Plain install and update: private ---
 
     // --- Repair removal of all mods: private ---
+
+    // --- Three-way line merge step (mergestep.cpp): private ---
 
     // --- Layered change: private ---
 
@@ -206,6 +210,8 @@ private:
     // --- Plain install and update: members ---
 
     // --- Repair removal of all mods: members ---
+
+    // --- Three-way line merge step (mergestep.cpp): members ---
 
     // --- Layered change: members ---
 
