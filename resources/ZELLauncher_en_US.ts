@@ -52,4 +52,15 @@
         <translation>Could not verify saved mod file: %1</translation>
     </message>
 </context>
+<context>
+    <name>Translator</name>
+    <message>
+        <source>Ошибка файла</source>
+        <translation>File error</translation>
+    </message>
+    <message>
+        <source>Невозможно открыть файл настроек</source>
+        <translation>Cannot open settings file</translation>
+    </message>
+</context>
 </TS>

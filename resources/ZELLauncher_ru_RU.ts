@@ -52,4 +52,15 @@
         <translation>Ошибка проверки сохранённого файла мода: %1</translation>
     </message>
 </context>
+<context>
+    <name>Translator</name>
+    <message>
+        <source>Ошибка файла</source>
+        <translation>Ошибка файла</translation>
+    </message>
+    <message>
+        <source>Невозможно открыть файл настроек</source>
+        <translation>Невозможно открыть файл настроек</translation>
+    </message>
+</context>
 </TS>
