@@ -6,6 +6,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -193,6 +195,24 @@ bool readText(const QString &path, QIODevice::OpenMode mode, ConfigText *text)
     return true;
 }
 
+// What `take` makes of the first line of the file that it accepts; empty when the path or
+// the key is empty, the file cannot be read, or no line is accepted.
+using LineTaker = std::function<std::optional<QString>(const QByteArray &line, const QString &text)>;
+
+QString firstTaken(const QString &path, const QString &key, const LineTaker &take)
+{
+    if (path.isEmpty() || key.isEmpty())
+        return QString();
+    ConfigText text;
+    if (!readText(onDiskPath(path), QIODevice::ReadOnly, &text))
+        return QString();
+    for (const QByteArray &line : qAsConst(text.lines)) {
+        if (std::optional<QString> taken = take(line, lineText(line)))
+            return *taken;
+    }
+    return QString();
+}
+
 // Replaces the file whole: either every byte reaches the disk or the old file stays.
 // Unbuffered, so that a short write shows in the count; a buffered save file can commit a
 // truncated file when its last flush fails.
@@ -250,37 +270,25 @@ bool CustomSettings::isAvailable(const QString &path)
 QString CustomSettings::getParamsValue(const QString &path, const QString &key, bool defineStyle,
                                        ParamsType type)
 {
-    if (path.isEmpty() || key.isEmpty())
-        return QString();
-    ConfigText text;
-    if (!readText(onDiskPath(path), QIODevice::ReadOnly, &text))
-        return QString();
-    for (const QByteArray &line : qAsConst(text.lines)) {
-        const QString decoded = lineText(line);
+    return firstTaken(path, key, [&](const QByteArray &, const QString &text) -> std::optional<QString> {
         if (defineStyle) {
-            const int keyEnd = defineKeyEnd(decoded, key);
+            const int keyEnd = defineKeyEnd(text, key);
             if (keyEnd >= 0)
-                return defineValue(decoded, keyEnd, type);
-        } else if (keyValueKeyEnd(decoded, key, true) >= 0) {
-            return keyValueValue(decoded);
+                return defineValue(text, keyEnd, type);
+        } else if (keyValueKeyEnd(text, key, true) >= 0) {
+            return keyValueValue(text);
         }
-    }
-    return QString();
+        return std::nullopt;
+    });
 }
 
 QString CustomSettings::getParamRawLine(const QString &path, const QString &key)
 {
-    if (path.isEmpty() || key.isEmpty())
-        return QString();
-    ConfigText text;
-    if (!readText(onDiskPath(path), QIODevice::ReadOnly, &text))
-        return QString();
-    for (const QByteArray &line : qAsConst(text.lines)) {
-        const QString decoded = lineText(line);
-        if (keyValueKeyEnd(decoded, key, false) >= 0 || defineKeyEnd(decoded, key) >= 0)
+    return firstTaken(path, key, [&](const QByteArray &line, const QString &text) -> std::optional<QString> {
+        if (keyValueKeyEnd(text, key, false) >= 0 || defineKeyEnd(text, key) >= 0)
             return rawLineText(line);
-    }
-    return QString();
+        return std::nullopt;
+    });
 }
 
 int CustomSettings::updateParam(const QString &path, const QString &key, const QString &value, bool raw,

@@ -21,9 +21,9 @@ class CustomSettings
 public:
     // How a define-style value is cleaned; key/value values are never cleaned.
     enum ParamsType {
-        CompactValue = 0,       // spaces removed unless the value is quoted
-        VerbatimValue = 1,      // kept as written
-        CompactBareValue = 2,   // as CompactValue, then every "=" and ";" removed
+        CompactValue = 0, // spaces removed unless the value is quoted
+        VerbatimValue = 1, // kept as written
+        CompactBareValue = 2, // as CompactValue, then every "=" and ";" removed
         CompactBareValueAlt = 3 // same as CompactBareValue
     };
 
@@ -38,8 +38,7 @@ public:
 
     // The value of the first line of the key, without its line end; empty when the path or
     // key is empty, the file cannot be read or no line belongs to the key.
-    static QString getParamsValue(const QString &path, const QString &key, bool defineStyle,
-                                  ParamsType type);
+    static QString getParamsValue(const QString &path, const QString &key, bool defineStyle, ParamsType type);
 
     // The first line of the key exactly as read, line end included (the key must be
     // followed by a blank or a tab; "=" does not count here).
@@ -50,8 +49,8 @@ public:
     // NoFile (no path, the file cannot be opened or the new content cannot be saved; the
     // old file then stays intact) or NothingMatched (empty key or value, or no line of the
     // key; the file stays untouched).
-    static int updateParam(const QString &path, const QString &key, const QString &value,
-                           bool raw = false, const QString &rawLine = QString());
+    static int updateParam(const QString &path, const QString &key, const QString &value, bool raw = false,
+                           const QString &rawLine = QString());
     // The same for several keys at once: a line is rewritten for the first key of the list
     // that it belongs to, with the value at the same position. Empty or unequal lists give
     // NothingMatched.

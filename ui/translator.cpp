@@ -40,8 +40,8 @@ Translator::Translator()
         showFileError();
         return;
     }
-    const QString stored = CustomSettings::getParamsValue(languageFile, kLanguageKey, false,
-                                                          CustomSettings::CompactValue);
+    const QString stored =
+        CustomSettings::getParamsValue(languageFile, kLanguageKey, false, CustomSettings::CompactValue);
     for (availableLanguages language : qAsConst(languages)) {
         if (languageNames.value(language) == stored) {
             currentLang = language;

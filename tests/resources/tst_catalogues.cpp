@@ -38,7 +38,8 @@ Catalogue readCatalogue(const QString &path)
             catalogue.contextBlocks.append(xml.readElementText());
         } else if (xml.name() == QLatin1String("message")) {
             message = Message();
-            message.context = catalogue.contextBlocks.isEmpty() ? QString() : catalogue.contextBlocks.constLast();
+            message.context =
+                catalogue.contextBlocks.isEmpty() ? QString() : catalogue.contextBlocks.constLast();
         } else if (xml.name() == QLatin1String("source")) {
             message.source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
@@ -79,7 +80,8 @@ QStringList productFolders()
                                   QStringLiteral("resources")};
     QStringList folders;
     for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (!notProduct.contains(name) && QFileInfo::exists(root.filePath(name + QStringLiteral("/CMakeLists.txt"))))
+        if (!notProduct.contains(name)
+            && QFileInfo::exists(root.filePath(name + QStringLiteral("/CMakeLists.txt"))))
             folders.append(root.filePath(name));
     }
     return folders;
@@ -127,8 +129,8 @@ void TestCatalogues::codeTextsInBothCatalogues()
     lupdate.setProcessChannelMode(QProcess::MergedChannels);
     lupdate.start(QStringLiteral(ZEL_LUPDATE),
                   QStringList {QStringLiteral("-silent"), QStringLiteral("-no-obsolete"),
-                               QStringLiteral("-locations"), QStringLiteral("none"),
-                               QStringLiteral("-I"), QStringLiteral(ZEL_SOURCE_DIR)}
+                               QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-I"),
+                               QStringLiteral(ZEL_SOURCE_DIR)}
                       + folders + QStringList {QStringLiteral("-ts"), extracted});
     QVERIFY2(lupdate.waitForFinished(120000), qPrintable(lupdate.errorString()));
     const QString output = QString::fromLocal8Bit(lupdate.readAll());
@@ -151,7 +153,8 @@ void TestCatalogues::codeTextsInBothCatalogues()
         if (!english.contains(key))
             missing.append(key + QStringLiteral(" not in ZELLauncher_en_US.ts"));
     }
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("tr() texts missing from a catalogue:") + listed(missing)));
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("tr() texts missing from a catalogue:") + listed(missing)));
 }
 
 void TestCatalogues::catalogueWellFormed_data()
@@ -212,7 +215,8 @@ void TestCatalogues::sameMessagesInBoth()
 void TestCatalogues::switchToRussianNeverFallsThrough()
 {
     TestGameFolder game;
-    QVERIFY(game.writeFile(QStringLiteral("RESOURCE/INI/texts/language.ini"), "defaultLanguage = english\r\n"));
+    QVERIFY(
+        game.writeFile(QStringLiteral("RESOURCE/INI/texts/language.ini"), "defaultLanguage = english\r\n"));
     QDir::setCurrent(game.path());
 
     const Catalogue english = readCatalogue(QStringLiteral(ZEL_ENGLISH_CATALOGUE));
@@ -244,7 +248,8 @@ void TestCatalogues::switchToRussianNeverFallsThrough()
     QCOMPARE(mainWindows.getCurrentLang(), int(Translator::langRussian));
     for (const Message &message : qAsConst(translated)) {
         if (shown(message) != message.source)
-            problems.append(describe(message) + QStringLiteral(" shows \"") + shown(message) + QLatin1Char('"'));
+            problems.append(describe(message) + QStringLiteral(" shows \"") + shown(message)
+                            + QLatin1Char('"'));
     }
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("fell through to English:") + listed(problems)));
 }

@@ -1,10 +1,8 @@
 #include "settings/customsettings.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/gamefolder.h"
 
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 // A file whose lines carry every byte the rewrite must keep: a comment in a single-byte
@@ -14,35 +12,15 @@ const QByteArray kMixedHead = QByteArrayLiteral("; \xcf\xf0\xe8\xec\xe5\xf0 cp12
                                                 "x\0y = 1\r\n");
 const QByteArray kMixedTail = QByteArrayLiteral("\xff\xfe tail without end");
 
-// Makes a write past the given size fail as a full disk would (SIGXFSZ ignored, so the
-// write returns an error instead of killing the test).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, handler);
-    }
-
-private:
-    rlimit saved {};
-    void (*handler)(int) = nullptr;
-};
-
 // The working directory is the game folder for the launcher; relative paths resolve there.
 class CurrentDir
 {
 public:
-    explicit CurrentDir(const QString &path) : previous(QDir::currentPath()) { QDir::setCurrent(path); }
+    explicit CurrentDir(const QString &path)
+        : previous(QDir::currentPath())
+    {
+        QDir::setCurrent(path);
+    }
     ~CurrentDir() { QDir::setCurrent(previous); }
 
 private:
@@ -83,17 +61,18 @@ void TestCustomSettings::readValue_data()
 
     QTest::newRow("kv no blanks") << QByteArray("display=1\r\n") << display << false << compact << "1";
     QTest::newRow("kv blanks") << QByteArray("display = 1\r\n") << display << false << compact << "1";
-    QTest::newRow("kv two blanks keep one") << QByteArray("display =  1\r\n") << display << false << compact << " 1";
+    QTest::newRow("kv two blanks keep one")
+        << QByteArray("display =  1\r\n") << display << false << compact << " 1";
     QTest::newRow("kv tab after key") << QByteArray("display\t= 4\r\n") << display << false << compact << "4";
     QTest::newRow("kv indented") << QByteArray(" \tdisplay = 5\r\n") << display << false << compact << "5";
     QTest::newRow("kv LF end") << QByteArray("defaultLanguage = english\n") << "defaultLanguage" << false
                                << compact << "english";
     QTest::newRow("kv CR end") << QByteArray("defaultLanguage = english\r") << "defaultLanguage" << false
                                << compact << "english";
-    QTest::newRow("kv last line without end") << QByteArray("a = 1\r\ndisplay = 7") << display << false
-                                              << compact << "7";
-    QTest::newRow("kv first line decides") << QByteArray("display = 1\r\ndisplay = 2\r\n") << display << false
-                                           << compact << "1";
+    QTest::newRow("kv last line without end")
+        << QByteArray("a = 1\r\ndisplay = 7") << display << false << compact << "7";
+    QTest::newRow("kv first line decides")
+        << QByteArray("display = 1\r\ndisplay = 2\r\n") << display << false << compact << "1";
     QTest::newRow("kv longer keys skipped")
         << QByteArray("display_mode = 2\r\nold_display = 1\r\nfullscreen_display = 3\r\ndisplay = 9\r\n")
         << display << false << compact << "9";
@@ -102,51 +81,53 @@ void TestCustomSettings::readValue_data()
     QTest::newRow("kv other case") << QByteArray("Display = 1\r\n") << display << false << compact << "";
     QTest::newRow("kv absent") << QByteArray("msaa = 2\r\n") << display << false << compact << "";
     QTest::newRow("kv without equals") << QByteArray("display 1\r\n") << display << false << compact << "";
-    QTest::newRow("kv cut at NUL") << QByteArrayLiteral("display = 1\0junk\r\n") << display << false << compact
-                                   << "1";
-    QTest::newRow("kv after cp1251 line") << kMixedHead + "display = 3\r\n" << display << false << compact
-                                          << "3";
-    QTest::newRow("kv byte-order mark") << QByteArray("\xEF\xBB\xBF" "display = 6\r\n") << display << false
-                                        << compact << "6";
+    QTest::newRow("kv cut at NUL") << QByteArrayLiteral("display = 1\0junk\r\n") << display << false
+                                   << compact << "1";
+    QTest::newRow("kv after cp1251 line") << kMixedHead + "display = 3\r\n"
+                                          << display << false << compact << "3";
+    QTest::newRow("kv byte-order mark") << QByteArray("\xEF\xBB\xBF"
+                                                      "display = 6\r\n")
+                                        << display << false << compact << "6";
     QTest::newRow("kv UTF-8 value") << QByteArray("name = \xd0\x9c\xd0\xbe\xd1\x80\xd0\xb5 x\r\n") << "name"
                                     << false << compact << QString::fromUtf8("Море x");
-    QTest::newRow("kv ignores define lines") << QByteArray("#define display 1\r\n") << display << false
-                                             << compact << "";
+    QTest::newRow("kv ignores define lines")
+        << QByteArray("#define display 1\r\n") << display << false << compact << "";
 
     const QString major = QStringLiteral("VERSION_MAJOR");
-    QTest::newRow("define verbatim") << QByteArray("#define VERSION_MAJOR 16\r\n") << major << true << verbatim
-                                     << " 16";
+    QTest::newRow("define verbatim") << QByteArray("#define VERSION_MAJOR 16\r\n") << major << true
+                                     << verbatim << " 16";
     QTest::newRow("define compact") << QByteArray("#define VERSION_MAJOR 16\r\n") << major << true << compact
                                     << "16";
     QTest::newRow("define LF end") << QByteArray("#define VERSION_MAJOR 16\n") << major << true << verbatim
                                    << " 16";
-    QTest::newRow("define tabs removed") << QByteArray("#define\tVERSION_MAJOR\t16\r\n") << major << true
-                                         << verbatim << "16";
-    QTest::newRow("define up to comment") << QByteArray("#define VERSION_MAJOR 16 // build\r\n") << major
-                                          << true << verbatim << " 16 ";
+    QTest::newRow("define tabs removed")
+        << QByteArray("#define\tVERSION_MAJOR\t16\r\n") << major << true << verbatim << "16";
+    QTest::newRow("define up to comment")
+        << QByteArray("#define VERSION_MAJOR 16 // build\r\n") << major << true << verbatim << " 16 ";
     QTest::newRow("define quoted compact")
         << QByteArray("#define MOD_BETTATESTMODE\t\"Off\" // \"On\" or \"Test\"\r\n") << "MOD_BETTATESTMODE"
         << true << compact << "\"Off\"";
     QTest::newRow("define quoted verbatim")
         << QByteArray("#define MOD_BETTATESTMODE\t\"Off\" // \"On\" or \"Test\"\r\n") << "MOD_BETTATESTMODE"
         << true << verbatim << "\"Off\"";
-    QTest::newRow("define quoted keeps inner blanks") << QByteArray("#define NAME \"Sea of a b\" x\r\n")
-                                                      << "NAME" << true << compact << "\"Sea of a b\"";
-    QTest::newRow("define unpaired quote") << QByteArray("#define NAME \"abc\r\n") << "NAME" << true << compact
-                                           << "";
+    QTest::newRow("define quoted keeps inner blanks")
+        << QByteArray("#define NAME \"Sea of a b\" x\r\n") << "NAME" << true << compact << "\"Sea of a b\"";
+    QTest::newRow("define unpaired quote")
+        << QByteArray("#define NAME \"abc\r\n") << "NAME" << true << compact << "";
     QTest::newRow("define bare") << QByteArray("#define X a = b; c\r\n") << "X" << true
                                  << int(CustomSettings::CompactBareValue) << "abc";
     QTest::newRow("define bare alt") << QByteArray("#define X a = b; c\r\n") << "X" << true
                                      << int(CustomSettings::CompactBareValueAlt) << "abc";
     QTest::newRow("define longer key skipped")
-        << QByteArray("#define VERSION_MAJOR_OLD 1\r\n#define VERSION_MAJOR 2\r\n") << major << true << compact
-        << "2";
+        << QByteArray("#define VERSION_MAJOR_OLD 1\r\n#define VERSION_MAJOR 2\r\n") << major << true
+        << compact << "2";
     QTest::newRow("define commented out skipped")
         << QByteArray("// #define VERSION_MAJOR 1\r\n#define VERSION_MAJOR 2\r\n") << major << true << compact
         << "2";
-    QTest::newRow("define without value") << QByteArray("#define FLAG\r\n") << "FLAG" << true << verbatim << "";
-    QTest::newRow("define ignores kv lines") << QByteArray("VERSION_MAJOR = 3\r\n") << major << true << compact
-                                             << "";
+    QTest::newRow("define without value")
+        << QByteArray("#define FLAG\r\n") << "FLAG" << true << verbatim << "";
+    QTest::newRow("define ignores kv lines")
+        << QByteArray("VERSION_MAJOR = 3\r\n") << major << true << compact << "";
 }
 
 void TestCustomSettings::readValue()
@@ -160,7 +141,8 @@ void TestCustomSettings::readValue()
     TestGameFolder game;
     QVERIFY(game.writeFile(QStringLiteral("Program/_mod_on_off.h"), content));
     const QString path = game.filePath(QStringLiteral("Program/_mod_on_off.h"));
-    QCOMPARE(CustomSettings::getParamsValue(path, key, defineStyle, CustomSettings::ParamsType(type)), expected);
+    QCOMPARE(CustomSettings::getParamsValue(path, key, defineStyle, CustomSettings::ParamsType(type)),
+             expected);
     QCOMPARE(game.readFile(QStringLiteral("Program/_mod_on_off.h")), content);
 }
 
@@ -171,8 +153,8 @@ void TestCustomSettings::readRawLine_data()
     QTest::addColumn<QString>("expected");
 
     const QString mode = QStringLiteral("MOD_BETTATESTMODE");
-    QTest::newRow("define CRLF") << QByteArray("#define X 1\r\n#define MOD_BETTATESTMODE \"Off\" // c\r\n") << mode
-                                 << "#define MOD_BETTATESTMODE \"Off\" // c\r\n";
+    QTest::newRow("define CRLF") << QByteArray("#define X 1\r\n#define MOD_BETTATESTMODE \"Off\" // c\r\n")
+                                 << mode << "#define MOD_BETTATESTMODE \"Off\" // c\r\n";
     QTest::newRow("define LF") << QByteArray("#define MOD_BETTATESTMODE\t\"On\"\n") << mode
                                << "#define MOD_BETTATESTMODE\t\"On\"\n";
     QTest::newRow("last line without end") << QByteArray("a\r\n#define MOD_BETTATESTMODE \"Test\"") << mode
@@ -180,12 +162,17 @@ void TestCustomSettings::readRawLine_data()
     QTest::newRow("longer key skipped")
         << QByteArray("#define MOD_BETTATESTMODE_2 \"On\"\r\n#define MOD_BETTATESTMODE \"Off\"\r\n") << mode
         << "#define MOD_BETTATESTMODE \"Off\"\r\n";
-    QTest::newRow("kv with blank") << QByteArray("display = 1\r\n") << "display" << "display = 1\r\n";
-    QTest::newRow("kv equals does not count") << QByteArray("display=1\r\n") << "display" << "";
-    QTest::newRow("commented skipped") << QByteArray(";display = 1\r\n") << "display" << "";
+    QTest::newRow("kv with blank") << QByteArray("display = 1\r\n") << "display"
+                                   << "display = 1\r\n";
+    QTest::newRow("kv equals does not count") << QByteArray("display=1\r\n") << "display"
+                                              << "";
+    QTest::newRow("commented skipped") << QByteArray(";display = 1\r\n") << "display"
+                                       << "";
     QTest::newRow("absent") << QByteArray("#define OTHER 1\r\n") << mode << "";
-    QTest::newRow("byte-order mark not part of the line") << QByteArray("\xEF\xBB\xBF" "display = 1\r\n")
-                                                          << "display" << "display = 1\r\n";
+    QTest::newRow("byte-order mark not part of the line") << QByteArray("\xEF\xBB\xBF"
+                                                                        "display = 1\r\n")
+                                                          << "display"
+                                                          << "display = 1\r\n";
 }
 
 void TestCustomSettings::readRawLine()
@@ -216,10 +203,10 @@ void TestCustomSettings::updateOne_data()
 
     QTest::newRow("middle line") << QByteArray("a = 1\r\ndisplay = 0\r\nb = 2\r\n") << display << "3" << false
                                  << "" << written << QByteArray("a = 1\r\ndisplay = 3\r\nb = 2\r\n");
-    QTest::newRow("other bytes kept") << kMixedHead + "display=0\n" + kMixedTail << display << "3" << false << ""
-                                      << written << kMixedHead + "display = 3\r\n" + kMixedTail;
-    QTest::newRow("last line without end") << QByteArray("a = 1\ndisplay = 0") << display << "3" << false << ""
-                                           << written << QByteArray("a = 1\ndisplay = 3\r\n");
+    QTest::newRow("other bytes kept") << kMixedHead + "display=0\n" + kMixedTail << display << "3" << false
+                                      << "" << written << kMixedHead + "display = 3\r\n" + kMixedTail;
+    QTest::newRow("last line without end") << QByteArray("a = 1\ndisplay = 0") << display << "3" << false
+                                           << "" << written << QByteArray("a = 1\ndisplay = 3\r\n");
     QTest::newRow("every line of the key")
         << QByteArray("display = 0\r\nx = 1\r\n\tdisplay\t=1\n") << display << "3" << false << "" << written
         << QByteArray("display = 3\r\nx = 1\r\ndisplay = 3\r\n");
@@ -227,30 +214,39 @@ void TestCustomSettings::updateOne_data()
         << QByteArray("old_display = 1\r\nfullscreen_display = 3\r\ndisplay_mode = 2\r\ndisplay = 0\r\n")
         << display << "3" << false << "" << written
         << QByteArray("old_display = 1\r\nfullscreen_display = 3\r\ndisplay_mode = 2\r\ndisplay = 3\r\n");
-    QTest::newRow("commented kept") << QByteArray(";display = 0\r\ndisplay = 1\r\n") << display << "3" << false
-                                    << "" << written << QByteArray(";display = 0\r\ndisplay = 3\r\n");
-    QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF" "display = 0\r\n") << display << "3"
-                                          << false << "" << written
-                                          << QByteArray("\xEF\xBB\xBF" "display = 3\r\n");
+    QTest::newRow("commented kept") << QByteArray(";display = 0\r\ndisplay = 1\r\n") << display << "3"
+                                    << false << "" << written
+                                    << QByteArray(";display = 0\r\ndisplay = 3\r\n");
+    QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF"
+                                                        "display = 0\r\n")
+                                          << display << "3" << false << "" << written
+                                          << QByteArray("\xEF\xBB\xBF"
+                                                        "display = 3\r\n");
     QTest::newRow("UTF-8 value") << QByteArray("name = x\r\n") << "name" << QString::fromUtf8("Море") << false
-                                 << "" << written << QByteArray("name = \xd0\x9c\xd0\xbe\xd1\x80\xd0\xb5\r\n");
+                                 << "" << written
+                                 << QByteArray("name = \xd0\x9c\xd0\xbe\xd1\x80\xd0\xb5\r\n");
     QTest::newRow("raw define line")
         << QByteArray("#define VERSION_MAJOR 16\r\n#define MOD_BETTATESTMODE\t\"Off\" // c\r\n#define Y 2")
-        << "MOD_BETTATESTMODE" << "ignored" << true << "#define MOD_BETTATESTMODE\t\"On\" // c\r\n" << written
+        << "MOD_BETTATESTMODE"
+        << "ignored" << true << "#define MOD_BETTATESTMODE\t\"On\" // c\r\n"
+        << written
         << QByteArray("#define VERSION_MAJOR 16\r\n#define MOD_BETTATESTMODE\t\"On\" // c\r\n#define Y 2");
 
-    const QByteArray lacking("old_display = 1\r\n;display = 0\r\nDisplay = 2\n" "\xff");
+    const QByteArray lacking("old_display = 1\r\n;display = 0\r\nDisplay = 2\n"
+                             "\xff");
     QTest::newRow("key absent") << lacking << display << "3" << false << "" << nothing << lacking;
-    QTest::newRow("raw key absent") << QByteArray("#define MOD_BETTATESTMODE_OLD 1\r\n") << "MOD_BETTATESTMODE"
-                                    << "x" << true << "#define MOD_BETTATESTMODE 1\r\n" << nothing
-                                    << QByteArray("#define MOD_BETTATESTMODE_OLD 1\r\n");
+    QTest::newRow("raw key absent") << QByteArray("#define MOD_BETTATESTMODE_OLD 1\r\n")
+                                    << "MOD_BETTATESTMODE"
+                                    << "x" << true << "#define MOD_BETTATESTMODE 1\r\n"
+                                    << nothing << QByteArray("#define MOD_BETTATESTMODE_OLD 1\r\n");
     QTest::newRow("empty file") << QByteArray() << display << "3" << false << "" << nothing << QByteArray();
     QTest::newRow("empty value") << QByteArray("display = 0\r\n") << display << "" << false << "" << nothing
                                  << QByteArray("display = 0\r\n");
-    QTest::newRow("raw with empty value") << QByteArray("display = 0\r\n") << display << "" << true
-                                          << "display = 9\r\n" << nothing << QByteArray("display = 0\r\n");
-    QTest::newRow("empty key") << QByteArray("display = 0\r\n") << "" << "3" << false << "" << nothing
-                               << QByteArray("display = 0\r\n");
+    QTest::newRow("raw with empty value")
+        << QByteArray("display = 0\r\n") << display << "" << true << "display = 9\r\n"
+        << nothing << QByteArray("display = 0\r\n");
+    QTest::newRow("empty key") << QByteArray("display = 0\r\n") << ""
+                               << "3" << false << "" << nothing << QByteArray("display = 0\r\n");
 }
 
 void TestCustomSettings::updateOne()
@@ -266,8 +262,9 @@ void TestCustomSettings::updateOne()
     TestGameFolder game;
     QVERIFY(game.writeFile(QStringLiteral("engine.ini"), content));
     const auto before = game.snapshot();
-    QCOMPARE(CustomSettings::updateParam(game.filePath(QStringLiteral("engine.ini")), key, value, raw, rawLine),
-             result);
+    QCOMPARE(
+        CustomSettings::updateParam(game.filePath(QStringLiteral("engine.ini")), key, value, raw, rawLine),
+        result);
     QCOMPARE(game.readFile(QStringLiteral("engine.ini")), expected);
     auto after = game.snapshot();
     after.insert(QStringLiteral("engine.ini"), content);
@@ -284,17 +281,21 @@ void TestCustomSettings::updateList_data()
 
     const int written = CustomSettings::Written;
     const int nothing = CustomSettings::NothingMatched;
-    const QStringList screen {QStringLiteral("display"), QStringLiteral("screen_x"), QStringLiteral("screen_y")};
+    const QStringList screen {QStringLiteral("display"), QStringLiteral("screen_x"),
+                              QStringLiteral("screen_y")};
     const QStringList sizes {QStringLiteral("1"), QStringLiteral("1920"), QStringLiteral("1080")};
 
-    QTest::newRow("several keys")
-        << kMixedHead + "screen_y = 600\nscreen_x = 800\r\ndisplay = 0\r\n" + kMixedTail << screen << sizes << written
-        << kMixedHead + "screen_y = 1080\r\nscreen_x = 1920\r\ndisplay = 1\r\n" + kMixedTail;
-    QTest::newRow("missing keys not appended") << QByteArray("screen_x = 800") << screen << sizes << written
-                                               << QByteArray("screen_x = 1920\r\n");
+    QTest::newRow("several keys") << kMixedHead + "screen_y = 600\nscreen_x = 800\r\ndisplay = 0\r\n"
+            + kMixedTail << screen << sizes
+                                  << written
+                                  << kMixedHead + "screen_y = 1080\r\nscreen_x = 1920\r\ndisplay = 1\r\n"
+            + kMixedTail;
+    QTest::newRow("missing keys not appended")
+        << QByteArray("screen_x = 800") << screen << sizes << written << QByteArray("screen_x = 1920\r\n");
     QTest::newRow("commented and longer keys kept")
-        << QByteArray(";display = 0\r\nold_display = 1\r\nscreen_x_max = 5\r\ndisplay = 2\r\n") << screen << sizes
-        << written << QByteArray(";display = 0\r\nold_display = 1\r\nscreen_x_max = 5\r\ndisplay = 1\r\n");
+        << QByteArray(";display = 0\r\nold_display = 1\r\nscreen_x_max = 5\r\ndisplay = 2\r\n") << screen
+        << sizes << written
+        << QByteArray(";display = 0\r\nold_display = 1\r\nscreen_x_max = 5\r\ndisplay = 1\r\n");
     QTest::newRow("nothing matched") << QByteArray(";display = 0\r\nmsaa = 2\n") << screen << sizes << nothing
                                      << QByteArray(";display = 0\r\nmsaa = 2\n");
     QTest::newRow("empty key in list matches nothing")
@@ -302,8 +303,8 @@ void TestCustomSettings::updateList_data()
         << QByteArray(" = 1\r\n");
     QTest::newRow("empty lists") << QByteArray("display = 0\r\n") << QStringList() << QStringList() << nothing
                                  << QByteArray("display = 0\r\n");
-    QTest::newRow("unequal lists") << QByteArray("display = 0\r\n") << screen << QStringList(sizes.mid(1)) << nothing
-                                   << QByteArray("display = 0\r\n");
+    QTest::newRow("unequal lists") << QByteArray("display = 0\r\n") << screen << QStringList(sizes.mid(1))
+                                   << nothing << QByteArray("display = 0\r\n");
 }
 
 void TestCustomSettings::updateList()
@@ -316,7 +317,8 @@ void TestCustomSettings::updateList()
 
     TestGameFolder game;
     QVERIFY(game.writeFile(QStringLiteral("engine.ini"), content));
-    QCOMPARE(CustomSettings::updateParam(game.filePath(QStringLiteral("engine.ini")), &keys, &values), result);
+    QCOMPARE(CustomSettings::updateParam(game.filePath(QStringLiteral("engine.ini")), &keys, &values),
+             result);
     QCOMPARE(game.readFile(QStringLiteral("engine.ini")), expected);
 }
 
@@ -332,14 +334,16 @@ void TestCustomSettings::missingFiles()
     QCOMPARE(CustomSettings::getParamsValue(absent, display, false, CustomSettings::CompactValue), QString());
     QCOMPARE(CustomSettings::getParamRawLine(absent, display), QString());
     QVERIFY(!game.exists(QStringLiteral("absent.ini")));
-    QCOMPARE(CustomSettings::getParamsValue(QString(), display, false, CustomSettings::CompactValue), QString());
+    QCOMPARE(CustomSettings::getParamsValue(QString(), display, false, CustomSettings::CompactValue),
+             QString());
 
     // The availability check and the writers create a missing file in an existing folder.
     QVERIFY(CustomSettings::isAvailable(absent));
     QCOMPARE(game.readFile(QStringLiteral("absent.ini")), QByteArray());
     QVERIFY(game.exists(QStringLiteral("absent.ini")));
     const QString created = game.filePath(QStringLiteral("created.ini"));
-    QCOMPARE(CustomSettings::updateParam(created, display, QStringLiteral("1")), int(CustomSettings::NothingMatched));
+    QCOMPARE(CustomSettings::updateParam(created, display, QStringLiteral("1")),
+             int(CustomSettings::NothingMatched));
     QVERIFY(game.exists(QStringLiteral("created.ini")));
 
     // A missing folder: nothing opens and nothing is made.
@@ -348,7 +352,8 @@ void TestCustomSettings::missingFiles()
     QVERIFY(!CustomSettings::isAvailable(orphan));
     QCOMPARE(CustomSettings::updateParam(orphan, display, QStringLiteral("1")), int(CustomSettings::NoFile));
     QCOMPARE(CustomSettings::updateParam(orphan, &keys, &values), int(CustomSettings::NoFile));
-    QCOMPARE(CustomSettings::updateParam(QString(), display, QStringLiteral("1")), int(CustomSettings::NoFile));
+    QCOMPARE(CustomSettings::updateParam(QString(), display, QStringLiteral("1")),
+             int(CustomSettings::NoFile));
     QCOMPARE(CustomSettings::updateParam(QString(), &keys, &values), int(CustomSettings::NoFile));
     QVERIFY(!CustomSettings::isAvailable(QString()));
     QCOMPARE(game.snapshot(), before);
@@ -379,9 +384,12 @@ void TestCustomSettings::existingLetterCase_data()
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("onDisk");
 
-    QTest::newRow("engine.ini") << "engine.ini" << "Engine.INI";
-    QTest::newRow("game header") << "Program/_mod_on_off.h" << "program/_MOD_ON_OFF.h";
-    QTest::newRow("language file") << "RESOURCE/INI/texts/language.ini" << "Resource/ini/Texts/Language.ini";
+    QTest::newRow("engine.ini") << "engine.ini"
+                                << "Engine.INI";
+    QTest::newRow("game header") << "Program/_mod_on_off.h"
+                                 << "program/_MOD_ON_OFF.h";
+    QTest::newRow("language file") << "RESOURCE/INI/texts/language.ini"
+                                   << "Resource/ini/Texts/Language.ini";
 }
 
 void TestCustomSettings::existingLetterCase()
@@ -399,8 +407,9 @@ void TestCustomSettings::existingLetterCase()
     CurrentDir inGame(game.path());
 
     QVERIFY(CustomSettings::isAvailable(asked));
-    QCOMPARE(CustomSettings::getParamsValue(asked, QStringLiteral("key"), false, CustomSettings::CompactValue),
-             QStringLiteral("old"));
+    QCOMPARE(
+        CustomSettings::getParamsValue(asked, QStringLiteral("key"), false, CustomSettings::CompactValue),
+        QStringLiteral("old"));
     QCOMPARE(CustomSettings::getParamsValue(asked, QStringLiteral("KEY"), true, CustomSettings::CompactValue),
              QStringLiteral("7"));
     QCOMPARE(CustomSettings::getParamRawLine(asked, QStringLiteral("key")), QStringLiteral("key = old\r\n"));

@@ -76,7 +76,9 @@ private:
 void TestTranslator::init()
 {
     boxes.clear();
-    Translator::setErrorBoxHook([this](const QString &title, const QString &text) { boxes.append({title, text}); });
+    Translator::setErrorBoxHook([this](const QString &title, const QString &text) {
+        boxes.append({title, text});
+    });
     previousDir = QDir::currentPath();
 }
 
@@ -94,18 +96,20 @@ void TestTranslator::startLanguage_data()
 
     const int ru = Translator::langRussian;
     const int en = Translator::langEnglish;
-    QTest::newRow("english CRLF") << kLanguageFile << QByteArray("x = 1\r\ndefaultLanguage = english\r\n") << en;
+    QTest::newRow("english CRLF") << kLanguageFile << QByteArray("x = 1\r\ndefaultLanguage = english\r\n")
+                                  << en;
     QTest::newRow("english LF") << kLanguageFile << QByteArray("x = 1\ndefaultLanguage = english\n") << en;
     QTest::newRow("english last line") << kLanguageFile << QByteArray("defaultLanguage=english") << en;
     QTest::newRow("russian") << kLanguageFile << QByteArray("defaultLanguage = russian\r\n") << ru;
     QTest::newRow("capital English") << kLanguageFile << QByteArray("defaultLanguage = English\r\n") << ru;
     QTest::newRow("other word") << kLanguageFile << QByteArray("defaultLanguage = german\r\n") << ru;
     QTest::newRow("no key") << kLanguageFile << QByteArray("language = english\r\n") << ru;
-    QTest::newRow("longer key only") << kLanguageFile << QByteArray("old_defaultLanguage = english\r\n") << ru;
+    QTest::newRow("longer key only") << kLanguageFile << QByteArray("old_defaultLanguage = english\r\n")
+                                     << ru;
     QTest::newRow("commented only") << kLanguageFile << QByteArray(";defaultLanguage = english\r\n") << ru;
     QTest::newRow("empty file") << kLanguageFile << QByteArray("") << ru;
-    QTest::newRow("other letter case on disk") << "Resource/ini/TEXTS/Language.ini"
-                                               << QByteArray("defaultLanguage = english\r\n") << en;
+    QTest::newRow("other letter case on disk")
+        << "Resource/ini/TEXTS/Language.ini" << QByteArray("defaultLanguage = english\r\n") << en;
 }
 
 void TestTranslator::startLanguage()
@@ -143,7 +147,8 @@ void TestTranslator::switchRoundTrip_data()
     QTest::addColumn<int>("language");
 
     const QByteArray head("; \xd1\xe7\xfb\xea cp1251\r\n[texts]\n");
-    const QByteArray tail("fontScale = 1\n" "\xff end");
+    const QByteArray tail("fontScale = 1\n"
+                          "\xff end");
     QTest::newRow("from english") << head << QByteArray("defaultLanguage = english\n") << tail
                                   << int(Translator::langEnglish);
     QTest::newRow("from russian") << head << QByteArray("defaultLanguage=russian\r\n") << tail
@@ -170,9 +175,9 @@ void TestTranslator::switchRoundTrip()
     QCOMPARE(switched.count(), 1);
     QCOMPARE(shownTitle(), expectedTitle(other));
     QCOMPARE(game.readFile(kLanguageFile), head + stored[other] + tail);
-    QCOMPARE(translator.getCurrentPathLangPix(), other == Translator::langEnglish
-                                                     ? QStringLiteral(":/Assets/buttons/lang_button_eng.png")
-                                                     : QStringLiteral(":/Assets/buttons/lang_button_ru.png"));
+    QCOMPARE(translator.getCurrentPathLangPix(),
+             other == Translator::langEnglish ? QStringLiteral(":/Assets/buttons/lang_button_eng.png")
+                                              : QStringLiteral(":/Assets/buttons/lang_button_ru.png"));
 
     translator.incrementCurrentLang();
     QCOMPARE(translator.getCurrentLang(), language);
@@ -269,7 +274,8 @@ void TestTranslator::unloadableCatalogueKeepsLanguage()
     QSignalSpy switched(&translator, &Translator::langChanged);
     LanguageChanges changes;
 
-    TranslatorTestPeer::setCatalogue(translator, Translator::langRussian, QStringLiteral(":/translations/absent"));
+    TranslatorTestPeer::setCatalogue(translator, Translator::langRussian,
+                                     QStringLiteral(":/translations/absent"));
     translator.incrementCurrentLang();
     QCOMPARE(translator.getCurrentLang(), int(Translator::langEnglish));
     QCOMPARE(shownTitle(), QStringLiteral("File error"));
