@@ -24,6 +24,11 @@ Mods::Mods(const QUrl &catalogUrl, const QString &gameDirectory, QObject *parent
     // Updates state.
 
     // Installed state.
+    QString error;
+    if (!loadState(&error)) {
+        markStateInvalid(error);
+        return;
+    }
 
     // Recovery of an operation that an earlier run left in its journal.
 }

@@ -81,6 +81,23 @@ public:
     // --- Updates feed, news and unread state (updates.cpp) ---
 
     // --- Installed-state file (state.cpp) ---
+    // One installed file of a mod, as state.json and the journal keep it. The fields
+    // describe the state before the mod first wrote the path: an update keeps path,
+    // original, original_hash and created_dirs of the old record.
+    struct FileRecord
+    {
+        QString path;          // relative game path, "/"-separated
+        QString hash;          // lowercase hex SHA-256 of the mod's file as written
+        qint64 size = 0;
+        bool original = false;  // a game file was there and a copy of it is kept
+        QString original_hash;  // SHA-256 of that game file; empty without one
+        QStringList created_dirs;  // folders made for this file, shallowest first
+    };
+    static QJsonArray filesToJson(const QList<FileRecord> &files);
+    static QList<FileRecord> filesFromJson(const QJsonArray &array);
+    QList<FileRecord> installedFiles(const QString &slug) const;
+    bool loadState(QString *error = nullptr);
+    bool saveState(QString *error = nullptr);
 
     // --- Journal and recovery (journal.cpp) ---
 

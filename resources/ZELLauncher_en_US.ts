@@ -51,5 +51,17 @@
         <source>Ошибка проверки сохранённого файла мода: %1</source>
         <translation>Could not verify saved mod file: %1</translation>
     </message>
+    <message>
+        <source>Не удалось прочитать состояние модов</source>
+        <translation>Could not read mod state</translation>
+    </message>
+    <message>
+        <source>Повреждён файл состояния модов</source>
+        <translation>Mod state file is damaged</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить состояние модов</source>
+        <translation>Could not save mod state</translation>
+    </message>
 </context>
 </TS>

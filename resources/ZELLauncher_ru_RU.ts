@@ -51,5 +51,17 @@
         <source>Ошибка проверки сохранённого файла мода: %1</source>
         <translation>Ошибка проверки сохранённого файла мода: %1</translation>
     </message>
+    <message>
+        <source>Не удалось прочитать состояние модов</source>
+        <translation>Не удалось прочитать состояние модов</translation>
+    </message>
+    <message>
+        <source>Повреждён файл состояния модов</source>
+        <translation>Повреждён файл состояния модов</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить состояние модов</source>
+        <translation>Не удалось сохранить состояние модов</translation>
+    </message>
 </context>
 </TS>
