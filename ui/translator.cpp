@@ -1,9 +1,9 @@
 #include "ui/translator.h"
 
 #include "settings/customsettings.h"
+#include "ui/marineui.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 
 // Outside any namespace: the resource initialiser is declared by the macro at the call site.
 static void initCatalogueResources()
@@ -16,12 +16,6 @@ static void initCatalogueResources()
 }
 
 namespace {
-Translator::ErrorBoxHook &errorBoxHook()
-{
-    static Translator::ErrorBoxHook hook;
-    return hook;
-}
-
 const QString kLanguageKey = QStringLiteral("defaultLanguage");
 } // namespace
 
@@ -92,11 +86,6 @@ QString Translator::getCurrentPathLangPix() const
     return buttonPictures.value(currentLang);
 }
 
-void Translator::setErrorBoxHook(ErrorBoxHook hook)
-{
-    errorBoxHook() = std::move(hook);
-}
-
 bool Translator::languageFileAvailable() const
 {
     return CustomSettings::isAvailable(languageFile);
@@ -106,9 +95,5 @@ void Translator::showFileError()
 {
     const QString title = tr("Ошибка файла");
     const QString text = tr("Невозможно открыть файл настроек");
-    if (const ErrorBoxHook &hook = errorBoxHook()) {
-        hook(title, text);
-        return;
-    }
-    QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
+    MarineUi::message(nullptr, title, text, QMessageBox::Ok);
 }

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QTranslator>
 
-#include <functional>
 
 // The launcher's interface language: loads and installs the embedded catalogue of the
 // language stored in the game's own language file, switches between the languages, and
@@ -32,11 +31,6 @@ public:
     // language stays current and installed) and the result is false.
     bool setCurrentLang(availableLanguages language);
     QString getCurrentPathLangPix() const;
-
-    // Tests answer the file-error box here instead of a modal dialog; an empty hook shows
-    // the box again.
-    using ErrorBoxHook = std::function<void(const QString &title, const QString &text)>;
-    static void setErrorBoxHook(ErrorBoxHook hook);
 
 signals:
     // After a switched catalogue is installed and before the language file is rewritten.

@@ -1,4 +1,5 @@
 #include "ui/translator.h"
+#include "ui/marineui.h"
 #include "tests/support/gamefolder.h"
 
 #include <QProcess>
@@ -103,17 +104,19 @@ private slots:
 
 private:
     QString previousDir;
+    std::unique_ptr<MarineUi::ScriptedMessages> script;
 };
 
 void TestCatalogues::init()
 {
     previousDir = QDir::currentPath();
-    Translator::setErrorBoxHook([](const QString &, const QString &) {});
+    script.reset(new MarineUi::ScriptedMessages);
+    script->click(QMessageBox::Ok, 5);
 }
 
 void TestCatalogues::cleanup()
 {
-    Translator::setErrorBoxHook(nullptr);
+    script.reset();
     QDir::setCurrent(previousDir);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/translator.h"
+#include "ui/marineui.h"
 #include "tests/support/gamefolder.h"
 
 #include <QtTest>
@@ -45,11 +46,6 @@ protected:
     }
 };
 
-struct Box
-{
-    QString title;
-    QString text;
-};
 } // namespace
 
 class TestTranslator : public QObject
@@ -69,22 +65,24 @@ private slots:
     void unloadableCatalogueKeepsLanguage();
 
 private:
-    QList<Box> boxes;
+    // Answers every error box and keeps what it showed.
+    std::unique_ptr<MarineUi::ScriptedMessages> script;
     QString previousDir;
 };
 
 void TestTranslator::init()
 {
-    boxes.clear();
-    Translator::setErrorBoxHook([this](const QString &title, const QString &text) {
-        boxes.append({title, text});
-    });
+    // Language changes an earlier test left posted would otherwise arrive inside the next
+    // modal box and be counted there.
+    QCoreApplication::sendPostedEvents();
+    script.reset(new MarineUi::ScriptedMessages);
+    script->click(QMessageBox::Ok, 5);
     previousDir = QDir::currentPath();
 }
 
 void TestTranslator::cleanup()
 {
-    Translator::setErrorBoxHook(nullptr);
+    script.reset();
     QDir::setCurrent(previousDir);
 }
 
@@ -135,7 +133,7 @@ void TestTranslator::startLanguage()
         QCOMPARE(switched.count(), 0);
     }
     QCOMPARE(shownTitle(), kRussianTitle); // uninstalled with the object
-    QVERIFY(boxes.isEmpty());
+    QVERIFY(script->shown().isEmpty());
     QCOMPARE(game.snapshot(), before);
 }
 
@@ -184,7 +182,7 @@ void TestTranslator::switchRoundTrip()
     QCOMPARE(switched.count(), 2);
     QCOMPARE(shownTitle(), expectedTitle(language));
     QCOMPARE(game.readFile(kLanguageFile), head + stored[language] + tail);
-    QVERIFY(boxes.isEmpty());
+    QVERIFY(script->shown().isEmpty());
 
     // The next start picks up the choice.
     Translator restarted;
@@ -234,7 +232,7 @@ void TestTranslator::fileWithoutKey()
     QCOMPARE(game.readFile(kLanguageFile), content);
     Translator restarted;
     QCOMPARE(restarted.getCurrentLang(), int(Translator::langRussian));
-    QVERIFY(boxes.isEmpty());
+    QVERIFY(script->shown().isEmpty());
 }
 
 void TestTranslator::missingFolder()
@@ -248,9 +246,9 @@ void TestTranslator::missingFolder()
     Translator translator;
     QSignalSpy switched(&translator, &Translator::langChanged);
     // One box, in the source language: no catalogue is loaded or installed.
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.at(0).title, kRussianTitle);
-    QCOMPARE(boxes.at(0).text, QString::fromUtf8("Невозможно открыть файл настроек"));
+    QCOMPARE(script->shown().size(), 1);
+    QCOMPARE(script->shown().at(0).title, kRussianTitle);
+    QCOMPARE(script->shown().at(0).text, QString::fromUtf8("Невозможно открыть файл настроек"));
     QCOMPARE(translator.getCurrentLang(), int(Translator::langRussian));
     QCOMPARE(changes.count, 0);
 
@@ -259,9 +257,9 @@ void TestTranslator::missingFolder()
     translator.incrementCurrentLang();
     QCOMPARE(translator.getCurrentLang(), int(Translator::langEnglish));
     QCOMPARE(switched.count(), 1);
-    QCOMPARE(boxes.size(), 2);
-    QCOMPARE(boxes.at(1).title, QStringLiteral("File error"));
-    QCOMPARE(boxes.at(1).text, QStringLiteral("Cannot open settings file"));
+    QCOMPARE(script->shown().size(), 2);
+    QCOMPARE(script->shown().at(1).title, QStringLiteral("File error"));
+    QCOMPARE(script->shown().at(1).text, QStringLiteral("Cannot open settings file"));
     QCOMPARE(game.snapshot(), before);
 }
 
