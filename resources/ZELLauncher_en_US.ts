@@ -63,5 +63,73 @@
         <source>Не удалось сохранить состояние модов</source>
         <translation>Could not save mod state</translation>
     </message>
+    <message>
+        <source>Не удалось записать журнал изменений модов</source>
+        <translation>Could not write the mod transaction journal</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить журнал модов</source>
+        <translation>Could not remove the mod transaction journal</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать журнал модов</source>
+        <translation>Could not read the mod transaction journal</translation>
+    </message>
+    <message>
+        <source>Повреждён журнал модов</source>
+        <translation>Mod transaction journal is damaged</translation>
+    </message>
+    <message>
+        <source>Недопустимый журнал модов</source>
+        <translation>Invalid mod transaction journal</translation>
+    </message>
+    <message>
+        <source>Недопустимый журнал обновления мода</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Папка резервных копий является ссылкой</source>
+        <translation>Backup directory is a symbolic link</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл мода: %1</source>
+        <translation>Could not remove mod file: %1</translation>
+    </message>
+    <message>
+        <source>Резервная копия повреждена: %1</source>
+        <translation>Backup is damaged: %1</translation>
+    </message>
+    <message>
+        <source>Повреждена копия прежней версии мода: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Повреждена резервная копия файла %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл обновления %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить оригинал %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить прежний файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Повреждён журнал изменения модов</source>
+        <translation>Mod transaction journal is damaged</translation>
+    </message>
+    <message>
+        <source>Повреждена копия файла %1</source>
+        <translation>Saved copy of %1 is damaged</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл %1</source>
+        <translation>Could not remove file %1</translation>
+    </message>
 </context>
 </TS>

@@ -63,5 +63,73 @@
         <source>Не удалось сохранить состояние модов</source>
         <translation>Не удалось сохранить состояние модов</translation>
     </message>
+    <message>
+        <source>Не удалось записать журнал изменений модов</source>
+        <translation>Не удалось записать журнал изменений модов</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить журнал модов</source>
+        <translation>Не удалось удалить журнал модов</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать журнал модов</source>
+        <translation>Не удалось прочитать журнал модов</translation>
+    </message>
+    <message>
+        <source>Повреждён журнал модов</source>
+        <translation>Повреждён журнал модов</translation>
+    </message>
+    <message>
+        <source>Недопустимый журнал модов</source>
+        <translation>Недопустимый журнал модов</translation>
+    </message>
+    <message>
+        <source>Недопустимый журнал обновления мода</source>
+        <translation>Недопустимый журнал обновления мода</translation>
+    </message>
+    <message>
+        <source>Папка резервных копий является ссылкой</source>
+        <translation>Папка резервных копий является ссылкой</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл мода: %1</source>
+        <translation>Не удалось удалить файл мода: %1</translation>
+    </message>
+    <message>
+        <source>Резервная копия повреждена: %1</source>
+        <translation>Резервная копия повреждена: %1</translation>
+    </message>
+    <message>
+        <source>Повреждена копия прежней версии мода: %1</source>
+        <translation>Повреждена копия прежней версии мода: %1</translation>
+    </message>
+    <message>
+        <source>Повреждена резервная копия файла %1</source>
+        <translation>Повреждена резервная копия файла %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл обновления %1</source>
+        <translation>Не удалось удалить файл обновления %1</translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить оригинал %1</source>
+        <translation>Не удалось восстановить оригинал %1</translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить прежний файл %1</source>
+        <translation>Не удалось восстановить прежний файл %1</translation>
+    </message>
+    <message>
+        <source>Повреждён журнал изменения модов</source>
+        <translation>Повреждён журнал изменения модов</translation>
+    </message>
+    <message>
+        <source>Повреждена копия файла %1</source>
+        <translation>Повреждена копия файла %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл %1</source>
+        <translation>Не удалось удалить файл %1</translation>
+    </message>
 </context>
 </TS>
