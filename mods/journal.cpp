@@ -150,7 +150,8 @@ bool Mods::recoverTransaction(QString *error)
 bool Mods::restoreFiles(const QString &slug, const QList<FileRecord> &files, QString *error) const
 {
     const QString backups = statePath(kBackups);
-    if (QFileInfo(backups).isSymLink() || QFileInfo(QDir(backups).filePath(modStorageName(slug))).isSymLink()) {
+    if (QFileInfo(backups).isSymLink()
+        || QFileInfo(QDir(backups).filePath(modStorageName(slug))).isSymLink()) {
         setError(error, tr("Папка резервных копий является ссылкой"));
         return false;
     }
@@ -254,7 +255,7 @@ bool Mods::restoreLayeredJournal(const QJsonObject &journal, QString *error)
     struct Target
     {
         QString path;
-        QString hash;  // empty: no file was there before the change
+        QString hash; // empty: no file was there before the change
     };
     QList<Target> targets;
     targets.reserve(paths.size());
@@ -266,7 +267,8 @@ bool Mods::restoreLayeredJournal(const QJsonObject &journal, QString *error)
                              element.value(QLatin1String("hash")).toString()};
         if (!safeGameTarget(target.path, error)
             || (!target.hash.isEmpty()
-                && (objectPath(target.hash).isEmpty() || !fileHasDigest(objectPath(target.hash), target.hash)))) {
+                && (objectPath(target.hash).isEmpty()
+                    || !fileHasDigest(objectPath(target.hash), target.hash)))) {
             setErrorIfEmpty(error, tr("Повреждена копия файла %1").arg(target.path));
             return false;
         }

@@ -37,7 +37,8 @@ bool install(Mods &mods)
 {
     const QList<Mods::FileRecord> records = recordsOf(alphaV1());
     for (const Mods::FileRecord &record : records) {
-        if (record.original && !Mods::copyAtomically(mods.gamePath(record.path), mods.backupPath(kSlug, record.path)))
+        if (record.original
+            && !Mods::copyAtomically(mods.gamePath(record.path), mods.backupPath(kSlug, record.path)))
             return false;
     }
     if (!mods.writeJournal(QStringLiteral("install"), kSlug, records))
@@ -79,7 +80,8 @@ int main(int argc, char **argv)
     bool numeric = false;
     const int killAt = arguments.value(3).toInt(&numeric);
     const QString mode = arguments.value(2);
-    if (arguments.size() != 4 || !numeric || (mode != QLatin1String("install") && mode != QLatin1String("remove")))
+    if (arguments.size() != 4 || !numeric
+        || (mode != QLatin1String("install") && mode != QLatin1String("remove")))
         return 2;
 
     Mods mods(catalogUrl(), arguments.at(1));

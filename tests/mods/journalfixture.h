@@ -60,8 +60,8 @@ struct ModFile
 };
 
 // original: the game file the mod's file replaces; a null array when there was none.
-inline ModFile modFile(const QString &path, const QByteArray &bytes, const QByteArray &original = QByteArray(),
-                       const QStringList &createdDirs = {})
+inline ModFile modFile(const QString &path, const QByteArray &bytes,
+                       const QByteArray &original = QByteArray(), const QStringList &createdDirs = {})
 {
     Mods::FileRecord record;
     record.path = path;
@@ -160,11 +160,12 @@ inline QList<ModFile> alphaV1()
 // time; Fresh/ is a folder of its own. new.txt, b.txt and tex.dds are gone.
 inline QList<ModFile> alphaV2()
 {
-    return {modFile(QStringLiteral("Program/orig.txt"), "alpha 2 orig\n", kOriginal),
-            modFile(QStringLiteral("Deep/A/c.txt"), "alpha 2 c\n", QByteArray(),
-                    {QStringLiteral("Deep"), QStringLiteral("Deep/A")}),
-            modFile(QStringLiteral("Program/extra.txt"), "alpha 2 extra\n", kExtra),
-            modFile(QStringLiteral("Fresh/x.txt"), "alpha 2 fresh\n", QByteArray(), {QStringLiteral("Fresh")})};
+    return {
+        modFile(QStringLiteral("Program/orig.txt"), "alpha 2 orig\n", kOriginal),
+        modFile(QStringLiteral("Deep/A/c.txt"), "alpha 2 c\n", QByteArray(),
+                {QStringLiteral("Deep"), QStringLiteral("Deep/A")}),
+        modFile(QStringLiteral("Program/extra.txt"), "alpha 2 extra\n", kExtra),
+        modFile(QStringLiteral("Fresh/x.txt"), "alpha 2 fresh\n", QByteArray(), {QStringLiteral("Fresh")})};
 }
 
 inline QJsonObject withAlpha(const QJsonObject &alphaEntry)

@@ -17,10 +17,14 @@ enum class Kind { Install, Remove, Update, Layered };
 const char *kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Install: return "install";
-    case Kind::Remove: return "remove";
-    case Kind::Update: return "update";
-    case Kind::Layered: return "layered";
+    case Kind::Install:
+        return "install";
+    case Kind::Remove:
+        return "remove";
+    case Kind::Update:
+        return "update";
+    case Kind::Layered:
+        return "layered";
     }
     return "?";
 }
@@ -28,12 +32,12 @@ const char *kindName(Kind kind)
 // What a start must leave behind after recovering an interrupted operation.
 struct Outcome
 {
-    QMap<QString, QByteArray> game;  // the game folder, files and folders, the store left out
+    QMap<QString, QByteArray> game; // the game folder, files and folders, the store left out
     QJsonObject mods;
     QJsonObject layers;
     QJsonObject patches;
-    QStringList gone;  // store entries the recovery deletes
-    QStringList kept;  // store entries it must leave
+    QStringList gone; // store entries the recovery deletes
+    QStringList kept; // store entries it must leave
 };
 
 // One operation of a journal kind, prepared up to its journal: the game-file changes it
@@ -48,8 +52,8 @@ struct Scenario
 const QByteArray kShared = "alpha shared\n";
 const QByteArray kMerged = "alpha and beta merged\n";
 
-QJsonObject layer(const QString &path, const QString &base, const QByteArray &effective, const QStringList &slugs,
-                  const QString &resolution)
+QJsonObject layer(const QString &path, const QString &base, const QByteArray &effective,
+                  const QStringList &slugs, const QString &resolution)
 {
     return {{"path", path},
             {"base_hash", base},
@@ -79,8 +83,9 @@ Scenario buildScenario(Kind kind, const TestGameFolder &game)
                 copyFile(game, file.record.path, backupOf("alpha", file.record.path));
             game.writeFile(stagedOf("alpha", file.record.path), file.bytes);
         }
-        writeJson(game, kJournal,
-                  {{"operation", "install"}, {"slug", "alpha"}, {"files", Mods::filesToJson(recordsOf(files))}});
+        writeJson(
+            game, kJournal,
+            {{"operation", "install"}, {"slug", "alpha"}, {"files", Mods::filesToJson(recordsOf(files))}});
         for (const ModFile &file : files) {
             const QString path = file.record.path;
             scenario.steps << [g, path] { return copyFile(*g, stagedOf("alpha", path), path); };
@@ -94,8 +99,9 @@ Scenario buildScenario(Kind kind, const TestGameFolder &game)
         expected.mods = otherOnly();
         expected.gone = QStringList {managedFolder("backups", "alpha")};
         installAlphaV1(game);
-        writeJson(game, kJournal,
-                  {{"operation", "remove"}, {"slug", "alpha"}, {"files", Mods::filesToJson(recordsOf(alphaV1()))}});
+        writeJson(
+            game, kJournal,
+            {{"operation", "remove"}, {"slug", "alpha"}, {"files", Mods::filesToJson(recordsOf(alphaV1()))}});
         for (const ModFile &file : alphaV1()) {
             const QString path = file.record.path;
             if (file.record.original)
@@ -103,9 +109,8 @@ Scenario buildScenario(Kind kind, const TestGameFolder &game)
             else
                 scenario.steps << [g, path] { return removeFile(*g, path); };
         }
-        scenario.steps << [g] { return QDir().rmdir(g->filePath("Deep/A")); }
-                       << [g] { return QDir().rmdir(g->filePath("Deep")); }
-                       << [g] { return writeState(*g, otherOnly()); };
+        scenario.steps << [g] { return QDir().rmdir(g->filePath("Deep/A")); } <<
+            [g] { return QDir().rmdir(g->filePath("Deep")); } << [g] { return writeState(*g, otherOnly()); };
         break;
     }
     case Kind::Update: {
@@ -114,7 +119,8 @@ Scenario buildScenario(Kind kind, const TestGameFolder &game)
         expected.game = game.snapshot();
         expected.mods = withAlpha(entryOf("1", alphaV1()));
         expected.gone = QStringList {managedFolder("update-old", "alpha"), managedFolder("staging", "alpha")};
-        expected.kept = QStringList {backupOf("alpha", "Program/orig.txt"), backupOf("alpha", "RESOURCE/tex.dds")};
+        expected.kept =
+            QStringList {backupOf("alpha", "Program/orig.txt"), backupOf("alpha", "RESOURCE/tex.dds")};
         for (const ModFile &file : alphaV1())
             copyFile(game, file.record.path, snapshotOf("alpha", file.record.path));
         copyFile(game, "Program/extra.txt", backupOf("alpha", "Program/extra.txt"));
@@ -126,9 +132,9 @@ Scenario buildScenario(Kind kind, const TestGameFolder &game)
                    {"old_entry", entryOf("1", alphaV1())},
                    {"new_files", Mods::filesToJson(recordsOf(alphaV2()))}});
         // Old files the new version drops, then the new version, then the state.
-        scenario.steps << [g] { return removeFile(*g, "Program/new.txt"); }
-                       << [g] { return removeFile(*g, "Deep/A/b.txt"); }
-                       << [g] { return copyFile(*g, backupOf("alpha", "RESOURCE/tex.dds"), "RESOURCE/tex.dds"); };
+        scenario.steps << [g] { return removeFile(*g, "Program/new.txt"); } << [g] {
+            return removeFile(*g, "Deep/A/b.txt");
+        } << [g] { return copyFile(*g, backupOf("alpha", "RESOURCE/tex.dds"), "RESOURCE/tex.dds"); };
         for (const ModFile &file : alphaV2()) {
             const QString path = file.record.path;
             scenario.steps << [g, path] { return copyFile(*g, stagedOf("alpha", path), path); };
@@ -141,7 +147,8 @@ Scenario buildScenario(Kind kind, const TestGameFolder &game)
         installAlphaV1(game);
         game.writeFile("Program/Shared.txt", kShared);
         QJsonObject mods = withAlpha(entryOf("1", alphaV1()));
-        const QJsonObject layers {{"program/shared.txt", layer("Program/Shared.txt", "", kShared, {"alpha"}, "single")}};
+        const QJsonObject layers {
+            {"program/shared.txt", layer("Program/Shared.txt", "", kShared, {"alpha"}, "single")}};
         writeState(game, mods, layers);
         expected.game = game.snapshot();
         expected.mods = mods;
@@ -162,11 +169,12 @@ Scenario buildScenario(Kind kind, const TestGameFolder &game)
         const QJsonObject newLayers {
             {"program/shared.txt", layer("Program/Shared.txt", "", kMerged, {"alpha", "beta"}, "merged")},
             {"program/beta.txt", layer("Program/beta.txt", "", "beta\n", {"beta"}, "single")}};
-        const QJsonObject newPatches {{"p1", QJsonObject {{"slug", "p1"}, {"category", "compatibility_patch"}}}};
+        const QJsonObject newPatches {
+            {"p1", QJsonObject {{"slug", "p1"}, {"category", "compatibility_patch"}}}};
         scenario.steps << [g] { return g->writeFile("Program/beta.txt", "beta\n"); }
                        << [g] { return removeFile(*g, "Program/orig.txt"); }
-                       << [g] { return g->writeFile("Program/Shared.txt", kMerged); }
-                       << [g, mods, newLayers, newPatches] { return writeState(*g, mods, newLayers, newPatches); };
+                       << [g] { return g->writeFile("Program/Shared.txt", kMerged); } <<
+            [g, mods, newLayers, newPatches] { return writeState(*g, mods, newLayers, newPatches); };
         break;
     }
     }
@@ -237,13 +245,13 @@ void TestJournal::writeAndClear()
 {
     TestGameFolder game;
     Mods mods(catalogUrl(), game.path());
-    QVERIFY(mods.clearJournal());  // nothing to delete
+    QVERIFY(mods.clearJournal()); // nothing to delete
 
     const QList<Mods::FileRecord> first = recordsOf(alphaV1());
     QVERIFY(mods.writeJournal("install", "alpha", first));
-    QVERIFY(mods.writeJournal("remove", "alpha", recordsOf(alphaV2())));  // replaces the first
+    QVERIFY(mods.writeJournal("remove", "alpha", recordsOf(alphaV2()))); // replaces the first
     const QByteArray written = game.readFile(kJournal);
-    QVERIFY(written.contains("\n    "));  // indented
+    QVERIFY(written.contains("\n    ")); // indented
     const QJsonObject journal = QJsonDocument::fromJson(written).object();
     QCOMPARE(journal.keys(), (QStringList {"files", "operation", "slug"}));
     QCOMPARE(journal.value("operation").toString(), QStringLiteral("remove"));
@@ -346,7 +354,8 @@ void TestJournal::recoveryInterrupted()
             }
         }
         Mods second(catalogUrl(), game.path());
-        QVERIFY2(second.isStateValid(), qPrintable(QStringLiteral("stopped at %1: %2").arg(stopAt).arg(second.stateError())));
+        QVERIFY2(second.isStateValid(),
+                 qPrintable(QStringLiteral("stopped at %1: %2").arg(stopAt).arg(second.stateError())));
         checkOutcome(game, scenario.expected, false);
         if (QTest::currentTestFailed())
             qWarning("stopped before file operation %d", stopAt);
@@ -361,11 +370,13 @@ void TestJournal::recoveryFaults_data()
     QTest::addColumn<int>("op");
     QTest::addColumn<QString>("pathEnd");
     QTest::addColumn<QString>("message");
-    const int write = int(FileOps::Op::Write), remove = int(FileOps::Op::Remove), copy = int(FileOps::Op::Copy);
+    const int write = int(FileOps::Op::Write), remove = int(FileOps::Op::Remove),
+              copy = int(FileOps::Op::Copy);
     const QString saveFailed = QStringLiteral("Не удалось сохранить состояние модов");
     const QString clearFailed = QStringLiteral("Не удалось удалить журнал модов");
     QTest::newRow("install, state not saved") << Kind::Install << write << "/state.json" << saveFailed;
-    QTest::newRow("install, journal not deleted") << Kind::Install << remove << "/journal.json" << clearFailed;
+    QTest::newRow("install, journal not deleted")
+        << Kind::Install << remove << "/journal.json" << clearFailed;
     QTest::newRow("install, original not restored") << Kind::Install << copy << "/Program/orig.txt"
                                                     << "Ошибка копирования <game>/Program/orig.txt";
     QTest::newRow("install, mod file not deleted") << Kind::Install << remove << "/Program/new.txt"
@@ -380,7 +391,8 @@ void TestJournal::recoveryFaults_data()
     QTest::newRow("update, old file not restored") << Kind::Update << copy << "/Deep/A/b.txt"
                                                    << "Ошибка копирования <game>/Deep/A/b.txt";
     QTest::newRow("layered, state not saved") << Kind::Layered << write << "/state.json" << saveFailed;
-    QTest::newRow("layered, journal not deleted") << Kind::Layered << remove << "/journal.json" << clearFailed;
+    QTest::newRow("layered, journal not deleted")
+        << Kind::Layered << remove << "/journal.json" << clearFailed;
     QTest::newRow("layered, file not deleted") << Kind::Layered << remove << "/Program/beta.txt"
                                                << "Не удалось удалить файл Program/beta.txt";
 }
@@ -433,7 +445,8 @@ void TestJournal::recoveryRefused_data()
 
     QTest::newRow("install, second backup altered")
         << Kind::Install << 4 << Damage(overwrite(backupOf("alpha", tex), "changed\n"))
-        << Damage(overwrite(backupOf("alpha", tex), kTexture)) << "Резервная копия повреждена: RESOURCE/tex.dds" << false;
+        << Damage(overwrite(backupOf("alpha", tex), kTexture))
+        << "Резервная копия повреждена: RESOURCE/tex.dds" << false;
     QTest::newRow("remove, first backup missing")
         << Kind::Remove << 0 << Damage(drop(backupOf("alpha", "Program/orig.txt")))
         << Damage(overwrite(backupOf("alpha", "Program/orig.txt"), kOriginal))
@@ -448,14 +461,12 @@ void TestJournal::recoveryRefused_data()
                    && QFile::rename(game.filePath("moved-backups"), game.filePath(".zel-mods/backups"));
            })
         << "Папка резервных копий является ссылкой" << true;
-    QTest::newRow("install, link on the way")
-        << Kind::Install << 0 << Damage([](const TestGameFolder &game) {
-               return game.makeDir("outside/A") && game.makeSymlink(game.filePath("outside"), "Deep");
-           })
-        << Damage([](const TestGameFolder &game) {
-               return QFile::remove(game.filePath("Deep")) && QDir(game.filePath("outside")).removeRecursively();
-           })
-        << "Путь мода занят ссылкой или папкой: Deep/A/b.txt" << false;
+    QTest::newRow("install, link on the way") << Kind::Install << 0 << Damage([](const TestGameFolder &game) {
+        return game.makeDir("outside/A") && game.makeSymlink(game.filePath("outside"), "Deep");
+    }) << Damage([](const TestGameFolder &game) {
+        return QFile::remove(game.filePath("Deep")) && QDir(game.filePath("outside")).removeRecursively();
+    }) << "Путь мода занят ссылкой или папкой: Deep/A/b.txt"
+                                              << false;
     QTest::newRow("update, snapshot altered")
         << Kind::Update << 5 << Damage(overwrite(snapshotOf("alpha", "Deep/A/b.txt"), "changed\n"))
         << Damage(overwrite(snapshotOf("alpha", "Deep/A/b.txt"), "alpha deep\n"))
@@ -464,13 +475,13 @@ void TestJournal::recoveryRefused_data()
         << Kind::Update << 8 << Damage(drop(backupOf("alpha", "Program/extra.txt")))
         << Damage(overwrite(backupOf("alpha", "Program/extra.txt"), kExtra))
         << "Повреждена резервная копия файла Program/extra.txt" << true;
-    QTest::newRow("layered, object missing")
-        << Kind::Layered << 2 << Damage(drop(objectOf(kShared))) << Damage(overwrite(objectOf(kShared), kShared))
-        << "Повреждена копия файла Program/Shared.txt" << true;
+    QTest::newRow("layered, object missing") << Kind::Layered << 2 << Damage(drop(objectOf(kShared)))
+                                             << Damage(overwrite(objectOf(kShared), kShared))
+                                             << "Повреждена копия файла Program/Shared.txt" << true;
     QTest::newRow("layered, object altered")
         << Kind::Layered << 4 << Damage(overwrite(objectOf("alpha orig\n"), "changed\n"))
-        << Damage(overwrite(objectOf("alpha orig\n"), "alpha orig\n")) << "Повреждена копия файла Program/orig.txt"
-        << true;
+        << Damage(overwrite(objectOf("alpha orig\n"), "alpha orig\n"))
+        << "Повреждена копия файла Program/orig.txt" << true;
 }
 
 // Recovery that cannot finish: the state is invalid with the message, the journal stays,
@@ -516,45 +527,51 @@ void TestJournal::invalidJournal_data()
     const QString invalid = QStringLiteral("Недопустимый журнал модов");
     const QString invalidUpdate = QStringLiteral("Недопустимый журнал обновления мода");
     const QString damagedLayered = QStringLiteral("Повреждён журнал изменения модов");
-    const QByteArray files = QJsonDocument(Mods::filesToJson(recordsOf(alphaV1()))).toJson(QJsonDocument::Compact);
+    const QByteArray files =
+        QJsonDocument(Mods::filesToJson(recordsOf(alphaV1()))).toJson(QJsonDocument::Compact);
     const QByteArray entry = QJsonDocument(entryOf("1", alphaV1())).toJson(QJsonDocument::Compact);
 
     QTest::newRow("array") << QByteArray("[]") << damaged;
     QTest::newRow("not JSON") << QByteArray("{\"operation\": \"install\", ") << damaged;
     QTest::newRow("empty file") << QByteArray() << damaged;
-    QTest::newRow("install without files") << QByteArray(R"({"operation": "install", "slug": "alpha", "files": []})")
-                                           << invalid;
+    QTest::newRow("install without files")
+        << QByteArray(R"({"operation": "install", "slug": "alpha", "files": []})") << invalid;
     QTest::newRow("install without slug") << R"({"operation": "install", "files": )" + files + "}" << invalid;
-    QTest::newRow("unknown operation") << R"({"operation": "repair", "slug": "alpha", "files": )" + files + "}"
-                                       << invalid;
-    QTest::newRow("operation in capitals") << R"({"operation": "INSTALL", "slug": "alpha", "files": )" + files + "}"
-                                           << invalid;
+    QTest::newRow("unknown operation")
+        << R"({"operation": "repair", "slug": "alpha", "files": )" + files + "}" << invalid;
+    QTest::newRow("operation in capitals")
+        << R"({"operation": "INSTALL", "slug": "alpha", "files": )" + files + "}" << invalid;
     QTest::newRow("no operation") << R"({"slug": "alpha", "files": )" + files + "}" << invalid;
-    QTest::newRow("update, slug with a dot")
-        << R"({"operation": "update", "slug": "al.pha", "old_entry": )" + entry + R"(, "new_files": )" + files + "}"
-        << invalidUpdate;
+    QTest::newRow("update, slug with a dot") << R"({"operation": "update", "slug": "al.pha", "old_entry": )"
+            + entry + R"(, "new_files": )" + files
+            + "}" << invalidUpdate;
     QTest::newRow("update, slug ending in a line break")
-        << R"({"operation": "update", "slug": "alpha\n", "old_entry": )" + entry + R"(, "new_files": )" + files + "}"
+        << R"({"operation": "update", "slug": "alpha\n", "old_entry": )" + entry + R"(, "new_files": )"
+            + files + "}"
         << invalidUpdate;
     QTest::newRow("update, no new files")
-        << R"({"operation": "update", "slug": "alpha", "old_entry": )" + entry + R"(, "new_files": []})" << invalidUpdate;
+        << R"({"operation": "update", "slug": "alpha", "old_entry": )" + entry + R"(, "new_files": []})"
+        << invalidUpdate;
     QTest::newRow("update, old entry without files")
-        << R"({"operation": "update", "slug": "alpha", "old_entry": {"version": "1"}, "new_files": )" + files + "}"
+        << R"({"operation": "update", "slug": "alpha", "old_entry": {"version": "1"}, "new_files": )" + files
+            + "}"
         << invalidUpdate;
     QTest::newRow("layered, no paths")
-        << QByteArray(R"({"operation": "layered", "old_mods": {}, "old_layers": {}, "paths": []})") << damagedLayered;
-    QTest::newRow("layered, old mods not an object")
-        << QByteArray(R"({"operation": "layered", "old_mods": [], "old_layers": {}, "paths": [{"path": "a", "hash": ""}]})")
+        << QByteArray(R"({"operation": "layered", "old_mods": {}, "old_layers": {}, "paths": []})")
         << damagedLayered;
+    QTest::newRow("layered, old mods not an object") << QByteArray(
+        R"({"operation": "layered", "old_mods": [], "old_layers": {}, "paths": [{"path": "a", "hash": ""}]})")
+                                                     << damagedLayered;
     QTest::newRow("layered, no old layers")
-        << QByteArray(R"({"operation": "layered", "old_mods": {}, "paths": [{"path": "a", "hash": ""}]})") << damagedLayered;
+        << QByteArray(R"({"operation": "layered", "old_mods": {}, "paths": [{"path": "a", "hash": ""}]})")
+        << damagedLayered;
     QTest::newRow("layered, hash in capitals")
         << R"({"operation": "layered", "old_mods": {}, "old_layers": {}, "paths": [{"path": "Program/orig.txt", "hash": ")"
             + hex(kOriginal).toUpper().toLatin1() + R"("}]})"
         << QStringLiteral("Повреждена копия файла Program/orig.txt");
-    QTest::newRow("layered, unsafe path")
-        << QByteArray(R"({"operation": "layered", "old_mods": {}, "old_layers": {}, "paths": [{"path": "../x", "hash": ""}]})")
-        << QStringLiteral("Недопустимый путь в моде: ../x");
+    QTest::newRow("layered, unsafe path") << QByteArray(
+        R"({"operation": "layered", "old_mods": {}, "old_layers": {}, "paths": [{"path": "../x", "hash": ""}]})")
+                                          << QStringLiteral("Недопустимый путь в моде: ../x");
 }
 
 // A journal that cannot be acted on changes nothing: not the game, not the state, not
@@ -588,7 +605,8 @@ void TestJournal::createdDirs()
     const QList<ModFile> files {
         modFile("a/b/c/one.txt", "1", QByteArray(), {"a", "a/b", "a/b/c"}),
         modFile("a/b/two.txt", "2", QByteArray(), {"a", "a/b"}),
-        modFile("Keep/three.txt", "3", QByteArray(), {"Keep", "Link/inner", "Program/../Escape", "x/../../outside/inner"}),
+        modFile("Keep/three.txt", "3", QByteArray(),
+                {"Keep", "Link/inner", "Program/../Escape", "x/../../outside/inner"}),
     };
     for (const ModFile &file : files)
         QVERIFY(game.writeFile(file.record.path, file.bytes));

@@ -12,7 +12,7 @@ struct ChildRun
 {
     bool crashed = false;
     int exitCode = -1;
-    QStringList operations;  // "write /path" lines, from a run that was not killed
+    QStringList operations; // "write /path" lines, from a run that was not killed
 };
 
 ChildRun runChild(const TestGameFolder &game, const QString &mode, int killAt)
@@ -25,7 +25,8 @@ ChildRun runChild(const TestGameFolder &game, const QString &mode, int killAt)
         return run;
     run.crashed = child.exitStatus() == QProcess::CrashExit;
     run.exitCode = child.exitCode();
-    run.operations = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    run.operations =
+        QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return run;
 }
 

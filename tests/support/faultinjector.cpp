@@ -1,15 +1,25 @@
 #include "tests/support/faultinjector.h"
 
 #include <QStringList>
+#include <QtGlobal>
+
+namespace {
+// The seam holds one hook; a second injector would silently replace the first one's plans.
+FaultInjector *activeInjector = nullptr;
+} // namespace
 
 FaultInjector::FaultInjector()
 {
+    if (activeInjector)
+        qFatal("FaultInjector: only one may exist at a time");
+    activeInjector = this;
     FileOps::setFaultHook([this](FileOps::Op op, const QString &path) { return decide(op, path); });
 }
 
 FaultInjector::~FaultInjector()
 {
     FileOps::setFaultHook(nullptr);
+    activeInjector = nullptr;
 }
 
 void FaultInjector::setFilter(Filter filter)
