@@ -51,5 +51,21 @@
         <source>Ошибка проверки сохранённого файла мода: %1</source>
         <translation>Could not verify saved mod file: %1</translation>
     </message>
+    <message>
+        <source>Нельзя автоматически объединить файл %1 с модами «%2»</source>
+        <translation>Cannot automatically merge file %1 with mods “%2”</translation>
+    </message>
+    <message>
+        <source>Функция или константа %1 в файле %2 изменена также модами «%3». Совместная установка невозможна без патча совместимости.</source>
+        <translation>Function or constant %1 in file %2 is also changed by mods “%3”. Installing them together requires a compatibility patch.</translation>
+    </message>
+    <message>
+        <source>Правки файла %1 пересекаются с модами «%2». Совместная установка невозможна без патча совместимости.</source>
+        <translation>Changes to file %1 conflict with mods “%2”. Installing them together requires a compatibility patch.</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить объединённый файл %1</source>
+        <translation>Could not save merged file %1</translation>
+    </message>
 </context>
 </TS>
