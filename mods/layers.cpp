@@ -62,7 +62,8 @@ QJsonObject firstResolve(const QJsonObject &patch, const QString &key)
 bool resolveFits(const QJsonObject &resolve, const QString &base, const QStringList &owners,
                  const QStringList &versions)
 {
-    if (resolve.isEmpty() || owners.size() < 2 || resolve.value(QLatin1String("base_sha256")).toString() != base)
+    if (resolve.isEmpty() || owners.size() < 2
+        || resolve.value(QLatin1String("base_sha256")).toString() != base)
         return false;
     const QJsonArray inputs = resolve.value(QLatin1String("inputs")).toArray();
     if (inputs.size() != owners.size())
@@ -70,7 +71,8 @@ bool resolveFits(const QJsonObject &resolve, const QString &base, const QStringL
     QHash<QString, QString> stated;
     for (const QJsonValue &value : inputs) {
         const QJsonObject input = value.toObject();
-        stated.insert(input.value(QLatin1String("slug")).toString(), input.value(QLatin1String("sha256")).toString());
+        stated.insert(input.value(QLatin1String("slug")).toString(),
+                      input.value(QLatin1String("sha256")).toString());
     }
     if (stated.size() != owners.size())
         return false;
@@ -86,12 +88,14 @@ bool resolveFits(const QJsonObject &resolve, const QString &base, const QStringL
 QJsonObject layeredInstalledEntry(const QJsonObject &entry, const QList<Mods::FileRecord> &files)
 {
     QJsonObject result;
-    for (const char *key : {"version", "game_version", "name", "name_ru", "name_en", "author", "description"}) {
+    for (const char *key :
+         {"version", "game_version", "name", "name_ru", "name_en", "author", "description"}) {
         const QString name = QLatin1String(key);
         if (entry.contains(name))
             result.insert(name, entry.value(name));
     }
-    result.insert(QLatin1String("requires_new_game"), entry.value(QLatin1String("requires_new_game")).toBool());
+    result.insert(QLatin1String("requires_new_game"),
+                  entry.value(QLatin1String("requires_new_game")).toBool());
     if (entry.contains(QLatin1String("hash")))
         result.insert(QLatin1String("archive_hash"), entry.value(QLatin1String("hash")));
     // Only a local mod is marked: a catalog entry's own "source" must not make a catalog mod
@@ -106,7 +110,7 @@ QJsonObject layeredInstalledEntry(const QJsonObject &entry, const QList<Mods::Fi
 struct Mods::LayeredChange
 {
     QString slug;
-    QList<FileRecord> files;        // the new records; each takes its layer's spelling
+    QList<FileRecord> files; // the new records; each takes its layer's spelling
     QHash<QString, int> newRecords; // case-folded path -> index into files
     QString stagingFolder;
 
@@ -114,7 +118,7 @@ struct Mods::LayeredChange
     QString patchSlug;
     QString patchStagingFolder;
     QHash<QString, FileRecord> patchRecords; // case-folded path -> staged patch file
-    QSet<QString> patchedKeys;               // paths that the new patch resolved
+    QSet<QString> patchedKeys; // paths that the new patch resolved
 
     // Every installed mod's first record of each case-folded path, by path and then by slug
     // in installed order: one pass over all records instead of one per touched path.
@@ -125,16 +129,16 @@ struct Mods::LayeredChange
     struct Write
     {
         QString path;
-        QString hash;     // effective version; empty: the file goes
+        QString hash; // effective version; empty: the file goes
         QString preImage; // what the file held when the walk reached it
     };
     QList<Write> writes;
     QStringList createdFolders; // made by the write phase, shallowest first per path
 
-    QSet<QString> verified;      // objects hashed and found whole in this change
+    QSet<QString> verified; // objects hashed and found whole in this change
     bool objectsFolderExisted = false;
     QSet<QString> objectsBefore; // names in objects/ when the change started
-    QSet<QString> stored;        // objects this change stored or merged
+    QSet<QString> stored; // objects this change stored or merged
 };
 
 bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QList<FileRecord> files,
@@ -157,7 +161,8 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
     change.patch = patch;
     const QDir objects(statePath(QStringLiteral("objects")));
     change.objectsFolderExisted = objects.exists();
-    const QStringList objectNames = objects.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    const QStringList objectNames =
+        objects.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     change.objectsBefore = QSet<QString>(objectNames.cbegin(), objectNames.cend());
 
     QString message;
@@ -183,8 +188,7 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
             message = tr("Повреждены данные патча совместимости");
             return refuse();
         }
-        change.patchStagingFolder =
-            statePath(QStringLiteral("staging/") + modStorageName(change.patchSlug));
+        change.patchStagingFolder = statePath(QStringLiteral("staging/") + modStorageName(change.patchSlug));
     }
 
     // The installed spelling of a path wins over the new one: it is what the game folder has.
@@ -266,7 +270,8 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
             // what it will restore.
             restoreMemory();
             markStateInvalid(recovery);
-            setError(error, tr("Не удалось завершить изменение мода: %1. Восстановление: %2").arg(kept, recovery));
+            setError(error,
+                     tr("Не удалось завершить изменение мода: %1. Восстановление: %2").arg(kept, recovery));
             return false;
         }
         removeCreatedDirs(change.createdFolders);
@@ -293,7 +298,8 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
     return true;
 }
 
-bool Mods::layerTouchedPath(LayeredChange &change, const QString &key, const QString &touchedPath, QString *error)
+bool Mods::layerTouchedPath(LayeredChange &change, const QString &key, const QString &touchedPath,
+                            QString *error)
 {
     const QJsonObject layer = layers.value(key).toObject();
     QString layerPath;
@@ -379,7 +385,9 @@ bool Mods::layerTouchedPath(LayeredChange &change, const QString &key, const QSt
         const QString version = owner == change.slug ? change.files.at(*newRecord).hash
                                                      : change.holders.value(key).value(owner).hash;
         if (version.isEmpty() || !layeredObjectHolds(change, version)) {
-            setError(error, tr("Отсутствует сохранённая версия файла %1 мода %2").arg(layerPath, displayName(owner)));
+            setError(
+                error,
+                tr("Отсутствует сохранённая версия файла %1 мода %2").arg(layerPath, displayName(owner)));
             return false;
         }
         versions.append(version);
@@ -395,7 +403,8 @@ bool Mods::layerTouchedPath(LayeredChange &change, const QString &key, const QSt
     }
     if (!fromNewPatch) {
         resolveSlug = layer.value(QLatin1String("patch_slug")).toString();
-        resolve = resolveSlug.isEmpty() ? QJsonObject() : firstResolve(patches.value(resolveSlug).toObject(), key);
+        resolve =
+            resolveSlug.isEmpty() ? QJsonObject() : firstResolve(patches.value(resolveSlug).toObject(), key);
     }
     bool fits = resolveFits(resolve, base, owners, versions);
     if (fromNewPatch && !fits) {
@@ -441,26 +450,29 @@ bool Mods::layerTouchedPath(LayeredChange &change, const QString &key, const QSt
     if (owners.isEmpty()) {
         change.newLayers.remove(key);
     } else {
-        change.newLayers.insert(
-            key, QJsonObject {{QStringLiteral("path"), layerPath},
-                              {QStringLiteral("base_hash"), base},
-                              {QStringLiteral("effective_hash"), effective},
-                              {QStringLiteral("slugs"), QJsonArray::fromStringList(owners)},
-                              {QStringLiteral("resolution"), resolution},
-                              {QStringLiteral("patch_slug"), fits ? resolveSlug : QString()}});
+        change.newLayers.insert(key,
+                                QJsonObject {{QStringLiteral("path"), layerPath},
+                                             {QStringLiteral("base_hash"), base},
+                                             {QStringLiteral("effective_hash"), effective},
+                                             {QStringLiteral("slugs"), QJsonArray::fromStringList(owners)},
+                                             {QStringLiteral("resolution"), resolution},
+                                             {QStringLiteral("patch_slug"), fits ? resolveSlug : QString()}});
     }
     return true;
 }
 
 bool Mods::resolveWithPatch(LayeredChange &change, const QString &key, const QString &layerPath,
-                            const QJsonObject &resolve, bool fromNewPatch, QString *effectiveHash, QString *error)
+                            const QJsonObject &resolve, bool fromNewPatch, QString *effectiveHash,
+                            QString *error)
 {
     const QString output = resolve.value(QLatin1String("output_sha256")).toString();
     bool whole = !objectPath(output).isEmpty();
     if (whole && fromNewPatch) {
         const auto record = change.patchRecords.constFind(key);
         whole = record != change.patchRecords.constEnd() && record->hash == output;
-        if (whole && !storeLayeredObject(change, QDir(change.patchStagingFolder).filePath(record->path), output, error))
+        if (whole
+            && !storeLayeredObject(change, QDir(change.patchStagingFolder).filePath(record->path), output,
+                                   error))
             return false;
         if (whole)
             change.patchedKeys.insert(key);
@@ -491,7 +503,8 @@ bool Mods::writeLayeredGameFiles(LayeredChange &change, QString *error)
         // not rewritten.
         if (write.hash == write.preImage)
             continue;
-        for (int cut = write.path.indexOf(QLatin1Char('/')); cut > 0; cut = write.path.indexOf(QLatin1Char('/'), cut + 1)) {
+        for (int cut = write.path.indexOf(QLatin1Char('/')); cut > 0;
+             cut = write.path.indexOf(QLatin1Char('/'), cut + 1)) {
             const QString folder = write.path.left(cut);
             if (!QFileInfo::exists(gamePath(folder)))
                 change.createdFolders.append(folder);
@@ -549,10 +562,11 @@ void Mods::dropStalePatches()
             // archive_hash is kept in lower case; the service may spell the digest either way.
             if (!installed.contains(requiredSlug)
                 || installed.value(requiredSlug)
-                           .toObject()
-                           .value(QLatin1String("archive_hash"))
-                           .toString()
-                           .compare(required.value(QLatin1String("archive_sha256")).toString(), Qt::CaseInsensitive)
+                        .toObject()
+                        .value(QLatin1String("archive_hash"))
+                        .toString()
+                        .compare(required.value(QLatin1String("archive_sha256")).toString(),
+                                 Qt::CaseInsensitive)
                     != 0) {
                 stale = true;
                 break;

@@ -226,9 +226,11 @@ private:
     // --- Layered change: private ---
     // Working data of one applyLayeredChange call (layers.cpp).
     struct LayeredChange;
-    bool layerTouchedPath(LayeredChange &change, const QString &key, const QString &touchedPath, QString *error);
+    bool layerTouchedPath(LayeredChange &change, const QString &key, const QString &touchedPath,
+                          QString *error);
     bool resolveWithPatch(LayeredChange &change, const QString &key, const QString &layerPath,
-                          const QJsonObject &resolve, bool fromNewPatch, QString *effectiveHash, QString *error);
+                          const QJsonObject &resolve, bool fromNewPatch, QString *effectiveHash,
+                          QString *error);
     bool writeLayeredGameFiles(LayeredChange &change, QString *error);
     // Verifies that the object of a digest holds it; each object is hashed once per change.
     bool layeredObjectHolds(LayeredChange &change, const QString &digest) const;

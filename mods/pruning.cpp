@@ -97,7 +97,8 @@ QString Mods::automaticMergeWarning(const QString &slug) const
     QSet<QString> names;
     for (const QJsonValue &value : layers) {
         const QJsonObject layer = value.toObject();
-        if (layer.value(QLatin1String("resolution")).toString() != QLatin1String("merged") || !ownedBy(layer, slug))
+        if (layer.value(QLatin1String("resolution")).toString() != QLatin1String("merged")
+            || !ownedBy(layer, slug))
             continue;
         const QJsonArray owners = layer.value(QLatin1String("slugs")).toArray();
         for (const QJsonValue &owner : owners) {
@@ -124,7 +125,9 @@ QStringList Mods::activeCompatibilityPatches(const QString &slug) const
         const QJsonObject patch = patches.value(patchSlug).toObject();
         const QJsonValue localName = patch.value(QStringLiteral("name_") + language);
         const QJsonValue name = patch.value(QLatin1String("name"));
-        names.insert(localName.isString() ? localName.toString() : name.isString() ? name.toString() : patchSlug);
+        names.insert(localName.isString()  ? localName.toString()
+                         : name.isString() ? name.toString()
+                                           : patchSlug);
     }
     return sortedNames(names);
 }

@@ -37,8 +37,12 @@ QByteArray text(const char *words)
 
 QJsonObject installedEntry(const QString &name, const QString &archive, const QList<ModFile> &files)
 {
-    return {{"version", "1"},          {"game_version", "1.5.0.0"}, {"requires_new_game", false},
-            {"archive_hash", archive}, {"name", name},              {"files", Mods::filesToJson(recordsOf(files))}};
+    return {{"version", "1"},
+            {"game_version", "1.5.0.0"},
+            {"requires_new_game", false},
+            {"archive_hash", archive},
+            {"name", name},
+            {"files", Mods::filesToJson(recordsOf(files))}};
 }
 
 // The catalog entry of a version about to be installed.
@@ -47,8 +51,9 @@ QJsonObject catalogEntry(const QString &name, const QString &archive)
     return {{"version", "2"}, {"game_version", "1.5.0.0"}, {"hash", archive}, {"name", name}};
 }
 
-QJsonObject layerJson(const QString &path, const QString &base, const QString &effective, const QStringList &owners,
-                      const QString &resolution, const QString &patchSlug = QString())
+QJsonObject layerJson(const QString &path, const QString &base, const QString &effective,
+                      const QStringList &owners, const QString &resolution,
+                      const QString &patchSlug = QString())
 {
     return {{"path", path},
             {"base_hash", base},
@@ -63,16 +68,21 @@ QJsonObject layerJson(const QString &path, const QString &base, const QString &e
 QJsonObject notesPatch(const QByteArray &base, const QByteArray &alpha, const QByteArray &beta,
                        const QByteArray &output)
 {
-    const QJsonArray requirements {QJsonObject {{"slug", "alpha"}, {"archive_sha256", kAlphaArchive}},
-                                   QJsonObject {{"slug", "beta"}, {"archive_sha256", kBetaArchive.toUpper()}}};
+    const QJsonArray requirements {
+        QJsonObject {{"slug", "alpha"}, {"archive_sha256", kAlphaArchive}},
+        QJsonObject {{"slug", "beta"}, {"archive_sha256", kBetaArchive.toUpper()}}};
     const QJsonArray inputs {QJsonObject {{"slug", "alpha"}, {"sha256", hex(alpha)}},
                              QJsonObject {{"slug", "beta"}, {"sha256", hex(beta)}}};
     const QJsonObject resolve {{"path", "Program/NOTES.txt"},
                                {"base_sha256", base.isNull() ? QString() : hex(base)},
                                {"inputs", inputs},
                                {"output_sha256", hex(output)}};
-    return {{"slug", "fix"},           {"category", "compatibility_patch"}, {"name", "Fix"},
-            {"requires", requirements}, {"resolves", QJsonArray {resolve}},  {"recommended", true}};
+    return {{"slug", "fix"},
+            {"category", "compatibility_patch"},
+            {"name", "Fix"},
+            {"requires", requirements},
+            {"resolves", QJsonArray {resolve}},
+            {"recommended", true}};
 }
 
 // A game folder with hand-written state.json, objects, backups and staging folders.
@@ -113,8 +123,9 @@ struct World
             putObject(base);
         putObject(effective);
         game.writeFile(path, effective);
-        layers.insert(path.toCaseFolded(), layerJson(path, base.isNull() ? QString() : hex(base), hex(effective),
-                                                     owners, resolution, patchSlug));
+        layers.insert(path.toCaseFolded(),
+                      layerJson(path, base.isNull() ? QString() : hex(base), hex(effective), owners,
+                                resolution, patchSlug));
     }
     void stage(const QString &slug, const QList<ModFile> &files) const
     {
@@ -226,7 +237,8 @@ QList<ModFile> betaVersion2()
 bool prepareUpdate(World &world)
 {
     world.installLayered("alpha", "Alpha", kAlphaArchive, {modFile(kNotes, kAlphaNotes)});
-    world.installLayered("beta", "Beta", kBetaArchive, {modFile(kNotes, kBetaNotes), modFile(kOnlyPath, kOnly)});
+    world.installLayered("beta", "Beta", kBetaArchive,
+                         {modFile(kNotes, kBetaNotes), modFile(kOnlyPath, kOnly)});
     world.addLayer(kNotes, kBase, text("A b C d e"), {"alpha", "beta"}, "merged");
     world.addLayer(kOnlyPath, QByteArray(), kOnly, {"beta"}, "single");
     world.game.writeFile(QStringLiteral("Mods/keep.txt"), "not a mod's\n");
@@ -238,8 +250,8 @@ bool prepareUpdate(World &world)
 
 bool runUpdate(World &world, QString *error)
 {
-    return world.engine->applyLayeredChange("beta", catalogEntry("Beta", hex("beta 2")), recordsOf(betaVersion2()),
-                                            "update", error);
+    return world.engine->applyLayeredChange("beta", catalogEntry("Beta", hex("beta 2")),
+                                            recordsOf(betaVersion2()), "update", error);
 }
 
 // The file operations of the update in order, and the positions of the journal's write and
@@ -325,7 +337,8 @@ void TestLayers::resolutions_data()
                             << text("A b c d E") << QString();
     QTest::newRow("stored patch") << kBase << clashA << clashB << PatchMode::Stored << "patch" << patched
                                   << QString();
-    QTest::newRow("new patch") << kBase << clashA << clashB << PatchMode::New << "patch" << patched << QString();
+    QTest::newRow("new patch") << kBase << clashA << clashB << PatchMode::New << "patch" << patched
+                               << QString();
     QTest::newRow("conflict") << kBase << clashA << clashB << PatchMode::None << QString() << QByteArray()
                               << kOverlap.arg(kNotes, "Alpha");
     QTest::newRow("no game file to merge against")
@@ -374,8 +387,9 @@ void TestLayers::resolutions()
     QSignalSpy changed(world.engine.get(), &Mods::installedChanged);
 
     QString error;
-    const bool ok = world.engine->applyLayeredChange("beta", catalogEntry("Beta", kBetaArchive), recordsOf(betaFiles),
-                                                     "install", &error, newPatch, recordsOf(patchFiles));
+    const bool ok =
+        world.engine->applyLayeredChange("beta", catalogEntry("Beta", kBetaArchive), recordsOf(betaFiles),
+                                         "install", &error, newPatch, recordsOf(patchFiles));
     QCOMPARE(error, message);
     QCOMPARE(ok, !resolution.isEmpty());
     QVERIFY(!world.game.exists(kJournal));
@@ -396,10 +410,12 @@ void TestLayers::resolutions()
 
     const QJsonObject state = world.state();
     const QJsonObject expectedLayers {
-        {kNotesKey, layerJson(kNotes, base.isNull() ? QString() : hex(base), hex(effective), {"alpha", "beta"},
-                              resolution, resolution == "patch" ? "fix" : "")},
+        {kNotesKey,
+         layerJson(kNotes, base.isNull() ? QString() : hex(base), hex(effective), {"alpha", "beta"},
+                   resolution, resolution == "patch" ? "fix" : "")},
         {"program/beta/own.txt", layerJson("Program/Beta/own.txt", "", hex(own), {"beta"}, "single")},
-        {"resource/skin.ini", layerJson("RESOURCE/skin.ini", hex(gameSkin), hex(betaSkin), {"beta"}, "single")}};
+        {"resource/skin.ini",
+         layerJson("RESOURCE/skin.ini", hex(gameSkin), hex(betaSkin), {"beta"}, "single")}};
     QCOMPARE(state.value("layers").toObject(), expectedLayers);
     // Every record takes the spelling the game folder has.
     QCOMPARE(pathsOf(state.value("mods").toObject().value("beta").toObject()),
@@ -436,23 +452,25 @@ void TestLayers::patchRefused_data()
     QTest::newRow("without a slug") << PatchChange([](World &, QJsonObject &patch, QList<ModFile> &) {
         patch.remove("slug");
     }) << damaged;
-    QTest::newRow("not a compatibility patch") << PatchChange([](World &, QJsonObject &patch, QList<ModFile> &) {
-        patch.insert("category", "mod");
-    }) << damaged;
-    QTest::newRow("more files than resolves") << PatchChange([](World &, QJsonObject &, QList<ModFile> &files) {
-        files << modFile("Program/extra.txt", "extra\n");
-    }) << damaged;
-    QTest::newRow("resolve for a path with one owner")
-        << PatchChange([=](World &, QJsonObject &patch, QList<ModFile> &files) {
-               firstResolve(patch, [](QJsonObject &resolve) { resolve.insert("path", "Program/Beta/own.txt"); });
-               files.first().record.path = "Program/Beta/own.txt";
+    QTest::newRow("not a compatibility patch")
+        << PatchChange([](World &, QJsonObject &patch, QList<ModFile> &) { patch.insert("category", "mod"); })
+        << damaged;
+    QTest::newRow("more files than resolves")
+        << PatchChange([](World &, QJsonObject &, QList<ModFile> &files) {
+               files << modFile("Program/extra.txt", "extra\n");
            })
-        << QStringLiteral("Патч совместимости не подходит к файлу Program/Beta/own.txt");
+        << damaged;
+    QTest::newRow("resolve for a path with one owner") << PatchChange(
+        [=](World &, QJsonObject &patch, QList<ModFile> &files) {
+            firstResolve(patch, [](QJsonObject &resolve) { resolve.insert("path", "Program/Beta/own.txt"); });
+            files.first().record.path = "Program/Beta/own.txt";
+        }) << QStringLiteral("Патч совместимости не подходит к файлу Program/Beta/own.txt");
     QTest::newRow("made for another version")
         << PatchChange([=](World &, QJsonObject &patch, QList<ModFile> &) {
                firstResolve(patch, [](QJsonObject &resolve) {
-                   resolve.insert("inputs", QJsonArray {QJsonObject {{"slug", "alpha"}, {"sha256", hex("other")}},
-                                                        QJsonObject {{"slug", "beta"}, {"sha256", hex("other")}}});
+                   resolve.insert("inputs",
+                                  QJsonArray {QJsonObject {{"slug", "alpha"}, {"sha256", hex("other")}},
+                                              QJsonObject {{"slug", "beta"}, {"sha256", hex("other")}}});
                });
            })
         << QStringLiteral("Патч совместимости не подходит к файлу Program/Notes.txt");
@@ -467,7 +485,9 @@ void TestLayers::patchRefused_data()
            })
         << QStringLiteral("Патч совместимости содержит лишние или отсутствующие файлы");
     QTest::newRow("output is not the staged file")
-        << PatchChange([](World &, QJsonObject &, QList<ModFile> &files) { files.first().record.hash = hex("other"); })
+        << PatchChange([](World &, QJsonObject &, QList<ModFile> &files) {
+               files.first().record.hash = hex("other");
+           })
         << QStringLiteral("Повреждён файл патча совместимости Program/Notes.txt");
     QTest::newRow("output not an object name")
         << PatchChange([=](World &, QJsonObject &patch, QList<ModFile> &) {
@@ -476,11 +496,11 @@ void TestLayers::patchRefused_data()
                });
            })
         << QStringLiteral("Повреждён файл патча совместимости Program/Notes.txt");
-    QTest::newRow("staged file damaged")
-        << PatchChange([](World &world, QJsonObject &, QList<ModFile> &) {
-               world.game.writeFile(stagedOf("fix", "Program/notes.TXT"), "damaged\n");
-           })
-        << QStringLiteral("Повреждён файл мода или резервная копия: <game>/") + stagedOf("fix", "Program/notes.TXT");
+    QTest::newRow("staged file damaged") << PatchChange([](World &world, QJsonObject &, QList<ModFile> &) {
+        world.game.writeFile(stagedOf("fix", "Program/notes.TXT"), "damaged\n");
+    })
+                                         << QStringLiteral("Повреждён файл мода или резервная копия: <game>/")
+            + stagedOf("fix", "Program/notes.TXT");
 }
 
 // A compatibility patch that does not fit is refused before anything changes.
@@ -505,8 +525,9 @@ void TestLayers::patchRefused()
     QSignalSpy changed(world.engine.get(), &Mods::installedChanged);
 
     QString error;
-    QVERIFY(!world.engine->applyLayeredChange("beta", catalogEntry("Beta", kBetaArchive), recordsOf(betaFiles),
-                                              "install", &error, patch, recordsOf(patchFiles)));
+    QVERIFY(!world.engine->applyLayeredChange("beta", catalogEntry("Beta", kBetaArchive),
+                                              recordsOf(betaFiles), "install", &error, patch,
+                                              recordsOf(patchFiles)));
     QCOMPARE(error, QString(message).replace("<game>", world.game.path()));
     const QString difference = differences(before, pictureOf(world));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -530,17 +551,18 @@ void TestLayers::threeOwners()
     QVERIFY(world.start());
     Mods &mods = *world.engine;
 
-    const auto expectLayer = [&](const QByteArray &effective, const QStringList &owners, const QString &resolution,
-                                 const QByteArrayList &objects) {
+    const auto expectLayer = [&](const QByteArray &effective, const QStringList &owners,
+                                 const QString &resolution, const QByteArrayList &objects) {
         QCOMPARE(world.game.readFile(kNotes), effective);
-        QCOMPARE(world.state().value("layers").toObject(),
-                 (QJsonObject {{kNotesKey, layerJson(kNotes, hex(kBase), hex(effective), owners, resolution)}}));
+        QCOMPARE(
+            world.state().value("layers").toObject(),
+            (QJsonObject {{kNotesKey, layerJson(kNotes, hex(kBase), hex(effective), owners, resolution)}}));
         QCOMPARE(world.objectNames(), digestsOf(objects));
     };
 
     QString error;
-    QVERIFY2(mods.applyLayeredChange("gamma", catalogEntry("Gamma", hex("gamma")), recordsOf({modFile(kNotes, gamma)}),
-                                     "install", &error),
+    QVERIFY2(mods.applyLayeredChange("gamma", catalogEntry("Gamma", hex("gamma")),
+                                     recordsOf({modFile(kNotes, gamma)}), "install", &error),
              qPrintable(error));
     expectLayer(text("A b C d E"), {"alpha", "beta", "gamma"}, "merged",
                 {kBase, alpha, beta, gamma, text("A b C d E")});
@@ -615,63 +637,77 @@ void TestLayers::refused_data()
         alphaLayered(world);
         world.game.writeFile(kNotes, "edited\n");
         return installing(world, "beta", betaNotes);
-    }) << QStringLiteral("Файл Program/Notes.txt или его исходная копия изменены") << QString();
+    }) << QStringLiteral("Файл Program/Notes.txt или его исходная копия изменены")
+                                                            << QString();
     QTest::newRow("base copy damaged") << Setup([=](World &world) {
         alphaLayered(world);
         world.game.writeFile(objectOf(kBase), "damaged\n");
         return installing(world, "beta", betaNotes);
-    }) << QStringLiteral("Файл Program/Notes.txt или его исходная копия изменены") << QString();
+    }) << QStringLiteral("Файл Program/Notes.txt или его исходная копия изменены")
+                                       << QString();
     QTest::newRow("two plain owners") << Setup([=](World &world) {
         alphaPlain(world);
         world.installPlainly("beta", "Beta", kBetaArchive, {modFile(kNotes, kBetaNotes, kAlphaNotes)});
         return installing(world, "gamma", {modFile(kNotes, "gamma\n")});
-    }) << QStringLiteral("Повреждён список владельцев файла Program/Notes.txt") << QString();
+    }) << QStringLiteral("Повреждён список владельцев файла Program/Notes.txt")
+                                      << QString();
     QTest::newRow("plain owner's file edited") << Setup([=](World &world) {
         alphaPlain(world);
         world.game.writeFile(kNotes, "edited\n");
         return installing(world, "beta", betaNotes);
-    }) << QStringLiteral("Файл Program/Notes.txt изменён после установки") << QString();
+    }) << QStringLiteral("Файл Program/Notes.txt изменён после установки")
+                                               << QString();
     QTest::newRow("layer of another path") << Setup([=](World &world) {
         alphaLayered(world);
-        world.layers.insert(kNotesKey, layerJson("Program/Other.txt", hex(kBase), hex(kAlphaNotes), {"alpha"},
-                                                 "single"));
+        world.layers.insert(
+            kNotesKey, layerJson("Program/Other.txt", hex(kBase), hex(kAlphaNotes), {"alpha"}, "single"));
         return installing(world, "beta", betaNotes);
-    }) << QStringLiteral("Повреждена запись файла мода: Program/Notes.txt") << QString();
+    }) << QStringLiteral("Повреждена запись файла мода: Program/Notes.txt")
+                                           << QString();
     QTest::newRow("owner's saved version missing") << Setup([=](World &world) {
         world.installLayered("alpha", "Alpha", kAlphaArchive, {modFile(kNotes, kAlphaNotes)});
         world.installLayered("gamma", "Gamma", hex("gamma"), {modFile(kNotes, text("a b c d E"))});
         world.addLayer(kNotes, kBase, text("A b c d E"), {"alpha", "gamma"}, "merged");
         QFile::remove(world.game.filePath(objectOf(kAlphaNotes)));
         return installing(world, "beta", betaNotes);
-    }) << QStringLiteral("Отсутствует сохранённая версия файла Program/Notes.txt мода Alpha") << QString();
+    }) << QStringLiteral("Отсутствует сохранённая версия файла Program/Notes.txt мода Alpha")
+                                                   << QString();
     QTest::newRow("staged file missing") << Setup([=](World &world) {
         alphaPlain(world);
         return Request {"beta", "install", betaNotes};
-    }) << QStringLiteral("Повреждён файл мода или резервная копия: <game>/") + stagedOf("beta", kNotes) << QString();
+    }) << QStringLiteral("Повреждён файл мода или резервная копия: <game>/") + stagedOf("beta", kNotes)
+                                         << QString();
     QTest::newRow("nothing to change") << Setup([=](World &world) {
         alphaLayered(world);
         return Request {"beta", "remove", {}};
-    }) << QStringLiteral("Нет файлов для изменения") << QString();
+    }) << QStringLiteral("Нет файлов для изменения")
+                                       << QString();
     QTest::newRow("path leaving the game folder") << Setup([=](World &world) {
         alphaPlain(world);
-        return installing(world, "beta", {modFile(kNotes, kBetaNotes), modFile("Program/../escape.txt", "x\n")});
-    }) << QStringLiteral("Недопустимый путь в моде: Program/../escape.txt") << QString();
+        return installing(world, "beta",
+                          {modFile(kNotes, kBetaNotes), modFile("Program/../escape.txt", "x\n")});
+    }) << QStringLiteral("Недопустимый путь в моде: Program/../escape.txt")
+                                                  << QString();
     QTest::newRow("path through a link") << Setup([=](World &world) {
         alphaPlain(world);
         world.game.makeSymlink(world.game.filePath("RESOURCE"), "Program/Linked");
-        return installing(world, "beta", {modFile(kNotes, kBetaNotes), modFile("Program/Linked/x.txt", "x\n")});
-    }) << QStringLiteral("Путь мода занят ссылкой или папкой: Program/Linked/x.txt") << QString();
+        return installing(world, "beta",
+                          {modFile(kNotes, kBetaNotes), modFile("Program/Linked/x.txt", "x\n")});
+    }) << QStringLiteral("Путь мода занят ссылкой или папкой: Program/Linked/x.txt")
+                                         << QString();
     QTest::newRow("ambiguous letter case") << Setup([=](World &world) {
         world.game.writeFile("Program/notes.txt", "one\n");
         world.game.writeFile("Program/NOTES.txt", "two\n");
         return installing(world, "beta", {modFile("Program/Notes.txt", kBetaNotes)});
-    }) << QStringLiteral("Неоднозначный регистр пути мода: Program/Notes.txt") << QString();
+    }) << QStringLiteral("Неоднозначный регистр пути мода: Program/Notes.txt")
+                                           << QString();
     // a.txt merges, Notes.txt clashes, z.txt (whose staged file is missing) is never reached.
     QTest::newRow("conflict on the second of three paths") << Setup([=](World &world) {
         world.game.writeFile(kNotes, kBase);
         world.game.writeFile("Program/a.txt", "same\n");
-        world.installPlainly("alpha", "Alpha", kAlphaArchive,
-                             {modFile("Program/a.txt", "alpha a\n"), modFile(kNotes, text("a X c d e"), kBase)});
+        world.installPlainly(
+            "alpha", "Alpha", kAlphaArchive,
+            {modFile("Program/a.txt", "alpha a\n"), modFile(kNotes, text("a X c d e"), kBase)});
         world.stage("beta", {modFile("Program/a.txt", "alpha a\n"), modFile(kNotes, text("a Y c d e"))});
         return Request {"beta",
                         "install",
@@ -728,8 +764,8 @@ void TestLayers::changedWhilePreparing()
     });
     faults.callAt(1, [&] { world.game.writeFile(kNotes, "meddled\n"); });
     QString error;
-    QVERIFY(!world.engine->applyLayeredChange("beta", catalogEntry("Beta", kBetaArchive), recordsOf(betaFiles),
-                                              "install", &error));
+    QVERIFY(!world.engine->applyLayeredChange("beta", catalogEntry("Beta", kBetaArchive),
+                                              recordsOf(betaFiles), "install", &error));
     QCOMPARE(faults.count(), 1);
     QCOMPARE(error, QStringLiteral("Файл Program/Notes.txt изменён во время подготовки установки"));
     before.game.insert(kNotes, "meddled\n");
@@ -765,12 +801,15 @@ void TestLayers::installedEntry_data()
                                                  {"name_en", "Beta EN"},
                                                  {"author", "Someone"},
                                                  {"description", "About"}};
-    QTest::newRow("local mod") << QJsonObject {{"version", "unknown"}, {"game_version", "unknown"},
-                                               {"name", "My beta"},    {"author", "Me"},
+    QTest::newRow("local mod") << QJsonObject {{"version", "unknown"},  {"game_version", "unknown"},
+                                               {"name", "My beta"},     {"author", "Me"},
                                                {"description", "Mine"}, {"source", "local"}}
-                               << QJsonObject {{"version", "unknown"},     {"game_version", "unknown"},
-                                               {"requires_new_game", false}, {"name", "My beta"},
-                                               {"author", "Me"},            {"description", "Mine"},
+                               << QJsonObject {{"version", "unknown"},
+                                               {"game_version", "unknown"},
+                                               {"requires_new_game", false},
+                                               {"name", "My beta"},
+                                               {"author", "Me"},
+                                               {"description", "Mine"},
                                                {"source", "local"}};
 }
 
@@ -809,12 +848,12 @@ void TestLayers::stalePatches_data()
 
     const QByteArray alpha = text("X b c d e");
     const QByteArray patched = text("XY b c d e");
-    QTest::newRow("a required mod removed") << "beta" << QByteArray() << QString() << "single" << alpha << QString()
-                                            << false << QStringList();
+    QTest::newRow("a required mod removed")
+        << "beta" << QByteArray() << QString() << "single" << alpha << QString() << false << QStringList();
     QTest::newRow("same file, another archive")
         << "alpha" << alpha << hex("alpha 2") << "patch" << patched << "fix" << false << QStringList {"fix"};
-    QTest::newRow("same archive in capitals")
-        << "alpha" << alpha << kAlphaArchive.toUpper() << "patch" << patched << "fix" << true << QStringList {"Fix"};
+    QTest::newRow("same archive in capitals") << "alpha" << alpha << kAlphaArchive.toUpper() << "patch"
+                                              << patched << "fix" << true << QStringList {"Fix"};
     QTest::newRow("a version the patch was not made for")
         << "beta" << text("a b c d E") << hex("beta 2") << "merged" << text("X b c d E") << QString() << false
         << QStringList();
@@ -857,7 +896,8 @@ void TestLayers::stalePatches()
     QCOMPARE(layer.value("effective_hash").toString(), hex(effective));
     QCOMPARE(layer.value("patch_slug").toString(), patchSlug);
     QCOMPARE(world.game.readFile(kNotes), effective);
-    QCOMPARE(world.state().value("patches").toObject(), (patchKept ? QJsonObject {{"fix", fix}} : QJsonObject()));
+    QCOMPARE(world.state().value("patches").toObject(),
+             (patchKept ? QJsonObject {{"fix", fix}} : QJsonObject()));
     QCOMPARE(world.engine->activeCompatibilityPatches(slug == "alpha" ? "beta" : "alpha"), shown);
 }
 
@@ -921,18 +961,20 @@ void TestLayers::writeFaultMessages_data()
     QTest::addColumn<bool>("corrupt"); // instead of failing, alter the copy's source just before it
     QTest::addColumn<QString>("message");
 
-    const int write = int(FileOps::Op::Write), copy = int(FileOps::Op::Copy), remove = int(FileOps::Op::Remove),
-              makePath = int(FileOps::Op::MakePath);
+    const int write = int(FileOps::Op::Write), copy = int(FileOps::Op::Copy),
+              remove = int(FileOps::Op::Remove), makePath = int(FileOps::Op::MakePath);
     const QString merged = objectOf(text("A b c D e"));
-    QTest::newRow("storing a new version") << copy << objectOf(kBeta2Notes) << false
-                                           << "Ошибка копирования <game>/" + objectOf(kBeta2Notes);
-    QTest::newRow("storing the merged text") << write << merged << false
-                                             << "Не удалось сохранить объединённый файл Program/Notes.txt";
+    QTest::newRow("storing a new version")
+        << copy << objectOf(kBeta2Notes) << false << "Ошибка копирования <game>/" + objectOf(kBeta2Notes);
+    QTest::newRow("storing the merged text")
+        << write << merged << false << "Не удалось сохранить объединённый файл Program/Notes.txt";
     QTest::newRow("journal") << write << kJournal << false << "Не удалось записать журнал изменений модов";
-    QTest::newRow("game file copy") << copy << kNotes << false << "Ошибка копирования <game>/Program/Notes.txt";
+    QTest::newRow("game file copy") << copy << kNotes << false
+                                    << "Ошибка копирования <game>/Program/Notes.txt";
     QTest::newRow("game file that does not verify")
         << makePath << "Mods/New" << true << "Ошибка проверки файла Mods/New/fresh.txt";
-    QTest::newRow("game file delete") << remove << kOnlyPath << false << "Не удалось удалить файл Mods/Beta/only.txt";
+    QTest::newRow("game file delete")
+        << remove << kOnlyPath << false << "Не удалось удалить файл Mods/Beta/only.txt";
     QTest::newRow("state") << write << kState << false << "Не удалось сохранить состояние модов";
     QTest::newRow("journal delete") << remove << kJournal << false << "Не удалось удалить журнал модов";
 }
@@ -987,7 +1029,8 @@ void TestLayers::linkPutOnTheWay()
         QString error;
         QVERIFY(!runUpdate(world, &error));
         const QString refused = QStringLiteral("Путь мода занят ссылкой или папкой: Mods/New/fresh.txt");
-        QCOMPARE(error, QStringLiteral("Не удалось завершить изменение мода: %1. Восстановление: %1").arg(refused));
+        QCOMPARE(error,
+                 QStringLiteral("Не удалось завершить изменение мода: %1. Восстановление: %1").arg(refused));
     }
     QVERIFY(QDir(outside.path()).isEmpty());
     QVERIFY(!world.engine->isStateValid());
