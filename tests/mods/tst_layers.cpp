@@ -51,18 +51,6 @@ QJsonObject catalogEntry(const QString &name, const QString &archive)
     return {{"version", "2"}, {"game_version", "1.5.0.0"}, {"hash", archive}, {"name", name}};
 }
 
-QJsonObject layerJson(const QString &path, const QString &base, const QString &effective,
-                      const QStringList &owners, const QString &resolution,
-                      const QString &patchSlug = QString())
-{
-    return {{"path", path},
-            {"base_hash", base},
-            {"effective_hash", effective},
-            {"slugs", QJsonArray::fromStringList(owners)},
-            {"resolution", resolution},
-            {"patch_slug", patchSlug}};
-}
-
 // A patch made for alpha's and beta's versions of Program/Notes.txt over base; beta's
 // archive digest in capitals, as the service may send it.
 QJsonObject notesPatch(const QByteArray &base, const QByteArray &alpha, const QByteArray &beta,

@@ -13,18 +13,6 @@ namespace {
 const QString kObjects = QStringLiteral(".zel-mods/objects");
 const QString kNotes = QStringLiteral("Program/Notes.txt");
 
-QJsonObject layerJson(const QString &path, const QStringList &owners, const QString &resolution,
-                      const QString &patchSlug = QString(), const QString &base = QString(),
-                      const QString &effective = QString())
-{
-    return {{"path", path},
-            {"base_hash", base},
-            {"effective_hash", effective},
-            {"slugs", QJsonArray::fromStringList(owners)},
-            {"resolution", resolution},
-            {"patch_slug", patchSlug}};
-}
-
 QJsonObject named(const QString &name, const QList<ModFile> &files = {})
 {
     return {{"name", name}, {"files", Mods::filesToJson(recordsOf(files))}};
@@ -36,9 +24,8 @@ struct Store
 {
     QJsonObject mods {{"alpha", named("Alpha", {modFile(kNotes, "alpha\n")})},
                       {"beta", named("Beta", {modFile("program/NOTES.txt", "beta\n")})}};
-    QJsonObject layers {
-        {"program/notes.txt",
-         layerJson(kNotes, {"alpha", "beta"}, "merged", QString(), hex("base\n"), hex("merged\n"))}};
+    QJsonObject layers {{"program/notes.txt",
+                         layerJson(kNotes, hex("base\n"), hex("merged\n"), {"alpha", "beta"}, "merged")}};
     QJsonObject patches {{"fix",
                           QJsonObject {{"resolves",
                                         QJsonArray {QJsonObject {{"output_sha256", hex("patched\n")}},
@@ -79,7 +66,7 @@ void TestPruning::prune_data()
         << unreferenced
             + QStringList {hex("base\n"), hex("merged\n"), hex("alpha\n"), hex("beta\n"), hex("patched\n")};
     QTest::newRow("layer path that is not its key") << Edit([](Store &store, TestGameFolder &) {
-        store.layers.insert("program/other.txt", layerJson("Program/Notes.txt", {"alpha"}, "single"));
+        store.layers.insert("program/other.txt", layerJson("Program/Notes.txt", "", "", {"alpha"}, "single"));
     }) << QStringList();
     QTest::newRow("owner without a record for the path") << Edit([](Store &store, TestGameFolder &) {
         store.mods.insert("beta", named("Beta", {modFile("Program/else.txt", "beta\n")}));
@@ -131,21 +118,21 @@ void TestPruning::mergeWarning_data()
     QTest::addColumn<QString>("slug");
     QTest::addColumn<QString>("names"); // empty: no warning
 
-    const QJsonObject pair {{"a.txt", layerJson("a.txt", {"alpha", "beta"}, "merged")}};
+    const QJsonObject pair {{"a.txt", layerJson("a.txt", "", "", {"alpha", "beta"}, "merged")}};
     QTest::newRow("one side") << pair << "alpha"
                               << "beta";
     QTest::newRow("other side") << pair << "beta"
                                 << "Bravo";
     QTest::newRow("mod outside the layer") << pair << "gamma" << QString();
     QTest::newRow("identical and single layers")
-        << QJsonObject {{"a.txt", layerJson("a.txt", {"alpha", "gamma"}, "identical")},
-                        {"b.txt", layerJson("b.txt", {"gamma"}, "single")},
-                        {"c.txt", layerJson("c.txt", {"alpha", "gamma"}, "Merged")}}
+        << QJsonObject {{"a.txt", layerJson("a.txt", "", "", {"alpha", "gamma"}, "identical")},
+                        {"b.txt", layerJson("b.txt", "", "", {"gamma"}, "single")},
+                        {"c.txt", layerJson("c.txt", "", "", {"alpha", "gamma"}, "Merged")}}
         << "gamma" << QString();
     QTest::newRow("names once, ordered ignoring case")
-        << QJsonObject {{"a.txt", layerJson("a.txt", {"gamma", "alpha", "beta"}, "merged")},
-                        {"b.txt", layerJson("b.txt", {"twin1", "gamma"}, "merged")},
-                        {"c.txt", layerJson("c.txt", {"gamma", "twin2", "alpha"}, "merged")}}
+        << QJsonObject {{"a.txt", layerJson("a.txt", "", "", {"gamma", "alpha", "beta"}, "merged")},
+                        {"b.txt", layerJson("b.txt", "", "", {"twin1", "gamma"}, "merged")},
+                        {"c.txt", layerJson("c.txt", "", "", {"gamma", "twin2", "alpha"}, "merged")}}
         << "gamma"
         << "beta», «Bravo», «Twin";
     QTest::newRow("slug compared exactly") << pair << "Alpha" << QString();
@@ -182,7 +169,7 @@ void TestPruning::compatibilityPatches_data()
     QTest::addColumn<QStringList>("names");
 
     const QJsonObject fix {{"name", "Fix"}, {"name_ru", "Исправление"}};
-    const QJsonObject one {{"a.txt", layerJson("a.txt", {"alpha", "beta"}, "patch", "fix")}};
+    const QJsonObject one {{"a.txt", layerJson("a.txt", "", "", {"alpha", "beta"}, "patch", "fix")}};
     QTest::newRow("name in Russian") << "ru" << one << QJsonObject {{"fix", fix}}
                                      << QStringList {"Исправление"};
     QTest::newRow("no English name") << "en" << one << QJsonObject {{"fix", fix}} << QStringList {"Fix"};
@@ -192,14 +179,14 @@ void TestPruning::compatibilityPatches_data()
     QTest::newRow("patch dropped since") << "ru" << one << QJsonObject() << QStringList {"fix"};
     QTest::newRow("two layers, one patch, other resolutions too")
         << "ru"
-        << QJsonObject {{"a.txt", layerJson("a.txt", {"alpha", "beta"}, "patch", "fix")},
-                        {"b.txt", layerJson("b.txt", {"alpha", "gamma"}, "merged", "fix")}}
+        << QJsonObject {{"a.txt", layerJson("a.txt", "", "", {"alpha", "beta"}, "patch", "fix")},
+                        {"b.txt", layerJson("b.txt", "", "", {"alpha", "gamma"}, "merged", "fix")}}
         << QJsonObject {{"fix", fix}} << QStringList {"Исправление"};
     QTest::newRow("ordered ignoring case")
         << "en"
-        << QJsonObject {{"a.txt", layerJson("a.txt", {"alpha", "beta"}, "patch", "p1")},
-                        {"b.txt", layerJson("b.txt", {"alpha", "gamma"}, "patch", "p2")},
-                        {"c.txt", layerJson("c.txt", {"beta", "gamma"}, "patch", "p3")}}
+        << QJsonObject {{"a.txt", layerJson("a.txt", "", "", {"alpha", "beta"}, "patch", "p1")},
+                        {"b.txt", layerJson("b.txt", "", "", {"alpha", "gamma"}, "patch", "p2")},
+                        {"c.txt", layerJson("c.txt", "", "", {"beta", "gamma"}, "patch", "p3")}}
         << QJsonObject {{"p1", QJsonObject {{"name_en", "Beta fix"}}},
                         {"p2", QJsonObject {{"name_en", "alpha fix"}}},
                         {"p3", QJsonObject {{"name_en", "Other fix"}}}}
