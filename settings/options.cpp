@@ -129,9 +129,27 @@ int readEngineInt(const QString &file, const QString &key)
     return CustomSettings::getParamsValue(file, key, false, CustomSettings::CompactValue).trimmed().toInt();
 }
 
+// A field label keeps to one line while its card has room and wraps only when the card would
+// otherwise grow past the dialog, where the scrolled content is cut off (there is no
+// horizontal scroll bar). A plain wrapping label would wrap every longer text at once.
+class FieldLabel : public QLabel
+{
+public:
+    FieldLabel() { setWordWrap(true); }
+
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        const int oneLine =
+            fontMetrics().horizontalAdvance(text()) + 2 * margin() + margins.left() + margins.right();
+        return QSize(qMax(oneLine, QLabel::sizeHint().width()), heightForWidth(oneLine));
+    }
+};
+
+template<typename Label = QLabel>
 QLabel *makeLabel(const char *objectName)
 {
-    auto *label = new QLabel;
+    auto *label = new Label;
     label->setObjectName(QLatin1String(objectName));
     return label;
 }
@@ -199,23 +217,28 @@ Options::Options()
     updatesTitle = makeLabel("settingsSectionTitle");
     advancedTitle = makeLabel("settingsSectionTitle");
 
-    monitorLabel = makeLabel("settingsFieldLabel");
+    monitorLabel = makeLabel<FieldLabel>("settingsFieldLabel");
     displayCombo = makeField<QComboBox>("displayCombo");
-    resolutionLabel = makeLabel("settingsFieldLabel");
+    resolutionLabel = makeLabel<FieldLabel>("settingsFieldLabel");
     resolutionCombo = makeField<QComboBox>("resolutionCombo");
-    msaaLabel = makeLabel("settingsFieldLabel");
+    msaaLabel = makeLabel<FieldLabel>("settingsFieldLabel");
     msaaCombo = makeField<QComboBox>("msaaCombo");
-    vsyncLabel = makeLabel("settingsFieldLabel");
+    vsyncLabel = makeLabel<FieldLabel>("settingsFieldLabel");
     vsyncCombo = makeField<QComboBox>("vsyncCombo");
-    frameLimitLabel = makeLabel("settingsFieldLabel");
+    frameLimitLabel = makeLabel<FieldLabel>("settingsFieldLabel");
     frameLimitSpin = makeField<QSpinBox>("frameLimitSpin");
-    fpsLabel = makeLabel("settingsFieldLabel");
+    fpsLabel = makeLabel<FieldLabel>("settingsFieldLabel");
     fpsCombo = makeField<QComboBox>("fpsCombo");
-    launchModeLabel = makeLabel("settingsFieldLabel");
+    launchModeLabel = makeLabel<FieldLabel>("settingsFieldLabel");
     launchModeCombo = makeField<QComboBox>("launchModeCombo");
-    serverLabel = makeLabel("settingsFieldLabel");
+    serverLabel = makeLabel<FieldLabel>("settingsFieldLabel");
     serverCombo = makeField<QComboBox>("serverCombo");
     testModeCombo = makeField<QComboBox>("testModeCombo");
+    // A long heading (the Russian ones, or any text in a wider fallback font) would otherwise
+    // widen its card past the dialog, where the scrolled content is cut off: there is no
+    // horizontal scroll bar.
+    for (QLabel *heading : {displayTitle, graphicsTitle, updatesTitle, advancedTitle})
+        heading->setWordWrap(true);
 
     cancelButton = new QPushButton;
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
@@ -383,8 +406,9 @@ QWidget *Options::getOptionsWidget()
     selectStored(displayCombo, readEngineInt(engineSettingsFile, QStringLiteral("display")));
     connect(displayCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(displayChanged(int)));
 
-    resolutionCombo->setToolTip(tr("Корректная работа на ⚠️ разрешениях не "
-                                   "гарантируется"));
+    resolutionCombo->setToolTip(
+        tr("Корректная работа на ⚠️ разрешениях не "
+           "гарантируется"));
     displayChanged(displayCombo->currentIndex());
 
     msaaCombo->setToolTip(tr("Выберите количество семплов для сглаживания. Для лучшей картинки установите "

@@ -52,7 +52,8 @@ private:
 inline DisplayMonitorRecord monitor(const QString &hardwareId,
                                     quint32 flags = DisplayState::Active | DisplayState::Attached)
 {
-    return {QStringLiteral("MONITOR\\%1\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001").arg(hardwareId), flags};
+    return {QStringLiteral("MONITOR\\%1\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001").arg(hardwareId),
+            flags};
 }
 
 // An adapter with its monitors and its modes written "1920x1080 1280x720 ...", as reported.
@@ -86,7 +87,8 @@ public:
         : current(game.path())
     {
         game.writeFile(QStringLiteral("engine.ini"), engineIni);
-        game.writeFile(QStringLiteral("RESOURCE/INI/texts/language.ini"), "defaultLanguage = " + language + "\r\n");
+        game.writeFile(QStringLiteral("RESOURCE/INI/texts/language.ini"),
+                       "defaultLanguage = " + language + "\r\n");
         game.writeFile(QStringLiteral("Program/_mod_on_off.h"), header);
         script.click(QMessageBox::Ok, 20);
     }

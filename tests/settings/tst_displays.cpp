@@ -50,7 +50,8 @@ QString describe(const QVector<DisplayAdapterRecord> &adapters)
     for (const DisplayAdapterRecord &adapter : adapters) {
         QStringList monitors;
         for (const DisplayMonitorRecord &monitor : adapter.monitors)
-            monitors.append(monitor.deviceId + QStringLiteral(" 0x") + QString::number(monitor.stateFlags, 16));
+            monitors.append(monitor.deviceId + QStringLiteral(" 0x")
+                            + QString::number(monitor.stateFlags, 16));
         QStringList modes;
         for (const DisplayModeRecord &mode : adapter.modes)
             modes.append(QStringLiteral("%1x%2").arg(mode.width).arg(mode.height));
@@ -93,45 +94,48 @@ void TestDisplays::monitorsAndModes_data()
     const QByteArray fullHd = "display = 0\r\nscreen_x = 1920\r\nscreen_y = 1080\r\n";
 
     QTest::newRow("repeats at other refresh rates, widest first")
-        << QVector<DisplayAdapterRecord> {adapter({monitor("DEL4064")},
-                                                  "1280x720 1280x720 1920x1080 1920x1080 1920x1080 1600x900 3840x2160")}
+        << QVector<DisplayAdapterRecord> {adapter(
+               {monitor("DEL4064")}, "1280x720 1280x720 1920x1080 1920x1080 1920x1080 1600x900 3840x2160")}
         << QByteArray("screen_x = 1600\r\nscreen_y = 900\r\n") << QStringList {"DEL4064"} << 0
         << QStringList {"3840x2160, 1920x1080, [1600x900], 1280x720"};
-    QTest::newRow("inactive and mirroring monitors do not count")
-        << QVector<DisplayAdapterRecord> {adapter({monitor("AAA0001", DisplayState::Attached),
-                                                   monitor("MIR0001", kActive | DisplayState::MirroringDriver),
-                                                   monitor("MIR0002", DisplayState::MirroringDriver),
-                                                   monitor("BBB0002", DisplayState::Active)},
-                                                  "1920x1080")}
-        << fullHd << QStringList {"BBB0002"} << 0 << QStringList {"[1920x1080]"};
+    QTest::newRow("inactive and mirroring monitors do not count") << QVector<DisplayAdapterRecord> {adapter(
+        {monitor("AAA0001", DisplayState::Attached),
+         monitor("MIR0001", kActive | DisplayState::MirroringDriver),
+         monitor("MIR0002", DisplayState::MirroringDriver), monitor("BBB0002", DisplayState::Active)},
+        "1920x1080")} << fullHd << QStringList {"BBB0002"} << 0 << QStringList {"[1920x1080]"};
     QTest::newRow("same model twice lists the modes of both")
         << QVector<DisplayAdapterRecord> {adapter({monitor("DEL4064")}, "2560x1440"),
                                           adapter({monitor("DEL4064")}, "1920x1080")}
-        << QByteArray("display = 1\r\nscreen_x = 1920\r\nscreen_y = 1080\r\n") << QStringList {"DEL4064", "DEL4064"}
-        << 1 << QStringList {"2560x1440, [1920x1080]", "2560x1440, [1920x1080]"};
+        << QByteArray("display = 1\r\nscreen_x = 1920\r\nscreen_y = 1080\r\n")
+        << QStringList {"DEL4064", "DEL4064"} << 1
+        << QStringList {"2560x1440, [1920x1080]", "2560x1440, [1920x1080]"};
     QTest::newRow("adapter without a monitor lends its modes to the last one")
         << QVector<DisplayAdapterRecord> {adapter({}, "800x600"), adapter({monitor("AAA0001")}, "1920x1080"),
-                                          adapter({monitor("BBB0002", DisplayState::Attached)}, "1280x1024 1024x768")}
+                                          adapter({monitor("BBB0002", DisplayState::Attached)},
+                                                  "1280x1024 1024x768")}
         << fullHd << QStringList {"AAA0001"} << 0
         << QStringList {"[1920x1080], ⚠️ 1280x1024, ⚠️ 1024x768"};
     QTest::newRow("first mode equal to the last kept of the adapter before is dropped")
         << QVector<DisplayAdapterRecord> {adapter({monitor("AAA0001")}, "1280x720 1920x1080"),
                                           adapter({monitor("BBB0002")}, "1920x1080 2560x1440")}
-        << fullHd << QStringList {"AAA0001", "BBB0002"} << 0 << QStringList {"[1920x1080], 1280x720", "[2560x1440]"};
+        << fullHd << QStringList {"AAA0001", "BBB0002"} << 0
+        << QStringList {"[1920x1080], 1280x720", "[2560x1440]"};
     QTest::newRow("resolution enumerated again later is listed again")
-        << QVector<DisplayAdapterRecord> {adapter({monitor("AAA0001")}, "1920x1080 1280x720 1920x1080")} << fullHd
-        << QStringList {"AAA0001"} << 0 << QStringList {"[1920x1080], 1920x1080, 1280x720"};
+        << QVector<DisplayAdapterRecord> {adapter({monitor("AAA0001")}, "1920x1080 1280x720 1920x1080")}
+        << fullHd << QStringList {"AAA0001"} << 0 << QStringList {"[1920x1080], 1920x1080, 1280x720"};
     QTest::newRow("equal widths keep their order")
         << QVector<DisplayAdapterRecord> {adapter({monitor("AAA0001")}, "1920x1080 2560x1440 1920x1200")}
         << QByteArray("screen_x = 1920\r\nscreen_y = 1200\r\n") << QStringList {"AAA0001"} << 0
         << QStringList {"2560x1440, 1920x1080, [⚠️ 1920x1200]"};
     QTest::newRow("warned resolutions")
-        << QVector<DisplayAdapterRecord> {adapter({monitor("AAA0001")}, "720x576 1920x1080 1920x1200 3620x2036 640x480")}
+        << QVector<DisplayAdapterRecord> {adapter({monitor("AAA0001")},
+                                                  "720x576 1920x1080 1920x1200 3620x2036 640x480")}
         << fullHd << QStringList {"AAA0001"} << 0
         << QStringList {"⚠️ 3620x2036, [1920x1080], ⚠️ 1920x1200, ⚠️ 720x576, ⚠️ 640x480"};
     QTest::newRow("no screen keys select the widest")
         << QVector<DisplayAdapterRecord> {adapter({monitor("AAA0001")}, "1280x720 1920x1080")}
-        << QByteArray("display = 0\r\n") << QStringList {"AAA0001"} << 0 << QStringList {"[1920x1080], 1280x720"};
+        << QByteArray("display = 0\r\n") << QStringList {"AAA0001"} << 0
+        << QStringList {"[1920x1080], 1280x720"};
     QTest::newRow("stored resolution not offered selects the widest")
         << QVector<DisplayAdapterRecord> {adapter({monitor("AAA0001")}, "1280x720 1920x1080")}
         << QByteArray("screen_x = 1366\r\nscreen_y = 768\r\n") << QStringList {"AAA0001"} << 0
@@ -143,8 +147,8 @@ void TestDisplays::monitorsAndModes_data()
         << fullHd << QStringList {"GSM5B09"} << 0 << QStringList {"[1920x1080]"};
     QTest::newRow("stored monitor out of range")
         << QVector<DisplayAdapterRecord> {adapter({monitor("AAA0001")}, "1920x1080")}
-        << QByteArray("display = 3\r\nscreen_x = 1920\r\nscreen_y = 1080\r\n") << QStringList {"AAA0001"} << -1
-        << QStringList {"[1920x1080]"};
+        << QByteArray("display = 3\r\nscreen_x = 1920\r\nscreen_y = 1080\r\n") << QStringList {"AAA0001"}
+        << -1 << QStringList {"[1920x1080]"};
     QTest::newRow("no counted monitor")
         << QVector<DisplayAdapterRecord> {adapter({monitor("AAA0001", DisplayState::Attached)}, "1920x1080")}
         << fullHd << QStringList {} << -1 << QStringList {};
@@ -172,7 +176,8 @@ void TestDisplays::monitorsAndModes()
     if (currentMonitor < 0)
         QCOMPARE(resolutionCombo->count(), 0);
 
-    const QString warning = QString::fromUtf8("Корректная работа на ⚠️ разрешениях не гарантируется");
+    const QString warning = QString::fromUtf8("Корректная работа на ⚠️ разрешениях не "
+                                              "гарантируется");
     // Choosing each monitor in turn refills the resolution list from its modes.
     for (int i = 0; i < monitors.size(); ++i) {
         displayCombo->setCurrentIndex(i);
@@ -181,10 +186,12 @@ void TestDisplays::monitorsAndModes()
             const QString text = resolutionCombo->itemText(item);
             const bool warned = text.startsWith(kWarningSign);
             // What the dialog saves is the plain resolution; the sign and its tooltip only show.
-            QCOMPARE(resolutionCombo->itemData(item).toString(), warned ? text.mid(kWarningSign.size()) : text);
-            QCOMPARE(resolutionCombo->itemData(item, Qt::ToolTipRole).toString(), warned ? warning : QString());
+            QCOMPARE(resolutionCombo->itemData(item).toString(),
+                     warned ? text.mid(kWarningSign.size()) : text);
+            QCOMPARE(resolutionCombo->itemData(item, Qt::ToolTipRole).toString(),
+                     warned ? warning : QString());
             shown.append(item == resolutionCombo->currentIndex() ? QLatin1Char('[') + text + QLatin1Char(']')
-                                                                  : text);
+                                                                 : text);
         }
         QCOMPARE(shown.join(QStringLiteral(", ")), resolutions.at(i));
     }
@@ -209,15 +216,13 @@ void TestDisplays::drmConnectors_data()
                       {"card0-HDMI-A-1/enabled", "disabled\n"},
                       {"card0-HDMI-A-1/connector_id", "80\n"},
                       {"card0-HDMI-A-1/modes", ""}}
-        << "card0-DP-1: MONITOR\\DEL4064\\drm\\card0-DP-1 0x3; 1920x1080 1920x1080 1280x720 3840x2160 1920x1080"
+        << "card0-DP-1: MONITOR\\DEL4064\\drm\\card0-DP-1 0x3; 1920x1080 1920x1080 1280x720 3840x2160 "
+           "1920x1080"
            " | card0-HDMI-A-1: ; ";
     QTest::newRow("connected but not lit")
-        << SysfsTree {{"card0-DP-1/status", "connected\n"},
-                      {"card0-DP-1/enabled", "disabled\n"},
-                      {"card0-DP-1/edid", edid("GSM", 0x5b09)},
-                      {"card0-DP-1/modes", "2560x1440\n"},
-                      {"card0-eDP-1/status", "connected\n"},
-                      {"card0-eDP-1/enabled", "enabled\n"},
+        << SysfsTree {{"card0-DP-1/status", "connected\n"},     {"card0-DP-1/enabled", "disabled\n"},
+                      {"card0-DP-1/edid", edid("GSM", 0x5b09)}, {"card0-DP-1/modes", "2560x1440\n"},
+                      {"card0-eDP-1/status", "connected\n"},    {"card0-eDP-1/enabled", "enabled\n"},
                       {"card0-eDP-1/modes", "1920x1200\n"}}
         << "card0-DP-1: MONITOR\\GSM5B09\\drm\\card0-DP-1 0x2; 2560x1440"
            " | card0-eDP-1: MONITOR\\eDP-1\\drm\\card0-eDP-1 0x3; 1920x1200";
@@ -228,14 +233,14 @@ void TestDisplays::drmConnectors_data()
                       {"card0-Virtual-1/modes", "1024x768\nnot a mode\n0x0\n"}}
         << "card0-Virtual-1: MONITOR\\Virtual-1\\drm\\card0-Virtual-1 0x3; 1024x768";
     QTest::newRow("cards in number order, connectors in id order")
-        << SysfsTree {{"card1-DP-2/status", "connected\n"},   {"card1-DP-2/enabled", "enabled\n"},
-                      {"card1-DP-2/connector_id", "5\n"},     {"card1-DP-2/modes", "800x600\n"},
-                      {"card0-DP-10/status", "connected\n"},  {"card0-DP-10/enabled", "enabled\n"},
-                      {"card0-DP-10/connector_id", "90\n"},   {"card0-DP-10/modes", "1024x768\n"},
-                      {"card0-DP-9/status", "connected\n"},   {"card0-DP-9/enabled", "enabled\n"},
-                      {"card0-DP-9/connector_id", "85\n"},    {"card0-DP-9/modes", "1280x1024\n"},
-                      {"card10-DP-1/status", "connected\n"},  {"card10-DP-1/enabled", "enabled\n"},
-                      {"card10-DP-1/connector_id", "1\n"},    {"card10-DP-1/modes", "640x480\n"}}
+        << SysfsTree {{"card1-DP-2/status", "connected\n"},  {"card1-DP-2/enabled", "enabled\n"},
+                      {"card1-DP-2/connector_id", "5\n"},    {"card1-DP-2/modes", "800x600\n"},
+                      {"card0-DP-10/status", "connected\n"}, {"card0-DP-10/enabled", "enabled\n"},
+                      {"card0-DP-10/connector_id", "90\n"},  {"card0-DP-10/modes", "1024x768\n"},
+                      {"card0-DP-9/status", "connected\n"},  {"card0-DP-9/enabled", "enabled\n"},
+                      {"card0-DP-9/connector_id", "85\n"},   {"card0-DP-9/modes", "1280x1024\n"},
+                      {"card10-DP-1/status", "connected\n"}, {"card10-DP-1/enabled", "enabled\n"},
+                      {"card10-DP-1/connector_id", "1\n"},   {"card10-DP-1/modes", "640x480\n"}}
         << "card0-DP-9: MONITOR\\DP-9\\drm\\card0-DP-9 0x3; 1280x1024"
            " | card0-DP-10: MONITOR\\DP-10\\drm\\card0-DP-10 0x3; 1024x768"
            " | card1-DP-2: MONITOR\\DP-2\\drm\\card1-DP-2 0x3; 800x600"
