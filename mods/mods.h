@@ -75,10 +75,31 @@ public:
     bool storeObject(const QString &source, const QString &digest, QString *error = nullptr) const;
 
     // --- Mod service client and catalog cache (catalogclient.cpp) ---
+    // The mod service's own catalog, used when neither the environment nor launcher.ini
+    // names another.
+    static QUrl defaultCatalogUrl();
+    // A service path ("/mods/api/stats", a detail path with its query) on the catalog's host.
+    QUrl endpoint(const QString &path) const;
+    // Every reply that arrives ends in one catalogStatus; with a catalog, statistics follow.
+    void refreshCatalog();
+    void requestDetail(const QString &slug, const QString &language);
+    // Tests only: shorter idle time-outs for API answers and for archives, so no test waits
+    // for the shipped 15 s and 30 s; 0 restores a shipped value.
+    static void setIdleTimeoutsForTests(int apiMilliseconds, int archiveMilliseconds);
 
     // --- Game-version status (gameversion.cpp) ---
+    void setLocalGameVersion(const QString &version);
+    // "current", "outdated", "future" or "unknown" against localGameVersion().
+    QString localGameStatus(const QString &slug) const;
+    QString installedGameStatus(const QString &slug) const;
+    // The catalog offers another release of an installed catalog mod.
+    bool installedUpdateAvailable(const QString &slug) const;
 
     // --- Updates feed, news and unread state (updates.cpp) ---
+    void refreshUpdates();
+    // Acknowledges everything unread; false (and nothing cleared) when it cannot be saved.
+    bool markUpdatesSeen();
+    bool newsEntryUnread(const QJsonObject &entry) const;
 
     // --- Installed-state file (state.cpp) ---
 
@@ -123,10 +144,41 @@ private:
     void markStateInvalid(const QString &message);
 
     // --- Mod service client and catalog cache: private ---
+    // Idle limits of every request: API answers and manifests, and archives.
+    static int apiIdleTimeout();
+    static int archiveIdleTimeout();
+    // Aborts the reply after that long without received data; every progress restarts it.
+    static void setTimeout(QNetworkReply *reply, int milliseconds);
+    // Aborts the reply as soon as its body passes the cap, so a faulty server cannot fill
+    // memory.
+    static void capBody(QNetworkReply *reply, qint64 cap);
+    // The body of a finished reply as one JSON object; false when it passed the cap or is
+    // anything else. body receives the bytes as they came.
+    static bool readObjectBody(QNetworkReply *reply, qint64 cap, QJsonObject *object, QByteArray *body = nullptr);
+    // A file under the storage root as one JSON object, read no further than one byte past
+    // the cap; false when it cannot be opened, is larger or is anything else.
+    bool readObjectFile(const QString &name, qint64 cap, QJsonObject *object) const;
+    // The catalog URL as catalog.source and updates.json store it.
+    QByteArray encodedCatalogUrl() const;
+    void loadCatalogCache();
+    void onCatalogReply(QNetworkReply *reply);
+    void refreshStats();
+    void onStatsReply(QNetworkReply *reply);
+    bool mergeStats(const QJsonObject &answer);
+    void onDetailReply(QNetworkReply *reply, const QString &slug, const QByteArray &etagAtRequest);
 
     // --- Game-version status: private ---
 
     // --- Updates feed, news and unread state: private ---
+    void loadUpdatesState();
+    void onUpdatesReply(QNetworkReply *reply);
+    void acceptUpdates(const QJsonObject &answer, const QByteArray &etag);
+    void updateUnreadSets(const QJsonObject &answerMods);
+    void walkNews(const QJsonObject &answerMods, const QJsonObject &previous, bool feedWasEmpty);
+    void processComments(const QJsonArray &comments, const QJsonObject &answerMods);
+    void addNews(const QString &slug, const QJsonObject &entry, const QJsonObject &previous, bool isNew);
+    void trimNews();
+    bool saveUpdatesState() const;
 
     // --- Installed-state file: private ---
 

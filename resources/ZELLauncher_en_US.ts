@@ -51,5 +51,17 @@
         <source>Ошибка проверки сохранённого файла мода: %1</source>
         <translation>Could not verify saved mod file: %1</translation>
     </message>
+    <message>
+        <source>Ошибка чтения или сохранения каталога модов</source>
+        <translation>Could not read or save the mod catalog</translation>
+    </message>
+    <message>
+        <source>Сервер недоступен — показан сохранённый каталог</source>
+        <translation>Server unavailable — showing the cached catalog</translation>
+    </message>
+    <message>
+        <source>Каталог модов недоступен: %1</source>
+        <translation>Mod catalog unavailable: %1</translation>
+    </message>
 </context>
 </TS>

@@ -51,5 +51,17 @@
         <source>Ошибка проверки сохранённого файла мода: %1</source>
         <translation>Ошибка проверки сохранённого файла мода: %1</translation>
     </message>
+    <message>
+        <source>Ошибка чтения или сохранения каталога модов</source>
+        <translation>Ошибка чтения или сохранения каталога модов</translation>
+    </message>
+    <message>
+        <source>Сервер недоступен — показан сохранённый каталог</source>
+        <translation>Сервер недоступен — показан сохранённый каталог</translation>
+    </message>
+    <message>
+        <source>Каталог модов недоступен: %1</source>
+        <translation>Каталог модов недоступен: %1</translation>
+    </message>
 </context>
 </TS>
