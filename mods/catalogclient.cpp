@@ -80,8 +80,11 @@ void Mods::setTimeout(QNetworkReply *reply, int milliseconds)
 
 void Mods::capBody(QNetworkReply *reply, qint64 cap)
 {
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64) {
-        if (received > cap && reply->isRunning()) {
+    // readyRead, not downloadProgress: the toolkit holds progress reports back to one per
+    // 100 ms, while every piece of the body comes with a readyRead. Nothing is read before
+    // the reply finishes, so what is available is everything received so far.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, cap] {
+        if (reply->bytesAvailable() > cap && reply->isRunning()) {
             reply->setProperty(kBodyCutProperty, true);
             // abort() runs the finish handler right here; nothing may follow it.
             reply->abort();
@@ -104,10 +107,12 @@ bool parseObject(const QByteArray &bytes, qint64 cap, QJsonObject *object)
 
 bool Mods::readObjectBody(QNetworkReply *reply, qint64 cap, QJsonObject *object, QByteArray *body)
 {
+    if (reply->property(kBodyCutProperty).toBool())
+        return false;
     const QByteArray bytes = reply->read(cap + 1);
     if (body)
         *body = bytes;
-    return !reply->property(kBodyCutProperty).toBool() && parseObject(bytes, cap, object);
+    return parseObject(bytes, cap, object);
 }
 
 bool Mods::readObjectFile(const QString &name, qint64 cap, QJsonObject *object) const
