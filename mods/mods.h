@@ -104,6 +104,18 @@ public:
     // --- Install and update road (installroad.cpp) ---
 
     // --- Manifest validation and archive staging (staging.cpp) ---
+    // Checks a mod manifest against the selected slug, the path rules, the size limits
+    // (those of local mods when local is set) and the files of the other installed mods;
+    // appends one record per file entry, in manifest order, to files.
+    bool validateManifest(const QString &slug, const QJsonObject &manifest, QList<FileRecord> *files,
+                          QString *error = nullptr, bool local = false) const;
+    // Unpacks the archive into the slug's staging folder, accepting exactly the files of the
+    // records, each byte for byte. Files verified before a failure stay: the caller removes
+    // the staging folder after every attempt.
+    bool stageArchive(const QString &zipPath, const QString &slug, const QList<FileRecord> &files,
+                      QString *error = nullptr) const;
+    // staging/<storage name> in the storage root, or a relative path inside it.
+    QString stagingPath(const QString &slug, const QString &path = QString()) const;
 
     // --- Local ZIP mods (localarchive.cpp) ---
 

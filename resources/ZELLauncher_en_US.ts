@@ -63,5 +63,57 @@
         <source>Не удалось сохранить состояние модов</source>
         <translation>Could not save mod state</translation>
     </message>
+    <message>
+        <source>Манифест не соответствует выбранному моду</source>
+        <translation>Manifest does not match the selected mod</translation>
+    </message>
+    <message>
+        <source>Архив мода пуст</source>
+        <translation>Mod archive is empty</translation>
+    </message>
+    <message>
+        <source>Недопустимый файл в манифесте: %1</source>
+        <translation>Invalid file in manifest: %1</translation>
+    </message>
+    <message>
+        <source>Повтор файла в манифесте: %1</source>
+        <translation>Duplicate file in manifest: %1</translation>
+    </message>
+    <message>
+        <source>Файл и папка пересекаются: %1</source>
+        <translation>File and directory paths overlap: %1</translation>
+    </message>
+    <message>
+        <source>Временная папка мода является ссылкой</source>
+        <translation>Temporary mod directory is a symbolic link</translation>
+    </message>
+    <message>
+        <source>Не удалось очистить временную папку мода</source>
+        <translation>Could not clear the temporary mod directory</translation>
+    </message>
+    <message>
+        <source>Не удалось создать временную папку мода</source>
+        <translation>Could not create the temporary mod directory</translation>
+    </message>
+    <message>
+        <source>Повреждён ZIP-архив мода</source>
+        <translation>Mod ZIP archive is damaged</translation>
+    </message>
+    <message>
+        <source>Недопустимая запись в архиве: %1</source>
+        <translation>Invalid archive entry: %1</translation>
+    </message>
+    <message>
+        <source>Архив не совпадает с манифестом: %1</source>
+        <translation>Archive does not match the manifest: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка проверки файла архива: %1</source>
+        <translation>Archive file verification failed: %1</translation>
+    </message>
+    <message>
+        <source>Архив содержит не все файлы мода</source>
+        <translation>Archive is missing mod files</translation>
+    </message>
 </context>
 </TS>

@@ -63,5 +63,57 @@
         <source>Не удалось сохранить состояние модов</source>
         <translation>Не удалось сохранить состояние модов</translation>
     </message>
+    <message>
+        <source>Манифест не соответствует выбранному моду</source>
+        <translation>Манифест не соответствует выбранному моду</translation>
+    </message>
+    <message>
+        <source>Архив мода пуст</source>
+        <translation>Архив мода пуст</translation>
+    </message>
+    <message>
+        <source>Недопустимый файл в манифесте: %1</source>
+        <translation>Недопустимый файл в манифесте: %1</translation>
+    </message>
+    <message>
+        <source>Повтор файла в манифесте: %1</source>
+        <translation>Повтор файла в манифесте: %1</translation>
+    </message>
+    <message>
+        <source>Файл и папка пересекаются: %1</source>
+        <translation>Файл и папка пересекаются: %1</translation>
+    </message>
+    <message>
+        <source>Временная папка мода является ссылкой</source>
+        <translation>Временная папка мода является ссылкой</translation>
+    </message>
+    <message>
+        <source>Не удалось очистить временную папку мода</source>
+        <translation>Не удалось очистить временную папку мода</translation>
+    </message>
+    <message>
+        <source>Не удалось создать временную папку мода</source>
+        <translation>Не удалось создать временную папку мода</translation>
+    </message>
+    <message>
+        <source>Повреждён ZIP-архив мода</source>
+        <translation>Повреждён ZIP-архив мода</translation>
+    </message>
+    <message>
+        <source>Недопустимая запись в архиве: %1</source>
+        <translation>Недопустимая запись в архиве: %1</translation>
+    </message>
+    <message>
+        <source>Архив не совпадает с манифестом: %1</source>
+        <translation>Архив не совпадает с манифестом: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка проверки файла архива: %1</source>
+        <translation>Ошибка проверки файла архива: %1</translation>
+    </message>
+    <message>
+        <source>Архив содержит не все файлы мода</source>
+        <translation>Архив содержит не все файлы мода</translation>
+    </message>
 </context>
 </TS>
