@@ -25,19 +25,19 @@ public:
         File,
         Folder,
         SymbolicLink,
-        Other,  // a device, a pipe or a socket: nothing a reader should create
+        Other, // a device, a pipe or a socket: nothing a reader should create
     };
 
     enum class Failure {
         None,
-        CannotOpen,           // the archive file is missing or unreadable
-        NotAnArchive,         // no valid ZIP directory (truncated, damaged, not a ZIP at all)
+        CannotOpen, // the archive file is missing or unreadable
+        NotAnArchive, // no valid ZIP directory (truncated, damaged, not a ZIP at all)
         NoSuchEntry,
-        UnreadableEntry,      // encrypted or an unsupported compression method
-        Damaged,              // inflate error, CRC mismatch or a read error of the archive
-        LongerThanDeclared,   // more bytes than the central directory declares
+        UnreadableEntry, // encrypted or an unsupported compression method
+        Damaged, // inflate error, CRC mismatch or a read error of the archive
+        LongerThanDeclared, // more bytes than the central directory declares
         ShorterThanDeclared,
-        Refused,              // the consumer stopped the stream (read's sink returned false)
+        Refused, // the consumer stopped the stream (read's sink returned false)
         WriteFailed,
         DigestMismatch,
     };
@@ -55,7 +55,7 @@ public:
         // From the Unix mode bits when the entry was made on Unix and carries a file type;
         // else a folder when the DOS folder attribute is set or the name ends with "/".
         Kind kind = Kind::Other;
-        qint64 size = 0;  // uncompressed size declared by the central directory
+        qint64 size = 0; // uncompressed size declared by the central directory
     };
 
     ArchiveReader();

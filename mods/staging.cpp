@@ -16,10 +16,10 @@
 #include <cmath>
 
 namespace {
-constexpr qint64 kCatalogFileLimit = 134217728;     // 128 MiB
-constexpr qint64 kCatalogTotalLimit = 1048576000;   // 1000 MiB
-constexpr qint64 kLocalFileLimit = 536870912;       // 512 MiB
-constexpr qint64 kLocalTotalLimit = 2147483648;     // 2 GiB
+constexpr qint64 kCatalogFileLimit = 134217728; // 128 MiB
+constexpr qint64 kCatalogTotalLimit = 1048576000; // 1000 MiB
+constexpr qint64 kLocalFileLimit = 536870912; // 512 MiB
+constexpr qint64 kLocalTotalLimit = 2147483648; // 2 GiB
 
 void setError(QString *error, const QString &message)
 {
@@ -31,7 +31,8 @@ void setError(QString *error, const QString &message)
 QStringList parentFolders(const QString &path)
 {
     QStringList parents;
-    for (int cut = path.lastIndexOf(QLatin1Char('/')); cut > 0; cut = path.lastIndexOf(QLatin1Char('/'), cut - 1))
+    for (int cut = path.lastIndexOf(QLatin1Char('/')); cut > 0;
+         cut = path.lastIndexOf(QLatin1Char('/'), cut - 1))
         parents.append(path.left(cut));
     return parents;
 }
@@ -178,7 +179,7 @@ bool Mods::stageArchive(const QString &zipPath, const QString &slug, const QList
         const QStringList parents = parentFolders(withoutTrailingSlash(reader.entry(i).name).toCaseFolded());
         for (const QString &parent : parents) {
             if (archiveFolders.contains(parent))
-                break;  // its ancestors are in already
+                break; // its ancestors are in already
             archiveFolders.insert(parent);
         }
     }
@@ -195,14 +196,14 @@ bool Mods::stageArchive(const QString &zipPath, const QString &slug, const QList
         const QString folded = name.toCaseFolded();
         const auto record = recordIndex.constFind(folded);
         const bool inManifest = record != recordIndex.cend();
-        const bool isFolder = entry.kind == ArchiveReader::Kind::Folder || entry.name.endsWith(QLatin1Char('/'))
-            || (entry.size == 0 && !inManifest);
+        const bool isFolder = entry.kind == ArchiveReader::Kind::Folder
+            || entry.name.endsWith(QLatin1Char('/')) || (entry.size == 0 && !inManifest);
         if (isFolder) {
             if (inManifest) {
                 setError(error, tr("Файл и папка пересекаются: %1").arg(name));
                 return false;
             }
-            continue;  // folders come into being as parents of the files
+            continue; // folders come into being as parents of the files
         }
         if (archiveFolders.contains(folded)) {
             setError(error, tr("Файл и папка пересекаются: %1").arg(name));

@@ -83,9 +83,13 @@ void TestArchiveReader::namesAsStored_data()
                                    << QString::fromUtf8("Program/мод.txt");
     QTest::newRow("unflagged UTF-8") << QByteArray("Program/\xd0\xbc\xd0\xbe\xd0\xb4.txt") << false
                                      << QString::fromUtf8("Program/мод.txt");
-    QTest::newRow("code page 437") << QByteArray("caf\x82/\xd0.txt") << false << QString::fromUtf8("café/╨.txt");
-    QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbfx") << true << QString(QChar(0xfeff)) + 'x';
-    QTest::newRow("control character kept") << QByteArray("a\x01" "b") << false << QString::fromUtf8("a\u0001b");
+    QTest::newRow("code page 437") << QByteArray("caf\x82/\xd0.txt") << false
+                                   << QString::fromUtf8("café/╨.txt");
+    QTest::newRow("byte-order mark kept")
+        << QByteArray("\xef\xbb\xbfx") << true << QString(QChar(0xfeff)) + 'x';
+    QTest::newRow("control character kept") << QByteArray("a\x01"
+                                                          "b")
+                                            << false << QString::fromUtf8("a\u0001b");
     QTest::newRow("NUL cannot cut the name") << QByteArray("a\0b", 3) << false << "a b";
 }
 
@@ -97,7 +101,8 @@ void TestArchiveReader::namesAsStored()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.zip"));
-    QVERIFY(ZipFixture().add(ZipFixture::file(raw, "content of the entry").withUtf8Flag(utf8Flag)).write(path));
+    QVERIFY(
+        ZipFixture().add(ZipFixture::file(raw, "content of the entry").withUtf8Flag(utf8Flag)).write(path));
     ArchiveReader reader;
     QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
     QCOMPARE(reader.count(), qint64(1));
@@ -192,7 +197,8 @@ void TestArchiveReader::streamsWholeEntries()
 
     const QString target = dir.filePath(QStringLiteral("out.bin"));
     QByteArray digest;
-    QVERIFY2(reader.extract(1, target, &digest, Digest::hexOf(Digest::Sha256, data)), qPrintable(reader.errorString()));
+    QVERIFY2(reader.extract(1, target, &digest, Digest::hexOf(Digest::Sha256, data)),
+             qPrintable(reader.errorString()));
     QCOMPARE(digest, Digest::hexOf(Digest::Sha256, data));
     QFile written(target);
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -222,18 +228,21 @@ void TestArchiveReader::damagedEntries_data()
     QTest::newRow("deflate bomb: 10 declared, 50 MiB inflated")
         << ZipFixture::file("bomb", zeros).repeated(50).withDeclaredSize(10) << F::LongerThanDeclared;
     QTest::newRow("stored, longer than declared")
-        << ZipFixture::file("long", zeros).withMethod(ZipFixture::Stored).withDeclaredSize(10) << F::LongerThanDeclared;
+        << ZipFixture::file("long", zeros).withMethod(ZipFixture::Stored).withDeclaredSize(10)
+        << F::LongerThanDeclared;
     QTest::newRow("deflated, one byte longer")
         << ZipFixture::file("long", "0123456789a").withDeclaredSize(10) << F::LongerThanDeclared;
     QTest::newRow("deflated, shorter than declared")
         << ZipFixture::file("short", "hello world").withDeclaredSize(100) << F::ShorterThanDeclared;
     QTest::newRow("stored, shorter than declared")
-        << ZipFixture::file("short", "hello world").withMethod(ZipFixture::Stored).withDeclaredSize(100) << F::Damaged;
+        << ZipFixture::file("short", "hello world").withMethod(ZipFixture::Stored).withDeclaredSize(100)
+        << F::Damaged;
     QTest::newRow("deflated, CRC error") << ZipFixture::file("crc", "hello world").withBadCrc() << F::Damaged;
     QTest::newRow("stored, CRC error")
         << ZipFixture::file("crc", "hello world").withMethod(ZipFixture::Stored).withBadCrc() << F::Damaged;
     QTest::newRow("empty entry, CRC error") << ZipFixture::file("crc", "").withBadCrc() << F::Damaged;
-    QTest::newRow("inflate error") << ZipFixture::file("broken", "hello world, hello world").withBrokenStream() << F::Damaged;
+    QTest::newRow("inflate error")
+        << ZipFixture::file("broken", "hello world, hello world").withBrokenStream() << F::Damaged;
 }
 
 void TestArchiveReader::damagedEntries()

@@ -6,25 +6,25 @@
 #include <zlib.h>
 
 namespace {
-constexpr quint16 kVersion = 20;         // 2.0: deflate, folders
+constexpr quint16 kVersion = 20; // 2.0: deflate, folders
 constexpr quint16 kUtf8NameFlag = 0x0800;
-constexpr quint16 kDosTime = 0x6000;     // 12:00:00
-constexpr quint16 kDosDate = 0x5821;     // 2024-01-01
+constexpr quint16 kDosTime = 0x6000; // 12:00:00
+constexpr quint16 kDosDate = 0x5821; // 2024-01-01
 constexpr int kPiece = 256 * 1024;
 
 class LittleEndian
 {
 public:
-    explicit LittleEndian(QByteArray *out) : m_out(out) {}
+    explicit LittleEndian(QByteArray *out)
+        : m_out(out)
+    {
+    }
     LittleEndian &u16(quint32 value)
     {
         m_out->append(char(value & 0xff)).append(char((value >> 8) & 0xff));
         return *this;
     }
-    LittleEndian &u32(quint32 value)
-    {
-        return u16(value & 0xffff).u16(value >> 16);
-    }
+    LittleEndian &u32(quint32 value) { return u16(value & 0xffff).u16(value >> 16); }
 
 private:
     QByteArray *m_out;
@@ -38,12 +38,11 @@ struct Written
     quint32 offset = 0;
 };
 
-QByteArray localHeader(const ZipFixture::Entry &entry, const Written &written)
+// The fields that the local and the central header share, from "version needed" to the
+// extra field's length.
+void sharedFields(LittleEndian &out, const ZipFixture::Entry &entry, const Written &written)
 {
-    QByteArray header;
-    LittleEndian(&header)
-        .u32(0x04034b50)
-        .u16(kVersion)
+    out.u16(kVersion)
         .u16(entry.utf8Flag ? kUtf8NameFlag : 0)
         .u16(entry.method == ZipFixture::Deflated ? 8 : 0)
         .u16(kDosTime)
@@ -53,31 +52,26 @@ QByteArray localHeader(const ZipFixture::Entry &entry, const Written &written)
         .u32(written.size)
         .u16(quint32(entry.name.size()))
         .u16(0);
+}
+
+QByteArray localHeader(const ZipFixture::Entry &entry, const Written &written)
+{
+    QByteArray header;
+    LittleEndian out(&header);
+    out.u32(0x04034b50);
+    sharedFields(out, entry, written);
     return header + entry.name;
 }
 
 QByteArray centralHeader(const ZipFixture::Entry &entry, const Written &written)
 {
-    const quint32 external = entry.unixHost ? (entry.unixMode << 16) | entry.dosAttributes : entry.dosAttributes;
+    const quint32 external =
+        entry.unixHost ? (entry.unixMode << 16) | entry.dosAttributes : entry.dosAttributes;
     QByteArray header;
-    LittleEndian(&header)
-        .u32(0x02014b50)
-        .u16((entry.unixHost ? 3u << 8 : 0u) | kVersion)
-        .u16(kVersion)
-        .u16(entry.utf8Flag ? kUtf8NameFlag : 0)
-        .u16(entry.method == ZipFixture::Deflated ? 8 : 0)
-        .u16(kDosTime)
-        .u16(kDosDate)
-        .u32(written.crc)
-        .u32(written.compressedSize)
-        .u32(written.size)
-        .u16(quint32(entry.name.size()))
-        .u16(0)
-        .u16(0)
-        .u16(0)
-        .u16(0)
-        .u32(external)
-        .u32(written.offset);
+    LittleEndian out(&header);
+    out.u32(0x02014b50).u16((entry.unixHost ? 3u << 8 : 0u) | kVersion);
+    sharedFields(out, entry, written);
+    out.u16(0).u16(0).u16(0).u32(external).u32(written.offset); // comment, disk, internal attributes
     return header + entry.name;
 }
 
@@ -107,7 +101,7 @@ bool writeData(QIODevice &file, const ZipFixture::Entry &entry, Written *written
             return true;
         QByteArray piece(data, int(length));
         if (firstByte && entry.brokenStream)
-            piece[0] = char(0x07);  // final block of the reserved type 3: no inflater takes it
+            piece[0] = char(0x07); // final block of the reserved type 3: no inflater takes it
         firstByte = false;
         compressed += length;
         return file.write(piece) == length;
@@ -203,10 +197,13 @@ bool ZipFixture::writeTo(QIODevice &file, QString *error) const
         current.offset = quint32(file.pos());
         // The header is written first with zero sizes and rewritten once the data is known.
         if (file.write(localHeader(entry, current)) < 0 || !writeData(file, entry, &current))
-            return fail(error, QStringLiteral("cannot write the data of %1").arg(QString::fromLatin1(entry.name)));
+            return fail(error,
+                        QStringLiteral("cannot write the data of %1").arg(QString::fromLatin1(entry.name)));
         const qint64 end = file.pos();
         if (!file.seek(current.offset) || file.write(localHeader(entry, current)) < 0 || !file.seek(end))
-            return fail(error, QStringLiteral("cannot rewrite the header of %1").arg(QString::fromLatin1(entry.name)));
+            return fail(
+                error,
+                QStringLiteral("cannot rewrite the header of %1").arg(QString::fromLatin1(entry.name)));
         written.append(current);
     }
 

@@ -19,26 +19,59 @@ public:
 
     struct Entry
     {
-        QByteArray name;             // the stored name, byte for byte
-        QByteArray data;             // the content, written `repeat` times in a row
+        QByteArray name; // the stored name, byte for byte
+        QByteArray data; // the content, written `repeat` times in a row
         qint64 repeat = 1;
         Method method = Deflated;
-        bool unixHost = true;        // made on Unix: the mode sits in the upper external bits
-        quint32 unixMode = 0100644;  // st_mode: type and permission bits
-        quint32 dosAttributes = 0;   // the lower external bits (0x10 marks a folder)
-        bool utf8Flag = false;       // general-purpose bit 11: the name is UTF-8
-        qint64 declaredSize = -1;    // uncompressed size in both headers; -1 for the real one
-        bool badCrc = false;         // both headers carry a CRC the data does not have
-        bool brokenStream = false;   // the deflate stream starts with an invalid block type
+        bool unixHost = true; // made on Unix: the mode sits in the upper external bits
+        quint32 unixMode = 0100644; // st_mode: type and permission bits
+        quint32 dosAttributes = 0; // the lower external bits (0x10 marks a folder)
+        bool utf8Flag = false; // general-purpose bit 11: the name is UTF-8
+        qint64 declaredSize = -1; // uncompressed size in both headers; -1 for the real one
+        bool badCrc = false; // both headers carry a CRC the data does not have
+        bool brokenStream = false; // the deflate stream starts with an invalid block type
 
-        Entry &withMethod(Method value) { method = value; return *this; }
-        Entry &withMode(quint32 value) { unixMode = value; return *this; }
-        Entry &withDeclaredSize(qint64 value) { declaredSize = value; return *this; }
-        Entry &withUtf8Flag(bool value = true) { utf8Flag = value; return *this; }
-        Entry &withBadCrc() { badCrc = true; return *this; }
-        Entry &withBrokenStream() { brokenStream = true; return *this; }
-        Entry &repeated(qint64 times) { repeat = times; return *this; }
-        Entry &madeOnDos(quint32 attributes = 0) { unixHost = false; dosAttributes = attributes; return *this; }
+        Entry &withMethod(Method value)
+        {
+            method = value;
+            return *this;
+        }
+        Entry &withMode(quint32 value)
+        {
+            unixMode = value;
+            return *this;
+        }
+        Entry &withDeclaredSize(qint64 value)
+        {
+            declaredSize = value;
+            return *this;
+        }
+        Entry &withUtf8Flag(bool value = true)
+        {
+            utf8Flag = value;
+            return *this;
+        }
+        Entry &withBadCrc()
+        {
+            badCrc = true;
+            return *this;
+        }
+        Entry &withBrokenStream()
+        {
+            brokenStream = true;
+            return *this;
+        }
+        Entry &repeated(qint64 times)
+        {
+            repeat = times;
+            return *this;
+        }
+        Entry &madeOnDos(quint32 attributes = 0)
+        {
+            unixHost = false;
+            dosAttributes = attributes;
+            return *this;
+        }
     };
 
     static Entry file(const QByteArray &name, const QByteArray &data);
