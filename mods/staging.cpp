@@ -215,9 +215,11 @@ bool Mods::stageArchive(const QString &zipPath, const QString &slug, const QList
             setError(error, tr("Архив не совпадает с манифестом: %1").arg(name));
             return false;
         }
+        // A record without a proper digest verifies nothing: it fails like a wrong one.
+        const QByteArray expected = files.at(*record).hash.toLatin1();
         const QString target = QDir(folder).filePath(name);
-        if (!FileOps::makePath(QFileInfo(target).absolutePath())
-            || !reader.extract(i, target, nullptr, files.at(*record).hash.toLatin1())) {
+        if (expected.size() != 64 || !FileOps::makePath(QFileInfo(target).absolutePath())
+            || !reader.extract(i, target, nullptr, expected)) {
             setError(error, tr("Ошибка проверки файла архива: %1").arg(name));
             return false;
         }

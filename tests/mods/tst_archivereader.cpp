@@ -1,6 +1,7 @@
 #include "mods/archivereader.h"
 #include "mods/digest.h"
 #include "mods/fileops.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/zipfixture.h"
 
 #include <QtTest>
@@ -282,6 +283,7 @@ void TestArchiveReader::extractRefusals_data()
     QTest::newRow("existing file kept") << "file" << right << F::WriteFailed;
     QTest::newRow("dangling link not followed") << "link" << right << F::WriteFailed;
     QTest::newRow("write refused") << "seam" << right << F::WriteFailed;
+    QTest::newRow("disk full mid-way") << "full" << right << F::WriteFailed;
     QTest::newRow("missing folder") << "nofolder" << right << F::WriteFailed;
 }
 
@@ -305,12 +307,22 @@ void TestArchiveReader::extractRefusals()
         FileOps::setFaultHook([](FileOps::Op op, const QString &) { return op != FileOps::Op::Write; });
     } else if (obstacle == QLatin1String("nofolder")) {
         target = dir.filePath(QStringLiteral("missing/out.bin"));
+    } else if (obstacle == QLatin1String("full")) {
+        // Larger than the limit below, in more than one piece.
+        const QByteArray large = patterned(2 * kChunk + 5);
+        QVERIFY(ZipFixture().addFile("entry", large).write(path));
+        expected = Digest::hexOf(Digest::Sha256, large);
     }
 
     ArchiveReader reader;
     QVERIFY(reader.open(path));
     QByteArray digest = "untouched";
-    QVERIFY(!reader.extract(0, target, &digest, expected));
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (obstacle == QLatin1String("full"))
+            limit = std::make_unique<FileSizeLimit>(kChunk + 100);
+        QVERIFY(!reader.extract(0, target, &digest, expected));
+    }
     QCOMPARE(reader.failure(), failure);
     QCOMPARE(digest, QByteArray("untouched"));
     QVERIFY(!QFileInfo::exists(linkTarget));

@@ -80,6 +80,7 @@ private slots:
     void badArchives();
     void stagingFolderFailures_data();
     void stagingFolderFailures();
+    void recordWithoutDigestVerifiesNothing();
 };
 
 void TestStaging::cleanup()
@@ -489,6 +490,22 @@ void TestStaging::stagingFolderFailures()
     QCOMPARE(game.snapshot(), before);
     QCOMPARE(game.readFile(QStringLiteral("elsewhere/keep.txt")), QByteArray("keep"));
     QVERIFY(!QFileInfo::exists(staging + QStringLiteral("/Program/good.txt")));
+}
+
+void TestStaging::recordWithoutDigestVerifiesNothing()
+{
+    TestGameFolder game;
+    Mods mods(kCatalog, game.path());
+    const QString archive = game.filePath(QStringLiteral("download.zip"));
+    QVERIFY(ZipFixture().addFile("Program/good.txt", kGood).write(archive));
+    Mods::FileRecord record;
+    record.path = QStringLiteral("Program/good.txt");
+    record.size = kGood.size();
+
+    QString error;
+    QVERIFY(!mods.stageArchive(archive, kSlug, {record}, &error));
+    QCOMPARE(error, QStringLiteral("Ошибка проверки файла архива: Program/good.txt"));
+    QVERIFY(filesBelow(mods.stagingPath(kSlug)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStaging)
