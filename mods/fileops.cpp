@@ -54,14 +54,14 @@ bool permitted(Op op, const QString &path)
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
-    if (!permitted(Op::Write, path))
-        return false;
     QSaveFile file(path);
     // Unbuffered, so that a short write shows in the count: a buffered QSaveFile can commit
     // a truncated file when the final flush fails (disk full, file-size limit).
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
+    // Asked with the new bytes written but not committed, like a copy: a test that stops the
+    // process here interrupts the write in its middle.
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError || !permitted(Op::Write, path)) {
         file.cancelWriting();
         return false;
     }
@@ -80,7 +80,7 @@ NewFile::~NewFile()
 
 bool NewFile::open()
 {
-    if (m_file || !permitted(Op::Write, m_path))
+    if (m_file)
         return false;
     auto file = std::make_unique<QFile>(m_path);
     // NewOnly creates with O_EXCL, which also refuses a dangling link at the path instead of
@@ -103,7 +103,9 @@ bool NewFile::write(const char *data, qint64 length)
 
 bool NewFile::commit()
 {
-    if (!m_file || m_failed || m_file->error() != QFileDevice::NoError) {
+    // Asked with every byte written and nothing kept yet, like a whole-file write: a test
+    // that stops the process here leaves a file that no commit vouched for.
+    if (!m_file || m_failed || m_file->error() != QFileDevice::NoError || !permitted(Op::Write, m_path)) {
         cancel();
         return false;
     }

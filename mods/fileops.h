@@ -25,8 +25,10 @@ enum class Op {
 
 const char *opName(Op op);
 
-// Asked before each operation with the path it is about to change; returning false makes
-// that operation fail as if the device refused it. An empty hook restores normal behaviour.
+// Asked before each operation with the path it is about to change (a write or a copy: with
+// its new bytes in the temporary file, right before they replace the target; a NewFile:
+// with its bytes written, right before commit keeps them); returning false makes that
+// operation fail as if the device refused it. An empty hook restores normal behaviour.
 using FaultHook = std::function<bool(Op op, const QString &path)>;
 void setFaultHook(FaultHook hook);
 
@@ -40,7 +42,8 @@ bool writeBytes(const QString &path, const QByteArray &bytes);
 // A file that did not exist before, written in pieces as its bytes arrive (an archive entry
 // being inflated), for content too large to hold in memory. Nothing is ever replaced: open()
 // refuses an existing entry at the path, links included. The file stays only when commit()
-// succeeds; cancel(), a failed write or destroying the object uncommitted removes it again.
+// succeeds, which needs every write taken whole; a failed commit, cancel() or destroying the
+// object uncommitted removes it again.
 // Unlike writeBytes it is not synced to disk on commit: such files are scratch copies (the
 // staging folder) that the caller syncs or throws away as a whole.
 class NewFile
