@@ -19,8 +19,9 @@ QVector<QByteArray> scriptLines(int count)
     lines.reserve(count);
     for (int i = 0; lines.size() < count; ++i) {
         const QByteArray n = QByteArray::number(i);
-        for (const QByteArray &line : {"void ship_" + n + "()\n", QByteArray("{\n"), "    sail(" + n + ");\n",
-                                       "    crew = crew + " + n + ";\n", QByteArray("}\n"), QByteArray("\n")}) {
+        for (const QByteArray &line :
+             {"void ship_" + n + "()\n", QByteArray("{\n"), "    sail(" + n + ");\n",
+              "    crew = crew + " + n + ";\n", QByteArray("}\n"), QByteArray("\n")}) {
             if (lines.size() < count)
                 lines.append(line);
         }
@@ -92,29 +93,33 @@ int main(int argc, char **argv)
     const double oursSeconds = bench::bestOf(5, [&] {
         const QList<QByteArray> versions {readHead(aPath), readHead(bPath)};
         QString symbol;
-        merged = mergeRawText(readHead(basePath), versions, &ours, QStringLiteral("Program/ships.txt"), &symbol);
+        merged =
+            mergeRawText(readHead(basePath), versions, &ours, QStringLiteral("Program/ships.txt"), &symbol);
     });
     QByteArray tool;
     bool toolMerged = false;
     const double toolSeconds = bench::bestOf(5, [&] {
-        toolMerged = bench::runTool(QStringLiteral("git"), {QStringLiteral("merge-file"), QStringLiteral("-p"), aPath,
-                                                            basePath, bPath},
-                                    &tool);
+        toolMerged = bench::runTool(
+            QStringLiteral("git"),
+            {QStringLiteral("merge-file"), QStringLiteral("-p"), aPath, basePath, bPath}, &tool);
     });
     if (!merged || !toolMerged || ours != tool) {
         bench::out() << "results differ: ours " << (merged ? "merged" : "conflict") << ", git "
                      << (toolMerged ? "merged" : "conflict or error") << Qt::endl;
         return 1;
     }
-    bench::out() << QStringLiteral("three-way merge of %1 + %1 lines (%2 bytes), insertions plus deletions per "
-                                   "version: %3 and %4\n")
+    bench::out() << QStringLiteral(
+                        "three-way merge of %1 + %1 lines (%2 bytes), insertions plus deletions per "
+                        "version: %3 and %4\n")
                         .arg(lines)
                         .arg(base.size())
                         .arg(distance(base, a))
                         .arg(distance(base, b))
                  << QStringLiteral("  ours (read + merge)  %1 ms\n").arg(oursSeconds * 1000, 0, 'f', 1)
                  << QStringLiteral("  git merge-file       %1 ms\n").arg(toolSeconds * 1000, 0, 'f', 1)
-                 << QStringLiteral("  ours vs git merge-file: time ratio %1\n").arg(oursSeconds / toolSeconds, 0, 'f', 2)
-                 << QStringLiteral("  peak memory %1 MiB\n").arg(bench::peakRssKiB() / 1024.0, 0, 'f', 0) << Qt::flush;
+                 << QStringLiteral("  ours vs git merge-file: time ratio %1\n")
+                        .arg(oursSeconds / toolSeconds, 0, 'f', 2)
+                 << QStringLiteral("  peak memory %1 MiB\n").arg(bench::peakRssKiB() / 1024.0, 0, 'f', 0)
+                 << Qt::flush;
     return 0;
 }

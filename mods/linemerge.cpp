@@ -119,7 +119,8 @@ private:
 
     static bool sameKey(const KeyView &a, const KeyView &b)
     {
-        return a.length == b.length && a.lineFeed == b.lineFeed && std::memcmp(a.data, b.data, size_t(a.length)) == 0;
+        return a.length == b.length && a.lineFeed == b.lineFeed
+            && std::memcmp(a.data, b.data, size_t(a.length)) == 0;
     }
 
     void grow()
@@ -247,7 +248,8 @@ void slideRuns(const std::vector<int> &baseKeys, const std::vector<int> &version
         const int baseLimit = last ? int(baseKeys.size()) : (*runs)[size_t(i) + 1].baseBegin - 1;
         const int versionLimit = last ? int(versionKeys.size()) : (*runs)[size_t(i) + 1].versionBegin - 1;
         if (run.versionBegin == run.versionEnd) {
-            while (run.baseEnd < baseLimit && baseKeys[size_t(run.baseBegin)] == baseKeys[size_t(run.baseEnd)]) {
+            while (run.baseEnd < baseLimit
+                   && baseKeys[size_t(run.baseBegin)] == baseKeys[size_t(run.baseEnd)]) {
                 ++run.baseBegin;
                 ++run.baseEnd;
                 ++run.versionBegin;
@@ -390,7 +392,8 @@ public:
                 merged.append(line);
             cursor = edit.end;
         }
-        merged.append(base.constData() + baseStarts[size_t(cursor)], base.size() - baseStarts[size_t(cursor)]);
+        merged.append(base.constData() + baseStarts[size_t(cursor)],
+                      base.size() - baseStarts[size_t(cursor)]);
         return merged;
     }
 
@@ -447,13 +450,15 @@ bool isBlank(char c)
 
 const QRegularExpression &defineExpression()
 {
-    static const QRegularExpression expression(QStringLiteral("^\\s*#\\s*define\\s+([A-Za-z_][A-Za-z0-9_]*)"));
+    static const QRegularExpression expression(
+        QStringLiteral("^\\s*#\\s*define\\s+([A-Za-z_][A-Za-z0-9_]*)"));
     return expression;
 }
 
 const QRegularExpression &functionHeadExpression()
 {
-    static const QRegularExpression expression(QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_]*)\\s*\\([^;{}]*\\)\\s*$"));
+    static const QRegularExpression expression(
+        QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_]*)\\s*\\([^;{}]*\\)\\s*$"));
     return expression;
 }
 
@@ -608,7 +613,8 @@ bool diffRawLines(const QVector<QByteArray> &baseLines, const QVector<QByteArray
         return false;
     edits->clear();
     for (const Run &run : runs)
-        edits->append({run.baseBegin, run.baseEnd, versionLines.mid(run.versionBegin, run.versionEnd - run.versionBegin)});
+        edits->append({run.baseBegin, run.baseEnd,
+                       versionLines.mid(run.versionBegin, run.versionEnd - run.versionBegin)});
     return true;
 }
 
@@ -716,7 +722,7 @@ bool codeSymbols(QByteArray source, QHash<QString, QByteArray> *symbols)
 const QSet<QString> &textExtensions()
 {
     static const QSet<QString> extensions {
-        QStringLiteral("txt"), QStringLiteral("ini"), QStringLiteral("cfg"), QStringLiteral("c"),
+        QStringLiteral("txt"), QStringLiteral("ini"), QStringLiteral("cfg"),  QStringLiteral("c"),
         QStringLiteral("h"),   QStringLiteral("cpp"), QStringLiteral("json"), QStringLiteral("xml"),
         QStringLiteral("lua"), QStringLiteral("py"),  QStringLiteral("csv"),
     };

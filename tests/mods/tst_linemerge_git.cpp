@@ -64,10 +64,7 @@ public:
     }
 
 private:
-    QByteArray line()
-    {
-        return "w" + QByteArray::number(m_random.bounded(m_alphabet)) + '\n';
-    }
+    QByteArray line() { return "w" + QByteArray::number(m_random.bounded(m_alphabet)) + '\n'; }
 
     QVector<QByteArray> mutate(QVector<QByteArray> text)
     {
@@ -131,7 +128,8 @@ bool touch(const QVector<LineEdit> &a, const QVector<LineEdit> &b)
 // The hunks of `git diff -U0` as edits on the base; the lines come from the version.
 QVector<LineEdit> gitEdits(const QByteArray &diff, const QVector<QByteArray> &versionLines)
 {
-    static const QRegularExpression header(QStringLiteral("^@@ -(\\d+)(?:,(\\d+))? \\+(\\d+)(?:,(\\d+))? @@"));
+    static const QRegularExpression header(
+        QStringLiteral("^@@ -(\\d+)(?:,(\\d+))? \\+(\\d+)(?:,(\\d+))? @@"));
     QVector<LineEdit> edits;
     for (const QByteArray &line : diff.split('\n')) {
         const QRegularExpressionMatch match = header.match(QString::fromLatin1(line));
@@ -230,9 +228,10 @@ void TestLineMergeGit::sameVerdictsAsGit()
 
     QVector<int> all(kCases);
     std::iota(all.begin(), all.end(), 0);
-    const QHash<int, int> mergeStatus = runForCases(dir.path(), git, all,
-                                                    QStringLiteral("\"$GIT\" merge-file -p \"$i/a\" \"$i/base\" "
-                                                                   "\"$i/b\" > \"$i/out\" 2> /dev/null"));
+    const QHash<int, int> mergeStatus =
+        runForCases(dir.path(), git, all,
+                    QStringLiteral("\"$GIT\" merge-file -p \"$i/a\" \"$i/base\" "
+                                   "\"$i/b\" > \"$i/out\" 2> /dev/null"));
     QVERIFY2(mergeStatus.size() == kCases, "git merge-file did not run for every case");
 
     // Where the results differ, git's own diffs of the two versions tell why.
@@ -245,7 +244,8 @@ void TestLineMergeGit::sameVerdictsAsGit()
         const Case &c = cases.at(i);
         const int status = mergeStatus.value(i);
         // git merge-file exits with the number of conflicts; above 127 it failed to run.
-        QVERIFY2(status >= 0 && status < 128, qPrintable(QStringLiteral("case %1: git exit status %2").arg(i).arg(status)));
+        QVERIFY2(status >= 0 && status < 128,
+                 qPrintable(QStringLiteral("case %1: git exit status %2").arg(i).arg(status)));
         QString symbol;
         ours[i] = mergeRawText(c.base, {c.a, c.b}, &oursMerged[i], QStringLiteral("case.txt"), &symbol);
         const bool gitClean = status == 0;
@@ -259,9 +259,9 @@ void TestLineMergeGit::sameVerdictsAsGit()
     const QString gitDiff = QStringLiteral("\"$GIT\" diff --no-index --no-color -U0 --no-indent-heuristic "
                                            "--diff-algorithm=myers \"$i/base\" \"$i/%1\" > \"$i/diff-%1\"; "
                                            "[ $? -le 1 ]");
-    const QHash<int, int> diffStatus =
-        runForCases(dir.path(), git, differing, gitDiff.arg(QStringLiteral("a")) + QStringLiteral(" && ")
-                                                    + gitDiff.arg(QStringLiteral("b")));
+    const QHash<int, int> diffStatus = runForCases(dir.path(), git, differing,
+                                                   gitDiff.arg(QStringLiteral("a")) + QStringLiteral(" && ")
+                                                       + gitDiff.arg(QStringLiteral("b")));
     QVERIFY2(diffStatus.size() == differing.size(), "git diff did not run for every case");
 
     int touching = 0;
@@ -269,21 +269,21 @@ void TestLineMergeGit::sameVerdictsAsGit()
     for (const int i : qAsConst(differing)) {
         const Case &c = cases.at(i);
         const bool gitClean = mergeStatus.value(i) == 0;
-        const QString detail = QStringLiteral("case %1\n  base %2\n  a    %3\n  b    %4\n  ours %5\n  git  %6")
-                                   .arg(i)
-                                   .arg(show(c.base), show(c.a), show(c.b), ours[i] ? show(oursMerged[i]) : "conflict",
-                                        gitClean ? show(readFile(dir.filePath(QStringLiteral("%1/out").arg(i))))
-                                                 : "conflict");
+        const QString detail =
+            QStringLiteral("case %1\n  base %2\n  a    %3\n  b    %4\n  ours %5\n  git  %6")
+                .arg(i)
+                .arg(show(c.base), show(c.a), show(c.b), ours[i] ? show(oursMerged[i]) : "conflict",
+                     gitClean ? show(readFile(dir.filePath(QStringLiteral("%1/out").arg(i)))) : "conflict");
         QVERIFY2(diffStatus.value(i) == 0, qPrintable(QStringLiteral("git diff failed: ") + detail));
         const QVector<QByteArray> baseLines = splitRawLines(c.base);
         QVector<LineEdit> editsA;
         QVector<LineEdit> editsB;
         QVERIFY(diffRawLines(baseLines, splitRawLines(c.a), &editsA));
         QVERIFY(diffRawLines(baseLines, splitRawLines(c.b), &editsB));
-        const QVector<LineEdit> gitA = gitEdits(readFile(dir.filePath(QStringLiteral("%1/diff-a").arg(i))),
-                                                splitRawLines(c.a));
-        const QVector<LineEdit> gitB = gitEdits(readFile(dir.filePath(QStringLiteral("%1/diff-b").arg(i))),
-                                                splitRawLines(c.b));
+        const QVector<LineEdit> gitA =
+            gitEdits(readFile(dir.filePath(QStringLiteral("%1/diff-a").arg(i))), splitRawLines(c.a));
+        const QVector<LineEdit> gitB =
+            gitEdits(readFile(dir.filePath(QStringLiteral("%1/diff-b").arg(i))), splitRawLines(c.b));
         if (editsA == gitA && editsB == gitB) {
             // The same edits on both sides: only the rule for touching replacements may differ.
             if (!(ours[i] && !gitClean && touch(editsA, editsB)))
