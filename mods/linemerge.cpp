@@ -242,28 +242,29 @@ bool shortestEditScript(const int *a, int n, const int *b, int m, std::vector<St
 // moved from the last one up, so that each one has the room its successor left.
 void slideRuns(const std::vector<int> &baseKeys, const std::vector<int> &versionKeys, std::vector<Run> *runs)
 {
+    // How far the changed lines [begin, end) of one text can move down: each step gives up
+    // the first line and takes on the unchanged line after the last, which must be equal.
+    auto room = [](const std::vector<int> &keys, int begin, int end, int limit) {
+        int shift = 0;
+        while (end + shift < limit && keys[size_t(begin + shift)] == keys[size_t(end + shift)])
+            ++shift;
+        return shift;
+    };
     for (int i = int(runs->size()) - 1; i >= 0; --i) {
         Run &run = (*runs)[size_t(i)];
         const bool last = i + 1 == int(runs->size());
-        const int baseLimit = last ? int(baseKeys.size()) : (*runs)[size_t(i) + 1].baseBegin - 1;
-        const int versionLimit = last ? int(versionKeys.size()) : (*runs)[size_t(i) + 1].versionBegin - 1;
+        int shift = 0;
         if (run.versionBegin == run.versionEnd) {
-            while (run.baseEnd < baseLimit
-                   && baseKeys[size_t(run.baseBegin)] == baseKeys[size_t(run.baseEnd)]) {
-                ++run.baseBegin;
-                ++run.baseEnd;
-                ++run.versionBegin;
-                ++run.versionEnd;
-            }
+            const int limit = last ? int(baseKeys.size()) : (*runs)[size_t(i) + 1].baseBegin - 1;
+            shift = room(baseKeys, run.baseBegin, run.baseEnd, limit);
         } else if (run.baseBegin == run.baseEnd) {
-            while (run.versionEnd < versionLimit
-                   && versionKeys[size_t(run.versionBegin)] == versionKeys[size_t(run.versionEnd)]) {
-                ++run.baseBegin;
-                ++run.baseEnd;
-                ++run.versionBegin;
-                ++run.versionEnd;
-            }
+            const int limit = last ? int(versionKeys.size()) : (*runs)[size_t(i) + 1].versionBegin - 1;
+            shift = room(versionKeys, run.versionBegin, run.versionEnd, limit);
         }
+        run.baseBegin += shift;
+        run.baseEnd += shift;
+        run.versionBegin += shift;
+        run.versionEnd += shift;
     }
 }
 
