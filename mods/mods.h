@@ -199,6 +199,19 @@ private:
     // --- Repair removal of all mods: private ---
 
     // --- Three-way line merge step (mergestep.cpp): private ---
+    // The merge step of the layered change, for a layered path whose owners (two or more)
+    // bring differing versions and that no compatibility patch resolves. layerPath is spelled
+    // as in the game folder and key is its case-folded form; baseHash is empty when the game
+    // had no file there; versionHashes and owners are in owner order; slug is the mod being
+    // changed. Every object named must already be verified in the object store.
+    // True: the merged text is stored as the object *effectiveHash; the caller records it with
+    // the resolution "merged". False: the layered change stops. On a conflict (a path that
+    // cannot be merged, clashing edits, a definition changed twice, a limit) the key goes into
+    // conflictPaths and *error names the other owners; a stored object that cannot be read or
+    // an existing merged object with other content fail without a message or a conflict.
+    bool mergeLayerVersions(const QString &layerPath, const QString &key, const QString &baseHash,
+                            const QStringList &versionHashes, const QStringList &owners, const QString &slug,
+                            QString *effectiveHash, QString *error);
 
     // --- Layered change: private ---
 
