@@ -12,6 +12,7 @@ class QIODevice;
 // Tools and libraries that write ZIP files refuse most of these; readers meet them anyway.
 // Entry data is generated in pieces while it is written, so a fixture can inflate to far
 // more than the test process ever holds.
+// No Zip64: every entry and the archive itself stay below 4 GiB.
 class ZipFixture
 {
 public:
