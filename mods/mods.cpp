@@ -31,8 +31,16 @@ Mods::Mods(const QUrl &catalogUrl, const QString &gameDirectory, QObject *parent
     }
 
     // Installed state.
+    QString error;
+    if (!loadState(&error)) {
+        markStateInvalid(error);
+        return;
+    }
 
     // Recovery of an operation that an earlier run left in its journal.
+    QString recoveryError;
+    if (!recoverTransaction(&recoveryError))
+        markStateInvalid(recoveryError);
 }
 
 Mods::~Mods()

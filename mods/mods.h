@@ -102,12 +102,57 @@ public:
     bool newsEntryUnread(const QJsonObject &entry) const;
 
     // --- Installed-state file (state.cpp) ---
+    // One installed file of a mod, as state.json and the journal keep it. The fields
+    // describe the state before the mod first wrote the path: an update keeps path,
+    // original, original_hash and created_dirs of the old record.
+    struct FileRecord
+    {
+        QString path;          // relative game path, "/"-separated
+        QString hash;          // lowercase hex SHA-256 of the mod's file as written
+        qint64 size = 0;
+        bool original = false;  // a game file was there and a copy of it is kept
+        QString original_hash;  // SHA-256 of that game file; empty without one
+        QStringList created_dirs;  // folders made for this file, shallowest first
+    };
+    static QJsonArray filesToJson(const QList<FileRecord> &files);
+    static QList<FileRecord> filesFromJson(const QJsonArray &array);
+    QList<FileRecord> installedFiles(const QString &slug) const;
+    bool loadState(QString *error = nullptr);
+    bool saveState(QString *error = nullptr);
 
     // --- Journal and recovery (journal.cpp) ---
+    // journal.json names the one change of game files in progress and where the data to undo
+    // or finish it lies. It is written before the first game file changes and deleted only
+    // after state.json describes the result, so a start that finds it can always bring the
+    // game folder and the state back to one consistent point.
+    bool writeJournal(const QString &operation, const QString &slug, const QList<FileRecord> &files,
+                      QString *error = nullptr);
+    bool clearJournal(QString *error = nullptr);
+    bool recoverTransaction(QString *error = nullptr);
+    // Takes a mod's files out of the game folder and puts back the game files they replaced.
+    bool restoreFiles(const QString &slug, const QList<FileRecord> &files, QString *error = nullptr) const;
+    // Brings the old version of an interrupted or failed update back, state and journal included.
+    bool rollbackUpdate(const QString &slug, const QJsonObject &oldEntry, const QList<FileRecord> &oldFiles,
+                        const QList<FileRecord> &newFiles, QString *error = nullptr);
+    // Puts every path of a layered journal back to its recorded content and restores the
+    // three maps it holds; the journal stays unless the state was saved.
+    bool restoreLayeredJournal(const QJsonObject &journal, QString *error = nullptr);
 
     // --- Install and update road (installroad.cpp) ---
 
     // --- Manifest validation and archive staging (staging.cpp) ---
+    // Checks a mod manifest against the selected slug, the path rules, the size limits
+    // (those of local mods when local is set) and the files of the other installed mods;
+    // appends one record per file entry, in manifest order, to files.
+    bool validateManifest(const QString &slug, const QJsonObject &manifest, QList<FileRecord> *files,
+                          QString *error = nullptr, bool local = false) const;
+    // Unpacks the archive into the slug's staging folder, accepting exactly the files of the
+    // records, each byte for byte. Files verified before a failure stay: the caller removes
+    // the staging folder after every attempt.
+    bool stageArchive(const QString &zipPath, const QString &slug, const QList<FileRecord> &files,
+                      QString *error = nullptr) const;
+    // staging/<storage name> in the storage root, or a relative path inside it.
+    QString stagingPath(const QString &slug, const QString &path = QString()) const;
 
     // --- Local ZIP mods (localarchive.cpp) ---
 
@@ -181,8 +226,19 @@ private:
     bool saveUpdatesState() const;
 
     // --- Installed-state file: private ---
+    // Stores an installed entry under the slug with its archive_hash in lower case, whatever
+    // case the catalog used: compatibility patches compare it exactly.
+    void setInstalledEntry(const QString &slug, QJsonObject entry);
 
     // --- Journal and recovery: private ---
+    bool journalExists() const;
+    // Commits a whole journal object (every kind) and makes its directory entry durable;
+    // false, with no message, when it could not be written. The callers word the failure.
+    bool writeJournalObject(const QJsonObject &journal);
+    // The one way recorded created_dirs leave the game folder: repeats dropped, deepest
+    // first, and each only when it passes the path check, is reached without a link, is a
+    // real folder and is empty. Failures are not reported.
+    void removeCreatedDirs(const QStringList &folders) const;
 
     // --- Install and update road: private ---
 
@@ -195,6 +251,19 @@ private:
     // --- Repair removal of all mods: private ---
 
     // --- Three-way line merge step (mergestep.cpp): private ---
+    // The merge step of the layered change, for a layered path whose owners (two or more)
+    // bring differing versions and that no compatibility patch resolves. layerPath is spelled
+    // as in the game folder and key is its case-folded form; baseHash is empty when the game
+    // had no file there; versionHashes and owners are in owner order; slug is the mod being
+    // changed. Every object named must already be verified in the object store.
+    // True: the merged text is stored as the object *effectiveHash; the caller records it with
+    // the resolution "merged". False: the layered change stops. On a conflict (a path that
+    // cannot be merged, clashing edits, a definition changed twice, a limit) the key goes into
+    // conflictPaths and *error names the other owners; a stored object that cannot be read or
+    // an existing merged object with other content fail without a message or a conflict.
+    bool mergeLayerVersions(const QString &layerPath, const QString &key, const QString &baseHash,
+                            const QStringList &versionHashes, const QStringList &owners, const QString &slug,
+                            QString *effectiveHash, QString *error);
 
     // --- Layered change: private ---
 
