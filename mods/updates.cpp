@@ -211,7 +211,7 @@ void Mods::addNews(const QString &slug, const QJsonObject &entry, const QJsonObj
     // and came back unchanged makes no second entry.
     for (int i = m_news.size() - 1; i >= 0; --i) {
         const QJsonObject item = m_news.at(i).toObject();
-        if (isComment(item) || text(item, QLatin1String("slug")) != slug)
+        if (text(item, QLatin1String("slug")) != slug || isComment(item))
             continue;
         if (item.value(QLatin1String("revision")).toObject() == revision)
             return;
