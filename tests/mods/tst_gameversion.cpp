@@ -3,13 +3,6 @@
 
 #include <QtTest>
 
-// Installed entries, until the state file of the store is what fills them.
-class ModsTestPeer
-{
-public:
-    static void setInstalled(Mods &mods, const QJsonObject &installed) { mods.installed = installed; }
-};
-
 namespace {
 const QUrl kCatalogUrl(QStringLiteral("http://127.0.0.1:9/mods/api/catalog"));
 
@@ -21,11 +14,14 @@ QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> values)
     return result;
 }
 
-// A game folder whose catalog cache holds the given catalog, so the engine has it at once.
-bool writeCatalogCache(const TestGameFolder &game, const QJsonObject &catalog)
+// A store whose catalog cache and state.json hold the given catalog and installed mods,
+// so that the engine starts with both.
+bool writeStore(const TestGameFolder &game, const QJsonObject &catalog, const QJsonObject &installed)
 {
+    const QJsonObject state {{"format", 1}, {"mods", installed}};
     return game.writeFile(QStringLiteral(".zel-mods/catalog.json"), QJsonDocument(catalog).toJson())
-        && game.writeFile(QStringLiteral(".zel-mods/catalog.source"), kCatalogUrl.toEncoded());
+        && game.writeFile(QStringLiteral(".zel-mods/catalog.source"), kCatalogUrl.toEncoded())
+        && game.writeFile(QStringLiteral(".zel-mods/state.json"), QJsonDocument(state).toJson());
 }
 } // namespace
 
@@ -117,11 +113,13 @@ void TestGameVersion::statuses()
     QJsonObject catalog {{"other", object({{"game_version", "1.5"}})}};
     if (!catalogGameVersion.isUndefined())
         catalog.insert(QStringLiteral("mod"), object({{"game_version", catalogGameVersion}}));
-    QVERIFY(writeCatalogCache(game, catalog));
+    QJsonObject installed;
+    if (!installedEntry.isEmpty())
+        installed.insert(QStringLiteral("mod"), installedEntry);
+    QVERIFY(writeStore(game, catalog, installed));
     Mods mods(kCatalogUrl, game.path());
     QVERIFY(mods.isCatalogAvailable());
-    if (!installedEntry.isEmpty())
-        ModsTestPeer::setInstalled(mods, QJsonObject {{"mod", installedEntry}});
+    QVERIFY(mods.isStateValid());
     mods.setLocalGameVersion(gameVersion);
 
     QCOMPARE(mods.localGameStatus(QStringLiteral("mod")), catalogStatus);
@@ -188,13 +186,13 @@ void TestGameVersion::updateAvailable()
     QJsonObject catalog {{"other", object({{"version", "1"}})}};
     if (!catalogEntry.isEmpty())
         catalog.insert(QStringLiteral("mod"), catalogEntry);
-    QVERIFY(writeCatalogCache(game, catalog));
-    Mods mods(kCatalogUrl, game.path());
-    QVERIFY(mods.isCatalogAvailable());
     QJsonObject installed {{"other", object({{"version", "1"}})}};
     if (!installedEntry.isEmpty())
         installed.insert(QStringLiteral("mod"), installedEntry);
-    ModsTestPeer::setInstalled(mods, installed);
+    QVERIFY(writeStore(game, catalog, installed));
+    Mods mods(kCatalogUrl, game.path());
+    QVERIFY(mods.isCatalogAvailable());
+    QVERIFY(mods.isStateValid());
 
     QCOMPARE(mods.installedUpdateAvailable(QStringLiteral("mod")), expected);
 }
