@@ -19,8 +19,10 @@ QJsonObject generatedEntry(int i)
     const QString slug = QStringLiteral("mod_%1").arg(i, 5, 10, QLatin1Char('0'));
     QString hash;
     for (int k = 0; k < 8; ++k)
-        hash += QStringLiteral("%1").arg((i * 2654435761u + k * 40503u) & 0xffffffffu, 8, 16, QLatin1Char('0'));
-    const QString text = QStringLiteral("Корабли, пушки и новые квесты для мода номер %1. ").arg(i).repeated(3);
+        hash +=
+            QStringLiteral("%1").arg((i * 2654435761u + k * 40503u) & 0xffffffffu, 8, 16, QLatin1Char('0'));
+    const QString text =
+        QStringLiteral("Корабли, пушки и новые квесты для мода номер %1. ").arg(i).repeated(3);
     return QJsonObject {
         {"name", QStringLiteral("Мод %1").arg(i)},
         {"name_ru", QStringLiteral("Мод %1").arg(i)},
@@ -36,7 +38,8 @@ QJsonObject generatedEntry(int i)
         {"date_edited", QStringLiteral("2024-05-%1T12:00:00Z").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
         {"author", QStringLiteral("captain%1").arg(i % 97)},
         {"description", text},
-        {"descriptions", QJsonObject {{"ru", text}, {"en", QStringLiteral("Ships, guns and quests. ").repeated(4)}}},
+        {"descriptions",
+         QJsonObject {{"ru", text}, {"en", QStringLiteral("Ships, guns and quests. ").repeated(4)}}},
         {"icon", slug + QStringLiteral("/icon.png")},
         {"images", QJsonArray {slug + QStringLiteral("/1.jpg"), slug + QStringLiteral("/2.jpg")}},
         {"downloads", i * 3},
@@ -82,16 +85,16 @@ int main(int argc, char **argv)
 
     // python3 reads and parses the file five times inside one process and reports its best,
     // so its start-up does not count against it.
-    const QString script = QStringLiteral(
-        "import json,sys,time\n"
-        "best=1e9\n"
-        "for _ in range(5):\n"
-        "    t=time.perf_counter()\n"
-        "    with open(sys.argv[1],'rb') as f: d=json.loads(f.read())\n"
-        "    best=min(best,time.perf_counter()-t)\n"
-        "print(best,len(d))\n");
+    const QString script = QStringLiteral("import json,sys,time\n"
+                                          "best=1e9\n"
+                                          "for _ in range(5):\n"
+                                          "    t=time.perf_counter()\n"
+                                          "    with open(sys.argv[1],'rb') as f: d=json.loads(f.read())\n"
+                                          "    best=min(best,time.perf_counter()-t)\n"
+                                          "print(best,len(d))\n");
     QByteArray pythonOutput;
-    if (!bench::runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, catalogPath}, &pythonOutput)) {
+    if (!bench::runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, catalogPath},
+                        &pythonOutput)) {
         bench::out() << "python3 failed: " << pythonOutput << Qt::endl;
         return 1;
     }
@@ -106,7 +109,8 @@ int main(int argc, char **argv)
     QByteArray jqOutput;
     bool jqRan = true;
     const double jqSeconds = bench::bestOf(5, [&] {
-        jqRan = bench::runTool(QStringLiteral("jq"), {QStringLiteral("length"), catalogPath}, &jqOutput) && jqRan;
+        jqRan =
+            bench::runTool(QStringLiteral("jq"), {QStringLiteral("length"), catalogPath}, &jqOutput) && jqRan;
     });
 
     bench::out() << QStringLiteral("catalog cache of %1 mods, %2 MiB: parse and install into memory\n")
@@ -118,9 +122,12 @@ int main(int argc, char **argv)
         bench::out() << QStringLiteral("  jq length (process)    %1 ms\n").arg(jqSeconds * 1000, 0, 'f', 1);
     else
         bench::out() << "  jq not available\n";
-    bench::out() << QStringLiteral("  ours vs python3: time ratio %1\n").arg(oursSeconds / pythonSeconds, 0, 'f', 2);
+    bench::out()
+        << QStringLiteral("  ours vs python3: time ratio %1\n").arg(oursSeconds / pythonSeconds, 0, 'f', 2);
     if (jqRan)
-        bench::out() << QStringLiteral("  ours vs jq: time ratio %1\n").arg(oursSeconds / jqSeconds, 0, 'f', 2);
-    bench::out() << QStringLiteral("  peak memory %1 MiB\n").arg(bench::peakRssKiB() / 1024.0, 0, 'f', 0) << Qt::flush;
+        bench::out()
+            << QStringLiteral("  ours vs jq: time ratio %1\n").arg(oursSeconds / jqSeconds, 0, 'f', 2);
+    bench::out() << QStringLiteral("  peak memory %1 MiB\n").arg(bench::peakRssKiB() / 1024.0, 0, 'f', 0)
+                 << Qt::flush;
     return 0;
 }

@@ -172,7 +172,8 @@ void Mods::onCatalogReply(QNetworkReply *reply)
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A body cut off at the cap failed only because of its size.
-    const bool answered = reply->error() == QNetworkReply::NoError || reply->property(kBodyCutProperty).toBool();
+    const bool answered =
+        reply->error() == QNetworkReply::NoError || reply->property(kBodyCutProperty).toBool();
 
     if (answered && status == 200) {
         QJsonObject answer;
@@ -258,8 +259,9 @@ void Mods::requestDetail(const QString &slug, const QString &language)
     if (shuttingDown || !m_catalog.contains(slug))
         return;
     // Percent-encoded whole, so that a slug stays one path segment whatever it holds.
-    const QString path = QStringLiteral("/mods/api/detail/") + QString::fromLatin1(QUrl::toPercentEncoding(slug))
-        + QStringLiteral("?lang=") + QString::fromLatin1(QUrl::toPercentEncoding(language));
+    const QString path = QStringLiteral("/mods/api/detail/")
+        + QString::fromLatin1(QUrl::toPercentEncoding(slug)) + QStringLiteral("?lang=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(language));
     QNetworkReply *reply = networkManager.get(QNetworkRequest(endpoint(path)));
     capBody(reply, kDetailCap);
     setTimeout(reply, apiIdleTimeout());

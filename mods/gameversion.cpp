@@ -30,7 +30,8 @@ void Mods::setLocalGameVersion(const QString &version)
 
 QString Mods::localGameStatus(const QString &slug) const
 {
-    return gameVersionStatus(m_catalog.value(slug).toObject().value(kGameVersion).toString(), m_localGameVersion);
+    return gameVersionStatus(m_catalog.value(slug).toObject().value(kGameVersion).toString(),
+                             m_localGameVersion);
 }
 
 QString Mods::installedGameStatus(const QString &slug) const

@@ -127,7 +127,11 @@ void Mods::acceptUpdates(const QJsonObject &answer, const QByteArray &etag)
 
     // Seeding depends on the feed as it was before this answer, not as the walk fills it.
     const bool feedWasEmpty = m_news.isEmpty();
-    const QJsonObject previous = updatesLoaded ? updatesMods : hasCachedCatalog ? cachedCatalog : QJsonObject();
+    QJsonObject previous;
+    if (updatesLoaded)
+        previous = updatesMods;
+    else if (hasCachedCatalog)
+        previous = cachedCatalog;
 
     updateUnreadSets(answerMods);
     walkNews(answerMods, previous, feedWasEmpty);
@@ -181,8 +185,9 @@ void Mods::walkNews(const QJsonObject &answerMods, const QJsonObject &previous, 
     order.reserve(answerMods.size());
     for (auto it = answerMods.begin(); it != answerMods.end(); ++it)
         order.append({text(it.value().toObject(), kDateEdited), it.key()});
-    std::stable_sort(order.begin(), order.end(),
-                     [](const QPair<QString, QString> &a, const QPair<QString, QString> &b) { return a.first < b.first; });
+    std::stable_sort(
+        order.begin(), order.end(),
+        [](const QPair<QString, QString> &a, const QPair<QString, QString> &b) { return a.first < b.first; });
 
     for (const QPair<QString, QString> &item : qAsConst(order)) {
         const QString &slug = item.second;
@@ -197,7 +202,8 @@ void Mods::walkNews(const QJsonObject &answerMods, const QJsonObject &previous, 
             // Seeding without a difference to go by: a mod never edited since it was added
             // is new, any other one updated.
             const QString edited = text(entry, kDateEdited);
-            addNews(slug, entry, before, edited.isEmpty() || edited.left(19) == text(entry, kDateAdded).left(19));
+            addNews(slug, entry, before,
+                    edited.isEmpty() || edited.left(19) == text(entry, kDateAdded).left(19));
         } else {
             addNews(slug, entry, before, !known);
         }

@@ -26,9 +26,10 @@ const QString kUnavailable = QStringLiteral("Каталог модов недо�
 constexpr qint64 kCatalogCap = 32 * 1024 * 1024;
 
 // Spacing and key order that Qt would not write back, so a re-serialised file shows.
-const QByteArray kCatalogBody = "{ \"alpha\" : {\"name\":\"Альфа\", \"version\":\"1.0\", \"game_version\":\"1.5\","
-                                " \"downloads\": 3, \"rating_count\": 1, \"rating_average\": 5, \"review_count\": 0},"
-                                "\n \"beta\":{\"name\":\"Beta\",\"requires_new_game\":true} }";
+const QByteArray kCatalogBody =
+    "{ \"alpha\" : {\"name\":\"Альфа\", \"version\":\"1.0\", \"game_version\":\"1.5\","
+    " \"downloads\": 3, \"rating_count\": 1, \"rating_average\": 5, \"review_count\": 0},"
+    "\n \"beta\":{\"name\":\"Beta\",\"requires_new_game\":true} }";
 const QByteArray kOtherBody = "{\"gamma\": {\"name\": \"Gamma\"}}";
 
 QJsonObject parsed(const QByteArray &bytes)
@@ -61,7 +62,8 @@ public:
     }
     int count(const QString &prefix) const
     {
-        return int(std::count_if(events.begin(), events.end(), [&](const QString &e) { return e.startsWith(prefix); }));
+        return int(std::count_if(events.begin(), events.end(),
+                                 [&](const QString &e) { return e.startsWith(prefix); }));
     }
     bool waitFor(const QString &prefix, int count = 1)
     {
@@ -92,7 +94,10 @@ struct Fixture
             && game.writeFile(QStringLiteral(".zel-mods/catalog.etag"), etag)
             && game.writeFile(QStringLiteral(".zel-mods/catalog.source"), catalogUrl().toEncoded());
     }
-    QByteArray stored(const QString &name) const { return game.readFile(QStringLiteral(".zel-mods/") + name); }
+    QByteArray stored(const QString &name) const
+    {
+        return game.readFile(QStringLiteral(".zel-mods/") + name);
+    }
     std::unique_ptr<Mods> engine() const { return std::make_unique<Mods>(catalogUrl(), game.path()); }
     // Every request of the engine answered and its handler run.
     static bool settle(Mods &mods)
@@ -157,13 +162,16 @@ void TestCatalogClient::endpoint_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("path replaced") << "http://127.0.0.1:8080/mods/api/catalog" << "/mods/api/stats"
+    QTest::newRow("path replaced") << "http://127.0.0.1:8080/mods/api/catalog"
+                                   << "/mods/api/stats"
                                    << "http://127.0.0.1:8080/mods/api/stats";
     QTest::newRow("query and fragment of the catalog go")
-        << "https://user@mods.example:8443/base/catalog?channel=beta#top" << "/mods/api/updates"
+        << "https://user@mods.example:8443/base/catalog?channel=beta#top"
+        << "/mods/api/updates"
         << "https://user@mods.example:8443/mods/api/updates";
     QTest::newRow("path query kept, encoded slash kept")
-        << "https://mods.example/mods/api/catalog" << "/mods/api/detail/a%2Fb%20c?lang=en"
+        << "https://mods.example/mods/api/catalog"
+        << "/mods/api/detail/a%2Fb%20c?lang=en"
         << "https://mods.example/mods/api/detail/a%2Fb%20c?lang=en";
 }
 
@@ -238,15 +246,17 @@ void TestCatalogClient::firstFetchAndRevalidation()
 void TestCatalogClient::cacheAtStart_data()
 {
     QTest::addColumn<QByteArray>("catalog");
-    QTest::addColumn<QString>("source");  // "{url}" stands for the engine's URL, fully encoded
+    QTest::addColumn<QString>("source"); // "{url}" stands for the engine's URL, fully encoded
     QTest::addColumn<QByteArray>("etag");
     QTest::addColumn<bool>("accepted");
 
     const QByteArray etag("\"e1\"");
     QTest::newRow("matching") << kCatalogBody << "{url}" << etag << true;
     QTest::newRow("source with line end") << kCatalogBody << "{url}\n" << etag << true;
-    QTest::newRow("blanks around source and etag") << kCatalogBody << "  {url} \r\n" << QByteArray(" \"e1\"\n") << true;
-    QTest::newRow("another catalog URL") << kCatalogBody << "http://127.0.0.1:1/mods/api/catalog" << etag << false;
+    QTest::newRow("blanks around source and etag") << kCatalogBody << "  {url} \r\n"
+                                                   << QByteArray(" \"e1\"\n") << true;
+    QTest::newRow("another catalog URL")
+        << kCatalogBody << "http://127.0.0.1:1/mods/api/catalog" << etag << false;
     QTest::newRow("source not fully encoded") << kCatalogBody << "{decoded}" << etag << false;
     QTest::newRow("no source") << kCatalogBody << "{none}" << etag << false;
     QTest::newRow("not an object") << QByteArray("[1, 2]") << "{url}" << etag << false;
@@ -293,7 +303,7 @@ void TestCatalogClient::cacheAtStart()
 void TestCatalogClient::catalogAnswer_data()
 {
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<qint64>("generatedSize");  // >= 0: a body of 'x' cut off after the cap
+    QTest::addColumn<qint64>("generatedSize"); // >= 0: a body of 'x' cut off after the cap
     QTest::addColumn<bool>("unwritable");
     QTest::addColumn<bool>("stored");
 
@@ -326,7 +336,8 @@ void TestCatalogClient::catalogAnswer()
     f->server.route("/mods/api/catalog", answer);
     f->server.route("/mods/api/stats", HttpTestReply::withStatus(404));
     if (unwritable) {
-        FileOps::setFaultHook([](FileOps::Op, const QString &path) { return !path.endsWith(QLatin1String("catalog.json")); });
+        FileOps::setFaultHook(
+            [](FileOps::Op, const QString &path) { return !path.endsWith(QLatin1String("catalog.json")); });
     }
 
     auto mods = f->engine();
@@ -352,7 +363,8 @@ void TestCatalogClient::catalogAnswer()
         mods->refreshCatalog();
         QVERIFY(log.waitFor(QStringLiteral("status:"), 2));
         QVERIFY(Fixture::settle(*mods));
-        QCOMPARE(f->server.requestsTo("/mods/api/catalog").at(1).header("If-None-Match"), QByteArray("\"old\""));
+        QCOMPARE(f->server.requestsTo("/mods/api/catalog").at(1).header("If-None-Match"),
+                 QByteArray("\"old\""));
     }
 }
 
@@ -361,7 +373,7 @@ void TestCatalogClient::failedRequest_data()
     QTest::addColumn<bool>("cached");
     QTest::addColumn<int>("status");
     QTest::addColumn<qint64>("closeAfter");
-    QTest::addColumn<QString>("message");  // a prefix
+    QTest::addColumn<QString>("message"); // a prefix
 
     QTest::newRow("500 with cache") << true << 500 << qint64(-1) << kShowingCached;
     QTest::newRow("500 without cache") << false << 500 << qint64(-1) << kUnavailable;
@@ -394,7 +406,7 @@ void TestCatalogClient::failedRequest()
     QCOMPARE(log.events.size(), 1);
     QVERIFY2(log.lastStatus().startsWith(message), qPrintable(log.lastStatus()));
     if (message == kUnavailable)
-        QVERIFY(log.lastStatus().size() > kUnavailable.size());  // the reply's error text
+        QVERIFY(log.lastStatus().size() > kUnavailable.size()); // the reply's error text
     QCOMPARE(mods->isCatalogAvailable(), cached);
     QCOMPARE(mods->catalog(), cached ? parsed(kCatalogBody) : QJsonObject());
     // Statistics only where there is a catalog to count for.
@@ -433,7 +445,8 @@ void TestCatalogClient::oneRequestAtATime()
 
 void TestCatalogClient::redirectFollowed()
 {
-    f->server.route("/mods/api/catalog", HttpTestReply::withStatus(301).header("Location", "/mirror/catalog"));
+    f->server.route("/mods/api/catalog",
+                    HttpTestReply::withStatus(301).header("Location", "/mirror/catalog"));
     f->server.route("/mirror/catalog", HttpTestReply::ok(kOtherBody).header("ETag", "\"m\""));
     f->server.route("/mods/api/stats", HttpTestReply::withStatus(404));
 
@@ -453,23 +466,32 @@ void TestCatalogClient::statistics_data()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QJsonObject>("alpha");  // alpha's counters afterwards
+    QTest::addColumn<QJsonObject>("alpha"); // alpha's counters afterwards
     QTest::addColumn<bool>("changed");
 
-    const QJsonObject before {{"downloads", 3}, {"rating_count", 1}, {"rating_average", 5}, {"review_count", 0}};
-    const QByteArray same = "{\"alpha\":{\"downloads\":3,\"rating_count\":1,\"rating_average\":5,\"review_count\":0},"
-                            "\"beta\":{\"downloads\":0,\"rating_count\":0,\"rating_average\":0,\"review_count\":0}}";
-    const QJsonObject zero {{"downloads", 0}, {"rating_count", 0}, {"rating_average", 0}, {"review_count", 0}};
+    const QJsonObject before {
+        {"downloads", 3}, {"rating_count", 1}, {"rating_average", 5}, {"review_count", 0}};
+    const QByteArray same =
+        "{\"alpha\":{\"downloads\":3,\"rating_count\":1,\"rating_average\":5,\"review_count\":0},"
+        "\"beta\":{\"downloads\":0,\"rating_count\":0,\"rating_average\":0,\"review_count\":0}}";
+    const QJsonObject zero {
+        {"downloads", 0}, {"rating_count", 0}, {"rating_average", 0}, {"review_count", 0}};
 
-    QTest::newRow("new numbers") << QByteArray("{\"alpha\":{\"downloads\":7,\"rating_count\":2,\"rating_average\":4.5,"
-                                               "\"review_count\":1}, \"zeta\":{\"downloads\":9}}")
-                                 << 200 << QJsonObject {{"downloads", 7}, {"rating_count", 2}, {"rating_average", 4.5}, {"review_count", 1}}
-                                 << true;
-    QTest::newRow("slug missing counts as zeros") << QByteArray("{}") << 200 << zero << true;
-    QTest::newRow("text counter is zero")
-        << QByteArray("{\"alpha\":{\"downloads\":\"12\",\"rating_count\":1,\"rating_average\":5,\"review_count\":0}}")
-        << 200 << QJsonObject {{"downloads", 0}, {"rating_count", 1}, {"rating_average", 5}, {"review_count", 0}}
+    QTest::newRow("new numbers")
+        << QByteArray("{\"alpha\":{\"downloads\":7,\"rating_count\":2,\"rating_average\":4.5,"
+                      "\"review_count\":1}, \"zeta\":{\"downloads\":9}}")
+        << 200
+        << QJsonObject {{"downloads", 7}, {"rating_count", 2}, {"rating_average", 4.5}, {"review_count", 1}}
         << true;
+    QTest::newRow("slug missing counts as zeros") << QByteArray("{}") << 200 << zero << true;
+    QTest::newRow("text counter is zero") << QByteArray(
+        "{\"alpha\":{\"downloads\":\"12\",\"rating_count\":1,\"rating_average\":5,\"review_count\":0}}")
+                                          << 200
+                                          << QJsonObject {{"downloads", 0},
+                                                          {"rating_count", 1},
+                                                          {"rating_average", 5},
+                                                          {"review_count", 0}}
+                                          << true;
     QTest::newRow("same counters") << same << 200 << before << false;
     QTest::newRow("status 500") << QByteArray("{}") << 500 << before << false;
     QTest::newRow("not an object") << QByteArray("[]") << 200 << before << false;
@@ -522,7 +544,7 @@ void TestCatalogClient::detailMerge_data()
 {
     QTest::addColumn<QJsonObject>("entry");
     QTest::addColumn<QJsonObject>("detail");
-    QTest::addColumn<QJsonObject>("merged");  // the entry afterwards
+    QTest::addColumn<QJsonObject>("merged"); // the entry afterwards
     QTest::addColumn<bool>("changed");
 
     const QJsonObject plain {{"name", "Alpha"}, {"game_version", "1.5"}};
@@ -533,24 +555,27 @@ void TestCatalogClient::detailMerge_data()
 
     QTest::newRow("requires_new_game missing, entry true")
         << withTrue << QJsonObject {{"description", "x"}} << withTrue << false;
-    QTest::newRow("requires_new_game 1 is not true") << withFalse << QJsonObject {{"requires_new_game", 1}} << withFalse
-                                                     << false;
-    QTest::newRow("requires_new_game set") << plain << QJsonObject {{"requires_new_game", true}} << withTrue << true;
-    QTest::newRow("requires_new_game cleared") << withTrue << QJsonObject {{"requires_new_game", false}}
-                                               << withFalse << true;
+    QTest::newRow("requires_new_game 1 is not true")
+        << withFalse << QJsonObject {{"requires_new_game", 1}} << withFalse << false;
+    QTest::newRow("requires_new_game set")
+        << plain << QJsonObject {{"requires_new_game", true}} << withTrue << true;
+    QTest::newRow("requires_new_game cleared")
+        << withTrue << QJsonObject {{"requires_new_game", false}} << withFalse << true;
     QJsonObject status = plain;
     status.insert(QStringLiteral("game_status"), QStringLiteral("outdated"));
-    QTest::newRow("game_status only") << plain << QJsonObject {{"game_status", "outdated"}, {"name", "Other"}}
-                                      << status << true;
+    QTest::newRow("game_status only")
+        << plain << QJsonObject {{"game_status", "outdated"}, {"name", "Other"}} << status << true;
     QTest::newRow("same values") << plain << QJsonObject {{"game_version", "1.5"}, {"downloads", 4}} << plain
                                  << false;
     QJsonObject unconverted = plain;
     unconverted.insert(QStringLiteral("game_version"), 2);
     unconverted.insert(QStringLiteral("is_current"), QJsonValue::Null);
     unconverted.insert(QStringLiteral("current_game_version"), QStringLiteral("1.6"));
-    QTest::newRow("values stored as sent")
-        << plain << QJsonObject {{"game_version", 2}, {"is_current", QJsonValue::Null}, {"current_game_version", "1.6"}}
-        << unconverted << true;
+    QTest::newRow("values stored as sent") << plain
+                                           << QJsonObject {{"game_version", 2},
+                                                           {"is_current", QJsonValue::Null},
+                                                           {"current_game_version", "1.6"}}
+                                           << unconverted << true;
 }
 
 void TestCatalogClient::detailMerge()

@@ -44,12 +44,18 @@ void TestGameVersion::setLocalGameVersion_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("emitted");
 
-    QTest::newRow("leading zero dropped") << "1.05" << "1.5.0.0" << 1;
-    QTest::newRow("v and blanks") << " v2 . 0 " << "2.0.0.0" << 1;
-    QTest::newRow("four numbers") << "1.5.3.12" << "1.5.3.12" << 1;
-    QTest::newRow("unreadable word kept trimmed") << "  nightly " << "nightly" << 1;
-    QTest::newRow("empty changes nothing") << "" << "" << 0;
-    QTest::newRow("blank changes nothing") << "   " << "" << 0;
+    QTest::newRow("leading zero dropped") << "1.05"
+                                          << "1.5.0.0" << 1;
+    QTest::newRow("v and blanks") << " v2 . 0 "
+                                  << "2.0.0.0" << 1;
+    QTest::newRow("four numbers") << "1.5.3.12"
+                                  << "1.5.3.12" << 1;
+    QTest::newRow("unreadable word kept trimmed") << "  nightly "
+                                                  << "nightly" << 1;
+    QTest::newRow("empty changes nothing") << ""
+                                           << "" << 0;
+    QTest::newRow("blank changes nothing") << "   "
+                                           << "" << 0;
 }
 
 void TestGameVersion::setLocalGameVersion()
@@ -83,22 +89,29 @@ void TestGameVersion::statuses_data()
     QTest::addColumn<QString>("installedStatus");
 
     const QJsonValue absent = QJsonValue::Undefined;
-    QTest::newRow("current") << "1.5" << QJsonValue("1.5") << object({{"game_version", "v1.5.0.0"}}) << "current"
+    QTest::newRow("current") << "1.5" << QJsonValue("1.5") << object({{"game_version", "v1.5.0.0"}})
+                             << "current"
                              << "current";
-    QTest::newRow("outdated and future") << "1.5.0.0" << QJsonValue("1.4.9")
-                                         << object({{"game_version", "1.5.0.1"}}) << "outdated" << "future";
-    QTest::newRow("future major") << "1.5.0.0" << QJsonValue("2.0") << object({{"game_version", "1.5"}}) << "future"
+    QTest::newRow("outdated and future")
+        << "1.5.0.0" << QJsonValue("1.4.9") << object({{"game_version", "1.5.0.1"}}) << "outdated"
+        << "future";
+    QTest::newRow("future major") << "1.5.0.0" << QJsonValue("2.0") << object({{"game_version", "1.5"}})
+                                  << "future"
                                   << "current";
-    QTest::newRow("version not text") << "1.5.0.0" << QJsonValue(1.5) << object({{"game_version", 1.5}})
-                                      << "unknown" << "unknown";
-    QTest::newRow("empty and unreadable") << "1.5.0.0" << QJsonValue("") << object({{"game_version", "new"}})
-                                          << "unknown" << "unknown";
+    QTest::newRow("version not text")
+        << "1.5.0.0" << QJsonValue(1.5) << object({{"game_version", 1.5}}) << "unknown"
+        << "unknown";
+    QTest::newRow("empty and unreadable")
+        << "1.5.0.0" << QJsonValue("") << object({{"game_version", "new"}}) << "unknown"
+        << "unknown";
     QTest::newRow("local mod") << "1.5.0.0" << QJsonValue("1.5")
                                << object({{"game_version", "unknown"}, {"source", "local"}}) << "current"
                                << "unknown";
-    QTest::newRow("not in catalog, not installed") << "1.5.0.0" << absent << QJsonObject() << "unknown" << "unknown";
-    QTest::newRow("no game version passed yet") << "" << QJsonValue("1.5") << object({{"game_version", "1.5"}})
-                                                << "unknown" << "unknown";
+    QTest::newRow("not in catalog, not installed") << "1.5.0.0" << absent << QJsonObject() << "unknown"
+                                                   << "unknown";
+    QTest::newRow("no game version passed yet")
+        << "" << QJsonValue("1.5") << object({{"game_version", "1.5"}}) << "unknown"
+        << "unknown";
 }
 
 void TestGameVersion::statuses()
@@ -140,7 +153,8 @@ void TestGameVersion::updateAvailable_data()
     QTest::newRow("nothing differs") << same << sameInCatalog << false;
     QTest::newRow("hash differs only in case")
         << same << object({{"hash", hashA.toUpper()}, {"version", "1.0"}, {"game_version", "1.5"}}) << false;
-    QTest::newRow("hash differs") << same << object({{"hash", hashB}, {"version", "1.0"}, {"game_version", "1.5"}})
+    QTest::newRow("hash differs") << same
+                                  << object({{"hash", hashB}, {"version", "1.0"}, {"game_version", "1.5"}})
                                   << true;
     QTest::newRow("equal hashes, other version")
         << same << object({{"hash", hashA}, {"version", "1.1"}, {"game_version", "1.5"}}) << true;
@@ -150,22 +164,24 @@ void TestGameVersion::updateAvailable_data()
         << object({{"archive_hash", ""}, {"version", "1.0"}, {"game_version", "1.5"}})
         << object({{"hash", hashB}, {"version", "1.0"}, {"game_version", "1.5"}}) << false;
     QTest::newRow("version compared as text")
-        << object({{"version", "1.0"}, {"game_version", "1.5"}}) << object({{"version", "1.0.0"}, {"game_version", "1.5"}})
+        << object({{"version", "1.0"}, {"game_version", "1.5"}})
+        << object({{"version", "1.0.0"}, {"game_version", "1.5"}}) << true;
+    QTest::newRow("empty version skipped") << object({{"version", ""}, {"game_version", "1.5"}})
+                                           << object({{"version", "2.0"}, {"game_version", "1.5"}}) << false;
+    QTest::newRow("requires_new_game turned on")
+        << same
+        << object({{"hash", hashA}, {"version", "1.0"}, {"game_version", "1.5"}, {"requires_new_game", true}})
         << true;
-    QTest::newRow("empty version skipped")
-        << object({{"version", ""}, {"game_version", "1.5"}}) << object({{"version", "2.0"}, {"game_version", "1.5"}})
-        << false;
-    QTest::newRow("requires_new_game turned on") << same << object({{"hash", hashA}, {"version", "1.0"}, {"game_version", "1.5"}, {"requires_new_game", true}})
-                                                 << true;
     QTest::newRow("requires_new_game 1 is not true")
-        << same << object({{"hash", hashA}, {"version", "1.0"}, {"game_version", "1.5"}, {"requires_new_game", 1}})
+        << same
+        << object({{"hash", hashA}, {"version", "1.0"}, {"game_version", "1.5"}, {"requires_new_game", 1}})
         << false;
     QTest::newRow("game versions read as numbers")
         << object({{"game_version", "1.0"}}) << object({{"game_version", "1.0.0"}}) << false;
-    QTest::newRow("game version changed") << object({{"game_version", "1.5"}}) << object({{"game_version", "1.6"}})
-                                          << true;
-    QTest::newRow("empty game version against one") << object({{"game_version", ""}})
-                                                     << object({{"game_version", "1.5"}}) << true;
+    QTest::newRow("game version changed")
+        << object({{"game_version", "1.5"}}) << object({{"game_version", "1.6"}}) << true;
+    QTest::newRow("empty game version against one")
+        << object({{"game_version", ""}}) << object({{"game_version", "1.5"}}) << true;
     QTest::newRow("unreadable game versions compared as text")
         << object({{"game_version", "beta"}}) << object({{"game_version", "Beta"}}) << true;
     QTest::newRow("equal unreadable game versions")

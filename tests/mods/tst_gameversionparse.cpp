@@ -58,17 +58,39 @@ void TestGameVersionParse::status_data()
     QTest::addColumn<QString>("game");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("same, written shorter") << "1.5" << "1.5.0.0" << "current";
-    QTest::newRow("same with v") << "v1.5.0" << "1.5.0.0" << "current";
-    QTest::newRow("older fix") << "1.4.9" << "1.5.0.0" << "outdated";
-    QTest::newRow("older major wins over newer minor") << "0.9.9.9" << "1.0.0.0" << "outdated";
-    QTest::newRow("newer fix") << "1.5.0.1" << "1.5.0.0" << "future";
-    QTest::newRow("newer major") << "2.0" << "1.5.0.0" << "future";
-    QTest::newRow("numbers, not text, compared") << "1.10" << "1.9" << "future";
-    QTest::newRow("empty mod version") << "" << "1.5.0.0" << "unknown";
-    QTest::newRow("unreadable mod version") << "beta" << "1.5.0.0" << "unknown";
-    QTest::newRow("no game version") << "1.5" << "" << "unknown";
-    QTest::newRow("unreadable game version") << "1.5" << "dev" << "unknown";
+    QTest::newRow("same, written shorter") << "1.5"
+                                           << "1.5.0.0"
+                                           << "current";
+    QTest::newRow("same with v") << "v1.5.0"
+                                 << "1.5.0.0"
+                                 << "current";
+    QTest::newRow("older fix") << "1.4.9"
+                               << "1.5.0.0"
+                               << "outdated";
+    QTest::newRow("older major wins over newer minor") << "0.9.9.9"
+                                                       << "1.0.0.0"
+                                                       << "outdated";
+    QTest::newRow("newer fix") << "1.5.0.1"
+                               << "1.5.0.0"
+                               << "future";
+    QTest::newRow("newer major") << "2.0"
+                                 << "1.5.0.0"
+                                 << "future";
+    QTest::newRow("numbers, not text, compared") << "1.10"
+                                                 << "1.9"
+                                                 << "future";
+    QTest::newRow("empty mod version") << ""
+                                       << "1.5.0.0"
+                                       << "unknown";
+    QTest::newRow("unreadable mod version") << "beta"
+                                            << "1.5.0.0"
+                                            << "unknown";
+    QTest::newRow("no game version") << "1.5"
+                                     << ""
+                                     << "unknown";
+    QTest::newRow("unreadable game version") << "1.5"
+                                             << "dev"
+                                             << "unknown";
 }
 
 void TestGameVersionParse::status()

@@ -29,13 +29,19 @@ QString day(int n)
 
 QJsonObject mod(const QString &version, int edited, int added = 1)
 {
-    return QJsonObject {{"name", "Mod"}, {"version", version}, {"game_version", "1.5"},
-                        {"date_edited", day(edited)}, {"date_added", day(added)}};
+    return QJsonObject {{"name", "Mod"},
+                        {"version", version},
+                        {"game_version", "1.5"},
+                        {"date_edited", day(edited)},
+                        {"date_added", day(added)}};
 }
 
 QJsonObject comment(const QJsonValue &id, const QString &slug, const QString &body = QStringLiteral("hello"))
 {
-    return QJsonObject {{"id", id}, {"slug", slug}, {"body", body}, {"username", "sailor"},
+    return QJsonObject {{"id", id},
+                        {"slug", slug},
+                        {"body", body},
+                        {"username", "sailor"},
                         {"created_at", "2024-02-01T12:00:00Z"}};
 }
 
@@ -91,10 +97,17 @@ struct Fixture
     // A stored state as the engine writes it, with what a test changes on top.
     QJsonObject storedState(const QJsonObject &mods, const QJsonArray &news) const
     {
-        return QJsonObject {{"format", 1}, {"source", QString::fromLatin1(catalogUrl().toEncoded())},
-                            {"etag", "\"s\""}, {"mods", mods}, {"news", news}, {"comments_ready", true},
-                            {"last_comment_id", 0}, {"comment_ids", QJsonArray()},
-                            {"unread_comments", QJsonArray()}, {"new", QJsonArray()}, {"updated", QJsonArray()}};
+        return QJsonObject {{"format", 1},
+                            {"source", QString::fromLatin1(catalogUrl().toEncoded())},
+                            {"etag", "\"s\""},
+                            {"mods", mods},
+                            {"news", news},
+                            {"comments_ready", true},
+                            {"last_comment_id", 0},
+                            {"comment_ids", QJsonArray()},
+                            {"unread_comments", QJsonArray()},
+                            {"new", QJsonArray()},
+                            {"updated", QJsonArray()}};
     }
 
     // Serves one answer, refreshes and waits until its handler ran: how many times
@@ -105,7 +118,8 @@ struct Fixture
         QSignalSpy changed(&mods, &Mods::updatesChanged);
         const int before = server.requestCount();
         mods.refreshUpdates();
-        if (!waitUntil([&] { return server.requestCount() > before && ModsTestPeer::liveReplies(mods) == 0; }))
+        if (!waitUntil(
+                [&] { return server.requestCount() > before && ModsTestPeer::liveReplies(mods) == 0; }))
             return -1;
         return changed.count();
     }
@@ -167,7 +181,8 @@ void TestUpdates::firstAnswerSeedsFeed()
     never.insert(QStringLiteral("date_edited"), QString());
     QJsonObject sameSecond = mod("1.0", 3, 3);
     sameSecond.insert(QStringLiteral("date_edited"), day(3).left(19) + QStringLiteral(".250Z"));
-    const QJsonObject mods {{"edited", mod("2.0", 5, 2)}, {"never_edited", never}, {"same_second", sameSecond}};
+    const QJsonObject mods {
+        {"edited", mod("2.0", 5, 2)}, {"never_edited", never}, {"same_second", sameSecond}};
 
     auto engine = f->engine();
     QVERIFY(f->accept(*engine, answer(mods), "\"u1\""));
@@ -180,14 +195,18 @@ void TestUpdates::firstAnswerSeedsFeed()
     QCOMPARE(updated.value("date").toString(), day(5));
     QCOMPARE(updated.value("mod").toObject(), mods.value("edited").toObject());
     QCOMPARE(updated.value("previous").toObject(),
-             (QJsonObject {{"version", ""}, {"game_version", ""}, {"date_edited", ""}, {"requires_new_game", false}}));
+             (QJsonObject {
+                 {"version", ""}, {"game_version", ""}, {"date_edited", ""}, {"requires_new_game", false}}));
     QCOMPARE(updated.value("revision").toObject(),
-             (QJsonObject {{"version", "2.0"}, {"game_version", "1.5"}, {"date_edited", day(5)}, {"requires_new_game", false}}));
+             (QJsonObject {{"version", "2.0"},
+                           {"game_version", "1.5"},
+                           {"date_edited", day(5)},
+                           {"requires_new_game", false}}));
     const QString id = updated.value("id").toString();
     QCOMPARE(id.size(), 36);
     QCOMPARE(id, id.toLower());
     QVERIFY(!QUuid(id).isNull());
-    QCOMPARE(engine->news().at(0).toObject().value("date").toString(), day(1));  // date_added of a new one
+    QCOMPARE(engine->news().at(0).toObject().value("date").toString(), day(1)); // date_added of a new one
 
     const QJsonObject state = f->state();
     QCOMPARE(state.value("format").toInt(), 1);
@@ -201,7 +220,8 @@ void TestUpdates::feedKeepsNewest100()
 {
     QJsonObject mods;
     for (int i = 0; i < 150; ++i)
-        mods.insert(QStringLiteral("m%1").arg(149 - i), QJsonObject {{"version", "1"}, {"date_edited", QStringLiteral("d%1").arg(i + 1000)}});
+        mods.insert(QStringLiteral("m%1").arg(149 - i),
+                    QJsonObject {{"version", "1"}, {"date_edited", QStringLiteral("d%1").arg(i + 1000)}});
     auto engine = f->engine();
     QVERIFY(f->accept(*engine, answer(mods)));
     QCOMPARE(engine->news().size(), 100);
@@ -240,8 +260,8 @@ void TestUpdates::cachedCatalogThenChanges()
     second.insert(QStringLiteral("delta"), mod("1.0", 6, 6));
     const QJsonArray comments {comment(9, "alpha"), comment(5, "alpha", "edited"), comment(3, "delta")};
     QVERIFY(f->accept(*engine, answer(second, comments), "\"u2\""));
-    const QStringList expected {"new:alpha", "updated:beta*", "new:gamma*", "comment:5", "updated:alpha*",
-                                "new:delta*", "comment:3", "comment:9*"};
+    const QStringList expected {"new:alpha",      "updated:beta*", "new:gamma*", "comment:5",
+                                "updated:alpha*", "new:delta*",    "comment:3",  "comment:9*"};
     QCOMPARE(summary(*engine), expected);
     QCOMPARE(sorted(engine->newMods()), (QStringList {"delta", "gamma"}));
     QCOMPARE(sorted(engine->updatedMods()), (QStringList {"alpha", "beta"}));
@@ -257,7 +277,8 @@ void TestUpdates::cachedCatalogThenChanges()
     QSignalSpy changed(engine.get(), &Mods::updatesChanged);
     QVERIFY(engine->markUpdatesSeen());
     QCOMPARE(changed.count(), 1);
-    QVERIFY(engine->newMods().isEmpty() && engine->updatedMods().isEmpty() && engine->unreadCommentIds().isEmpty());
+    QVERIFY(engine->newMods().isEmpty() && engine->updatedMods().isEmpty()
+            && engine->unreadCommentIds().isEmpty());
     engine.reset();
     engine = f->engine();
     QCOMPARE(summary(*engine).join(QLatin1Char(',')).count(QLatin1Char('*')), 0);
@@ -302,10 +323,12 @@ void TestUpdates::unreadFollowsTheAnswers()
     QCOMPARE(sorted(engine->newMods()), QStringList {"beta"});
 
     // A compatibility patch under a mod's slug replaces the mod's entry.
-    QVERIFY(f->accept(*engine, answer({{"alpha", alpha}, {"beta", mod("2", 3, 2)}}, QJsonValue::Undefined,
-                                      {{"alpha", mod("9", 9)}})));
+    QVERIFY(f->accept(*engine,
+                      answer({{"alpha", alpha}, {"beta", mod("2", 3, 2)}}, QJsonValue::Undefined,
+                             {{"alpha", mod("9", 9)}})));
     QCOMPARE(summary(*engine).last(), QStringLiteral("updated:alpha*"));
-    QCOMPARE(engine->news().last().toObject().value("mod").toObject().value("version").toString(), QStringLiteral("9"));
+    QCOMPARE(engine->news().last().toObject().value("mod").toObject().value("version").toString(),
+             QStringLiteral("9"));
     QCOMPARE(sorted(engine->updatedMods()), QStringList {"alpha"});
 }
 
@@ -315,8 +338,10 @@ void TestUpdates::comments()
     auto engine = f->engine();
     // The first array only fills the feed; one listed twice makes one entry; one of a mod
     // that is not in the answer is left out.
-    QVERIFY(f->accept(*engine, answer(both, QJsonArray {comment(5, "alpha"), comment(3, "beta"), comment(4, "ghost"),
-                                                        comment(5, "alpha")})));
+    QVERIFY(f->accept(*engine,
+                      answer(both,
+                             QJsonArray {comment(5, "alpha"), comment(3, "beta"), comment(4, "ghost"),
+                                         comment(5, "alpha")})));
     QCOMPARE(summary(*engine), (QStringList {"new:alpha", "updated:beta", "comment:5", "comment:3"}));
     const QJsonObject first = engine->news().at(3).toObject();
     QCOMPARE(first.value("slug").toString(), QStringLiteral("beta"));
@@ -327,9 +352,12 @@ void TestUpdates::comments()
     // one keeps its state, a deleted one leaves.
     QJsonObject noDate = comment(2, "beta");
     noDate.remove(QStringLiteral("created_at"));
-    QVERIFY(f->accept(*engine, answer(both, QJsonArray {comment(6, "alpha"), comment(5, "alpha", "edited"), noDate})));
-    QCOMPARE(summary(*engine), (QStringList {"new:alpha", "updated:beta", "comment:5", "comment:2", "comment:6*"}));
-    QCOMPARE(engine->news().at(2).toObject().value("comment").toObject().value("body").toString(), QStringLiteral("edited"));
+    QVERIFY(f->accept(*engine,
+                      answer(both, QJsonArray {comment(6, "alpha"), comment(5, "alpha", "edited"), noDate})));
+    QCOMPARE(summary(*engine),
+             (QStringList {"new:alpha", "updated:beta", "comment:5", "comment:2", "comment:6*"}));
+    QCOMPARE(engine->news().at(2).toObject().value("comment").toObject().value("body").toString(),
+             QStringLiteral("edited"));
     QVERIFY(!engine->news().at(3).toObject().contains(QStringLiteral("date")));
 
     // Without a comments array nothing about comments changes.
@@ -338,7 +366,8 @@ void TestUpdates::comments()
     QCOMPARE(sorted(engine->unreadCommentIds()), QStringList {"comment:6"});
 
     // beta leaves: its comments leave with it.
-    QVERIFY(f->accept(*engine, answer({{"alpha", mod("1", 1)}}, QJsonArray {comment(6, "alpha"), comment(2, "beta")})));
+    QVERIFY(f->accept(
+        *engine, answer({{"alpha", mod("1", 1)}}, QJsonArray {comment(6, "alpha"), comment(2, "beta")})));
     QCOMPARE(summary(*engine), (QStringList {"new:alpha", "updated:beta", "comment:6*"}));
 
     // An empty array empties the comments, but the highest id met stays known: 6 comes
@@ -346,7 +375,8 @@ void TestUpdates::comments()
     QVERIFY(f->accept(*engine, answer({{"alpha", mod("1", 1)}}, QJsonArray())));
     QCOMPARE(summary(*engine), (QStringList {"new:alpha", "updated:beta"}));
     QVERIFY(engine->unreadCommentIds().isEmpty());
-    QVERIFY(f->accept(*engine, answer({{"alpha", mod("1", 1)}}, QJsonArray {comment(6, "alpha"), comment(7, "alpha")})));
+    QVERIFY(f->accept(
+        *engine, answer({{"alpha", mod("1", 1)}}, QJsonArray {comment(6, "alpha"), comment(7, "alpha")})));
     QCOMPARE(summary(*engine), (QStringList {"new:alpha", "updated:beta", "comment:7*", "comment:6"}));
 }
 
@@ -462,8 +492,8 @@ void TestUpdates::storedStateRefused()
 {
     QFETCH(QString, change);
 
-    QJsonObject state = f->storedState({{"alpha", mod("1", 1)}},
-                                       QJsonArray {QJsonObject {{"id", "x"}, {"slug", "alpha"}, {"kind", "new"}}});
+    QJsonObject state = f->storedState(
+        {{"alpha", mod("1", 1)}}, QJsonArray {QJsonObject {{"id", "x"}, {"slug", "alpha"}, {"kind", "new"}}});
     state.insert(QStringLiteral("new"), QJsonArray {"alpha"});
     if (change == QLatin1String("source"))
         state.insert(QStringLiteral("source"), QStringLiteral("http://127.0.0.1:1/mods/api/catalog"));
@@ -493,7 +523,8 @@ void TestUpdates::storedStateRepaired()
 {
     QJsonArray news;
     for (int i = 0; i < 150; ++i)
-        news.append(QJsonObject {{"id", QStringLiteral("n%1").arg(i)}, {"slug", "alpha"}, {"kind", "updated"}});
+        news.append(
+            QJsonObject {{"id", QStringLiteral("n%1").arg(i)}, {"slug", "alpha"}, {"kind", "updated"}});
     QJsonObject state = f->storedState({{"alpha", mod("1", 1)}, {"beta", mod("1", 2)}}, news);
     state.insert(QStringLiteral("new"), QJsonArray {"beta", "gone"});
     state.insert(QStringLiteral("updated"), QJsonArray {"beta", "alpha", 7});
@@ -517,21 +548,21 @@ void TestUpdates::storedStateRepaired()
     QVERIFY(f->accept(*engine, answer(mods, QJsonArray {comment(41, "alpha"), comment(30, "alpha")})));
     QCOMPARE(sorted(engine->unreadCommentIds()), QStringList {"comment:41"});
     QCOMPARE(sorted(engine->newMods()), (QStringList {"beta", "gamma"}));
-    QCOMPARE(summary(*engine).mid(97),
-             (QStringList {"new:gamma*", "comment:30", "comment:41*"}));
+    QCOMPARE(summary(*engine).mid(97), (QStringList {"new:gamma*", "comment:30", "comment:41*"}));
 }
 
 void TestUpdates::markSeenWhenSaveFails()
 {
     auto engine = f->engine();
     QVERIFY(f->accept(*engine, answer({{"alpha", mod("1", 1)}}, QJsonArray())));
-    QVERIFY(f->accept(*engine, answer({{"alpha", mod("2", 2)}, {"beta", mod("1", 3)}},
-                                      QJsonArray {comment(8, "beta")})));
+    QVERIFY(f->accept(
+        *engine, answer({{"alpha", mod("2", 2)}, {"beta", mod("1", 3)}}, QJsonArray {comment(8, "beta")})));
     const QStringList feed = summary(*engine);
     QCOMPARE(feed, (QStringList {"new:alpha", "updated:alpha*", "new:beta*", "comment:8*"}));
     const QByteArray file = f->stateFile();
 
-    FileOps::setFaultHook([](FileOps::Op, const QString &path) { return !path.endsWith(QLatin1String("updates.json")); });
+    FileOps::setFaultHook(
+        [](FileOps::Op, const QString &path) { return !path.endsWith(QLatin1String("updates.json")); });
     QSignalSpy changed(engine.get(), &Mods::updatesChanged);
     QVERIFY(!engine->markUpdatesSeen());
     QCOMPARE(changed.count(), 0);
@@ -569,7 +600,8 @@ void TestUpdates::oneRequestAndCancel()
 
     // Aborted while running: no signal, nothing stored, and no request afterwards.
     engine->cancelRequests();
-    QVERIFY(waitUntil([&] { return ModsTestPeer::liveReplies(*engine) == 0 && f->server.openConnections() == 0; }));
+    QVERIFY(waitUntil(
+        [&] { return ModsTestPeer::liveReplies(*engine) == 0 && f->server.openConnections() == 0; }));
     f->server.releaseHeld();
     engine->refreshUpdates();
     QTest::qWait(50);
