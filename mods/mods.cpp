@@ -20,8 +20,15 @@ Mods::Mods(const QUrl &catalogUrl, const QString &gameDirectory, QObject *parent
     }
 
     // Catalog cache.
+    loadCatalogCache();
 
     // Updates state.
+    loadUpdatesState();
+    // The cached catalog stands in for a previous updates answer only while none exists.
+    if (updatesLoaded) {
+        cachedCatalog = QJsonObject();
+        hasCachedCatalog = false;
+    }
 
     // Installed state.
     QString error;
@@ -31,6 +38,9 @@ Mods::Mods(const QUrl &catalogUrl, const QString &gameDirectory, QObject *parent
     }
 
     // Recovery of an operation that an earlier run left in its journal.
+    QString recoveryError;
+    if (!recoverTransaction(&recoveryError))
+        markStateInvalid(recoveryError);
 }
 
 Mods::~Mods()
