@@ -119,7 +119,8 @@ private:
 
     static bool sameKey(const KeyView &a, const KeyView &b)
     {
-        return a.length == b.length && a.lineFeed == b.lineFeed && std::memcmp(a.data, b.data, size_t(a.length)) == 0;
+        return a.length == b.length && a.lineFeed == b.lineFeed
+            && std::memcmp(a.data, b.data, size_t(a.length)) == 0;
     }
 
     void grow()
@@ -161,38 +162,42 @@ enum Step : char { Keep, Delete, Insert };
 
 // Greedy forward search for a shortest edit script (E. Myers) between a[0, n) and b[0, m),
 // bounded in distance and in work. The steps come out in text order.
-bool shortestEditScript(const int *a, int n, const int *b, int m, qint64 *work, std::vector<Step> *steps)
+bool shortestEditScript(const int *a, int n, const int *b, int m, std::vector<Step> *steps)
 {
     const int maxDistance = n + m <= MergeLimits::distance - 1 ? n + m : MergeLimits::distance;
-    const int origin = maxDistance + 1;
-    std::vector<int> furthest(size_t(2 * maxDistance + 3), 0);
-    // The furthest points after distance d live at trace[d * d, d * d + 2d], diagonal k at
-    // trace[d * d + d + k]; the back-trace reads the copy of the distance before its own.
+    // Step d sets only the diagonals -d, -d + 2, ..., d, and reads only those that step d - 1
+    // set. So the furthest points of every step are kept one after the other, those of step
+    // d (d + 1 of them) at trace[d * (d + 1) / 2 ...], diagonal k at index (k + d) / 2: the
+    // search reads the step before from there, and the back-trace reads all of them.
     std::vector<int> trace;
-
+    qint64 work = 0;
     int distance = -1;
     for (int d = 0; d <= maxDistance && distance < 0; ++d) {
-        for (int k = -d; k <= d; k += 2) {
-            if (++*work > MergeLimits::work)
-                return false;
-            int x = (k == -d || (k != d && furthest[size_t(origin + k - 1)] < furthest[size_t(origin + k + 1)]))
-                ? furthest[size_t(origin + k + 1)]
-                : furthest[size_t(origin + k - 1)] + 1;
+        const size_t start = size_t(d) * size_t(d + 1) / 2;
+        trace.resize(start + size_t(d) + 1);
+        int *current = trace.data() + start;
+        const int *previous = current - d;
+        for (int j = 0; j <= d; ++j) {
+            const int k = 2 * j - d;
+            int x = 0;
+            if (d > 0)
+                x = (j == 0 || (j != d && previous[j - 1] < previous[j])) ? previous[j] : previous[j - 1] + 1;
             int y = x - k;
+            const int snakeStart = x;
             while (x < n && y < m && a[x] == b[y]) {
-                if (++*work > MergeLimits::work)
-                    return false;
                 ++x;
                 ++y;
             }
-            furthest[size_t(origin + k)] = x;
+            // One for the diagonal, one for each line followed along it.
+            work += 1 + (x - snakeStart);
+            if (work > MergeLimits::work)
+                return false;
+            current[j] = x;
             if (x >= n && y >= m) {
                 distance = d;
                 break;
             }
         }
-        if (distance < 0)
-            trace.insert(trace.end(), furthest.begin() + (origin - d), furthest.begin() + (origin + d + 1));
     }
     if (distance < 0)
         return false;
@@ -202,10 +207,11 @@ bool shortestEditScript(const int *a, int n, const int *b, int m, qint64 *work, 
     int x = n;
     int y = m;
     for (int d = distance; d >= 1; --d) {
-        const int *before = trace.data() + size_t(d - 1) * size_t(d - 1) + (d - 1);
+        const int *copy = trace.data() + size_t(d - 1) * size_t(d) / 2;
+        auto before = [&](int diagonal) { return copy[(diagonal + d - 1) / 2]; };
         const int k = x - y;
-        const int previous = (k == -d || (k != d && before[k - 1] < before[k + 1])) ? k + 1 : k - 1;
-        const int previousX = before[previous];
+        const int previous = (k == -d || (k != d && before(k - 1) < before(k + 1))) ? k + 1 : k - 1;
+        const int previousX = before(previous);
         const int previousY = previousX - previous;
         while (x > previousX && y > previousY) {
             steps->push_back(Keep);
@@ -236,27 +242,29 @@ bool shortestEditScript(const int *a, int n, const int *b, int m, qint64 *work, 
 // moved from the last one up, so that each one has the room its successor left.
 void slideRuns(const std::vector<int> &baseKeys, const std::vector<int> &versionKeys, std::vector<Run> *runs)
 {
+    // How far the changed lines [begin, end) of one text can move down: each step gives up
+    // the first line and takes on the unchanged line after the last, which must be equal.
+    auto room = [](const std::vector<int> &keys, int begin, int end, int limit) {
+        int shift = 0;
+        while (end + shift < limit && keys[size_t(begin + shift)] == keys[size_t(end + shift)])
+            ++shift;
+        return shift;
+    };
     for (int i = int(runs->size()) - 1; i >= 0; --i) {
         Run &run = (*runs)[size_t(i)];
         const bool last = i + 1 == int(runs->size());
-        const int baseLimit = last ? int(baseKeys.size()) : (*runs)[size_t(i) + 1].baseBegin - 1;
-        const int versionLimit = last ? int(versionKeys.size()) : (*runs)[size_t(i) + 1].versionBegin - 1;
+        int shift = 0;
         if (run.versionBegin == run.versionEnd) {
-            while (run.baseEnd < baseLimit && baseKeys[size_t(run.baseBegin)] == baseKeys[size_t(run.baseEnd)]) {
-                ++run.baseBegin;
-                ++run.baseEnd;
-                ++run.versionBegin;
-                ++run.versionEnd;
-            }
+            const int limit = last ? int(baseKeys.size()) : (*runs)[size_t(i) + 1].baseBegin - 1;
+            shift = room(baseKeys, run.baseBegin, run.baseEnd, limit);
         } else if (run.baseBegin == run.baseEnd) {
-            while (run.versionEnd < versionLimit
-                   && versionKeys[size_t(run.versionBegin)] == versionKeys[size_t(run.versionEnd)]) {
-                ++run.baseBegin;
-                ++run.baseEnd;
-                ++run.versionBegin;
-                ++run.versionEnd;
-            }
+            const int limit = last ? int(versionKeys.size()) : (*runs)[size_t(i) + 1].versionBegin - 1;
+            shift = room(versionKeys, run.versionBegin, run.versionEnd, limit);
         }
+        run.baseBegin += shift;
+        run.baseEnd += shift;
+        run.versionBegin += shift;
+        run.versionEnd += shift;
     }
 }
 
@@ -275,9 +283,8 @@ bool diffKeys(const std::vector<int> &baseKeys, const std::vector<int> &versionK
         ++suffix;
 
     std::vector<Step> steps;
-    qint64 work = 0;
     if (!shortestEditScript(baseKeys.data() + prefix, n - prefix - suffix, versionKeys.data() + prefix,
-                            m - prefix - suffix, &work, &steps))
+                            m - prefix - suffix, &steps))
         return false;
 
     runs->clear();
@@ -386,7 +393,8 @@ public:
                 merged.append(line);
             cursor = edit.end;
         }
-        merged.append(base.constData() + baseStarts[size_t(cursor)], base.size() - baseStarts[size_t(cursor)]);
+        merged.append(base.constData() + baseStarts[size_t(cursor)],
+                      base.size() - baseStarts[size_t(cursor)]);
         return merged;
     }
 
@@ -443,13 +451,15 @@ bool isBlank(char c)
 
 const QRegularExpression &defineExpression()
 {
-    static const QRegularExpression expression(QStringLiteral("^\\s*#\\s*define\\s+([A-Za-z_][A-Za-z0-9_]*)"));
+    static const QRegularExpression expression(
+        QStringLiteral("^\\s*#\\s*define\\s+([A-Za-z_][A-Za-z0-9_]*)"));
     return expression;
 }
 
 const QRegularExpression &functionHeadExpression()
 {
-    static const QRegularExpression expression(QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_]*)\\s*\\([^;{}]*\\)\\s*$"));
+    static const QRegularExpression expression(
+        QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_]*)\\s*\\([^;{}]*\\)\\s*$"));
     return expression;
 }
 
@@ -604,7 +614,8 @@ bool diffRawLines(const QVector<QByteArray> &baseLines, const QVector<QByteArray
         return false;
     edits->clear();
     for (const Run &run : runs)
-        edits->append({run.baseBegin, run.baseEnd, versionLines.mid(run.versionBegin, run.versionEnd - run.versionBegin)});
+        edits->append({run.baseBegin, run.baseEnd,
+                       versionLines.mid(run.versionBegin, run.versionEnd - run.versionBegin)});
     return true;
 }
 
@@ -712,7 +723,7 @@ bool codeSymbols(QByteArray source, QHash<QString, QByteArray> *symbols)
 const QSet<QString> &textExtensions()
 {
     static const QSet<QString> extensions {
-        QStringLiteral("txt"), QStringLiteral("ini"), QStringLiteral("cfg"), QStringLiteral("c"),
+        QStringLiteral("txt"), QStringLiteral("ini"), QStringLiteral("cfg"),  QStringLiteral("c"),
         QStringLiteral("h"),   QStringLiteral("cpp"), QStringLiteral("json"), QStringLiteral("xml"),
         QStringLiteral("lua"), QStringLiteral("py"),  QStringLiteral("csv"),
     };

@@ -26,8 +26,8 @@ bool readObjectHead(const QString &path, QByteArray *bytes)
 } // namespace
 
 bool Mods::mergeLayerVersions(const QString &layerPath, const QString &key, const QString &baseHash,
-                              const QStringList &versionHashes, const QStringList &owners, const QString &slug,
-                              QString *effectiveHash, QString *error)
+                              const QStringList &versionHashes, const QStringList &owners,
+                              const QString &slug, QString *effectiveHash, QString *error)
 {
     QStringList otherNames;
     for (const QString &owner : owners) {

@@ -57,7 +57,8 @@ QString describe(const QVector<LineEdit> &edits)
         QStringList lines;
         for (const QByteArray &line : edit.lines)
             lines.append(QString::fromLatin1(QByteArray(line).replace('\n', "\\n").replace('\r', "\\r")));
-        parts.append(QStringLiteral("%1-%2:%3").arg(edit.first).arg(edit.end).arg(lines.join(QLatin1Char(','))));
+        parts.append(
+            QStringLiteral("%1-%2:%3").arg(edit.first).arg(edit.end).arg(lines.join(QLatin1Char(','))));
     }
     return parts.join(QLatin1Char(';'));
 }
@@ -67,7 +68,8 @@ QString describe(const QHash<QString, QByteArray> &symbols)
 {
     QStringList lines;
     for (auto it = symbols.cbegin(); it != symbols.cend(); ++it)
-        lines.append(it.key() + QStringLiteral(" => ") + QString::fromLatin1(QByteArray(it.value()).replace('\0', '|')));
+        lines.append(it.key() + QStringLiteral(" => ")
+                     + QString::fromLatin1(QByteArray(it.value()).replace('\0', '|')));
     lines.sort();
     return lines.join(QLatin1Char('\n'));
 }
@@ -112,7 +114,8 @@ void TestLineMerge::splitRawLines_data()
     QTest::newRow("ends in LF: no empty last line") << QByteArray("a\nb\n") << QByteArrayList {"a\n", "b\n"};
     QTest::newRow("last line without LF") << QByteArray("a\nb") << QByteArrayList {"a\n", "b"};
     QTest::newRow("empty lines") << QByteArray("\n\n") << QByteArrayList {"\n", "\n"};
-    QTest::newRow("CR is an ordinary byte") << QByteArray("a\r\nb\rc\n\r") << QByteArrayList {"a\r\n", "b\rc\n", "\r"};
+    QTest::newRow("CR is an ordinary byte")
+        << QByteArray("a\r\nb\rc\n\r") << QByteArrayList {"a\r\n", "b\rc\n", "\r"};
 }
 
 void TestLineMerge::splitRawLines()
@@ -139,12 +142,14 @@ void TestLineMerge::diff_data()
     QTest::newRow("append") << text("a b") << text("a b c") << true << "2-2:c\\n";
     QTest::newRow("two hunks") << text("a b c d e") << text("X b c e Y") << true << "0-1:X\\n;3-4:;5-5:Y\\n";
     QTest::newRow("CR LF equals LF") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n") << true << "";
-    QTest::newRow("LF-less last line differs") << QByteArray("a\nb") << QByteArray("a\nb\n") << true << "1-2:b\\n";
+    QTest::newRow("LF-less last line differs")
+        << QByteArray("a\nb") << QByteArray("a\nb\n") << true << "1-2:b\\n";
     QTest::newRow("replacement keeps version line ends")
         << QByteArray("a\nb\nc\n") << QByteArray("a\r\nB\r\nc\r\n") << true << "1-2:B\\r\\n";
     // A deletion or insertion inside a stretch of equal lines goes to its lowest place.
     QTest::newRow("deletion slides down") << text("i f c h h") << text("i e c h") << true << "1-2:e\\n;4-5:";
-    QTest::newRow("insertion slides down") << text("i f c h") << text("i e c h h") << true << "1-2:e\\n;4-4:h\\n";
+    QTest::newRow("insertion slides down")
+        << text("i f c h") << text("i e c h h") << true << "1-2:e\\n;4-4:h\\n";
     QTest::newRow("gives up beyond 2048 insertions and deletions")
         << numbered(1100, "b") << numbered(1100, "v") << false << "";
     // About 1,800 insertions and deletions, but far more than 16,000,000 steps to find them.
@@ -221,15 +226,15 @@ void TestLineMerge::merge_data()
     const QString txt = QStringLiteral("Program/a.txt");
     const QString c = QStringLiteral("Program/a.c");
 
-    QTest::newRow("neighbouring lines changed") << txt << text("a b c d e f")
-                                                << QByteArrayList {text("a b c X e f"), text("a b c d Y f")}
-                                                << true << text("a b c X Y f") << QString();
-    QTest::newRow("different appends conflict") << txt << text("a b")
-                                                << QByteArrayList {text("a b x"), text("a b y")}
-                                                << false << QByteArray() << QString();
-    QTest::newRow("same append counts once") << txt << text("a b")
-                                             << QByteArrayList {text("a b x y"), text("A b x y")}
-                                             << true << text("A b x y") << QString();
+    QTest::newRow("neighbouring lines changed")
+        << txt << text("a b c d e f") << QByteArrayList {text("a b c X e f"), text("a b c d Y f")} << true
+        << text("a b c X Y f") << QString();
+    QTest::newRow("different appends conflict")
+        << txt << text("a b") << QByteArrayList {text("a b x"), text("a b y")} << false << QByteArray()
+        << QString();
+    QTest::newRow("same append counts once")
+        << txt << text("a b") << QByteArrayList {text("a b x y"), text("A b x y")} << true << text("A b x y")
+        << QString();
     QTest::newRow("insertion at end of replaced range")
         << txt << text("l0 l1 l2 l3 l4 l5 l6")
         << QByteArrayList {text("l0 l1 l2 l3 l4 n l5 l6"), text("l0 l1 l2 r l5 l6")} << false << QByteArray()
@@ -239,25 +244,29 @@ void TestLineMerge::merge_data()
         << QByteArrayList {text("l0 l1 l2 l3 l4 l5 n l6"), text("l0 l1 l2 r l5 l6")} << true
         << text("l0 l1 l2 r l5 n l6") << QString();
     QTest::newRow("insertion at start of replaced range")
-        << txt << text("l0 l1 l2 l3 l4 l5") << QByteArrayList {text("l0 l1 l2 n l3 l4 l5"), text("l0 l1 l2 r l5")}
-        << false << QByteArray() << QString();
-    QTest::newRow("overlapping replacements") << txt << text("a b c d")
-                                              << QByteArrayList {text("a X Y d"), text("a b Z d")}
-                                              << false << QByteArray() << QString();
-    QTest::newRow("overlapping deletions") << txt << text("a b c d") << QByteArrayList {text("a d"), text("a b d")}
-                                           << false << QByteArray() << QString();
+        << txt << text("l0 l1 l2 l3 l4 l5")
+        << QByteArrayList {text("l0 l1 l2 n l3 l4 l5"), text("l0 l1 l2 r l5")} << false << QByteArray()
+        << QString();
+    QTest::newRow("overlapping replacements")
+        << txt << text("a b c d") << QByteArrayList {text("a X Y d"), text("a b Z d")} << false
+        << QByteArray() << QString();
+    QTest::newRow("overlapping deletions")
+        << txt << text("a b c d") << QByteArrayList {text("a d"), text("a b d")} << false << QByteArray()
+        << QString();
     QTest::newRow("same replacement counts once")
         << txt << text("a b c d e") << QByteArrayList {text("a X c d e"), text("a X c d E")} << true
         << text("a X c d E") << QString();
     QTest::newRow("three versions, later ones added in order")
-        << txt << text("a b c d e") << QByteArrayList {text("A b c d e"), text("a b C d e"), text("a b c d e F")}
-        << true << text("A b C d e F") << QString();
-    QTest::newRow("version equal to the base") << txt << text("a b c")
-                                               << QByteArrayList {text("a b c"), text("a B c")} << true
-                                               << text("a B c") << QString();
+        << txt << text("a b c d e")
+        << QByteArrayList {text("A b c d e"), text("a b C d e"), text("a b c d e F")} << true
+        << text("A b C d e F") << QString();
+    QTest::newRow("version equal to the base")
+        << txt << text("a b c") << QByteArrayList {text("a b c"), text("a B c")} << true << text("a B c")
+        << QString();
     QTest::newRow("CR LF version gives no edits")
-        << txt << QByteArray("a\nb\nc\n") << QByteArrayList {QByteArray("a\r\nb\r\nc\r\n"), QByteArray("a\nb\nC\n")}
-        << true << QByteArray("a\nb\nC\n") << QString();
+        << txt << QByteArray("a\nb\nc\n")
+        << QByteArrayList {QByteArray("a\r\nb\r\nc\r\n"), QByteArray("a\nb\nC\n")} << true
+        << QByteArray("a\nb\nC\n") << QString();
     QTest::newRow("last line gets its LF")
         << txt << QByteArray("a\nb") << QByteArrayList {QByteArray("a\nb\n"), QByteArray("A\nb")} << true
         << QByteArray("A\nb\n") << QString();
@@ -266,39 +275,45 @@ void TestLineMerge::merge_data()
 
     // Same change inside a run of equal lines: without moving deletions and insertions to
     // one canonical place, the first loses a line and the second repeats one.
-    QTest::newRow("equal-line run: shared deletion") << txt << text("i f c h h")
-                                                     << QByteArrayList {text("i e c h"), text("i f c h")}
-                                                     << true << text("i e c h") << QString();
-    QTest::newRow("equal-line run: shared insertion") << txt << text("i f c h")
-                                                      << QByteArrayList {text("i e c h h"), text("i f c h h")}
-                                                      << true << text("i e c h h") << QString();
+    QTest::newRow("equal-line run: shared deletion")
+        << txt << text("i f c h h") << QByteArrayList {text("i e c h"), text("i f c h")} << true
+        << text("i e c h") << QString();
+    QTest::newRow("equal-line run: shared insertion")
+        << txt << text("i f c h") << QByteArrayList {text("i e c h h"), text("i f c h h")} << true
+        << text("i e c h h") << QString();
 
     const int limit = MergeLimits::textBytes;
     const QByteArray filler = QByteArray(limit - 5, 'x') + '\n';
     QTest::newRow("exactly 2 MiB merges")
-        << txt << "a\n" + filler + "z\n" << QByteArrayList {"A\n" + filler + "z\n", "a\n" + filler + "Z\n"} << true
-        << "A\n" + filler + "Z\n" << QString();
-    QTest::newRow("base over 2 MiB") << txt << "a\n" + filler + "zz\n" << QByteArrayList {text("a"), text("b")}
-                                     << false << QByteArray() << QString();
-    QTest::newRow("version over 2 MiB") << txt << text("a") << QByteArrayList {text("b"), "a\n" + filler + "zz\n"}
-                                        << false << QByteArray() << QString();
+        << txt << "a\n" + filler + "z\n"
+        << QByteArrayList {"A\n" + filler + "z\n", "a\n" + filler + "Z\n"} << true << "A\n" + filler + "Z\n"
+        << QString();
+    QTest::newRow("base over 2 MiB") << txt << "a\n" + filler + "zz\n"
+                                     << QByteArrayList {text("a"), text("b")} << false << QByteArray()
+                                     << QString();
+    QTest::newRow("version over 2 MiB")
+        << txt << text("a") << QByteArrayList {text("b"), "a\n" + filler + "zz\n"} << false << QByteArray()
+        << QString();
     QTest::newRow("NUL in base") << txt << QByteArray("a\n\0\n", 4) << QByteArrayList {text("a"), text("b")}
                                  << false << QByteArray() << QString();
-    QTest::newRow("NUL in version") << txt << text("a b") << QByteArrayList {text("a c"), QByteArray("a\n\0\n", 4)}
-                                    << false << QByteArray() << QString();
+    QTest::newRow("NUL in version") << txt << text("a b")
+                                    << QByteArrayList {text("a c"), QByteArray("a\n\0\n", 4)} << false
+                                    << QByteArray() << QString();
 
     const QByteArray lines75000 = numbered(75000);
     QTest::newRow("150,000 lines merge")
         << txt << lines75000
-        << QByteArrayList {replacedLine(lines75000, "line10\n", "ten\n"), replacedLine(lines75000, "line70000\n", "x\n")}
-        << true << replacedLine(replacedLine(lines75000, "line10\n", "ten\n"), "line70000\n", "x\n") << QString();
+        << QByteArrayList {replacedLine(lines75000, "line10\n", "ten\n"),
+                           replacedLine(lines75000, "line70000\n", "x\n")}
+        << true << replacedLine(replacedLine(lines75000, "line10\n", "ten\n"), "line70000\n", "x\n")
+        << QString();
     QTest::newRow("150,001 lines refused")
         << txt << lines75000 << QByteArrayList {lines75000 + "more\n"} << false << QByteArray() << QString();
     QTest::newRow("100,000 and 50,001 lines refused")
         << txt << numbered(100000) << QByteArrayList {numbered(50001)} << false << QByteArray() << QString();
     QTest::newRow("diff gives up") << txt << numbered(3000)
-                                   << QByteArrayList {numbered(3000, "v"), numbered(2999)} << false << QByteArray()
-                                   << QString();
+                                   << QByteArrayList {numbered(3000, "v"), numbered(2999)} << false
+                                   << QByteArray() << QString();
 
     const QByteArray source = "int limit = 3;\n"
                               "\n"
@@ -314,16 +329,16 @@ void TestLineMerge::merge_data()
                               "}\n";
     const QByteArray fOne = replacedLine(source, "one();", "ONE();");
     const QByteArray fThree = replacedLine(source, "three();", "THREE();");
-    QTest::newRow("c: one function changed twice") << c << source << QByteArrayList {fOne, fThree} << false
-                                                  << QByteArray() << "f";
+    QTest::newRow("c: one function changed twice")
+        << c << source << QByteArrayList {fOne, fThree} << false << QByteArray() << "f";
     QTest::newRow("txt: same two versions merge") << txt << source << QByteArrayList {fOne, fThree} << true
                                                   << replacedLine(fOne, "three();", "THREE();") << QString();
     QTest::newRow("C suffix in capitals") << QStringLiteral("Program/A.CPP") << source
                                           << QByteArrayList {fOne, fThree} << false << QByteArray() << "f";
     QTest::newRow("c: new functions far apart")
-        << c << source
-        << QByteArrayList {"void a()\n{\n}\n\n" + source, source + "\nvoid z()\n{\n}\n"} << true
-        << "void a()\n{\n}\n\n" + source + "\nvoid z()\n{\n}\n" << QString();
+        << c << source << QByteArrayList {"void a()\n{\n}\n\n" + source, source + "\nvoid z()\n{\n}\n"}
+        << true << "void a()\n{\n}\n\n" + source + "\nvoid z()\n{\n}\n"
+        << QString();
     const QByteArray fSameLimitA = replacedLine(fOne, "limit = 3", "limit = 4");
     QTest::newRow("c: same change to a function, other differences")
         << c << source << QByteArrayList {fOne, replacedLine(fOne, "void g()", "void gg()")} << false
@@ -341,13 +356,15 @@ void TestLineMerge::merge_data()
         << false << QByteArray() << "limit";
     QTest::newRow("c: block named by its header")
         << c << QByteArray("struct Ship\n{\n    a;\n    b;\n    c;\n};\n")
-        << QByteArrayList {"struct Ship\n{\n    A;\n    b;\n    c;\n};\n", "struct Ship\n{\n    a;\n    b;\n    C;\n};\n"}
+        << QByteArrayList {"struct Ship\n{\n    A;\n    b;\n    c;\n};\n",
+                           "struct Ship\n{\n    a;\n    b;\n    C;\n};\n"}
         << false << QByteArray() << "struct Ship";
-    QTest::newRow("c: unreadable base") << c << QByteArray("/* open\nint a;\n")
-                                        << QByteArrayList {QByteArray("/* open\nint a;\nx\n"), QByteArray("y\n/* open\nint a;\n")}
-                                        << false << QByteArray() << QString();
-    QTest::newRow("c: unreadable version") << c << source << QByteArrayList {fOne, source + "}\n"} << false
-                                           << QByteArray() << QString();
+    QTest::newRow("c: unreadable base")
+        << c << QByteArray("/* open\nint a;\n")
+        << QByteArrayList {QByteArray("/* open\nint a;\nx\n"), QByteArray("y\n/* open\nint a;\n")} << false
+        << QByteArray() << QString();
+    QTest::newRow("c: unreadable version")
+        << c << source << QByteArrayList {fOne, source + "}\n"} << false << QByteArray() << QString();
 }
 
 void TestLineMerge::merge()
@@ -383,49 +400,53 @@ void TestLineMerge::codeSymbols_data()
     QTest::newRow("declaration with comment after")
         << QByteArray("int a = 5; // five\n") << true << "constant:a => int a = 5;|";
     QTest::newRow("declaration after other words")
-        << QByteArray("extern const float *  speed = 1.0;\n") << true << "constant:speed => const float *  speed = 1.0;|";
-    QTest::newRow("define with comment") << QByteArray("#define MAX 10 // limit\n") << true
-                                         << "constant:MAX => #define MAX 10 // limit|";
-    QTest::newRow("define over three lines") << QByteArray("  # define TWICE(x) \\\n  (x) + \\\n  (x)\nint b;\n")
-                                             << true
-                                             << "constant:TWICE => # define TWICE(x) \\\n  (x) + \\\n  (x)|\n"
-                                                "constant:b => int b;|";
+        << QByteArray("extern const float *  speed = 1.0;\n") << true
+        << "constant:speed => const float *  speed = 1.0;|";
+    QTest::newRow("define with comment")
+        << QByteArray("#define MAX 10 // limit\n") << true << "constant:MAX => #define MAX 10 // limit|";
+    QTest::newRow("define over three lines")
+        << QByteArray("  # define TWICE(x) \\\n  (x) + \\\n  (x)\nint b;\n") << true
+        << "constant:TWICE => # define TWICE(x) \\\n  (x) + \\\n  (x)|\n"
+           "constant:b => int b;|";
     QTest::newRow("function with comment before")
         << QByteArray("// does f\nvoid f(int a, string b)\n{\n    return;\n}\n") << true
         << "function:f => void f(int a, string b)\n{\n    return;\n}|";
-    QTest::newRow("array with initialiser") << QByteArray("int arr[2] = {1, 2};\n") << true
-                                            << "constant:arr => int arr[2] = {1, 2}|";
+    QTest::newRow("array with initialiser")
+        << QByteArray("int arr[2] = {1, 2};\n") << true << "constant:arr => int arr[2] = {1, 2}|";
     QTest::newRow("same name twice") << QByteArray("void f() { a(); }\nvoid f() { b(); }\n") << true
                                      << "function:f => void f() { a(); }|void f() { b(); }|";
     QTest::newRow("define before declaration of the same name")
         << QByteArray("int N = 1;\n#define N 2\n") << true << "constant:N => #define N 2|int N = 1;|";
     QTest::newRow("other block") << QByteArray("struct   Ship\n  {\n  int guns;\n};\n") << true
                                  << "block:struct Ship => struct   Ship\n  {\n  int guns;\n}|";
-    QTest::newRow("literals and comments hide code")
-        << QByteArray("string s = \"a { ; // \\\" }\";\n/* don't { */ char q = '}';\nvoid g() { x = \"}\"; }\n")
-        << true
-        << "constant:q => char q = '}';|\n"
-           "constant:s => string s = \"a { ; // \\\" }\";|\n"
-           "function:g => void g() { x = \"}\"; }|";
+    QTest::newRow("literals and comments hide code") << QByteArray(
+        "string s = \"a { ; // \\\" }\";\n/* don't { */ char q = '}';\nvoid g() { x = \"}\"; }\n")
+                                                     << true
+                                                     << "constant:q => char q = '}';|\n"
+                                                        "constant:s => string s = \"a { ; // \\\" }\";|\n"
+                                                        "function:g => void g() { x = \"}\"; }|";
     QTest::newRow("escaped backslash ends literal")
         << QByteArray("string p = \"dir\\\\\"; int z;\n") << true
         << "constant:p => string p = \"dir\\\\\";|\nconstant:z => int z;|";
     QTest::newRow("comment inside function is part of it")
-        << QByteArray("void f()\n{\n    // note\n}\n") << true << "function:f => void f()\n{\n    // note\n}|";
+        << QByteArray("void f()\n{\n    // note\n}\n") << true
+        << "function:f => void f()\n{\n    // note\n}|";
     QTest::newRow("statements without type words") << QByteArray("a = 5;\ncall(1);\n") << true << "";
     QTest::newRow("directives do not count")
         << QByteArray("#include \"a.h\"\n#if X {\nint v;\n#endif }\n") << true << "constant:v => int v;|";
     QTest::newRow("define inside a function")
         << QByteArray("void f()\n{\n#define IN 1\n}\n") << true
         << "constant:IN => #define IN 1|\nfunction:f => void f()\n{\n#define IN 1\n}|";
-    QTest::newRow("text after the last statement is ignored") << QByteArray("int a;\nint b") << true
-                                                               << "constant:a => int a;|";
+    QTest::newRow("text after the last statement is ignored")
+        << QByteArray("int a;\nint b") << true << "constant:a => int a;|";
     QTest::newRow("unterminated block comment") << QByteArray("#define A 1\n/* open") << false << "";
     QTest::newRow("unterminated literal") << QByteArray("#define A 1\nstring s = \"open;\n") << false << "";
-    QTest::newRow("open line comment is fine") << QByteArray("int a; // end") << true << "constant:a => int a;|";
+    QTest::newRow("open line comment is fine")
+        << QByteArray("int a; // end") << true << "constant:a => int a;|";
     QTest::newRow("stray closing brace") << QByteArray("#define A 1\nint a;\n}\nint b;\n") << false
                                          << "constant:A => #define A 1|\nconstant:a => int a;|";
-    QTest::newRow("brace left open") << QByteArray("int a;\nvoid f() {\n") << false << "constant:a => int a;|";
+    QTest::newRow("brace left open") << QByteArray("int a;\nvoid f() {\n") << false
+                                     << "constant:a => int a;|";
 }
 
 void TestLineMerge::codeSymbols()

@@ -10,11 +10,12 @@ class ModsTestPeer
 {
 public:
     static void setCatalog(Mods &mods, const QJsonObject &catalog) { mods.m_catalog = catalog; }
-    static bool merge(Mods &mods, const QString &layerPath, const QString &baseHash, const QStringList &versionHashes,
-                      const QStringList &owners, const QString &slug, QString *effectiveHash, QString *error)
+    static bool merge(Mods &mods, const QString &layerPath, const QString &baseHash,
+                      const QStringList &versionHashes, const QStringList &owners, const QString &slug,
+                      QString *effectiveHash, QString *error)
     {
-        return mods.mergeLayerVersions(layerPath, layerPath.toCaseFolded(), baseHash, versionHashes, owners, slug,
-                                       effectiveHash, error);
+        return mods.mergeLayerVersions(layerPath, layerPath.toCaseFolded(), baseHash, versionHashes, owners,
+                                       slug, effectiveHash, error);
     }
     static QSet<QString> conflicts(const Mods &mods) { return mods.conflictPaths; }
 };
@@ -110,10 +111,11 @@ void TestMergeStep::outcome_data()
     const QByteArrayList disjoint {text("A b c d e"), text("a b c d E")};
     const QStringList ab {"a", "b"};
     QTest::newRow("merged") << kNotes << base << disjoint << ab << "b" << text("A b c d E") << QString();
-    QTest::newRow("suffix in capitals") << "Program/Readme.TXT" << base << disjoint << ab << "b"
-                                        << text("A b c d E") << QString();
-    QTest::newRow("suffix not a text") << "RESOURCE/Textures/sea.dds" << base << disjoint << ab << "b" << QByteArray()
-                                       << kCannotMerge.arg("RESOURCE/Textures/sea.dds", "Alpha");
+    QTest::newRow("suffix in capitals")
+        << "Program/Readme.TXT" << base << disjoint << ab << "b" << text("A b c d E") << QString();
+    QTest::newRow("suffix not a text")
+        << "RESOURCE/Textures/sea.dds" << base << disjoint << ab << "b" << QByteArray()
+        << kCannotMerge.arg("RESOURCE/Textures/sea.dds", "Alpha");
     QTest::newRow("no suffix") << "Program/Makefile" << base << disjoint << ab << "a" << QByteArray()
                                << kCannotMerge.arg("Program/Makefile", "Beta");
     QTest::newRow("no base") << kNotes << QByteArray("-") << disjoint << ab << "b" << QByteArray()
@@ -123,10 +125,12 @@ void TestMergeStep::outcome_data()
         << QStringList {"a", "b", "c"} << "b" << QByteArray() << kOverlap.arg(kNotes, "Alpha», «Gamma");
     QTest::newRow("definition changed twice")
         << "Program/quest.c" << QByteArray("void f()\n{\n    a();\n    b();\n    c();\n}\n")
-        << QByteArrayList {"void f()\n{\n    A();\n    b();\n    c();\n}\n", "void f()\n{\n    a();\n    b();\n    C();\n}\n"}
+        << QByteArrayList {"void f()\n{\n    A();\n    b();\n    c();\n}\n",
+                           "void f()\n{\n    a();\n    b();\n    C();\n}\n"}
         << ab << "a" << QByteArray()
-        << QStringLiteral("Функция или константа f в файле Program/quest.c изменена также модами «Beta». Совместная "
-                          "установка невозможна без патча совместимости.");
+        << QStringLiteral(
+               "Функция или константа f в файле Program/quest.c изменена также модами «Beta». Совместная "
+               "установка невозможна без патча совместимости.");
     // Only the first 2 MiB + 1 bytes are read: enough to see the file is too long.
     QTest::newRow("base too long") << kNotes << QByteArray(3 * 1024 * 1024, 'x') << disjoint << ab << "b"
                                    << QByteArray() << kOverlap.arg(kNotes, "Alpha");
@@ -146,8 +150,8 @@ void TestMergeStep::outcome()
     const QString baseHash = base == "-" ? QString() : fixture.store(base);
     QString effective;
     QString error;
-    const bool ok = ModsTestPeer::merge(fixture.mods, path, baseHash, fixture.storeAll(versions), owners, slug,
-                                        &effective, &error);
+    const bool ok = ModsTestPeer::merge(fixture.mods, path, baseHash, fixture.storeAll(versions), owners,
+                                        slug, &effective, &error);
     QCOMPARE(error, message);
     QCOMPARE(ok, message.isEmpty());
     if (ok) {
@@ -169,7 +173,8 @@ void TestMergeStep::unreadableObject()
     QString effective;
     QString error = QStringLiteral("kept");
     const auto before = fixture.game.snapshotOf(QStringLiteral(".zel-mods"));
-    QVERIFY(!ModsTestPeer::merge(fixture.mods, kNotes, baseHash, versions, {"a", "b"}, "b", &effective, &error));
+    QVERIFY(
+        !ModsTestPeer::merge(fixture.mods, kNotes, baseHash, versions, {"a", "b"}, "b", &effective, &error));
     QCOMPARE(error, QStringLiteral("kept"));
     QVERIFY(effective.isEmpty());
     QVERIFY(ModsTestPeer::conflicts(fixture.mods).isEmpty());
@@ -182,7 +187,8 @@ void TestMergeStep::conflictWithoutErrorPointer()
     const QString baseHash = fixture.store(text("a b"));
     const QStringList versions = fixture.storeAll({text("a x"), text("a y")});
     QString effective;
-    QVERIFY(!ModsTestPeer::merge(fixture.mods, kNotes, baseHash, versions, {"a", "b"}, "b", &effective, nullptr));
+    QVERIFY(
+        !ModsTestPeer::merge(fixture.mods, kNotes, baseHash, versions, {"a", "b"}, "b", &effective, nullptr));
     QCOMPARE(ModsTestPeer::conflicts(fixture.mods), QSet<QString> {QStringLiteral("program/notes.txt")});
 }
 
@@ -222,7 +228,9 @@ void TestMergeStep::storingMergedText()
 
     QString effective;
     QString error;
-    QCOMPARE(ModsTestPeer::merge(fixture.mods, kNotes, baseHash, versions, {"a", "b"}, "b", &effective, &error), ok);
+    QCOMPARE(
+        ModsTestPeer::merge(fixture.mods, kNotes, baseHash, versions, {"a", "b"}, "b", &effective, &error),
+        ok);
     QCOMPARE(error, message);
     QCOMPARE(effective, ok ? sha(merged) : QString());
     // Not a conflict: no compatibility patch is needed for a store that fails.
