@@ -112,11 +112,9 @@ struct Mods::LayeredChange
     QString slug;
     QList<FileRecord> files; // the new records; each takes its layer's spelling
     QHash<QString, int> newRecords; // case-folded path -> index into files
-    QString stagingFolder;
 
     QJsonObject patch;
     QString patchSlug;
-    QString patchStagingFolder;
     QHash<QString, FileRecord> patchRecords; // case-folded path -> staged patch file
     QSet<QString> patchedKeys; // paths that the new patch resolved
 
@@ -188,7 +186,6 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
             message = tr("Повреждены данные патча совместимости");
             return refuse();
         }
-        change.patchStagingFolder = statePath(QStringLiteral("staging/") + modStorageName(change.patchSlug));
     }
 
     // The installed spelling of a path wins over the new one: it is what the game folder has.
@@ -209,7 +206,6 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
         message = tr("Нет файлов для изменения");
         return refuse();
     }
-    change.stagingFolder = statePath(QStringLiteral("staging/") + modStorageName(slug));
 
     for (auto it = installed.constBegin(); it != installed.constEnd(); ++it) {
         for (const FileRecord &record : installedFiles(it.key())) {
@@ -372,7 +368,7 @@ bool Mods::layerTouchedPath(LayeredChange &change, const QString &key, const QSt
     const auto newRecord = change.newRecords.constFind(key);
     if (newRecord != change.newRecords.constEnd()) {
         FileRecord &record = change.files[*newRecord];
-        if (!storeLayeredObject(change, QDir(change.stagingFolder).filePath(record.path), record.hash, error))
+        if (!storeLayeredObject(change, stagingPath(change.slug, record.path), record.hash, error))
             return false;
         record.path = layerPath;
         owners.append(change.slug);
@@ -470,9 +466,7 @@ bool Mods::resolveWithPatch(LayeredChange &change, const QString &key, const QSt
     if (whole && fromNewPatch) {
         const auto record = change.patchRecords.constFind(key);
         whole = record != change.patchRecords.constEnd() && record->hash == output;
-        if (whole
-            && !storeLayeredObject(change, QDir(change.patchStagingFolder).filePath(record->path), output,
-                                   error))
+        if (whole && !storeLayeredObject(change, stagingPath(change.patchSlug, record->path), output, error))
             return false;
         if (whole)
             change.patchedKeys.insert(key);
