@@ -54,14 +54,14 @@ bool permitted(Op op, const QString &path)
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
-    if (!permitted(Op::Write, path))
-        return false;
     QSaveFile file(path);
     // Unbuffered, so that a short write shows in the count: a buffered QSaveFile can commit
     // a truncated file when the final flush fails (disk full, file-size limit).
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
+    // Asked with the new bytes written but not committed, like a copy: a test that stops the
+    // process here interrupts the write in its middle.
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError || !permitted(Op::Write, path)) {
         file.cancelWriting();
         return false;
     }

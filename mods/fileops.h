@@ -22,8 +22,10 @@ enum class Op {
 
 const char *opName(Op op);
 
-// Asked before each operation with the path it is about to change; returning false makes
-// that operation fail as if the device refused it. An empty hook restores normal behaviour.
+// Asked before each operation with the path it is about to change (a write or a copy: with
+// its new bytes in the temporary file, right before they replace the target); returning
+// false makes that operation fail as if the device refused it. An empty hook restores
+// normal behaviour.
 using FaultHook = std::function<bool(Op op, const QString &path)>;
 void setFaultHook(FaultHook hook);
 

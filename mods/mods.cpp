@@ -31,6 +31,9 @@ Mods::Mods(const QUrl &catalogUrl, const QString &gameDirectory, QObject *parent
     }
 
     // Recovery of an operation that an earlier run left in its journal.
+    QString recoveryError;
+    if (!recoverTransaction(&recoveryError))
+        markStateInvalid(recoveryError);
 }
 
 Mods::~Mods()

@@ -100,6 +100,22 @@ public:
     bool saveState(QString *error = nullptr);
 
     // --- Journal and recovery (journal.cpp) ---
+    // journal.json names the one change of game files in progress and where the data to undo
+    // or finish it lies. It is written before the first game file changes and deleted only
+    // after state.json describes the result, so a start that finds it can always bring the
+    // game folder and the state back to one consistent point.
+    bool writeJournal(const QString &operation, const QString &slug, const QList<FileRecord> &files,
+                      QString *error = nullptr);
+    bool clearJournal(QString *error = nullptr);
+    bool recoverTransaction(QString *error = nullptr);
+    // Takes a mod's files out of the game folder and puts back the game files they replaced.
+    bool restoreFiles(const QString &slug, const QList<FileRecord> &files, QString *error = nullptr) const;
+    // Brings the old version of an interrupted or failed update back, state and journal included.
+    bool rollbackUpdate(const QString &slug, const QJsonObject &oldEntry, const QList<FileRecord> &oldFiles,
+                        const QList<FileRecord> &newFiles, QString *error = nullptr);
+    // Puts every path of a layered journal back to its recorded content and restores the
+    // three maps it holds; the journal stays unless the state was saved.
+    bool restoreLayeredJournal(const QJsonObject &journal, QString *error = nullptr);
 
     // --- Install and update road (installroad.cpp) ---
 
@@ -155,8 +171,19 @@ private:
     // --- Updates feed, news and unread state: private ---
 
     // --- Installed-state file: private ---
+    // Stores an installed entry under the slug with its archive_hash in lower case, whatever
+    // case the catalog used: compatibility patches compare it exactly.
+    void setInstalledEntry(const QString &slug, QJsonObject entry);
 
     // --- Journal and recovery: private ---
+    bool journalExists() const;
+    // Commits a whole journal object (every kind) and makes its directory entry durable;
+    // false, with no message, when it could not be written. The callers word the failure.
+    bool writeJournalObject(const QJsonObject &journal);
+    // The one way recorded created_dirs leave the game folder: repeats dropped, deepest
+    // first, and each only when it passes the path check, is reached without a link, is a
+    // real folder and is empty. Failures are not reported.
+    void removeCreatedDirs(const QStringList &folders) const;
 
     // --- Install and update road: private ---
 

@@ -74,6 +74,14 @@ QList<Mods::FileRecord> Mods::installedFiles(const QString &slug) const
     return filesFromJson(installed.value(slug).toObject().value(QLatin1String("files")).toArray());
 }
 
+void Mods::setInstalledEntry(const QString &slug, QJsonObject entry)
+{
+    const QJsonValue archiveHash = entry.value(QLatin1String("archive_hash"));
+    if (archiveHash.isString())
+        entry.insert(QLatin1String("archive_hash"), archiveHash.toString().toLower());
+    installed.insert(slug, entry);
+}
+
 bool Mods::loadState(QString *error)
 {
     QFile file(statePath(kStateFile));

@@ -2,6 +2,89 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>Ошибка файла</source>
+        <translation>File error</translation>
+    </message>
+    <message>
+        <source>Невозможно открыть файл настроек</source>
+        <translation>Cannot open settings file</translation>
+    </message>
+    <message>
+        <source>Новости игры</source>
+        <translation>Game news</translation>
+    </message>
+    <message>
+        <source>Новости лаунчера</source>
+        <translation>Launcher news</translation>
+    </message>
+    <message>
+        <source>Обновить...▲</source>
+        <translation>Update...▲</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Запуск</source>
+        <translation>Launch</translation>
+    </message>
+    <message>
+        <source>Инициализация…</source>
+        <translation>Initializing…</translation>
+    </message>
+    <message>
+        <source>Инициализация завершена</source>
+        <translation>Initialization complete</translation>
+    </message>
+    <message>
+        <source>Новая версия </source>
+        <translation>A new version </translation>
+    </message>
+    <message>
+        <source>Доступна новая версия лаунчера. Всегда устанавливайте новые версии, т.к. они включают в себя исправление ошибок и новый функционал. Установить новую версию? Внимание, установка может занимать несколько минут. Если установка длится дольше - перезапустите программу</source>
+        <translation>A new version of the launcher is available. Always install new versions, because... they include bug fixes and new functionality. Install a new version? Please note, installation may take several minutes. If the installation takes longer, restart the program</translation>
+    </message>
+    <message>
+        <source>Ожидайте...</source>
+        <translation>Wait...</translation>
+    </message>
+    <message>
+        <source>Начат процесс обновления</source>
+        <translation>The update process has started</translation>
+    </message>
+    <message>
+        <source>Загрузка...</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>Обновление завершено</source>
+        <translation>Update complete</translation>
+    </message>
+    <message>
+        <source>Обновление завершено успешно, программа перезапустится</source>
+        <translation>The update is completed successfully, the program will restart</translation>
+    </message>
+    <message>
+        <source>Состояние модов повреждено</source>
+        <translation>Mod state is damaged</translation>
+    </message>
+    <message>
+        <source>Обновление игры</source>
+        <translation>Game update</translation>
+    </message>
+    <message>
+        <source>Дождитесь окончания установки мода</source>
+        <translation>Wait for the mod installation to finish</translation>
+    </message>
+    <message>
+        <source>Обновление игры не завершено. Повторите попытку.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Mods</name>
     <message>
         <source>Недоступна папка хранения модов</source>
@@ -52,6 +135,38 @@
         <translation>Could not verify saved mod file: %1</translation>
     </message>
     <message>
+        <source>Загрузка манифеста мода…</source>
+        <translation>Downloading mod manifest…</translation>
+    </message>
+    <message>
+        <source>Загрузка архива мода…</source>
+        <translation>Downloading mod archive…</translation>
+    </message>
+    <message>
+        <source>Проверка и установка файлов мода…</source>
+        <translation>Verifying and installing mod files…</translation>
+    </message>
+    <message>
+        <source>Поиск патча совместимости…</source>
+        <translation>Searching for a compatibility patch…</translation>
+    </message>
+    <message>
+        <source>Загрузка патча совместимости…</source>
+        <translation>Downloading a compatibility patch…</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения или сохранения каталога модов</source>
+        <translation>Could not read or save the mod catalog</translation>
+    </message>
+    <message>
+        <source>Сервер недоступен — показан сохранённый каталог</source>
+        <translation>Server unavailable — showing the cached catalog</translation>
+    </message>
+    <message>
+        <source>Каталог модов недоступен: %1</source>
+        <translation>Mod catalog unavailable: %1</translation>
+    </message>
+    <message>
         <source>Не удалось прочитать состояние модов</source>
         <translation>Could not read mod state</translation>
     </message>
@@ -62,6 +177,817 @@
     <message>
         <source>Не удалось сохранить состояние модов</source>
         <translation>Could not save mod state</translation>
+    </message>
+    <message>
+        <source>Не удалось записать журнал изменений модов</source>
+        <translation>Could not write the mod transaction journal</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить журнал модов</source>
+        <translation>Could not remove the mod transaction journal</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать журнал модов</source>
+        <translation>Could not read the mod transaction journal</translation>
+    </message>
+    <message>
+        <source>Повреждён журнал модов</source>
+        <translation>Mod transaction journal is damaged</translation>
+    </message>
+    <message>
+        <source>Недопустимый журнал модов</source>
+        <translation>Invalid mod transaction journal</translation>
+    </message>
+    <message>
+        <source>Недопустимый журнал обновления мода</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Папка резервных копий является ссылкой</source>
+        <translation>Backup directory is a symbolic link</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл мода: %1</source>
+        <translation>Could not remove mod file: %1</translation>
+    </message>
+    <message>
+        <source>Резервная копия повреждена: %1</source>
+        <translation>Backup is damaged: %1</translation>
+    </message>
+    <message>
+        <source>Повреждена копия прежней версии мода: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Повреждена резервная копия файла %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл обновления %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить оригинал %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить прежний файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Повреждён журнал изменения модов</source>
+        <translation>Mod transaction journal is damaged</translation>
+    </message>
+    <message>
+        <source>Повреждена копия файла %1</source>
+        <translation>Saved copy of %1 is damaged</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл %1</source>
+        <translation>Could not remove file %1</translation>
+    </message>
+    <message>
+        <source>Мод недоступен или уже установлен</source>
+        <translation>Mod is unavailable or already installed</translation>
+    </message>
+    <message>
+        <source>Обновление мода недоступно для этой версии игры</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>В каталоге нет корректных данных архива или манифеста</source>
+        <translation>Catalog has invalid archive or manifest data</translation>
+    </message>
+    <message>
+        <source>Не удалось скачать манифест: %1</source>
+        <translation>Could not download manifest: %1</translation>
+    </message>
+    <message>
+        <source>Манифест не соответствует выбранному моду</source>
+        <translation>Manifest does not match the selected mod</translation>
+    </message>
+    <message>
+        <source>Повреждён манифест мода</source>
+        <translation>Mod manifest is damaged</translation>
+    </message>
+    <message>
+        <source>Не удалось создать временный архив</source>
+        <translation>Could not create a temporary archive</translation>
+    </message>
+    <message>
+        <source>Не удалось скачать архив: %1</source>
+        <translation>Could not download archive: %1</translation>
+    </message>
+    <message>
+        <source>Хеш или размер архива не совпадает с каталогом</source>
+        <translation>Archive hash or size does not match the catalog</translation>
+    </message>
+    <message>
+        <source>Мод изменился на сервере во время загрузки. Обновите каталог и повторите попытку</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Мод обновлён</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Мод установлен</source>
+        <translation>Mod installed</translation>
+    </message>
+    <message>
+        <source>Архив мода пуст</source>
+        <translation>Mod archive is empty</translation>
+    </message>
+    <message>
+        <source>Недопустимый файл в манифесте: %1</source>
+        <translation>Invalid file in manifest: %1</translation>
+    </message>
+    <message>
+        <source>Повтор файла в манифесте: %1</source>
+        <translation>Duplicate file in manifest: %1</translation>
+    </message>
+    <message>
+        <source>Файл и папка пересекаются: %1</source>
+        <translation>File and directory paths overlap: %1</translation>
+    </message>
+    <message>
+        <source>Временная папка мода является ссылкой</source>
+        <translation>Temporary mod directory is a symbolic link</translation>
+    </message>
+    <message>
+        <source>Не удалось очистить временную папку мода</source>
+        <translation>Could not clear the temporary mod directory</translation>
+    </message>
+    <message>
+        <source>Не удалось создать временную папку мода</source>
+        <translation>Could not create the temporary mod directory</translation>
+    </message>
+    <message>
+        <source>Повреждён ZIP-архив мода</source>
+        <translation>Mod ZIP archive is damaged</translation>
+    </message>
+    <message>
+        <source>Недопустимая запись в архиве: %1</source>
+        <translation>Invalid archive entry: %1</translation>
+    </message>
+    <message>
+        <source>Архив не совпадает с манифестом: %1</source>
+        <translation>Archive does not match the manifest: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка проверки файла архива: %1</source>
+        <translation>Archive file verification failed: %1</translation>
+    </message>
+    <message>
+        <source>Архив содержит не все файлы мода</source>
+        <translation>Archive is missing mod files</translation>
+    </message>
+    <message>
+        <source>Проверка локального архива…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Локальный мод установлен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Операции с модами сейчас недоступны</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Укажите название, автора и описание (не более 1000 символов)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Локальный ZIP-архив недоступен или превышает 2 ГБ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть локальный ZIP-архив</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>В архиве не найдена папка Program или RESOURCE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>В архиве несколько подходящих папок Program/RESOURCE; выберите однозначный архив</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Папка игры Program/RESOURCE неоднозначна или является ссылкой</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>В папке игры отсутствует папка %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось подготовить временную папку локального мода</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ожидалась папка, но найден файл: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Локальный мод превышает допустимый размер: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Повтор файла в локальном моде: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось распаковать файл: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Архив повреждён или в выбранной папке Program/RESOURCE нет файлов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось установить локальный мод</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось очистить папку резервных копий</source>
+        <translation>Could not clear the backup directory</translation>
+    </message>
+    <message>
+        <source>Не удалось создать резервную копию %1</source>
+        <translation>Could not back up %1</translation>
+    </message>
+    <message>
+        <source>Нет списка файлов прежней версии мода</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Папка резервных копий обновления недоступна</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл прежней версии изменён или повреждён: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить оригинал %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать журнал обновления мода</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось удалить прежний файл мода: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка проверки установленного файла %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление не удалось: %1. Не удалось восстановить прежний мод: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Операции с модами недоступны</source>
+        <translation>Mod operations are unavailable</translation>
+    </message>
+    <message>
+        <source>Нет списка файлов установленного мода</source>
+        <translation>Installed mod has no file list</translation>
+    </message>
+    <message>
+        <source>Повреждена запись файла мода: %1</source>
+        <translation>Mod file record is damaged: %1</translation>
+    </message>
+    <message>
+        <source>Резервная копия файла %1 повреждена</source>
+        <translation>Backup for %1 is damaged</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить моды. Изменения отменены.</source>
+        <translation>Could not remove mods. Changes were rolled back.</translation>
+    </message>
+    <message>
+        <source>Повреждены данные патча совместимости</source>
+        <translation>Compatibility patch data is damaged</translation>
+    </message>
+    <message>
+        <source>Нет файлов для изменения</source>
+        <translation>No files to change</translation>
+    </message>
+    <message>
+        <source>Файл %1 или его исходная копия изменены</source>
+        <translation>File %1 or its original copy has changed</translation>
+    </message>
+    <message>
+        <source>Повреждён список владельцев файла %1</source>
+        <translation>Provider list for %1 is damaged</translation>
+    </message>
+    <message>
+        <source>Файл %1 изменён после установки</source>
+        <translation>File %1 changed after installation</translation>
+    </message>
+    <message>
+        <source>Отсутствует сохранённая версия файла %1 мода %2</source>
+        <translation>Saved copy of %1 for mod %2 is missing</translation>
+    </message>
+    <message>
+        <source>Патч совместимости не подходит к файлу %1</source>
+        <translation>The compatibility patch does not match file %1</translation>
+    </message>
+    <message>
+        <source>Повреждён файл патча совместимости %1</source>
+        <translation>Compatibility patch file %1 is damaged</translation>
+    </message>
+    <message>
+        <source>Патч совместимости содержит лишние или отсутствующие файлы</source>
+        <translation>The compatibility patch contains extra or missing files</translation>
+    </message>
+    <message>
+        <source>Файл %1 изменён во время подготовки установки</source>
+        <translation>File %1 changed while preparing the installation</translation>
+    </message>
+    <message>
+        <source>Не удалось завершить изменение мода: %1. Восстановление: %2</source>
+        <translation>Could not finish changing the mod: %1. Recovery: %2</translation>
+    </message>
+    <message>
+        <source>Нельзя автоматически объединить файл %1 с модами «%2»</source>
+        <translation>Cannot automatically merge file %1 with mods “%2”</translation>
+    </message>
+    <message>
+        <source>Функция или константа %1 в файле %2 изменена также модами «%3». Совместная установка невозможна без патча совместимости.</source>
+        <translation>Function or constant %1 in file %2 is also changed by mods “%3”. Installing them together requires a compatibility patch.</translation>
+    </message>
+    <message>
+        <source>Правки файла %1 пересекаются с модами «%2». Совместная установка невозможна без патча совместимости.</source>
+        <translation>Changes to file %1 conflict with mods “%2”. Installing them together requires a compatibility patch.</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить объединённый файл %1</source>
+        <translation>Could not save merged file %1</translation>
+    </message>
+    <message>
+        <source>Не удалось подобрать патч совместимости. Установленные моды и файлы игры не изменены. %1</source>
+        <translation>Could not find a compatibility patch. Installed mods and game files were not changed. %1</translation>
+    </message>
+    <message>
+        <source>Не удалось проверить наличие патча совместимости. Установленные моды и файлы игры не изменены. %1</source>
+        <translation>Could not check for a compatibility patch. Installed mods and game files were not changed. %1</translation>
+    </message>
+    <message>
+        <source>Для этой версии модов пока нет патча совместимости. Установленные моды и файлы игры не изменены.</source>
+        <translation>No compatibility patch is available for these mod versions yet. Installed mods and game files were not changed.</translation>
+    </message>
+    <message>
+        <source>Сервер вернул повреждённые данные патча совместимости</source>
+        <translation>The server returned damaged compatibility patch data</translation>
+    </message>
+    <message>
+        <source>Повреждён манифест патча совместимости</source>
+        <translation>The compatibility patch manifest is damaged</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить патч совместимости</source>
+        <translation>Could not save the compatibility patch</translation>
+    </message>
+    <message>
+        <source>Мод обновлён с патчем совместимости «%1»</source>
+        <translation>Mod updated with compatibility patch “%1”</translation>
+    </message>
+    <message>
+        <source>Мод установлен с патчем совместимости «%1»</source>
+        <translation>Mod installed with compatibility patch “%1”</translation>
+    </message>
+    <message>
+        <source>Не удалось установить патч совместимости</source>
+        <translation>Could not install the compatibility patch</translation>
+    </message>
+    <message>
+        <source>Файлы автоматически объединены с модами «%1». Совместимость не гарантируется: моды могут работать неправильно.</source>
+        <translation>Files were automatically merged with mods “%1”. Compatibility is not guaranteed: the mods may not work correctly.</translation>
+    </message>
+    <message>
+        <source>Мод не установлен или операции с модами недоступны</source>
+        <translation>Mod is not installed or mod operations are unavailable</translation>
+    </message>
+    <message>
+        <source>Файл %1 изменён после установки. Восстановление остановлено</source>
+        <translation>File %1 changed after installation. Restoration stopped</translation>
+    </message>
+    <message>
+        <source>Повреждена сохранённая итоговая версия файла %1</source>
+        <translation>The saved final version of file %1 is damaged</translation>
+    </message>
+    <message>
+        <source>Повреждена сохранённая версия файла %1 мода %2</source>
+        <translation>Saved copy of %1 for mod %2 is damaged</translation>
+    </message>
+</context>
+<context>
+    <name>Options</name>
+    <message>
+        <source>Выбор монитора</source>
+        <translation>Monitor selection</translation>
+    </message>
+    <message>
+        <source>Установка разрешения</source>
+        <translation>Resolution settings</translation>
+    </message>
+    <message>
+        <source>Корректная работа на ⚠️ разрешениях не гарантируется</source>
+        <translation>Correct operation on ⚠️ permits is not guaranteed</translation>
+    </message>
+    <message>
+        <source>Режим сглаживания</source>
+        <translation>Anti-aliasing mode</translation>
+    </message>
+    <message>
+        <source>Выберите количество семплов для сглаживания. Для лучшей картинки установите MSAAx16. Для лучшей производительности отключите сглаживание.</source>
+        <translation>Select the number of samples to smooth. For the best picture, install MSAAx16. For best performance, disable antialiasing.</translation>
+    </message>
+    <message>
+        <source>MSAA выкл</source>
+        <translation>MSAA off</translation>
+    </message>
+    <message>
+        <source>Вертикальная синхронизация</source>
+        <translation>Vertical Sync</translation>
+    </message>
+    <message>
+        <source>Вертикальная синхронизация. Включите, если видите сильные разрывы экрана. Отключите, если видите задержку ввода или пропускание кадров</source>
+        <translation>Vertical synchronization. Turn it on if you see severe screen tearing. Disable if you see input lag or frame drops</translation>
+    </message>
+    <message>
+        <source>Выключить VSync</source>
+        <translation>VSync off</translation>
+    </message>
+    <message>
+        <source>Включить VSync</source>
+        <translation>VSync on</translation>
+    </message>
+    <message>
+        <source>Ограничение кадров</source>
+        <translation>Lock FPS</translation>
+    </message>
+    <message>
+        <source>Отображение FPS</source>
+        <translation>Show FPS</translation>
+    </message>
+    <message>
+        <source>Показывать количество кадров в игре</source>
+        <translation>Show FPS in the game</translation>
+    </message>
+    <message>
+        <source>Скрыть FPS</source>
+        <translation>Hide FPS</translation>
+    </message>
+    <message>
+        <source>Отображать FPS</source>
+        <translation>Show FPS</translation>
+    </message>
+    <message>
+        <source>Режим запуска</source>
+        <translation>Launch mode</translation>
+    </message>
+    <message>
+        <source>Сворачивание окна не поддеживается в полноэкранном режиме</source>
+        <translation>Minimizing the window is not supported in full screen mode</translation>
+    </message>
+    <message>
+        <source>В окне</source>
+        <translation>Windowed</translation>
+    </message>
+    <message>
+        <source>На весь экран</source>
+        <translation>Full Screen</translation>
+    </message>
+    <message>
+        <source>Приоритет сервера</source>
+        <translation>Server priority</translation>
+    </message>
+    <message>
+        <source>Приоритет сервера обновлений. Поменяйте сервер если не скачиваются обновления. Требуется перезапуск лаунчера для применения настроек!</source>
+        <translation>Update server priority. Change the server if updates fail to download.Launcher restart is required to apply the settings!</translation>
+    </message>
+    <message>
+        <source>Россия</source>
+        <translation>Russia</translation>
+    </message>
+    <message>
+        <source>Нидерланды</source>
+        <translation>Netherlands</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ошибка файла</source>
+        <translation>File error</translation>
+    </message>
+    <message>
+        <source>Невозможно открыть файл настроек</source>
+        <translation>Cannot open settings file</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+</context>
+<context>
+    <name>Translator</name>
+    <message>
+        <source>Ошибка файла</source>
+        <translation>File error</translation>
+    </message>
+    <message>
+        <source>Невозможно открыть файл настроек</source>
+        <translation>Cannot open settings file</translation>
+    </message>
+</context>
+<context>
+    <name>Updater</name>
+    <message>
+        <source>Отсутствует соединение с сервером обновлений</source>
+        <translation>No connection to the update server</translation>
+    </message>
+    <message>
+        <source>Текущая версия: </source>
+        <translation>Current version: </translation>
+    </message>
+    <message>
+        <source>Ошибка подключения</source>
+        <translation>Connection error</translation>
+    </message>
+    <message>
+        <source>❌ Ошибка применения патча. Процесс остановлен.</source>
+        <translation>❌ Patch application error. Process stopped.</translation>
+    </message>
+    <message>
+        <source>⚠️Текущая версия: </source>
+        <translation>⚠️Current version: </translation>
+    </message>
+    <message>
+        <source>✅Текущая версия: </source>
+        <translation>✅Current version: </translation>
+    </message>
+    <message>
+        <source>❌ Обновление невозможно: обнаружена несовместимая новая версия игры.
+</source>
+        <translation>❌ Cannot update: an incompatible new game version was detected.
+</translation>
+    </message>
+    <message>
+        <source>Обнаружена новая версия игры, которая несовместима с текущей.
+Текущая версия больше не поддерживается. Обновления для текущей версии выходить не будут.
+Скачайте новую версию по ссылкам </source>
+        <translation>A new version of the game has been detected, which is incompatible with the current one.
+The current version is no longer supported, and no further updates will be released for it.
+Please download the new version using the links below: </translation>
+    </message>
+    <message>
+        <source>, ВКонтакте или Discord</source>
+        <translation>, VK, or Discord</translation>
+    </message>
+    <message>
+        <source>Нужна новая игра</source>
+        <translation>Need a new game</translation>
+    </message>
+    <message>
+        <source>Новая игра не нужна</source>
+        <translation>No need for a new game</translation>
+    </message>
+    <message>
+        <source>⚠️ Нет данных об обновлениях игры</source>
+        <translation>⚠️ No game update data available</translation>
+    </message>
+    <message>
+        <source>Выбранный патч недоступен для переустановки</source>
+        <translation>The selected patch is not available for reinstallation</translation>
+    </message>
+    <message>
+        <source>❌ Обновление невозможно: обнаружена несовместимая новая версия игры.</source>
+        <translation>❌ Cannot update: an incompatible new game version was detected.</translation>
+    </message>
+    <message>
+        <source>Архив патча %1 недоступен. Переустановка остановлена.</source>
+        <translation>Patch archive %1 is unavailable. Reinstallation stopped.</translation>
+    </message>
+    <message>
+        <source>✅ Обновлений игры не найдено. Текущая версия: </source>
+        <translation>✅ No game updates found. Current version: </translation>
+    </message>
+    <message>
+        <source>Скачанный архив обновления пуст или недоступен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка целостности скачанного обновления</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть ZIP-архив обновления</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Недопустимый путь в архиве обновления: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Повтор файла в архиве обновления: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Архив обновления не содержит файлов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось распаковать архив обновления</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>В архиве обновления недоступен файл: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Найдено обновлений игры: </source>
+        <translation>Game updates found: </translation>
+    </message>
+    <message>
+        <source>Не удалось подготовить папку загрузки обновлений</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Загрузка обновления игры %1/%2: v%3.%4.%5.%6</source>
+        <translation>Downloading game update %1/%2: v%3.%4.%5.%6</translation>
+    </message>
+    <message>
+        <source>⚠️ Патч %1 не загружен с сервера %2, пробуем следующий</source>
+        <translation>⚠️ Patch %1 failed to download from server %2, trying the next one</translation>
+    </message>
+    <message>
+        <source>⚠️ Не удалось получить и проверить патч %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление игры отменено до замены файлов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>❌ Обновление игры остановлено из-за ошибки применения патча</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>✅ Процесс обновления игры завершен. Версия: </source>
+        <translation>✅ Game update process completed. Version: </translation>
+    </message>
+    <message>
+        <source>Загрузка %1/%2</source>
+        <translation>Downloading %1/%2</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить архив обновления</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось очистить временную папку обновления</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось распаковать файлы обновления</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление загружено успешно</source>
+        <translation>Update downloaded successfully</translation>
+    </message>
+    <message>
+        <source>Создание резервной копии</source>
+        <translation>Creating a Backup</translation>
+    </message>
+    <message>
+        <source>Ошибка создания папки: </source>
+        <translation>Error creating folder: </translation>
+    </message>
+    <message>
+        <source>Обновление...</source>
+        <translation>Update...</translation>
+    </message>
+    <message>
+        <source>Новый: </source>
+        <translation>New: </translation>
+    </message>
+    <message>
+        <source>Перезаписан: </source>
+        <translation>Owerwrite: </translation>
+    </message>
+    <message>
+        <source>Не изменился: </source>
+        <translation>Did not change: </translation>
+    </message>
+    <message>
+        <source>Ошибка копирования файла: </source>
+        <translation>Error copying file: </translation>
+    </message>
+    <message>
+        <source>Обновлено </source>
+        <translation>Updated </translation>
+    </message>
+    <message>
+        <source> файлов</source>
+        <translation> files</translation>
+    </message>
+    <message>
+        <source>Обновление завершено</source>
+        <translation>Update complete</translation>
+    </message>
+    <message>
+        <source>Ошибка обновления</source>
+        <translation>Update error</translation>
+    </message>
+    <message>
+        <source>Скачанный файл пуст</source>
+        <translation>Downloaded file is empty</translation>
+    </message>
+    <message>
+        <source>Ошибка целостности скачанного файла. Перезапустите программу</source>
+        <translation>Integrity error of the downloaded file. Restart the program</translation>
+    </message>
+    <message>
+        <source>Невозможно скачать файл обновлений в эту папку</source>
+        <translation>Unable to download update file to this folder</translation>
+    </message>
+    <message>
+        <source>⚠️ Нет данных об обновлениях лаунчера</source>
+        <translation>⚠️ No launcher update data available</translation>
+    </message>
+    <message>
+        <source>⚠️Текущая версия лаунчера: </source>
+        <translation>⚠️ Current launcher version: </translation>
+    </message>
+    <message>
+        <source>✅ Обновлений лаунчера не найдено. Текущая версия: </source>
+        <translation>✅ No launcher updates found. Current version: </translation>
+    </message>
+    <message>
+        <source>Найдено обновлений лаунчера: </source>
+        <translation>New launcher updates found: </translation>
+    </message>
+    <message>
+        <source>Загрузка обновления лаунчера %1/%2: v%3.%4.%5.%6</source>
+        <translation>Downloading launcher update %1/%2: v%3.%4.%5.%6</translation>
+    </message>
+    <message>
+        <source>⚠️ Патч %1 пропущен (не удалось загрузить ни с одного сервера)</source>
+        <translation>⚠️ Patch %1 skipped (failed to download from any server)</translation>
+    </message>
+    <message>
+        <source>✅ Процесс обновления лаунчера завершен. Версия: </source>
+        <translation>✅ Launcher updated successfully. Version: </translation>
+    </message>
+    <message>
+        <source>Обновление лаунчера...</source>
+        <translation>Updating launcher...</translation>
+    </message>
+    <message>
+        <source>⚠️ Не удалось переименовать старый файл: </source>
+        <translation>⚠️ Failed to rename the old file: </translation>
+    </message>
+    <message>
+        <source>✅ Обновлен: </source>
+        <translation>✅ Updated: </translation>
+    </message>
+    <message>
+        <source>❌ Ошибка копирования файла: </source>
+        <translation>❌ File copy error: </translation>
+    </message>
+    <message>
+        <source>✅ Лаунчер успешно обновлён</source>
+        <translation>✅ Launcher updated successfully</translation>
+    </message>
+    <message>
+        <source>Невозможно переименовать скачанный файл</source>
+        <translation>Cannot rename the downloaded file</translation>
+    </message>
+    <message>
+        <source>Невозможно распаковать архив лаунчера. Возможно, повреждён или несовместимый формат сжатия.</source>
+        <translation>Cannot unpack the launcher archive. It may be corrupted or use an incompatible compression format.</translation>
+    </message>
+    <message>
+        <source>Системная ошибка</source>
+        <translation>System error</translation>
+    </message>
+    <message>
+        <source>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив </source>
+        <translation>Error deleting temp files. Delete manual &quot;tmp_launcher&quot; and </translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,89 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU" sourcelanguage="ru_RU">
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>Ошибка файла</source>
+        <translation>Ошибка файла</translation>
+    </message>
+    <message>
+        <source>Невозможно открыть файл настроек</source>
+        <translation>Невозможно открыть файл настроек</translation>
+    </message>
+    <message>
+        <source>Новости игры</source>
+        <translation>Новости игры</translation>
+    </message>
+    <message>
+        <source>Новости лаунчера</source>
+        <translation>Новости лаунчера</translation>
+    </message>
+    <message>
+        <source>Обновить...▲</source>
+        <translation>Обновить...▲</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Обновить</translation>
+    </message>
+    <message>
+        <source>Запуск</source>
+        <translation>Запуск</translation>
+    </message>
+    <message>
+        <source>Инициализация…</source>
+        <translation>Инициализация…</translation>
+    </message>
+    <message>
+        <source>Инициализация завершена</source>
+        <translation>Инициализация завершена</translation>
+    </message>
+    <message>
+        <source>Новая версия </source>
+        <translation>Новая версия </translation>
+    </message>
+    <message>
+        <source>Доступна новая версия лаунчера. Всегда устанавливайте новые версии, т.к. они включают в себя исправление ошибок и новый функционал. Установить новую версию? Внимание, установка может занимать несколько минут. Если установка длится дольше - перезапустите программу</source>
+        <translation>Доступна новая версия лаунчера. Всегда устанавливайте новые версии, т.к. они включают в себя исправление ошибок и новый функционал. Установить новую версию? Внимание, установка может занимать несколько минут. Если установка длится дольше - перезапустите программу</translation>
+    </message>
+    <message>
+        <source>Ожидайте...</source>
+        <translation>Ожидайте...</translation>
+    </message>
+    <message>
+        <source>Начат процесс обновления</source>
+        <translation>Начат процесс обновления</translation>
+    </message>
+    <message>
+        <source>Загрузка...</source>
+        <translation>Загрузка...</translation>
+    </message>
+    <message>
+        <source>Обновление завершено</source>
+        <translation>Обновление завершено</translation>
+    </message>
+    <message>
+        <source>Обновление завершено успешно, программа перезапустится</source>
+        <translation>Обновление завершено успешно, программа перезапустится</translation>
+    </message>
+    <message>
+        <source>Состояние модов повреждено</source>
+        <translation>Состояние модов повреждено</translation>
+    </message>
+    <message>
+        <source>Обновление игры</source>
+        <translation>Обновление игры</translation>
+    </message>
+    <message>
+        <source>Дождитесь окончания установки мода</source>
+        <translation>Дождитесь окончания установки мода</translation>
+    </message>
+    <message>
+        <source>Обновление игры не завершено. Повторите попытку.</source>
+        <translation>Обновление игры не завершено. Повторите попытку.</translation>
+    </message>
+</context>
+<context>
     <name>Mods</name>
     <message>
         <source>Недоступна папка хранения модов</source>
@@ -52,6 +135,38 @@
         <translation>Ошибка проверки сохранённого файла мода: %1</translation>
     </message>
     <message>
+        <source>Загрузка манифеста мода…</source>
+        <translation>Загрузка манифеста мода…</translation>
+    </message>
+    <message>
+        <source>Загрузка архива мода…</source>
+        <translation>Загрузка архива мода…</translation>
+    </message>
+    <message>
+        <source>Проверка и установка файлов мода…</source>
+        <translation>Проверка и установка файлов мода…</translation>
+    </message>
+    <message>
+        <source>Поиск патча совместимости…</source>
+        <translation>Поиск патча совместимости…</translation>
+    </message>
+    <message>
+        <source>Загрузка патча совместимости…</source>
+        <translation>Загрузка патча совместимости…</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения или сохранения каталога модов</source>
+        <translation>Ошибка чтения или сохранения каталога модов</translation>
+    </message>
+    <message>
+        <source>Сервер недоступен — показан сохранённый каталог</source>
+        <translation>Сервер недоступен — показан сохранённый каталог</translation>
+    </message>
+    <message>
+        <source>Каталог модов недоступен: %1</source>
+        <translation>Каталог модов недоступен: %1</translation>
+    </message>
+    <message>
         <source>Не удалось прочитать состояние модов</source>
         <translation>Не удалось прочитать состояние модов</translation>
     </message>
@@ -62,6 +177,817 @@
     <message>
         <source>Не удалось сохранить состояние модов</source>
         <translation>Не удалось сохранить состояние модов</translation>
+    </message>
+    <message>
+        <source>Не удалось записать журнал изменений модов</source>
+        <translation>Не удалось записать журнал изменений модов</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить журнал модов</source>
+        <translation>Не удалось удалить журнал модов</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать журнал модов</source>
+        <translation>Не удалось прочитать журнал модов</translation>
+    </message>
+    <message>
+        <source>Повреждён журнал модов</source>
+        <translation>Повреждён журнал модов</translation>
+    </message>
+    <message>
+        <source>Недопустимый журнал модов</source>
+        <translation>Недопустимый журнал модов</translation>
+    </message>
+    <message>
+        <source>Недопустимый журнал обновления мода</source>
+        <translation>Недопустимый журнал обновления мода</translation>
+    </message>
+    <message>
+        <source>Папка резервных копий является ссылкой</source>
+        <translation>Папка резервных копий является ссылкой</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл мода: %1</source>
+        <translation>Не удалось удалить файл мода: %1</translation>
+    </message>
+    <message>
+        <source>Резервная копия повреждена: %1</source>
+        <translation>Резервная копия повреждена: %1</translation>
+    </message>
+    <message>
+        <source>Повреждена копия прежней версии мода: %1</source>
+        <translation>Повреждена копия прежней версии мода: %1</translation>
+    </message>
+    <message>
+        <source>Повреждена резервная копия файла %1</source>
+        <translation>Повреждена резервная копия файла %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл обновления %1</source>
+        <translation>Не удалось удалить файл обновления %1</translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить оригинал %1</source>
+        <translation>Не удалось восстановить оригинал %1</translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить прежний файл %1</source>
+        <translation>Не удалось восстановить прежний файл %1</translation>
+    </message>
+    <message>
+        <source>Повреждён журнал изменения модов</source>
+        <translation>Повреждён журнал изменения модов</translation>
+    </message>
+    <message>
+        <source>Повреждена копия файла %1</source>
+        <translation>Повреждена копия файла %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл %1</source>
+        <translation>Не удалось удалить файл %1</translation>
+    </message>
+    <message>
+        <source>Мод недоступен или уже установлен</source>
+        <translation>Мод недоступен или уже установлен</translation>
+    </message>
+    <message>
+        <source>Обновление мода недоступно для этой версии игры</source>
+        <translation>Обновление мода недоступно для этой версии игры</translation>
+    </message>
+    <message>
+        <source>В каталоге нет корректных данных архива или манифеста</source>
+        <translation>В каталоге нет корректных данных архива или манифеста</translation>
+    </message>
+    <message>
+        <source>Не удалось скачать манифест: %1</source>
+        <translation>Не удалось скачать манифест: %1</translation>
+    </message>
+    <message>
+        <source>Манифест не соответствует выбранному моду</source>
+        <translation>Манифест не соответствует выбранному моду</translation>
+    </message>
+    <message>
+        <source>Повреждён манифест мода</source>
+        <translation>Повреждён манифест мода</translation>
+    </message>
+    <message>
+        <source>Не удалось создать временный архив</source>
+        <translation>Не удалось создать временный архив</translation>
+    </message>
+    <message>
+        <source>Не удалось скачать архив: %1</source>
+        <translation>Не удалось скачать архив: %1</translation>
+    </message>
+    <message>
+        <source>Хеш или размер архива не совпадает с каталогом</source>
+        <translation>Хеш или размер архива не совпадает с каталогом</translation>
+    </message>
+    <message>
+        <source>Мод изменился на сервере во время загрузки. Обновите каталог и повторите попытку</source>
+        <translation>Мод изменился на сервере во время загрузки. Обновите каталог и повторите попытку</translation>
+    </message>
+    <message>
+        <source>Мод обновлён</source>
+        <translation>Мод обновлён</translation>
+    </message>
+    <message>
+        <source>Мод установлен</source>
+        <translation>Мод установлен</translation>
+    </message>
+    <message>
+        <source>Архив мода пуст</source>
+        <translation>Архив мода пуст</translation>
+    </message>
+    <message>
+        <source>Недопустимый файл в манифесте: %1</source>
+        <translation>Недопустимый файл в манифесте: %1</translation>
+    </message>
+    <message>
+        <source>Повтор файла в манифесте: %1</source>
+        <translation>Повтор файла в манифесте: %1</translation>
+    </message>
+    <message>
+        <source>Файл и папка пересекаются: %1</source>
+        <translation>Файл и папка пересекаются: %1</translation>
+    </message>
+    <message>
+        <source>Временная папка мода является ссылкой</source>
+        <translation>Временная папка мода является ссылкой</translation>
+    </message>
+    <message>
+        <source>Не удалось очистить временную папку мода</source>
+        <translation>Не удалось очистить временную папку мода</translation>
+    </message>
+    <message>
+        <source>Не удалось создать временную папку мода</source>
+        <translation>Не удалось создать временную папку мода</translation>
+    </message>
+    <message>
+        <source>Повреждён ZIP-архив мода</source>
+        <translation>Повреждён ZIP-архив мода</translation>
+    </message>
+    <message>
+        <source>Недопустимая запись в архиве: %1</source>
+        <translation>Недопустимая запись в архиве: %1</translation>
+    </message>
+    <message>
+        <source>Архив не совпадает с манифестом: %1</source>
+        <translation>Архив не совпадает с манифестом: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка проверки файла архива: %1</source>
+        <translation>Ошибка проверки файла архива: %1</translation>
+    </message>
+    <message>
+        <source>Архив содержит не все файлы мода</source>
+        <translation>Архив содержит не все файлы мода</translation>
+    </message>
+    <message>
+        <source>Проверка локального архива…</source>
+        <translation>Проверка локального архива…</translation>
+    </message>
+    <message>
+        <source>Локальный мод установлен</source>
+        <translation>Локальный мод установлен</translation>
+    </message>
+    <message>
+        <source>Операции с модами сейчас недоступны</source>
+        <translation>Операции с модами сейчас недоступны</translation>
+    </message>
+    <message>
+        <source>Укажите название, автора и описание (не более 1000 символов)</source>
+        <translation>Укажите название, автора и описание (не более 1000 символов)</translation>
+    </message>
+    <message>
+        <source>Локальный ZIP-архив недоступен или превышает 2 ГБ</source>
+        <translation>Локальный ZIP-архив недоступен или превышает 2 ГБ</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть локальный ZIP-архив</source>
+        <translation>Не удалось открыть локальный ZIP-архив</translation>
+    </message>
+    <message>
+        <source>В архиве не найдена папка Program или RESOURCE</source>
+        <translation>В архиве не найдена папка Program или RESOURCE</translation>
+    </message>
+    <message>
+        <source>В архиве несколько подходящих папок Program/RESOURCE; выберите однозначный архив</source>
+        <translation>В архиве несколько подходящих папок Program/RESOURCE; выберите однозначный архив</translation>
+    </message>
+    <message>
+        <source>Папка игры Program/RESOURCE неоднозначна или является ссылкой</source>
+        <translation>Папка игры Program/RESOURCE неоднозначна или является ссылкой</translation>
+    </message>
+    <message>
+        <source>В папке игры отсутствует папка %1</source>
+        <translation>В папке игры отсутствует папка %1</translation>
+    </message>
+    <message>
+        <source>Не удалось подготовить временную папку локального мода</source>
+        <translation>Не удалось подготовить временную папку локального мода</translation>
+    </message>
+    <message>
+        <source>Ожидалась папка, но найден файл: %1</source>
+        <translation>Ожидалась папка, но найден файл: %1</translation>
+    </message>
+    <message>
+        <source>Локальный мод превышает допустимый размер: %1</source>
+        <translation>Локальный мод превышает допустимый размер: %1</translation>
+    </message>
+    <message>
+        <source>Повтор файла в локальном моде: %1</source>
+        <translation>Повтор файла в локальном моде: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось распаковать файл: %1</source>
+        <translation>Не удалось распаковать файл: %1</translation>
+    </message>
+    <message>
+        <source>Архив повреждён или в выбранной папке Program/RESOURCE нет файлов</source>
+        <translation>Архив повреждён или в выбранной папке Program/RESOURCE нет файлов</translation>
+    </message>
+    <message>
+        <source>Не удалось установить локальный мод</source>
+        <translation>Не удалось установить локальный мод</translation>
+    </message>
+    <message>
+        <source>Не удалось очистить папку резервных копий</source>
+        <translation>Не удалось очистить папку резервных копий</translation>
+    </message>
+    <message>
+        <source>Не удалось создать резервную копию %1</source>
+        <translation>Не удалось создать резервную копию %1</translation>
+    </message>
+    <message>
+        <source>Нет списка файлов прежней версии мода</source>
+        <translation>Нет списка файлов прежней версии мода</translation>
+    </message>
+    <message>
+        <source>Папка резервных копий обновления недоступна</source>
+        <translation>Папка резервных копий обновления недоступна</translation>
+    </message>
+    <message>
+        <source>Файл прежней версии изменён или повреждён: %1</source>
+        <translation>Файл прежней версии изменён или повреждён: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить оригинал %1</source>
+        <translation>Не удалось сохранить оригинал %1</translation>
+    </message>
+    <message>
+        <source>Не удалось записать журнал обновления мода</source>
+        <translation>Не удалось записать журнал обновления мода</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить прежний файл мода: %1</source>
+        <translation>Не удалось удалить прежний файл мода: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка проверки установленного файла %1</source>
+        <translation>Ошибка проверки установленного файла %1</translation>
+    </message>
+    <message>
+        <source>Обновление не удалось: %1. Не удалось восстановить прежний мод: %2</source>
+        <translation>Обновление не удалось: %1. Не удалось восстановить прежний мод: %2</translation>
+    </message>
+    <message>
+        <source>Операции с модами недоступны</source>
+        <translation>Операции с модами недоступны</translation>
+    </message>
+    <message>
+        <source>Нет списка файлов установленного мода</source>
+        <translation>Нет списка файлов установленного мода</translation>
+    </message>
+    <message>
+        <source>Повреждена запись файла мода: %1</source>
+        <translation>Повреждена запись файла мода: %1</translation>
+    </message>
+    <message>
+        <source>Резервная копия файла %1 повреждена</source>
+        <translation>Резервная копия файла %1 повреждена</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить моды. Изменения отменены.</source>
+        <translation>Не удалось удалить моды. Изменения отменены.</translation>
+    </message>
+    <message>
+        <source>Повреждены данные патча совместимости</source>
+        <translation>Повреждены данные патча совместимости</translation>
+    </message>
+    <message>
+        <source>Нет файлов для изменения</source>
+        <translation>Нет файлов для изменения</translation>
+    </message>
+    <message>
+        <source>Файл %1 или его исходная копия изменены</source>
+        <translation>Файл %1 или его исходная копия изменены</translation>
+    </message>
+    <message>
+        <source>Повреждён список владельцев файла %1</source>
+        <translation>Повреждён список владельцев файла %1</translation>
+    </message>
+    <message>
+        <source>Файл %1 изменён после установки</source>
+        <translation>Файл %1 изменён после установки</translation>
+    </message>
+    <message>
+        <source>Отсутствует сохранённая версия файла %1 мода %2</source>
+        <translation>Отсутствует сохранённая версия файла %1 мода %2</translation>
+    </message>
+    <message>
+        <source>Патч совместимости не подходит к файлу %1</source>
+        <translation>Патч совместимости не подходит к файлу %1</translation>
+    </message>
+    <message>
+        <source>Повреждён файл патча совместимости %1</source>
+        <translation>Повреждён файл патча совместимости %1</translation>
+    </message>
+    <message>
+        <source>Патч совместимости содержит лишние или отсутствующие файлы</source>
+        <translation>Патч совместимости содержит лишние или отсутствующие файлы</translation>
+    </message>
+    <message>
+        <source>Файл %1 изменён во время подготовки установки</source>
+        <translation>Файл %1 изменён во время подготовки установки</translation>
+    </message>
+    <message>
+        <source>Не удалось завершить изменение мода: %1. Восстановление: %2</source>
+        <translation>Не удалось завершить изменение мода: %1. Восстановление: %2</translation>
+    </message>
+    <message>
+        <source>Нельзя автоматически объединить файл %1 с модами «%2»</source>
+        <translation>Нельзя автоматически объединить файл %1 с модами «%2»</translation>
+    </message>
+    <message>
+        <source>Функция или константа %1 в файле %2 изменена также модами «%3». Совместная установка невозможна без патча совместимости.</source>
+        <translation>Функция или константа %1 в файле %2 изменена также модами «%3». Совместная установка невозможна без патча совместимости.</translation>
+    </message>
+    <message>
+        <source>Правки файла %1 пересекаются с модами «%2». Совместная установка невозможна без патча совместимости.</source>
+        <translation>Правки файла %1 пересекаются с модами «%2». Совместная установка невозможна без патча совместимости.</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить объединённый файл %1</source>
+        <translation>Не удалось сохранить объединённый файл %1</translation>
+    </message>
+    <message>
+        <source>Не удалось подобрать патч совместимости. Установленные моды и файлы игры не изменены. %1</source>
+        <translation>Не удалось подобрать патч совместимости. Установленные моды и файлы игры не изменены. %1</translation>
+    </message>
+    <message>
+        <source>Не удалось проверить наличие патча совместимости. Установленные моды и файлы игры не изменены. %1</source>
+        <translation>Не удалось проверить наличие патча совместимости. Установленные моды и файлы игры не изменены. %1</translation>
+    </message>
+    <message>
+        <source>Для этой версии модов пока нет патча совместимости. Установленные моды и файлы игры не изменены.</source>
+        <translation>Для этой версии модов пока нет патча совместимости. Установленные моды и файлы игры не изменены.</translation>
+    </message>
+    <message>
+        <source>Сервер вернул повреждённые данные патча совместимости</source>
+        <translation>Сервер вернул повреждённые данные патча совместимости</translation>
+    </message>
+    <message>
+        <source>Повреждён манифест патча совместимости</source>
+        <translation>Повреждён манифест патча совместимости</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить патч совместимости</source>
+        <translation>Не удалось сохранить патч совместимости</translation>
+    </message>
+    <message>
+        <source>Мод обновлён с патчем совместимости «%1»</source>
+        <translation>Мод обновлён с патчем совместимости «%1»</translation>
+    </message>
+    <message>
+        <source>Мод установлен с патчем совместимости «%1»</source>
+        <translation>Мод установлен с патчем совместимости «%1»</translation>
+    </message>
+    <message>
+        <source>Не удалось установить патч совместимости</source>
+        <translation>Не удалось установить патч совместимости</translation>
+    </message>
+    <message>
+        <source>Файлы автоматически объединены с модами «%1». Совместимость не гарантируется: моды могут работать неправильно.</source>
+        <translation>Файлы автоматически объединены с модами «%1». Совместимость не гарантируется: моды могут работать неправильно.</translation>
+    </message>
+    <message>
+        <source>Мод не установлен или операции с модами недоступны</source>
+        <translation>Мод не установлен или операции с модами недоступны</translation>
+    </message>
+    <message>
+        <source>Файл %1 изменён после установки. Восстановление остановлено</source>
+        <translation>Файл %1 изменён после установки. Восстановление остановлено</translation>
+    </message>
+    <message>
+        <source>Повреждена сохранённая итоговая версия файла %1</source>
+        <translation>Повреждена сохранённая итоговая версия файла %1</translation>
+    </message>
+    <message>
+        <source>Повреждена сохранённая версия файла %1 мода %2</source>
+        <translation>Повреждена сохранённая версия файла %1 мода %2</translation>
+    </message>
+</context>
+<context>
+    <name>Options</name>
+    <message>
+        <source>Выбор монитора</source>
+        <translation>Выбор монитора</translation>
+    </message>
+    <message>
+        <source>Установка разрешения</source>
+        <translation>Установка разрешения</translation>
+    </message>
+    <message>
+        <source>Корректная работа на ⚠️ разрешениях не гарантируется</source>
+        <translation>Корректная работа на ⚠️ разрешениях не гарантируется</translation>
+    </message>
+    <message>
+        <source>Режим сглаживания</source>
+        <translation>Режим сглаживания</translation>
+    </message>
+    <message>
+        <source>Выберите количество семплов для сглаживания. Для лучшей картинки установите MSAAx16. Для лучшей производительности отключите сглаживание.</source>
+        <translation>Выберите количество семплов для сглаживания. Для лучшей картинки установите MSAAx16. Для лучшей производительности отключите сглаживание.</translation>
+    </message>
+    <message>
+        <source>MSAA выкл</source>
+        <translation>MSAA выкл</translation>
+    </message>
+    <message>
+        <source>Вертикальная синхронизация</source>
+        <translation>Вертикальная синхронизация</translation>
+    </message>
+    <message>
+        <source>Вертикальная синхронизация. Включите, если видите сильные разрывы экрана. Отключите, если видите задержку ввода или пропускание кадров</source>
+        <translation>Вертикальная синхронизация. Включите, если видите сильные разрывы экрана. Отключите, если видите задержку ввода или пропускание кадров</translation>
+    </message>
+    <message>
+        <source>Выключить VSync</source>
+        <translation>Выключить VSync</translation>
+    </message>
+    <message>
+        <source>Включить VSync</source>
+        <translation>Включить VSync</translation>
+    </message>
+    <message>
+        <source>Ограничение кадров</source>
+        <translation>Ограничение кадров</translation>
+    </message>
+    <message>
+        <source>Отображение FPS</source>
+        <translation>Отображение FPS</translation>
+    </message>
+    <message>
+        <source>Показывать количество кадров в игре</source>
+        <translation>Показывать количество кадров в игре</translation>
+    </message>
+    <message>
+        <source>Скрыть FPS</source>
+        <translation>Скрыть FPS</translation>
+    </message>
+    <message>
+        <source>Отображать FPS</source>
+        <translation>Отображать FPS</translation>
+    </message>
+    <message>
+        <source>Режим запуска</source>
+        <translation>Режим запуска</translation>
+    </message>
+    <message>
+        <source>Сворачивание окна не поддеживается в полноэкранном режиме</source>
+        <translation>Сворачивание окна не поддеживается в полноэкранном режиме</translation>
+    </message>
+    <message>
+        <source>В окне</source>
+        <translation>В окне</translation>
+    </message>
+    <message>
+        <source>На весь экран</source>
+        <translation>На весь экран</translation>
+    </message>
+    <message>
+        <source>Приоритет сервера</source>
+        <translation>Приоритет сервера</translation>
+    </message>
+    <message>
+        <source>Приоритет сервера обновлений. Поменяйте сервер если не скачиваются обновления. Требуется перезапуск лаунчера для применения настроек!</source>
+        <translation>Приоритет сервера обновлений. Поменяйте сервер если не скачиваются обновления. Требуется перезапуск лаунчера для применения настроек!</translation>
+    </message>
+    <message>
+        <source>Россия</source>
+        <translation>Россия</translation>
+    </message>
+    <message>
+        <source>Нидерланды</source>
+        <translation>Нидерланды</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Ошибка файла</source>
+        <translation>Ошибка файла</translation>
+    </message>
+    <message>
+        <source>Невозможно открыть файл настроек</source>
+        <translation>Невозможно открыть файл настроек</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Внимание</translation>
+    </message>
+</context>
+<context>
+    <name>Translator</name>
+    <message>
+        <source>Ошибка файла</source>
+        <translation>Ошибка файла</translation>
+    </message>
+    <message>
+        <source>Невозможно открыть файл настроек</source>
+        <translation>Невозможно открыть файл настроек</translation>
+    </message>
+</context>
+<context>
+    <name>Updater</name>
+    <message>
+        <source>Отсутствует соединение с сервером обновлений</source>
+        <translation>Отсутствует соединение с сервером обновлений</translation>
+    </message>
+    <message>
+        <source>Текущая версия: </source>
+        <translation>Текущая версия: </translation>
+    </message>
+    <message>
+        <source>Ошибка подключения</source>
+        <translation>Ошибка подключения</translation>
+    </message>
+    <message>
+        <source>❌ Ошибка применения патча. Процесс остановлен.</source>
+        <translation>❌ Ошибка применения патча. Процесс остановлен.</translation>
+    </message>
+    <message>
+        <source>⚠️Текущая версия: </source>
+        <translation>⚠️Текущая версия: </translation>
+    </message>
+    <message>
+        <source>✅Текущая версия: </source>
+        <translation>✅Текущая версия: </translation>
+    </message>
+    <message>
+        <source>❌ Обновление невозможно: обнаружена несовместимая новая версия игры.
+</source>
+        <translation>❌ Обновление невозможно: обнаружена несовместимая новая версия игры.
+</translation>
+    </message>
+    <message>
+        <source>Обнаружена новая версия игры, которая несовместима с текущей.
+Текущая версия больше не поддерживается. Обновления для текущей версии выходить не будут.
+Скачайте новую версию по ссылкам </source>
+        <translation>Обнаружена новая версия игры, которая несовместима с текущей.
+Текущая версия больше не поддерживается. Обновления для текущей версии выходить не будут.
+Скачайте новую версию по ссылкам </translation>
+    </message>
+    <message>
+        <source>, ВКонтакте или Discord</source>
+        <translation>, ВКонтакте или Discord</translation>
+    </message>
+    <message>
+        <source>Нужна новая игра</source>
+        <translation>Нужна новая игра</translation>
+    </message>
+    <message>
+        <source>Новая игра не нужна</source>
+        <translation>Новая игра не нужна</translation>
+    </message>
+    <message>
+        <source>⚠️ Нет данных об обновлениях игры</source>
+        <translation>⚠️ Нет данных об обновлениях игры</translation>
+    </message>
+    <message>
+        <source>Выбранный патч недоступен для переустановки</source>
+        <translation>Выбранный патч недоступен для переустановки</translation>
+    </message>
+    <message>
+        <source>❌ Обновление невозможно: обнаружена несовместимая новая версия игры.</source>
+        <translation>❌ Обновление невозможно: обнаружена несовместимая новая версия игры.</translation>
+    </message>
+    <message>
+        <source>Архив патча %1 недоступен. Переустановка остановлена.</source>
+        <translation>Архив патча %1 недоступен. Переустановка остановлена.</translation>
+    </message>
+    <message>
+        <source>✅ Обновлений игры не найдено. Текущая версия: </source>
+        <translation>✅ Обновлений игры не найдено. Текущая версия: </translation>
+    </message>
+    <message>
+        <source>Скачанный архив обновления пуст или недоступен</source>
+        <translation>Скачанный архив обновления пуст или недоступен</translation>
+    </message>
+    <message>
+        <source>Ошибка целостности скачанного обновления</source>
+        <translation>Ошибка целостности скачанного обновления</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть ZIP-архив обновления</source>
+        <translation>Не удалось открыть ZIP-архив обновления</translation>
+    </message>
+    <message>
+        <source>Недопустимый путь в архиве обновления: </source>
+        <translation>Недопустимый путь в архиве обновления: </translation>
+    </message>
+    <message>
+        <source>Повтор файла в архиве обновления: </source>
+        <translation>Повтор файла в архиве обновления: </translation>
+    </message>
+    <message>
+        <source>Архив обновления не содержит файлов</source>
+        <translation>Архив обновления не содержит файлов</translation>
+    </message>
+    <message>
+        <source>Не удалось распаковать архив обновления</source>
+        <translation>Не удалось распаковать архив обновления</translation>
+    </message>
+    <message>
+        <source>В архиве обновления недоступен файл: </source>
+        <translation>В архиве обновления недоступен файл: </translation>
+    </message>
+    <message>
+        <source>Найдено обновлений игры: </source>
+        <translation>Найдено обновлений игры: </translation>
+    </message>
+    <message>
+        <source>Не удалось подготовить папку загрузки обновлений</source>
+        <translation>Не удалось подготовить папку загрузки обновлений</translation>
+    </message>
+    <message>
+        <source>Загрузка обновления игры %1/%2: v%3.%4.%5.%6</source>
+        <translation>Загрузка обновления игры %1/%2: v%3.%4.%5.%6</translation>
+    </message>
+    <message>
+        <source>⚠️ Патч %1 не загружен с сервера %2, пробуем следующий</source>
+        <translation>⚠️ Патч %1 не загружен с сервера %2, пробуем следующий</translation>
+    </message>
+    <message>
+        <source>⚠️ Не удалось получить и проверить патч %1</source>
+        <translation>⚠️ Не удалось получить и проверить патч %1</translation>
+    </message>
+    <message>
+        <source>Обновление игры отменено до замены файлов</source>
+        <translation>Обновление игры отменено до замены файлов</translation>
+    </message>
+    <message>
+        <source>❌ Обновление игры остановлено из-за ошибки применения патча</source>
+        <translation>❌ Обновление игры остановлено из-за ошибки применения патча</translation>
+    </message>
+    <message>
+        <source>✅ Процесс обновления игры завершен. Версия: </source>
+        <translation>✅ Процесс обновления игры завершен. Версия: </translation>
+    </message>
+    <message>
+        <source>Загрузка %1/%2</source>
+        <translation>Загрузка %1/%2</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить архив обновления</source>
+        <translation>Не удалось сохранить архив обновления</translation>
+    </message>
+    <message>
+        <source>Не удалось очистить временную папку обновления</source>
+        <translation>Не удалось очистить временную папку обновления</translation>
+    </message>
+    <message>
+        <source>Не удалось распаковать файлы обновления</source>
+        <translation>Не удалось распаковать файлы обновления</translation>
+    </message>
+    <message>
+        <source>Обновление загружено успешно</source>
+        <translation>Обновление загружено успешно</translation>
+    </message>
+    <message>
+        <source>Создание резервной копии</source>
+        <translation>Создание резервной копии</translation>
+    </message>
+    <message>
+        <source>Ошибка создания папки: </source>
+        <translation>Ошибка создания папки: </translation>
+    </message>
+    <message>
+        <source>Обновление...</source>
+        <translation>Обновление...</translation>
+    </message>
+    <message>
+        <source>Новый: </source>
+        <translation>Новый: </translation>
+    </message>
+    <message>
+        <source>Перезаписан: </source>
+        <translation>Перезаписан: </translation>
+    </message>
+    <message>
+        <source>Не изменился: </source>
+        <translation>Не изменился: </translation>
+    </message>
+    <message>
+        <source>Ошибка копирования файла: </source>
+        <translation>Ошибка копирования файла: </translation>
+    </message>
+    <message>
+        <source>Обновлено </source>
+        <translation>Обновлено </translation>
+    </message>
+    <message>
+        <source> файлов</source>
+        <translation> файлов</translation>
+    </message>
+    <message>
+        <source>Обновление завершено</source>
+        <translation>Обновление завершено</translation>
+    </message>
+    <message>
+        <source>Ошибка обновления</source>
+        <translation>Ошибка обновления</translation>
+    </message>
+    <message>
+        <source>Скачанный файл пуст</source>
+        <translation>Скачанный файл пуст</translation>
+    </message>
+    <message>
+        <source>Ошибка целостности скачанного файла. Перезапустите программу</source>
+        <translation>Ошибка целостности скачанного файла. Перезапустите программу</translation>
+    </message>
+    <message>
+        <source>Невозможно скачать файл обновлений в эту папку</source>
+        <translation>Невозможно скачать файл обновлений в эту папку</translation>
+    </message>
+    <message>
+        <source>⚠️ Нет данных об обновлениях лаунчера</source>
+        <translation>⚠️ Нет данных об обновлениях лаунчера</translation>
+    </message>
+    <message>
+        <source>⚠️Текущая версия лаунчера: </source>
+        <translation>⚠️Текущая версия лаунчера: </translation>
+    </message>
+    <message>
+        <source>✅ Обновлений лаунчера не найдено. Текущая версия: </source>
+        <translation>✅ Обновлений лаунчера не найдено. Текущая версия: </translation>
+    </message>
+    <message>
+        <source>Найдено обновлений лаунчера: </source>
+        <translation>Найдено обновлений лаунчера: </translation>
+    </message>
+    <message>
+        <source>Загрузка обновления лаунчера %1/%2: v%3.%4.%5.%6</source>
+        <translation>Загрузка обновления лаунчера %1/%2: v%3.%4.%5.%6</translation>
+    </message>
+    <message>
+        <source>⚠️ Патч %1 пропущен (не удалось загрузить ни с одного сервера)</source>
+        <translation>⚠️ Патч %1 пропущен (не удалось загрузить ни с одного сервера)</translation>
+    </message>
+    <message>
+        <source>✅ Процесс обновления лаунчера завершен. Версия: </source>
+        <translation>✅ Процесс обновления лаунчера завершен. Версия: </translation>
+    </message>
+    <message>
+        <source>Обновление лаунчера...</source>
+        <translation>Обновление лаунчера...</translation>
+    </message>
+    <message>
+        <source>⚠️ Не удалось переименовать старый файл: </source>
+        <translation>⚠️ Не удалось переименовать старый файл: </translation>
+    </message>
+    <message>
+        <source>✅ Обновлен: </source>
+        <translation>✅ Обновлен: </translation>
+    </message>
+    <message>
+        <source>❌ Ошибка копирования файла: </source>
+        <translation>❌ Ошибка копирования файла: </translation>
+    </message>
+    <message>
+        <source>✅ Лаунчер успешно обновлён</source>
+        <translation>✅ Лаунчер успешно обновлён</translation>
+    </message>
+    <message>
+        <source>Невозможно переименовать скачанный файл</source>
+        <translation>Невозможно переименовать скачанный файл</translation>
+    </message>
+    <message>
+        <source>Невозможно распаковать архив лаунчера. Возможно, повреждён или несовместимый формат сжатия.</source>
+        <translation>Невозможно распаковать архив лаунчера. Возможно, повреждён или несовместимый формат сжатия.</translation>
+    </message>
+    <message>
+        <source>Системная ошибка</source>
+        <translation>Системная ошибка</translation>
+    </message>
+    <message>
+        <source>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив </source>
+        <translation>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив </translation>
     </message>
 </context>
 </TS>

@@ -13,6 +13,15 @@ QJsonObject parse(const QByteArray &json)
 }
 } // namespace
 
+class ModsTestPeer
+{
+public:
+    static void setInstalledEntry(Mods &mods, const QString &slug, const QJsonObject &entry)
+    {
+        mods.setInstalledEntry(slug, entry);
+    }
+};
+
 class TestState : public QObject
 {
     Q_OBJECT
@@ -28,6 +37,7 @@ private slots:
     void recordsFromJson_data();
     void recordsFromJson();
     void failedSaveKeepsFile();
+    void archiveHashLowerCase();
 };
 
 void TestState::noStateFile()
@@ -207,6 +217,27 @@ void TestState::failedSaveKeepsFile()
     QCOMPARE(game.readFile(QStringLiteral(".zel-mods/state.json")), content);
     // The in-memory maps keep what they had; the caller decides.
     QVERIFY(mods.isInstalled(QStringLiteral("m")));
+}
+
+// Compatibility patches compare archive_hash exactly, so it is kept in lower case whatever
+// case the catalog sent; entries without one (local mods) stay without.
+void TestState::archiveHashLowerCase()
+{
+    TestGameFolder game;
+    Mods mods(kCatalog, game.path());
+    const QString upper = QStringLiteral("ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789");
+    ModsTestPeer::setInstalledEntry(mods, QStringLiteral("catalog_mod"),
+                                    {{"version", "2"}, {"archive_hash", upper}, {"files", QJsonArray()}});
+    ModsTestPeer::setInstalledEntry(mods, QStringLiteral("local_mod"),
+                                    {{"version", "unknown"}, {"source", "local"}, {"files", QJsonArray()}});
+    QCOMPARE(mods.installedInfo(QStringLiteral("catalog_mod")).value("archive_hash").toString(), upper.toLower());
+    QVERIFY(!mods.installedInfo(QStringLiteral("local_mod")).contains("archive_hash"));
+    QCOMPARE(mods.installedVersion(QStringLiteral("catalog_mod")), QStringLiteral("2"));
+
+    QVERIFY(mods.saveState());
+    const QJsonObject saved = parse(game.readFile(QStringLiteral(".zel-mods/state.json"))).value("mods").toObject();
+    QCOMPARE(saved.value("catalog_mod").toObject().value("archive_hash").toString(), upper.toLower());
+    QVERIFY(!saved.value("local_mod").toObject().contains("archive_hash"));
 }
 
 QTEST_GUILESS_MAIN(TestState)

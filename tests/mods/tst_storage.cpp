@@ -1,12 +1,10 @@
 #include "mods/digest.h"
 #include "mods/fileops.h"
 #include "mods/mods.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/gamefolder.h"
 
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 const QUrl kCatalog(QStringLiteral("http://127.0.0.1:9/mods/api/catalog"));
@@ -15,30 +13,6 @@ QByteArray sha(const QByteArray &bytes)
 {
     return Digest::hexOf(Digest::Sha256, bytes);
 }
-
-// Lowers the file-size limit for the life of the object, so a write past it fails the way
-// a full disk would; SIGXFSZ is ignored so the write returns an error instead.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved {};
-    void (*m_handler)(int) = nullptr;
-};
 } // namespace
 
 class TestStorage : public QObject

@@ -1,0 +1,316 @@
+// journal.json and the recovery: the one change of game files in progress, how a start that
+// finds it undoes an interrupted install, update or layered change and finishes an
+// interrupted removal, and the undo routines that the operations also use when one of their
+// own steps fails.
+
+#include "mods/mods.h"
+
+#include "mods/fileops.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+const QString kJournalFile = QStringLiteral("journal.json");
+const QString kBackups = QStringLiteral("backups");
+const QString kStaging = QStringLiteral("staging");
+const QString kUpdateOld = QStringLiteral("update-old");
+
+void setError(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+}
+
+// For the messages that must not hide a more precise one that an inner step (a path check,
+// a copy) has already stored.
+void setErrorIfEmpty(QString *error, const QString &message)
+{
+    if (error && error->isEmpty())
+        *error = message;
+}
+
+// A file matches a stored digest only when both exist: an unreadable file hashes to the
+// empty text, which must not pass for an empty digest.
+bool fileHasDigest(const QString &path, const QString &digest)
+{
+    return !digest.isEmpty() && Mods::sha256File(path) == digest.toLatin1();
+}
+} // namespace
+
+bool Mods::journalExists() const
+{
+    const QFileInfo info(statePath(kJournalFile));
+    return info.exists() || info.isSymLink();
+}
+
+bool Mods::writeJournalObject(const QJsonObject &journal)
+{
+    if (!FileOps::writeBytes(statePath(kJournalFile), QJsonDocument(journal).toJson(QJsonDocument::Indented)))
+        return false;
+    // The journal's directory entry must be durable before the first game file changes, or
+    // a power cut could leave changed files and nothing that says how to undo them.
+    FileOps::syncDirectory(storageRoot);
+    return true;
+}
+
+bool Mods::writeJournal(const QString &operation, const QString &slug, const QList<FileRecord> &files,
+                        QString *error)
+{
+    QJsonObject journal;
+    journal.insert(QLatin1String("operation"), operation);
+    journal.insert(QLatin1String("slug"), slug);
+    journal.insert(QLatin1String("files"), filesToJson(files));
+    if (!writeJournalObject(journal)) {
+        setError(error, tr("Не удалось записать журнал изменений модов"));
+        return false;
+    }
+    return true;
+}
+
+bool Mods::clearJournal(QString *error)
+{
+    if (!journalExists())
+        return true;
+    // Every game file and the state that the operation wrote must reach the disk before the
+    // journal that could still undo them disappears.
+    FileOps::syncFileSystem(gameDir);
+    if (!FileOps::removeFile(statePath(kJournalFile))) {
+        setError(error, tr("Не удалось удалить журнал модов"));
+        return false;
+    }
+    // A journal that came back after a power cut would undo an operation that later ones
+    // (the game updater among them) have built on.
+    FileOps::syncDirectory(storageRoot);
+    return true;
+}
+
+bool Mods::recoverTransaction(QString *error)
+{
+    if (!journalExists())
+        return true;
+    QFile file(statePath(kJournalFile));
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, tr("Не удалось прочитать журнал модов"));
+        return false;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    file.close();
+    if (!document.isObject()) {
+        setError(error, tr("Повреждён журнал модов"));
+        return false;
+    }
+    const QJsonObject journal = document.object();
+    const QString operation = journal.value(QLatin1String("operation")).toString();
+    if (operation == QLatin1String("layered"))
+        return restoreLayeredJournal(journal, error);
+
+    const QString slug = journal.value(QLatin1String("slug")).toString();
+    if (operation == QLatin1String("update")) {
+        const QJsonObject oldEntry = journal.value(QLatin1String("old_entry")).toObject();
+        const QList<FileRecord> oldFiles = filesFromJson(oldEntry.value(QLatin1String("files")).toArray());
+        const QList<FileRecord> newFiles = filesFromJson(journal.value(QLatin1String("new_files")).toArray());
+        // \z, not $: a slug must not end in a line break either.
+        static const QRegularExpression slugPattern(QStringLiteral("\\A[A-Za-z0-9_-]+\\z"));
+        if (oldFiles.isEmpty() || newFiles.isEmpty() || !slugPattern.match(slug).hasMatch()) {
+            setError(error, tr("Недопустимый журнал обновления мода"));
+            return false;
+        }
+        if (!rollbackUpdate(slug, oldEntry, oldFiles, newFiles, error))
+            return false;
+        FileOps::removeManagedTree(storageRoot, kStaging, modStorageName(slug));
+        return true;
+    }
+
+    const QList<FileRecord> files = filesFromJson(journal.value(QLatin1String("files")).toArray());
+    if (slug.isEmpty() || files.isEmpty()
+        || (operation != QLatin1String("install") && operation != QLatin1String("remove"))) {
+        setError(error, tr("Недопустимый журнал модов"));
+        return false;
+    }
+    // An interrupted install is undone and an interrupted removal finished by the same
+    // steps: the mod's files leave, the files they replaced come back, the mod is gone.
+    if (!restoreFiles(slug, files, error))
+        return false;
+    installed.remove(slug);
+    if (!saveState(error) || !clearJournal(error))
+        return false;
+    // The copies restored from go only once no journal can need them again.
+    FileOps::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
+    FileOps::removeManagedTree(storageRoot, kStaging, modStorageName(slug));
+    return true;
+}
+
+bool Mods::restoreFiles(const QString &slug, const QList<FileRecord> &files, QString *error) const
+{
+    const QString backups = statePath(kBackups);
+    if (QFileInfo(backups).isSymLink()
+        || QFileInfo(QDir(backups).filePath(modStorageName(slug))).isSymLink()) {
+        setError(error, tr("Папка резервных копий является ссылкой"));
+        return false;
+    }
+    QStringList createdDirs;
+    for (const FileRecord &file : files) {
+        if (!safeGameTarget(file.path, error))
+            return false;
+        const QString target = gamePath(file.path);
+        if (!file.original) {
+            if (!FileOps::removeFile(target)) {
+                setError(error, tr("Не удалось удалить файл мода: %1").arg(file.path));
+                return false;
+            }
+        } else {
+            const QString backup = backupPath(slug, file.path);
+            if (!fileHasDigest(backup, file.original_hash)) {
+                setErrorIfEmpty(error, tr("Резервная копия повреждена: %1").arg(file.path));
+                return false;
+            }
+            if (!copyAtomically(backup, target, error))
+                return false;
+        }
+        createdDirs += file.created_dirs;
+    }
+    removeCreatedDirs(createdDirs);
+    return true;
+}
+
+bool Mods::rollbackUpdate(const QString &slug, const QJsonObject &oldEntry, const QList<FileRecord> &oldFiles,
+                          const QList<FileRecord> &newFiles, QString *error)
+{
+    // Every copy the rollback restores from is verified before the first game file changes.
+    QSet<QString> oldPaths;
+    for (const FileRecord &file : oldFiles) {
+        if (!safeGameTarget(file.path, error))
+            return false;
+        if (!fileHasDigest(updateSnapshotPath(slug, file.path), file.hash)) {
+            setErrorIfEmpty(error, tr("Повреждена копия прежней версии мода: %1").arg(file.path));
+            return false;
+        }
+        oldPaths.insert(file.path.toCaseFolded());
+    }
+    QList<FileRecord> newOnly;
+    for (const FileRecord &file : newFiles) {
+        if (!safeGameTarget(file.path, error))
+            return false;
+        if (oldPaths.contains(file.path.toCaseFolded()))
+            continue;
+        if (file.original && !fileHasDigest(backupPath(slug, file.path), file.original_hash)) {
+            setError(error, tr("Повреждена резервная копия файла %1").arg(file.path));
+            return false;
+        }
+        newOnly.append(file);
+    }
+
+    for (const FileRecord &file : qAsConst(newOnly)) {
+        const QString target = gamePath(file.path);
+        if (!file.original) {
+            if (!FileOps::removeFile(target)) {
+                setError(error, tr("Не удалось удалить файл обновления %1").arg(file.path));
+                return false;
+            }
+        } else if (!copyAtomically(backupPath(slug, file.path), target, error)
+                   || !fileHasDigest(target, file.original_hash)) {
+            setErrorIfEmpty(error, tr("Не удалось восстановить оригинал %1").arg(file.path));
+            return false;
+        }
+    }
+    for (const FileRecord &file : oldFiles) {
+        const QString target = gamePath(file.path);
+        if (!copyAtomically(updateSnapshotPath(slug, file.path), target, error)
+            || !fileHasDigest(target, file.hash)) {
+            setErrorIfEmpty(error, tr("Не удалось восстановить прежний файл %1").arg(file.path));
+            return false;
+        }
+    }
+    // Folders of paths that both versions have still hold the restored old files and stay.
+    QStringList createdDirs;
+    for (const FileRecord &file : newFiles)
+        createdDirs += file.created_dirs;
+    removeCreatedDirs(createdDirs);
+
+    installed.insert(slug, oldEntry);
+    if (!saveState(error) || !clearJournal(error))
+        return false;
+    // The backup folder stays: the old version's records still refer to it.
+    FileOps::removeManagedTree(storageRoot, kUpdateOld, modStorageName(slug));
+    return true;
+}
+
+bool Mods::restoreLayeredJournal(const QJsonObject &journal, QString *error)
+{
+    const QJsonValue oldMods = journal.value(QLatin1String("old_mods"));
+    const QJsonValue oldLayers = journal.value(QLatin1String("old_layers"));
+    const QJsonArray paths = journal.value(QLatin1String("paths")).toArray();
+    if (paths.isEmpty() || !oldMods.isObject() || !oldLayers.isObject()) {
+        setError(error, tr("Повреждён журнал изменения модов"));
+        return false;
+    }
+
+    struct Target
+    {
+        QString path;
+        QString hash; // empty: no file was there before the change
+    };
+    QList<Target> targets;
+    targets.reserve(paths.size());
+    // Every pre-image is checked before the first write, so a damaged store leaves the game
+    // folder exactly as the interrupted run left it.
+    for (const QJsonValue &value : paths) {
+        const QJsonObject element = value.toObject();
+        const Target target {element.value(QLatin1String("path")).toString(),
+                             element.value(QLatin1String("hash")).toString()};
+        if (!safeGameTarget(target.path, error)
+            || (!target.hash.isEmpty()
+                && (objectPath(target.hash).isEmpty()
+                    || !fileHasDigest(objectPath(target.hash), target.hash)))) {
+            setErrorIfEmpty(error, tr("Повреждена копия файла %1").arg(target.path));
+            return false;
+        }
+        targets.append(target);
+    }
+
+    for (const Target &target : qAsConst(targets)) {
+        if (target.hash.isEmpty()) {
+            if (!FileOps::removeFile(gamePath(target.path))) {
+                setError(error, tr("Не удалось удалить файл %1").arg(target.path));
+                return false;
+            }
+        } else if (!copyAtomically(objectPath(target.hash), gamePath(target.path), error)) {
+            return false;
+        }
+    }
+
+    installed = oldMods.toObject();
+    layers = oldLayers.toObject();
+    patches = journal.value(QLatin1String("old_patches")).toObject();
+    // Until the state is saved, state.json still describes the change just undone: the
+    // journal has to stay for the next start.
+    if (!saveState(error))
+        return false;
+    return clearJournal(error);
+}
+
+void Mods::removeCreatedDirs(const QStringList &folders) const
+{
+    QStringList ordered = folders;
+    ordered.removeDuplicates();
+    // A folder's path is longer than its parent's, so children always go first; folders of
+    // equal length cannot contain one another.
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &folder : qAsConst(ordered)) {
+        // The placeholder makes the walk treat the folder itself as a folder on the way: a
+        // link or a file there, or a link above it, stops the removal.
+        if (!safeRelativePath(folder) || !safeGameTarget(folder + QStringLiteral("/placeholder")))
+            continue;
+        const QString absolute = gamePath(folder);
+        if (QFileInfo(absolute).isDir())
+            FileOps::removeEmptyDir(absolute);
+    }
+}

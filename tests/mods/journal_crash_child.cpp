@@ -1,0 +1,98 @@
+// Drives one journaled operation of the engine on a game folder prepared by
+// tst_journalcrash, and can kill itself with SIGKILL right before its n-th file operation:
+//
+//     journal_crash_child <game folder> install|remove <n>
+//
+// n = 0 runs to the end and prints the file operations made, one per line. Exit codes:
+// 0 done, 1 the operation failed, 2 bad arguments, 3 the engine refused the folder.
+
+#include "mods/fileops.h"
+#include "mods/mods.h"
+#include "tests/mods/journalfixture.h"
+#include "tests/support/faultinjector.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <csignal>
+
+using namespace JournalFixture;
+
+class ModsTestPeer
+{
+public:
+    static void setInstalledEntry(Mods &mods, const QString &slug, const QJsonObject &entry)
+    {
+        mods.setInstalledEntry(slug, entry);
+    }
+    static void forget(Mods &mods, const QString &slug) { mods.installed.remove(slug); }
+};
+
+namespace {
+const QString kSlug = QStringLiteral("alpha");
+
+// A plain install in the engine's order: back up what the mod replaces, journal, copy the
+// staged files in, record the mod, delete the journal, drop the staged files.
+bool install(Mods &mods)
+{
+    const QList<Mods::FileRecord> records = recordsOf(alphaV1());
+    for (const Mods::FileRecord &record : records) {
+        if (record.original
+            && !Mods::copyAtomically(mods.gamePath(record.path), mods.backupPath(kSlug, record.path)))
+            return false;
+    }
+    if (!mods.writeJournal(QStringLiteral("install"), kSlug, records))
+        return false;
+    const QString staging = QStringLiteral("staging/") + mods.modStorageName(kSlug) + QLatin1Char('/');
+    for (const Mods::FileRecord &record : records) {
+        if (!Mods::copyAtomically(mods.statePath(staging + record.path), mods.gamePath(record.path)))
+            return false;
+    }
+    ModsTestPeer::setInstalledEntry(mods, kSlug, entryOf(QStringLiteral("1"), alphaV1()));
+    if (!mods.saveState() || !mods.clearJournal())
+        return false;
+    FileOps::removeManagedTree(mods.gamePath(QStringLiteral(".zel-mods")), QStringLiteral("staging"),
+                               mods.modStorageName(kSlug));
+    return true;
+}
+
+// A plain removal: journal, put the replaced files back, forget the mod, delete the
+// journal, drop the backups.
+bool remove(Mods &mods)
+{
+    const QList<Mods::FileRecord> records = mods.installedFiles(kSlug);
+    if (records.isEmpty() || !mods.writeJournal(QStringLiteral("remove"), kSlug, records)
+        || !mods.restoreFiles(kSlug, records))
+        return false;
+    ModsTestPeer::forget(mods, kSlug);
+    if (!mods.saveState() || !mods.clearJournal())
+        return false;
+    FileOps::removeManagedTree(mods.gamePath(QStringLiteral(".zel-mods")), QStringLiteral("backups"),
+                               mods.modStorageName(kSlug));
+    return true;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    bool numeric = false;
+    const int killAt = arguments.value(3).toInt(&numeric);
+    const QString mode = arguments.value(2);
+    if (arguments.size() != 4 || !numeric
+        || (mode != QLatin1String("install") && mode != QLatin1String("remove")))
+        return 2;
+
+    Mods mods(catalogUrl(), arguments.at(1));
+    if (!mods.isStateValid())
+        return 3;
+    FaultInjector faults;
+    if (killAt > 0)
+        faults.callAt(killAt, [] { std::raise(SIGKILL); });
+    const bool done = mode == QLatin1String("install") ? install(mods) : remove(mods);
+    QTextStream out(stdout);
+    for (const QString &line : faults.describe())
+        out << line << '\n';
+    return done ? 0 : 1;
+}

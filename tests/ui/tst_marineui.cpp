@@ -1,0 +1,408 @@
+#include "ui/marineui.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using MarineUi::ScriptedMessages;
+
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+
+namespace {
+
+bool near(QRgb actual, QRgb expected, int tolerance = 3)
+{
+    return qAbs(qRed(actual) - qRed(expected)) <= tolerance
+        && qAbs(qGreen(actual) - qGreen(expected)) <= tolerance
+        && qAbs(qBlue(actual) - qBlue(expected)) <= tolerance
+        && qAbs(qAlpha(actual) - qAlpha(expected)) <= tolerance;
+}
+
+QString describe(QRgb color)
+{
+    return QStringLiteral("#%1 alpha %2").arg(color & 0xffffff, 6, 16, QLatin1Char('0')).arg(qAlpha(color));
+}
+
+QImage argb(const QPixmap &pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// With ZEL_LOOK_PNG_DIR set, the rendered look is kept there for a person to review.
+void keepForReview(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZEL_LOOK_PNG_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QVERIFY(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+}
+
+const QRgb opaque = 0xff000000;
+
+} // namespace
+
+class TestMarineUi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answers_data();
+    void answers();
+    void answersInOrder();
+    void parentGoneWhileOpen();
+    void messageBoxLook();
+    void buttonStyle_data();
+    void buttonStyle();
+    void noticeIcon_data();
+    void noticeIcon();
+    void languageIcon_data();
+    void languageIcon();
+    void languageIconOutline_data();
+    void languageIconOutline();
+};
+
+void TestMarineUi::answers_data()
+{
+    QTest::addColumn<QMessageBox::StandardButtons>("buttons");
+    QTest::addColumn<QMessageBox::StandardButton>("defaultButton");
+    QTest::addColumn<QString>("answer"); // click, enter, close, none
+    QTest::addColumn<QMessageBox::StandardButton>("clicked");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("answered");
+
+    const QMessageBox::StandardButtons question = QMessageBox::Yes | QMessageBox::No;
+    const auto none = QMessageBox::NoButton;
+    using B = QMessageBox;
+
+    QTest::newRow("notice: Ok") << QMessageBox::StandardButtons(B::Ok) << none << "click" << B::Ok
+                                << int(B::Ok) << true;
+    QTest::newRow("notice: Enter") << QMessageBox::StandardButtons(B::Ok) << none << "enter" << none
+                                   << int(B::Ok) << true;
+    QTest::newRow("notice: closed") << QMessageBox::StandardButtons(B::Ok) << none << "close" << none
+                                    << int(B::Ok) << true;
+    QTest::newRow("question: Yes") << question << B::No << "click" << B::Yes << int(B::Yes) << true;
+    QTest::newRow("question: No") << question << B::No << "click" << B::No << int(B::No) << true;
+    QTest::newRow("question: Enter takes the default No")
+        << question << B::No << "enter" << none << int(B::No) << true;
+    QTest::newRow("question: Enter takes the default Yes")
+        << question << B::Yes << "enter" << none << int(B::Yes) << true;
+    QTest::newRow("question: closed is No") << question << B::No << "close" << none << int(B::No) << true;
+    QTest::newRow("Ok or Cancel: closed")
+        << (B::Ok | B::Cancel) << B::Ok << "close" << none << int(B::Cancel) << true;
+    QTest::newRow("question without an answer") << question << B::No << "none" << none << int(B::No) << false;
+    QTest::newRow("answer not on the box")
+        << QMessageBox::StandardButtons(B::Ok) << none << "click" << B::Yes << int(B::Ok) << false;
+    QTest::newRow("closing ignored by the box")
+        << (B::Save | B::Discard) << B::Save << "close" << none << int(B::NoButton) << false;
+}
+
+// The real box runs its modal loop and is answered the way a player would answer it.
+void TestMarineUi::answers()
+{
+    QFETCH(QMessageBox::StandardButtons, buttons);
+    QFETCH(QMessageBox::StandardButton, defaultButton);
+    QFETCH(QString, answer);
+    QFETCH(QMessageBox::StandardButton, clicked);
+    QFETCH(int, result);
+    QFETCH(bool, answered);
+
+    QWidget parent;
+    ScriptedMessages script;
+    if (answer == QLatin1String("click"))
+        script.click(clicked);
+    else if (answer == QLatin1String("enter"))
+        script.pressEnter();
+    else if (answer == QLatin1String("close"))
+        script.closeBox();
+    if (!answered)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^MarineUi: .*\"Title\"")));
+
+    QPointer<QMessageBox> seen;
+    script.setInspector([&](QMessageBox *box) {
+        seen = box;
+        QVERIFY(box->isVisible());
+        QVERIFY(box->isModal());
+        QCOMPARE(box->parentWidget(), &parent);
+    });
+
+    QCOMPARE(
+        MarineUi::message(&parent, QStringLiteral("Title"), QStringLiteral("Text"), buttons, defaultButton),
+        result);
+    QVERIFY2(seen.isNull(), "the box outlives the call");
+    QCOMPARE(script.pendingAnswers(), 0);
+    QCOMPARE(script.shown().size(), 1);
+    const MarineUi::ShownMessage &shown = script.shown().first();
+    QCOMPARE(shown.title, QStringLiteral("Title"));
+    QCOMPARE(shown.text, QStringLiteral("Text"));
+    QCOMPARE(shown.buttons, buttons);
+    QCOMPARE(shown.defaultButton, defaultButton);
+    QCOMPARE(shown.result, result);
+    QCOMPARE(shown.answered, answered);
+}
+
+void TestMarineUi::answersInOrder()
+{
+    ScriptedMessages script;
+    script.click(QMessageBox::Yes);
+    script.click(QMessageBox::No, 2);
+    const auto question = QMessageBox::Yes | QMessageBox::No;
+
+    QCOMPARE(MarineUi::message(nullptr, "first", "a", question, QMessageBox::No), int(QMessageBox::Yes));
+    {
+        // An inner script answers while it lives and leaves the outer queue alone.
+        ScriptedMessages inner;
+        inner.click(QMessageBox::Yes);
+        QCOMPARE(MarineUi::message(nullptr, "inner", "b", question, QMessageBox::No), int(QMessageBox::Yes));
+        QCOMPARE(inner.shown().size(), 1);
+    }
+    QCOMPARE(MarineUi::message(nullptr, "second", "c", question, QMessageBox::No), int(QMessageBox::No));
+    QCOMPARE(MarineUi::message(nullptr, "third", "d", question, QMessageBox::No), int(QMessageBox::No));
+
+    QCOMPARE(script.pendingAnswers(), 0);
+    QStringList titles;
+    for (const MarineUi::ShownMessage &shown : script.shown())
+        titles << shown.title;
+    QCOMPARE(titles, QStringList({"first", "second", "third"}));
+    QCOMPARE(ScriptedMessages::active(), &script);
+}
+
+// The box is the parent's child: a parent destroyed while the question is open takes the box
+// with it, and the call answers NoButton, never Yes, without touching the freed box.
+void TestMarineUi::parentGoneWhileOpen()
+{
+    auto *parent = new QWidget;
+    ScriptedMessages script;
+    script.click(QMessageBox::Yes);
+    script.setInspector([parent](QMessageBox *) { delete parent; });
+
+    QCOMPARE(
+        MarineUi::message(parent, "question", "text", QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
+        int(QMessageBox::NoButton));
+    QCOMPARE(script.pendingAnswers(), 1);
+    QCOMPARE(script.shown().size(), 1);
+    QVERIFY(!script.shown().first().answered);
+}
+
+void TestMarineUi::messageBoxLook()
+{
+    const QString text = QStringLiteral("<b>Не удалось</b> установить мод: файл занят другим процессом, "
+                                        "закройте игру и попробуйте ещё раз. Long lines wrap inside a fixed "
+                                        "column instead of widening the box.");
+    QMessageBox plain;
+    const Qt::WindowFlags plainFlags = plain.windowFlags();
+
+    ScriptedMessages script;
+    script.click(QMessageBox::No);
+    QImage shot;
+    script.setInspector([&](QMessageBox *box) {
+        QCOMPARE(box->objectName(), QStringLiteral("marineMessageBox"));
+        QCOMPARE(box->windowFlags(), plainFlags & ~Qt::WindowContextHelpButtonHint);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Удаление модов"));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->text(), text);
+        QCOMPARE(argb(box->iconPixmap()), argb(MarineUi::noticeIcon()));
+        QVERIFY(box->width() >= 500);
+
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QCOMPARE(label->width(), 420);
+        QVERIFY(label->wordWrap());
+        QVERIFY(label->height() >= 3 * label->fontMetrics().height());
+        QCOMPARE(label->font().pointSize(), 10);
+
+        shot = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(QColor(shot.pixel(1, 1)), QColor(0x14242d));
+
+        // Away from text and border, a button shows its own fill.
+        QAbstractButton *no = box->button(QMessageBox::No);
+        const QPoint inside = no->mapTo(box, QPoint(4, no->height() / 2));
+        QVERIFY2(near(shot.pixel(inside), opaque | 0x25424d), qPrintable(describe(shot.pixel(inside))));
+        QCOMPARE(no->font().bold(), true);
+
+        // The text is drawn in the palette's text colour straight on the background.
+        const QRect area(label->mapTo(box, QPoint(0, 0)), label->size());
+        bool textColour = false;
+        for (int y = area.top(); y <= area.bottom() && !textColour; ++y) {
+            for (int x = area.left(); x <= area.right() && !textColour; ++x)
+                textColour = near(shot.pixel(x, y), opaque | 0xedf8f7, 24);
+        }
+        QVERIFY(textColour);
+        QCOMPARE(QColor(shot.pixel(area.topLeft())), QColor(0x14242d));
+    });
+
+    QCOMPARE(MarineUi::message(nullptr, QStringLiteral("Удаление модов"), text,
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
+             int(QMessageBox::No));
+    QVERIFY(!shot.isNull());
+    keepForReview(shot, QStringLiteral("message-box"));
+}
+
+void TestMarineUi::buttonStyle_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QRgb>("fill");
+    QTest::addColumn<QRgb>("border");
+
+    QTest::newRow("normal") << "normal" << QRgb(0x25434e) << QRgb(0x6c9ba1);
+    QTest::newRow("hover") << "hover" << QRgb(0x35616c) << QRgb(0xa9eae6);
+    QTest::newRow("pressed") << "pressed" << QRgb(0x1d535d) << QRgb(0x6c9ba1);
+    QTest::newRow("disabled") << "disabled" << QRgb(0x23353d) << QRgb(0x4b666c);
+}
+
+void TestMarineUi::buttonStyle()
+{
+    QFETCH(QString, state);
+    QFETCH(QRgb, fill);
+    QFETCH(QRgb, border);
+
+    QPushButton button(QStringLiteral("Установить"));
+    MarineUi::styleButton(&button);
+
+    button.resize(160, 40);
+    button.ensurePolished(); // as on showing
+    if (state == QLatin1String("hover")) {
+        // What the application delivers when the pointer enters and moves over the button.
+        button.setAttribute(Qt::WA_UnderMouse);
+        QMouseEvent move(QEvent::MouseMove, QPointF(80, 20), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&button, &move);
+    } else if (state == QLatin1String("pressed"))
+        button.setDown(true);
+    else if (state == QLatin1String("disabled"))
+        button.setEnabled(false);
+
+    const QImage image = button.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    keepForReview(image, QStringLiteral("button-") + state);
+    QVERIFY2(near(image.pixel(4, 20), opaque | fill), qPrintable(describe(image.pixel(4, 20))));
+    QVERIFY2(near(image.pixel(0, 20), opaque | border), qPrintable(describe(image.pixel(0, 20))));
+    QVERIFY2(near(image.pixel(80, 39), opaque | border), qPrintable(describe(image.pixel(80, 39))));
+    QVERIFY(button.font().bold());
+    QCOMPARE(button.font().pointSize(), 10);
+}
+
+void TestMarineUi::noticeIcon_data()
+{
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QRgb>("expected");
+
+    QTest::newRow("corner") << QPoint(0, 0) << QRgb(0);
+    QTest::newRow("far corner") << QPoint(47, 47) << QRgb(0);
+    QTest::newRow("just outside the ring") << QPoint(24, 0) << QRgb(0);
+    QTest::newRow("ring") << QPoint(24, 3) << (opaque | 0x6bc7cb);
+    QTest::newRow("disc") << QPoint(12, 24) << (opaque | 0x153541);
+    QTest::newRow("stroke top") << QPoint(24, 15) << (opaque | 0xeffbfa);
+    QTest::newRow("stroke") << QPoint(24, 22) << (opaque | 0xeffbfa);
+    QTest::newRow("gap above the dot") << QPoint(24, 30) << (opaque | 0x153541);
+    QTest::newRow("dot") << QPoint(24, 34) << (opaque | 0xeffbfa);
+    QTest::newRow("below the dot") << QPoint(24, 37) << (opaque | 0x153541);
+}
+
+void TestMarineUi::noticeIcon()
+{
+    QFETCH(QPoint, pixel);
+    QFETCH(QRgb, expected);
+
+    const QPixmap icon = MarineUi::noticeIcon();
+    QCOMPARE(icon.size(), QSize(48, 48));
+    const QImage image = argb(icon);
+    keepForReview(image, QStringLiteral("notice-icon"));
+    QVERIFY2(near(image.pixel(pixel), expected), qPrintable(describe(image.pixel(pixel))));
+}
+
+void TestMarineUi::languageIcon_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QRgb>("expected");
+
+    const QSize grid(64, 64);
+    const QRgb white = opaque | 0xf6faf9, red = opaque | 0xc83b4e;
+    QTest::newRow("ru corner") << false << grid << QPoint(0, 0) << QRgb(0);
+    QTest::newRow("ru outer ring") << false << grid << QPoint(32, 3) << (opaque | 0x6bc7cb);
+    QTest::newRow("ru disc") << false << grid << QPoint(10, 32) << (opaque | 0x102832);
+    QTest::newRow("ru white") << false << grid << QPoint(32, 19) << white;
+    QTest::newRow("ru blue") << false << grid << QPoint(32, 31) << (opaque | 0x2752a0);
+    QTest::newRow("ru red") << false << grid << QPoint(32, 44) << red;
+    QTest::newRow("en field") << true << grid << QPoint(18, 26) << (opaque | 0x183a73);
+    QTest::newRow("en cross") << true << grid << QPoint(32, 32) << red;
+    QTest::newRow("en cross edge") << true << grid << QPoint(27, 20) << white;
+    QTest::newRow("en diagonal") << true << grid << QPoint(20, 20) << red;
+    QTest::newRow("en diagonal edge") << true << grid << QPoint(23, 19) << white;
+    QTest::newRow("en other diagonal") << true << grid << QPoint(43, 20) << red;
+    QTest::newRow("en disc") << true << grid << QPoint(53, 32) << (opaque | 0x102832);
+    QTest::newRow("en half size centre") << true << QSize(32, 32) << QPoint(16, 16) << red;
+    QTest::newRow("ru upright centre") << false << QSize(32, 48) << QPoint(16, 24) << (opaque | 0x2752a0);
+    QTest::newRow("ru upright top stripe") << false << QSize(32, 48) << QPoint(16, 15) << white;
+    QTest::newRow("ru upright side is transparent") << false << QSize(32, 48) << QPoint(1, 10) << QRgb(0);
+    QTest::newRow("ru upright top is disc") << false << QSize(32, 48) << QPoint(16, 6) << (opaque | 0x102832);
+}
+
+void TestMarineUi::languageIcon()
+{
+    QFETCH(bool, english);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, pixel);
+    QFETCH(QRgb, expected);
+
+    const QPixmap icon = MarineUi::languageIcon(english, size);
+    QCOMPARE(icon.size(), size);
+    const QImage image = argb(icon);
+    keepForReview(
+        image,
+        QStringLiteral("language-%1-%2x%3").arg(english ? "en" : "ru").arg(size.width()).arg(size.height()));
+    QVERIFY2(near(image.pixel(pixel), expected), qPrintable(describe(image.pixel(pixel))));
+}
+
+void TestMarineUi::languageIconOutline_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QSize>("size");
+
+    for (bool english : {false, true}) {
+        for (const QSize &size :
+             {QSize(64, 64), QSize(32, 48), QSize(48, 32), QSize(20, 20), QSize(150, 150)}) {
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1 %2x%3").arg(english ? "en" : "ru").arg(size.width()).arg(size.height())))
+                << english << size;
+        }
+    }
+}
+
+// The badge is an ellipse of the whole size: fully opaque inside its rim, fully transparent
+// outside, whatever the size and shape of the button.
+void TestMarineUi::languageIconOutline()
+{
+    QFETCH(bool, english);
+    QFETCH(QSize, size);
+
+    const QImage image = argb(MarineUi::languageIcon(english, size));
+    QCOMPARE(image.size(), size);
+    keepForReview(
+        image,
+        QStringLiteral("language-%1-%2x%3").arg(english ? "en" : "ru").arg(size.width()).arg(size.height()));
+    const double sx = size.width() / 64.0, sy = size.height() / 64.0;
+    // The ring's outer edge lies 30 grid units from the centre, its inner edge 28; allow a
+    // pixel and a half of antialiasing on either side.
+    const double margin = 1.5;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const double dx = x + 0.5 - 32 * sx, dy = y + 0.5 - 32 * sy;
+            const auto within = [dx, dy](double rx, double ry) {
+                return (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry) <= 1.0;
+            };
+            const int alpha = qAlpha(image.pixel(x, y));
+            const QString where = QStringLiteral("(%1, %2) alpha %3").arg(x).arg(y).arg(alpha);
+            if (!within(30 * sx + margin, 30 * sy + margin))
+                QVERIFY2(alpha == 0, qPrintable(where));
+            else if (within(28 * sx - margin, 28 * sy - margin))
+                QVERIFY2(alpha == 255, qPrintable(where));
+        }
+    }
+    QVERIFY(MarineUi::languageIcon(english, QSize(0, 0)).isNull());
+}
+
+QTEST_MAIN(TestMarineUi)
+#include "tst_marineui.moc"

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QTranslator>
+
+
+// The launcher's interface language: loads and installs the embedded catalogue of the
+// language stored in the game's own language file, switches between the languages, and
+// stores every switch back in that file, so the game and the launcher start in the language
+// chosen last in either.
+//
+// The translation that is installed in the application is the inner member `translator`,
+// never this object. It stays installed for the object's lifetime.
+class Translator : public QTranslator
+{
+    Q_OBJECT
+
+public:
+    enum availableLanguages { langRussian = 0, langEnglish = 1 };
+
+    Translator();
+    ~Translator() override;
+
+    int getCurrentLang() const { return currentLang; }
+    // Switches to the next language in the switching order and applies it.
+    void incrementCurrentLang();
+    // Loads and installs the language's catalogue, announces it and stores it in the
+    // language file. When the catalogue cannot be loaded, nothing changes (the previous
+    // language stays current and installed) and the result is false.
+    bool setCurrentLang(availableLanguages language);
+    QString getCurrentPathLangPix() const;
+
+signals:
+    // After a switched catalogue is installed and before the language file is rewritten.
+    void langChanged();
+
+private:
+    static void showFileError();
+    bool languageFileAvailable() const;
+
+    friend class TranslatorTestPeer;
+
+    QTranslator translator;
+    QList<availableLanguages> languages;
+    QString languageFile;
+    QMap<int, QString> buttonPictures;
+    QMap<int, QString> catalogues;
+    QMap<int, QString> languageNames;
+    int currentLang = langRussian;
+};
