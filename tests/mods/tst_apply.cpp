@@ -1,6 +1,7 @@
 #include "mods/digest.h"
 #include "mods/fileops.h"
 #include "mods/mods.h"
+#include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
 
 #include <QtTest>
@@ -48,16 +49,6 @@ QJsonObject storedState(const TestGameFolder &game)
     return QJsonDocument::fromJson(game.readFile(QStringLiteral(".zel-mods/state.json"))).object();
 }
 
-// Counts the engine's file operations, or fails exactly the n-th one.
-struct FaultCounter
-{
-    explicit FaultCounter(int failAt = 0)
-    {
-        FileOps::setFaultHook([this, failAt](FileOps::Op, const QString &) { return ++count != failAt; });
-    }
-    ~FaultCounter() { FileOps::setFaultHook(nullptr); }
-    int count = 0;
-};
 } // namespace
 
 class TestApply : public QObject
@@ -260,10 +251,11 @@ void TestApply::failureAtEveryStep()
         QString error;
         {
             Mods mods(kCatalog, game.path());
-            FaultCounter faults(failAt);
+            FaultInjector faults;
+            faults.failAt(failAt);
             succeeded = update ? mods.applyUpdate(QStringLiteral("m"), entry("2"), next, &error)
                                : mods.applyInstall(QStringLiteral("m"), entry("2"), next, &error);
-            operations = faults.count;
+            operations = faults.count();
         }
         if (failAt == 0 || failAt > operations) {
             if (!succeeded)
