@@ -68,6 +68,67 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.commit();
 }
 
+NewFile::NewFile(const QString &path)
+    : m_path(path)
+{
+}
+
+NewFile::~NewFile()
+{
+    cancel();
+}
+
+bool NewFile::open()
+{
+    if (m_file)
+        return false;
+    auto file = std::make_unique<QFile>(m_path);
+    // NewOnly creates with O_EXCL, which also refuses a dangling link at the path instead of
+    // writing through it. Unbuffered, so that a short write shows in the count at once.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return false;
+    m_file = std::move(file);
+    m_failed = false;
+    return true;
+}
+
+bool NewFile::write(const char *data, qint64 length)
+{
+    if (!m_file || m_failed)
+        return false;
+    if (length > 0 && m_file->write(data, length) != length)
+        m_failed = true;
+    return !m_failed;
+}
+
+bool NewFile::commit()
+{
+    // Asked with every byte written and nothing kept yet, like a whole-file write: a test
+    // that stops the process here leaves a file that no commit vouched for.
+    if (!m_file || m_failed || m_file->error() != QFileDevice::NoError || !permitted(Op::Write, m_path)) {
+        cancel();
+        return false;
+    }
+    m_file->close();
+    const bool ok = m_file->error() == QFileDevice::NoError;
+    if (!ok) {
+        cancel();
+        return false;
+    }
+    m_file.reset();
+    return true;
+}
+
+void NewFile::cancel()
+{
+    if (!m_file)
+        return;
+    // Only a file this object created is ever removed here.
+    m_file->close();
+    m_file->remove();
+    m_file.reset();
+}
+
 bool removeFile(const QString &path)
 {
     if (!entryExists(path))

@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QFile;
 
 // Every change the engine makes on disk goes through these few calls, so that one seam
 // can make any of them fail (or stop the process right there) in tests, the way a failing
@@ -11,7 +14,7 @@
 namespace FileOps {
 
 enum class Op {
-    Write,      // a whole file written (writeBytes)
+    Write,      // a whole file written (writeBytes, NewFile)
     Copy,       // a verified copy (Mods::copyAtomically)
     Remove,     // a file or link deleted
     Rename,     // an entry moved to another name
@@ -23,9 +26,9 @@ enum class Op {
 const char *opName(Op op);
 
 // Asked before each operation with the path it is about to change (a write or a copy: with
-// its new bytes in the temporary file, right before they replace the target); returning
-// false makes that operation fail as if the device refused it. An empty hook restores
-// normal behaviour.
+// its new bytes in the temporary file, right before they replace the target; a NewFile:
+// with its bytes written, right before commit keeps them); returning false makes that
+// operation fail as if the device refused it. An empty hook restores normal behaviour.
 using FaultHook = std::function<bool(Op op, const QString &path)>;
 void setFaultHook(FaultHook hook);
 
@@ -35,6 +38,32 @@ bool permitted(Op op, const QString &path);
 // Writes the bytes as the file's whole new content through a save file, committed only when
 // every byte reached the disk; otherwise the previous file stays as it was.
 bool writeBytes(const QString &path, const QByteArray &bytes);
+
+// A file that did not exist before, written in pieces as its bytes arrive (an archive entry
+// being inflated), for content too large to hold in memory. Nothing is ever replaced: open()
+// refuses an existing entry at the path, links included. The file stays only when commit()
+// succeeds, which needs every write taken whole; a failed commit, cancel() or destroying the
+// object uncommitted removes it again.
+// Unlike writeBytes it is not synced to disk on commit: such files are scratch copies (the
+// staging folder) that the caller syncs or throws away as a whole.
+class NewFile
+{
+public:
+    explicit NewFile(const QString &path);
+    ~NewFile();
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    bool open();
+    bool write(const char *data, qint64 length);
+    bool commit();
+    void cancel();
+
+private:
+    QString m_path;
+    std::unique_ptr<QFile> m_file;
+    bool m_failed = false;
+};
 
 // Deletes a file or a link (not a folder); true when nothing is left at the path.
 bool removeFile(const QString &path);

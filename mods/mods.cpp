@@ -20,8 +20,15 @@ Mods::Mods(const QUrl &catalogUrl, const QString &gameDirectory, QObject *parent
     }
 
     // Catalog cache.
+    loadCatalogCache();
 
     // Updates state.
+    loadUpdatesState();
+    // The cached catalog stands in for a previous updates answer only while none exists.
+    if (updatesLoaded) {
+        cachedCatalog = QJsonObject();
+        hasCachedCatalog = false;
+    }
 
     // Installed state.
     QString error;

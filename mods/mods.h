@@ -75,10 +75,31 @@ public:
     bool storeObject(const QString &source, const QString &digest, QString *error = nullptr) const;
 
     // --- Mod service client and catalog cache (catalogclient.cpp) ---
+    // The mod service's own catalog, used when neither the environment nor launcher.ini
+    // names another.
+    static QUrl defaultCatalogUrl();
+    // A service path ("/mods/api/stats", a detail path with its query) on the catalog's host.
+    QUrl endpoint(const QString &path) const;
+    // Every reply that arrives ends in one catalogStatus; with a catalog, statistics follow.
+    void refreshCatalog();
+    void requestDetail(const QString &slug, const QString &language);
+    // Tests only: shorter idle time-outs for API answers and for archives, so no test waits
+    // for the shipped 15 s and 30 s; 0 restores a shipped value.
+    static void setIdleTimeoutsForTests(int apiMilliseconds, int archiveMilliseconds);
 
     // --- Game-version status (gameversion.cpp) ---
+    void setLocalGameVersion(const QString &version);
+    // "current", "outdated", "future" or "unknown" against localGameVersion().
+    QString localGameStatus(const QString &slug) const;
+    QString installedGameStatus(const QString &slug) const;
+    // The catalog offers another release of an installed catalog mod.
+    bool installedUpdateAvailable(const QString &slug) const;
 
     // --- Updates feed, news and unread state (updates.cpp) ---
+    void refreshUpdates();
+    // Acknowledges everything unread; false (and nothing cleared) when it cannot be saved.
+    bool markUpdatesSeen();
+    bool newsEntryUnread(const QJsonObject &entry) const;
 
     // --- Installed-state file (state.cpp) ---
     // One installed file of a mod, as state.json and the journal keep it. The fields
@@ -120,6 +141,18 @@ public:
     // --- Install and update road (installroad.cpp) ---
 
     // --- Manifest validation and archive staging (staging.cpp) ---
+    // Checks a mod manifest against the selected slug, the path rules, the size limits
+    // (those of local mods when local is set) and the files of the other installed mods;
+    // appends one record per file entry, in manifest order, to files.
+    bool validateManifest(const QString &slug, const QJsonObject &manifest, QList<FileRecord> *files,
+                          QString *error = nullptr, bool local = false) const;
+    // Unpacks the archive into the slug's staging folder, accepting exactly the files of the
+    // records, each byte for byte. Files verified before a failure stay: the caller removes
+    // the staging folder after every attempt.
+    bool stageArchive(const QString &zipPath, const QString &slug, const QList<FileRecord> &files,
+                      QString *error = nullptr) const;
+    // staging/<storage name> in the storage root, or a relative path inside it.
+    QString stagingPath(const QString &slug, const QString &path = QString()) const;
 
     // --- Local ZIP mods (localarchive.cpp) ---
 
@@ -165,10 +198,41 @@ private:
     void markStateInvalid(const QString &message);
 
     // --- Mod service client and catalog cache: private ---
+    // Idle limits of every request: API answers and manifests, and archives.
+    static int apiIdleTimeout();
+    static int archiveIdleTimeout();
+    // Aborts the reply after that long without received data; every progress restarts it.
+    static void setTimeout(QNetworkReply *reply, int milliseconds);
+    // Aborts the reply as soon as its body passes the cap, so a faulty server cannot fill
+    // memory.
+    static void capBody(QNetworkReply *reply, qint64 cap);
+    // The body of a finished reply as one JSON object; false when it passed the cap or is
+    // anything else. body receives the bytes as they came.
+    static bool readObjectBody(QNetworkReply *reply, qint64 cap, QJsonObject *object, QByteArray *body = nullptr);
+    // A file under the storage root as one JSON object, read no further than one byte past
+    // the cap; false when it cannot be opened, is larger or is anything else.
+    bool readObjectFile(const QString &name, qint64 cap, QJsonObject *object) const;
+    // The catalog URL as catalog.source and updates.json store it.
+    QByteArray encodedCatalogUrl() const;
+    void loadCatalogCache();
+    void onCatalogReply(QNetworkReply *reply);
+    void refreshStats();
+    void onStatsReply(QNetworkReply *reply);
+    bool mergeStats(const QJsonObject &answer);
+    void onDetailReply(QNetworkReply *reply, const QString &slug, const QByteArray &etagAtRequest);
 
     // --- Game-version status: private ---
 
     // --- Updates feed, news and unread state: private ---
+    void loadUpdatesState();
+    void onUpdatesReply(QNetworkReply *reply);
+    void acceptUpdates(const QJsonObject &answer, const QByteArray &etag);
+    void updateUnreadSets(const QJsonObject &answerMods);
+    void walkNews(const QJsonObject &answerMods, const QJsonObject &previous, bool feedWasEmpty);
+    void processComments(const QJsonArray &comments, const QJsonObject &answerMods);
+    void addNews(const QString &slug, const QJsonObject &entry, const QJsonObject &previous, bool isNew);
+    void trimNews();
+    bool saveUpdatesState() const;
 
     // --- Installed-state file: private ---
     // Stores an installed entry under the slug with its archive_hash in lower case, whatever
@@ -204,6 +268,19 @@ private:
     // --- Repair removal of all mods: private ---
 
     // --- Three-way line merge step (mergestep.cpp): private ---
+    // The merge step of the layered change, for a layered path whose owners (two or more)
+    // bring differing versions and that no compatibility patch resolves. layerPath is spelled
+    // as in the game folder and key is its case-folded form; baseHash is empty when the game
+    // had no file there; versionHashes and owners are in owner order; slug is the mod being
+    // changed. Every object named must already be verified in the object store.
+    // True: the merged text is stored as the object *effectiveHash; the caller records it with
+    // the resolution "merged". False: the layered change stops. On a conflict (a path that
+    // cannot be merged, clashing edits, a definition changed twice, a limit) the key goes into
+    // conflictPaths and *error names the other owners; a stored object that cannot be read or
+    // an existing merged object with other content fail without a message or a conflict.
+    bool mergeLayerVersions(const QString &layerPath, const QString &key, const QString &baseHash,
+                            const QStringList &versionHashes, const QStringList &owners, const QString &slug,
+                            QString *effectiveHash, QString *error);
 
     // --- Layered change: private ---
 

@@ -40,3 +40,12 @@ bool isSafeRelativePath(const QString &path)
     }
     return true;
 }
+
+bool containsControlCharacter(const QString &text)
+{
+    for (const QChar character : text) {
+        if (character.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}

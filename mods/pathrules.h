@@ -11,3 +11,8 @@ bool isSafeRelativePath(const QString &path);
 // True when one path part names a Windows device (CON, NUL, COM1, LPT², CONIN$ ...),
 // alone or followed by "." and anything.
 bool isDeviceName(const QString &part);
+
+// True when the text holds a control character (U+0000-U+001F, U+007F-U+009F). Names that
+// come from a server or an archive refuse these on top of the path check: no file system
+// needs them, and they can hide what a name really says.
+bool containsControlCharacter(const QString &text);

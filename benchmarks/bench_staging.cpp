@@ -1,0 +1,209 @@
+// Staging a mod archive (512 MiB in 2,000 files by default) with Mods::stageArchive against
+// `unzip -o` of the same archive into a fresh folder, in the same run, with the memory our
+// staging needs above the idle process. The archive is made by `zip` from generated files:
+// scripts that compress well, structured binaries that compress somewhat, and random data
+// that does not compress at all (stored, as zip does with packed textures).
+
+#include "benchmark.h"
+#include "mods/digest.h"
+#include "mods/mods.h"
+#include "tests/support/processmemory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+// xorshift64*: the same files on every run and every machine.
+class Random
+{
+public:
+    explicit Random(quint64 seed)
+        : m_state(seed * 0x9E3779B97F4A7C15ull + 1)
+    {
+    }
+    quint64 next()
+    {
+        m_state ^= m_state >> 12;
+        m_state ^= m_state << 25;
+        m_state ^= m_state >> 27;
+        return m_state * 0x2545F4914F6CDD1Dull;
+    }
+
+private:
+    quint64 m_state;
+};
+
+QByteArray generate(int kind, qint64 size, Random &random)
+{
+    static const char *const words[] = {"int ",   "void ", "if (",  "return ", "ship", "cannon",
+                                        "sail",   "crew",  "= ",    "+ 1;\n",  "    ", "// ",
+                                        "float ", "ref ",  "trade", "port"};
+    QByteArray bytes;
+    bytes.reserve(int(size));
+    if (kind == 0) { // script text
+        while (bytes.size() < size) {
+            const quint64 value = random.next();
+            bytes.append(words[value & 15]).append(words[(value >> 4) & 15]);
+            bytes.append(QByteArray::number(int((value >> 8) % 1000)));
+        }
+    } else if (kind == 1) { // records with a little noise
+        while (bytes.size() < size) {
+            const quint64 value = random.next();
+            const char record[16] = {
+                1, 0, 0, 0, char(value), char(value >> 8), 0, 0, 0x40, 0, 0, 0, char(value >> 16), 0, 0, 0};
+            bytes.append(record, 16);
+        }
+    } else { // packed data
+        while (bytes.size() < size) {
+            const quint64 value = random.next();
+            bytes.append(reinterpret_cast<const char *>(&value), 8);
+        }
+    }
+    bytes.truncate(int(size));
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 totalMiB = argc > 1 ? QByteArray(argv[1]).toLongLong() : 512;
+    const int fileCount = argc > 2 ? QByteArray(argv[2]).toInt() : 2000;
+    const int runs = 3;
+    const qint64 total = totalMiB * 1024 * 1024;
+
+    QTemporaryDir work;
+    const QString source = work.filePath(QStringLiteral("source"));
+    const QString gameDir = work.filePath(QStringLiteral("game"));
+    const QString archive = work.filePath(QStringLiteral("mod.zip"));
+    QDir().mkpath(gameDir + QStringLiteral("/Program"));
+    QDir().mkpath(gameDir + QStringLiteral("/RESOURCE"));
+
+    // Sizes spread from a few KiB to several MiB, scaled to the exact total.
+    Random random(565);
+    QList<double> weights;
+    double weightSum = 0;
+    for (int i = 0; i < fileCount; ++i) {
+        const double u = double(random.next() % 1000000) / 1000000.0;
+        weights.append(0.02 + u * u * u * 8);
+        weightSum += weights.last();
+    }
+    QJsonArray manifestFiles;
+    qint64 written = 0;
+    for (int i = 0; i < fileCount; ++i) {
+        const qint64 size =
+            i == fileCount - 1 ? total - written : qint64(double(total) * weights.at(i) / weightSum);
+        const int kind = i % 3;
+        const QString path = kind == 0
+            ? QStringLiteral("Program/scripts/part%1/file%2.c").arg(i % 40).arg(i)
+            : QStringLiteral("RESOURCE/%1/set%2/file%3.bin")
+                  .arg(kind == 1 ? QStringLiteral("models") : QStringLiteral("textures"))
+                  .arg(i % 25)
+                  .arg(i);
+        const QByteArray bytes = generate(kind, size, random);
+        const QString target = source + QLatin1Char('/') + path;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            bench::out() << "cannot write " << target << Qt::endl;
+            return 1;
+        }
+        manifestFiles.append(QJsonObject {{"path", path},
+                                          {"hash", QString::fromLatin1(Digest::hexOf(Digest::Sha256, bytes))},
+                                          {"size", double(size)}});
+        written += size;
+    }
+    if (!bench::runTool(QStringLiteral("zip"),
+                        {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral("Program"),
+                         QStringLiteral("RESOURCE")},
+                        nullptr, source)) {
+        bench::out() << "zip failed (scripts/bench.sh installs it)" << Qt::endl;
+        return 1;
+    }
+    QDir(source).removeRecursively();
+
+    const QString slug = QStringLiteral("bench-mod");
+    Mods mods(QUrl(QStringLiteral("http://127.0.0.1:9/mods/api/catalog")), gameDir);
+    QList<Mods::FileRecord> records;
+    QString error;
+    const QJsonObject manifest {{"mod_slug", slug}, {"files", manifestFiles}};
+    if (!mods.validateManifest(slug, manifest, &records, &error)) {
+        bench::out() << "manifest refused: " << error << Qt::endl;
+        return 1;
+    }
+    const QString fresh = work.filePath(QStringLiteral("unzipped"));
+    const bool timeTool = QFileInfo::exists(QStringLiteral("/usr/bin/time"));
+    const QString rssFile = work.filePath(QStringLiteral("unzip-rss"));
+    const auto runUnzip = [&] {
+        QStringList arguments {QStringLiteral("-o"), QStringLiteral("-q"), archive, QStringLiteral("-d"),
+                               fresh};
+        if (timeTool)
+            arguments = QStringList {QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"),
+                                     rssFile, QStringLiteral("unzip")}
+                + arguments;
+        return bench::runTool(timeTool ? QStringLiteral("/usr/bin/time") : QStringLiteral("unzip"),
+                              arguments);
+    };
+    // The idle figure is taken before the first staging, so the peak covers every run. One
+    // untimed run of each reads the archive into the page cache for both.
+    const qint64 idleKiB = ProcessMemory::residentKiB();
+    const bool peakKnown = ProcessMemory::resetPeak();
+    if (!runUnzip() || !mods.stageArchive(archive, slug, records, &error)) {
+        bench::out() << "warm-up failed: " << error << Qt::endl;
+        return 1;
+    }
+
+    double ours = 1e30;
+    double tool = 1e30;
+    bool ok = true;
+    for (int run = 0; run < runs && ok; ++run) {
+        // Clearing the previous output and writing back dirty pages stay outside both timings.
+        QDir(mods.stagingPath(slug)).removeRecursively();
+        QDir(fresh).removeRecursively();
+        ::sync();
+        ours = std::min(
+            ours, bench::bestOf(1, [&] { ok = ok && mods.stageArchive(archive, slug, records, &error); }));
+        ::sync();
+        tool = std::min(tool, bench::bestOf(1, [&] { ok = ok && runUnzip(); }));
+    }
+    const qint64 peakKiB = ProcessMemory::peakResidentKiB();
+    if (!ok) {
+        bench::out() << "a run failed: " << error << Qt::endl;
+        return 1;
+    }
+    QFile rss(rssFile);
+    const qint64 unzipKiB =
+        timeTool && rss.open(QIODevice::ReadOnly) ? rss.readAll().trimmed().toLongLong() : -1;
+    const double mib = double(totalMiB);
+    const double growthMiB = (peakKiB - idleKiB) / 1024.0;
+    bench::out()
+        << QStringLiteral("staging %1 MiB in %2 files (archive %3 MiB), best of %4\n")
+               .arg(totalMiB)
+               .arg(fileCount)
+               .arg(QFileInfo(archive).size() / 1048576.0, 0, 'f', 0)
+               .arg(runs)
+        << QStringLiteral("  Mods::stageArchive   %1 s  %2 MiB/s\n")
+               .arg(ours, 0, 'f', 2)
+               .arg(mib / ours, 0, 'f', 0)
+        << QStringLiteral("  unzip -o             %1 s  %2 MiB/s\n")
+               .arg(tool, 0, 'f', 2)
+               .arg(mib / tool, 0, 'f', 0)
+        << QStringLiteral("  time ratio (ours / unzip): %1 (target at most 2.00)\n")
+               .arg(ours / tool, 0, 'f', 2)
+        << (peakKnown ? QStringLiteral("  peak RSS above idle: %1 MiB (idle %2 MiB; target under 64 MiB)\n")
+                            .arg(growthMiB, 0, 'f', 1)
+                            .arg(idleKiB / 1024.0, 0, 'f', 1)
+                      : QStringLiteral("  peak RSS above idle: unknown (no /proc/self/clear_refs)\n"))
+        << (unzipKiB >= 0
+                ? QStringLiteral("  unzip's own peak RSS: %1 MiB\n").arg(unzipKiB / 1024.0, 0, 'f', 1)
+                : QString())
+        << Qt::flush;
+    return 0;
+}

@@ -1,0 +1,225 @@
+#include "mods/archivereader.h"
+
+#include "mods/digest.h"
+#include "mods/fileops.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+
+#include <zip.h>
+
+#include <limits>
+#include <memory>
+
+namespace {
+constexpr quint32 kTypeMask = 0170000;
+constexpr quint32 kTypeFolder = 0040000;
+constexpr quint32 kTypeFile = 0100000;
+constexpr quint32 kTypeLink = 0120000;
+constexpr quint32 kDosFolderAttribute = 0x10;
+
+// The upper half of code page 437; the lower half is ASCII.
+const char16_t kCp437High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+QString decodeName(const QByteArray &raw)
+{
+    // IgnoreHeader keeps a leading byte-order mark as a character instead of dropping it, so
+    // no two names decode alike.
+    static QTextCodec *const utf8Codec = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString utf8 = utf8Codec->toUnicode(raw.constData(), raw.size(), &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return utf8;
+    QString text;
+    text.reserve(raw.size());
+    for (const char byte : raw) {
+        const auto value = quint8(byte);
+        text.append(value < 0x80 ? QChar(value) : QChar(kCp437High[value - 0x80]));
+    }
+    return text;
+}
+
+ArchiveReader::Kind kindOf(zip *archive, qint64 index, const QByteArray &rawName)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, zip_uint64_t(index), 0, &system, &attributes) != 0)
+        return ArchiveReader::Kind::Other;
+    if (system == ZIP_OPSYS_UNIX) {
+        switch ((attributes >> 16) & kTypeMask) {
+        case 0:
+            break; // no type recorded: decide as for other systems
+        case kTypeFolder:
+            return ArchiveReader::Kind::Folder;
+        case kTypeFile:
+            return ArchiveReader::Kind::File;
+        case kTypeLink:
+            return ArchiveReader::Kind::SymbolicLink;
+        default:
+            return ArchiveReader::Kind::Other;
+        }
+    }
+    if ((attributes & kDosFolderAttribute) || rawName.endsWith('/'))
+        return ArchiveReader::Kind::Folder;
+    return ArchiveReader::Kind::File;
+}
+
+qint64 declaredSize(zip *archive, qint64 index)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, zip_uint64_t(index), ZIP_FL_ENC_RAW, &stat) != 0
+        || !(stat.valid & ZIP_STAT_SIZE))
+        return 0;
+    // Kept below the largest qint64 so that "one byte past the end" stays representable.
+    constexpr qint64 largest = std::numeric_limits<qint64>::max() - 1;
+    return stat.size > zip_uint64_t(largest) ? largest : qint64(stat.size);
+}
+
+struct ZipFileCloser
+{
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
+};
+} // namespace
+
+ArchiveReader::ArchiveReader() = default;
+
+ArchiveReader::~ArchiveReader()
+{
+    close();
+}
+
+bool ArchiveReader::fail(Failure failure, const QString &detail)
+{
+    m_failure = failure;
+    m_errorString = detail;
+    return false;
+}
+
+bool ArchiveReader::open(const QString &path)
+{
+    close();
+    m_failure = Failure::None;
+    m_errorString.clear();
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return fail(Failure::CannotOpen, QStringLiteral("%1: not a readable file").arg(path));
+    int code = ZIP_ER_OK;
+    m_archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!m_archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString detail =
+            QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(zip_error_strerror(&error)));
+        zip_error_fini(&error);
+        const bool unreadable =
+            code == ZIP_ER_NOENT || code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_MEMORY;
+        return fail(unreadable ? Failure::CannotOpen : Failure::NotAnArchive, detail);
+    }
+    return true;
+}
+
+void ArchiveReader::close()
+{
+    if (m_archive)
+        zip_discard(m_archive);
+    m_archive = nullptr;
+    m_buffer = QByteArray();
+}
+
+qint64 ArchiveReader::count() const
+{
+    return m_archive ? qint64(zip_get_num_entries(m_archive, 0)) : 0;
+}
+
+ArchiveReader::Entry ArchiveReader::entry(qint64 index) const
+{
+    Entry entry;
+    if (!m_archive || index < 0 || index >= count())
+        return entry;
+    // Raw: neither libzip's guess of the encoding nor a name from an extra field.
+    entry.rawName = QByteArray(zip_get_name(m_archive, zip_uint64_t(index), ZIP_FL_ENC_RAW));
+    entry.name = decodeName(entry.rawName);
+    entry.kind = kindOf(m_archive, index, entry.rawName);
+    entry.size = declaredSize(m_archive, index);
+    return entry;
+}
+
+bool ArchiveReader::read(qint64 index, const Sink &sink)
+{
+    m_failure = Failure::None;
+    m_errorString.clear();
+    if (!m_archive || index < 0 || index >= count())
+        return fail(Failure::NoSuchEntry, QStringLiteral("no entry %1").arg(index));
+    const qint64 declared = declaredSize(m_archive, index);
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(m_archive, zip_uint64_t(index), 0));
+    if (!file)
+        return fail(Failure::UnreadableEntry, QString::fromLocal8Bit(zip_strerror(m_archive)));
+    if (m_buffer.isEmpty())
+        m_buffer = QByteArray(int(kChunk), Qt::Uninitialized);
+
+    qint64 total = 0;
+    for (;;) {
+        // Asking for one byte past the declared end shows a longer stream at once, before
+        // a single byte too many is inflated into memory or handed on.
+        const qint64 wanted = qMin(kChunk, declared - total + 1);
+        const zip_int64_t got = zip_fread(file.get(), m_buffer.data(), zip_uint64_t(wanted));
+        if (got < 0)
+            return fail(Failure::Damaged, QString::fromLocal8Bit(zip_file_strerror(file.get())));
+        // libzip checks the CRC when the stream ends, which is why the loop reads to the end.
+        if (got == 0)
+            break;
+        total += got;
+        if (total > declared)
+            return fail(Failure::LongerThanDeclared,
+                        QStringLiteral("more than the declared %1 bytes").arg(declared));
+        if (!sink(m_buffer.constData(), got))
+            return fail(Failure::Refused, QStringLiteral("stopped by the reader's consumer"));
+    }
+    if (total < declared)
+        return fail(Failure::ShorterThanDeclared,
+                    QStringLiteral("%1 of the declared %2 bytes").arg(total).arg(declared));
+    return true;
+}
+
+bool ArchiveReader::extract(qint64 index, const QString &path, QByteArray *sha256,
+                            const QByteArray &expectedSha256)
+{
+    FileOps::NewFile file(path);
+    if (!file.open())
+        return fail(Failure::WriteFailed, QStringLiteral("cannot create %1").arg(path));
+    Digest digest(Digest::Sha256);
+    bool writeFailed = false;
+    const bool read = this->read(index, [&](const char *data, qint64 length) {
+        digest.addData(data, length);
+        writeFailed = !file.write(data, length);
+        return !writeFailed;
+    });
+    if (!read) {
+        if (writeFailed)
+            fail(Failure::WriteFailed, QStringLiteral("cannot write %1").arg(path));
+        return false; // the uncommitted file goes with `file`
+    }
+    const QByteArray digestHex = digest.hexResult();
+    if (!expectedSha256.isEmpty() && digestHex != expectedSha256)
+        return fail(Failure::DigestMismatch,
+                    QStringLiteral("SHA-256 %1, expected %2")
+                        .arg(QString::fromLatin1(digestHex), QString::fromLatin1(expectedSha256)));
+    if (!file.commit())
+        return fail(Failure::WriteFailed, QStringLiteral("cannot write %1").arg(path));
+    if (sha256)
+        *sha256 = digestHex;
+    return true;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+struct zip;
+
+// The one ZIP reader of the launcher: mod and compatibility-patch archives, local mods, game
+// patches and launcher updates all read their archives through it. It knows nothing of what
+// the entries mean; its consumers check names and sizes against their own rules.
+//
+// Names are reported as stored, never cleaned: an entry called "./x" or "/x" is shown as such
+// (so the consumer's path check sees it) and is still read by its index. Entry data is only
+// ever streamed, in pieces of at most kChunk bytes, and never more than the size that the
+// central directory declares, so memory stays bounded whatever an archive claims.
+class ArchiveReader
+{
+public:
+    // Read buffer and write size: the one piece of an entry held in memory at a time.
+    static constexpr qint64 kChunk = 1024 * 1024;
+
+    enum class Kind {
+        File,
+        Folder,
+        SymbolicLink,
+        Other, // a device, a pipe or a socket: nothing a reader should create
+    };
+
+    enum class Failure {
+        None,
+        CannotOpen, // the archive file is missing or unreadable
+        NotAnArchive, // no valid ZIP directory (truncated, damaged, not a ZIP at all)
+        NoSuchEntry,
+        UnreadableEntry, // encrypted or an unsupported compression method
+        Damaged, // inflate error, CRC mismatch or a read error of the archive
+        LongerThanDeclared, // more bytes than the central directory declares
+        ShorterThanDeclared,
+        Refused, // the consumer stopped the stream (read's sink returned false)
+        WriteFailed,
+        DigestMismatch,
+    };
+
+    struct Entry
+    {
+        // The name's bytes as the central directory holds them (libzip shows an embedded NUL
+        // byte as a space; nothing else is changed).
+        QByteArray rawName;
+        // The name as text: UTF-8 whenever the bytes are valid UTF-8, which covers every name
+        // flagged as UTF-8 (libzip refuses an archive whose flagged name is not) and the
+        // unflagged UTF-8 names that Unix tools write; otherwise code page 437, the format's
+        // own default. Both decodings keep every byte distinct.
+        QString name;
+        // From the Unix mode bits when the entry was made on Unix and carries a file type;
+        // else a folder when the DOS folder attribute is set or the name ends with "/".
+        Kind kind = Kind::Other;
+        qint64 size = 0; // uncompressed size declared by the central directory
+    };
+
+    ArchiveReader();
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader &) = delete;
+    ArchiveReader &operator=(const ArchiveReader &) = delete;
+
+    bool open(const QString &path);
+    void close();
+    bool isOpen() const { return m_archive != nullptr; }
+
+    // Entries in the order of the central directory; duplicates included.
+    qint64 count() const;
+    Entry entry(qint64 index) const;
+
+    // Hands the entry's bytes to the sink in pieces, in order. True only when the stream
+    // inflated cleanly, passed its CRC check and was exactly the declared size long; the
+    // sink never sees a byte past the declared size. A sink returning false stops the read.
+    using Sink = std::function<bool(const char *data, qint64 length)>;
+    bool read(qint64 index, const Sink &sink);
+
+    // Streams the entry into a new file (FileOps::NewFile: an existing path is refused),
+    // hashing every byte once on the way. The file is kept only when the read succeeded and,
+    // when expectedSha256 is given, the lowercase hex SHA-256 matched it; sha256 receives the
+    // digest.
+    bool extract(qint64 index, const QString &path, QByteArray *sha256 = nullptr,
+                 const QByteArray &expectedSha256 = QByteArray());
+
+    // Why the last call failed, with libzip's own wording where it had one (not for users).
+    Failure failure() const { return m_failure; }
+    QString errorString() const { return m_errorString; }
+
+private:
+    bool fail(Failure failure, const QString &detail);
+
+    zip *m_archive = nullptr;
+    QByteArray m_buffer;
+    Failure m_failure = Failure::None;
+    QString m_errorString;
+};

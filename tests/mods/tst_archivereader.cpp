@@ -1,0 +1,389 @@
+#include "mods/archivereader.h"
+#include "mods/digest.h"
+#include "mods/fileops.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/zipfixture.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ZipFixture::Entry)
+Q_DECLARE_METATYPE(ArchiveReader::Kind)
+Q_DECLARE_METATYPE(ArchiveReader::Failure)
+
+namespace {
+constexpr qint64 kChunk = ArchiveReader::kChunk;
+
+// Reads an entry through the sink, recording what it was handed.
+struct Streamed
+{
+    bool ok = false;
+    QByteArray bytes;
+    qint64 handed = 0;
+    qint64 largestPiece = 0;
+};
+
+Streamed streamEntry(ArchiveReader &reader, qint64 index, bool keepBytes = true)
+{
+    Streamed result;
+    result.ok = reader.read(index, [&](const char *data, qint64 length) {
+        result.handed += length;
+        result.largestPiece = qMax(result.largestPiece, length);
+        if (keepBytes)
+            result.bytes.append(data, int(length));
+        return true;
+    });
+    return result;
+}
+
+QByteArray patterned(qint64 size)
+{
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 131u) ^ (i >> 9));
+    return bytes;
+}
+} // namespace
+
+class TestArchiveReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void namesAsStored_data();
+    void namesAsStored();
+    void kinds_data();
+    void kinds();
+    void streamsWholeEntries_data();
+    void streamsWholeEntries();
+    void duplicateNamesReadByIndex();
+    void damagedEntries_data();
+    void damagedEntries();
+    void extractRefusals_data();
+    void extractRefusals();
+    void openFailures_data();
+    void openFailures();
+};
+
+void TestArchiveReader::cleanup()
+{
+    FileOps::setFaultHook({});
+}
+
+void TestArchiveReader::namesAsStored_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<bool>("utf8Flag");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("dot slash kept") << QByteArray("./x") << false << "./x";
+    QTest::newRow("leading slash kept") << QByteArray("/x") << false << "/x";
+    QTest::newRow("parent kept") << QByteArray("../x") << false << "../x";
+    QTest::newRow("backslash kept") << QByteArray("Program\\a.txt") << false << "Program\\a.txt";
+    QTest::newRow("flagged UTF-8") << QByteArray("Program/\xd0\xbc\xd0\xbe\xd0\xb4.txt") << true
+                                   << QString::fromUtf8("Program/мод.txt");
+    QTest::newRow("unflagged UTF-8") << QByteArray("Program/\xd0\xbc\xd0\xbe\xd0\xb4.txt") << false
+                                     << QString::fromUtf8("Program/мод.txt");
+    QTest::newRow("code page 437") << QByteArray("caf\x82/\xd0.txt") << false
+                                   << QString::fromUtf8("café/╨.txt");
+    QTest::newRow("byte-order mark kept")
+        << QByteArray("\xef\xbb\xbfx") << true << QString(QChar(0xfeff)) + 'x';
+    QTest::newRow("control character kept") << QByteArray("a\x01"
+                                                          "b")
+                                            << false << QString::fromUtf8("a\u0001b");
+    QTest::newRow("NUL cannot cut the name") << QByteArray("a\0b", 3) << false << "a b";
+}
+
+void TestArchiveReader::namesAsStored()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(bool, utf8Flag);
+    QFETCH(QString, name);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    QVERIFY(
+        ZipFixture().add(ZipFixture::file(raw, "content of the entry").withUtf8Flag(utf8Flag)).write(path));
+    ArchiveReader reader;
+    QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+    QCOMPARE(reader.count(), qint64(1));
+    const ArchiveReader::Entry entry = reader.entry(0);
+    if (!raw.contains('\0'))
+        QCOMPARE(entry.rawName, raw);
+    QCOMPARE(entry.name, name);
+    // Whatever the name, the entry is read by its index.
+    const Streamed streamed = streamEntry(reader, 0);
+    QVERIFY2(streamed.ok, qPrintable(reader.errorString()));
+    QCOMPARE(streamed.bytes, QByteArray("content of the entry"));
+}
+
+void TestArchiveReader::kinds_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("unixHost");
+    QTest::addColumn<quint32>("mode");
+    QTest::addColumn<quint32>("dosAttributes");
+    QTest::addColumn<ArchiveReader::Kind>("kind");
+
+    using K = ArchiveReader::Kind;
+    QTest::newRow("unix file") << QByteArray("f") << true << 0100644u << 0u << K::File;
+    QTest::newRow("unix folder") << QByteArray("d/") << true << 040755u << 0u << K::Folder;
+    QTest::newRow("unix folder without slash") << QByteArray("d") << true << 040755u << 0u << K::Folder;
+    QTest::newRow("unix file named like a folder") << QByteArray("d/") << true << 0100644u << 0u << K::File;
+    QTest::newRow("symbolic link") << QByteArray("l") << true << 0120777u << 0u << K::SymbolicLink;
+    QTest::newRow("pipe") << QByteArray("p") << true << 010644u << 0u << K::Other;
+    QTest::newRow("character device") << QByteArray("c") << true << 020644u << 0u << K::Other;
+    QTest::newRow("block device") << QByteArray("b") << true << 060644u << 0u << K::Other;
+    QTest::newRow("socket") << QByteArray("s") << true << 0140755u << 0u << K::Other;
+    QTest::newRow("unix, no type, slash") << QByteArray("d/") << true << 0u << 0u << K::Folder;
+    QTest::newRow("unix, no type") << QByteArray("f") << true << 0u << 0u << K::File;
+    QTest::newRow("dos file") << QByteArray("f") << false << 0u << 0x20u << K::File;
+    QTest::newRow("dos folder attribute") << QByteArray("d") << false << 0u << 0x10u << K::Folder;
+    QTest::newRow("dos folder by slash") << QByteArray("d/") << false << 0u << 0u << K::Folder;
+    QTest::newRow("dos host ignores unix bits") << QByteArray("f") << false << 0120777u << 0u << K::File;
+}
+
+void TestArchiveReader::kinds()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, unixHost);
+    QFETCH(quint32, mode);
+    QFETCH(quint32, dosAttributes);
+    QFETCH(ArchiveReader::Kind, kind);
+
+    ZipFixture::Entry entry = ZipFixture::file(name, "");
+    entry.unixHost = unixHost;
+    entry.unixMode = mode;
+    entry.dosAttributes = dosAttributes;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    QVERIFY(ZipFixture().add(entry).write(path));
+    ArchiveReader reader;
+    QVERIFY(reader.open(path));
+    QCOMPARE(reader.entry(0).kind, kind);
+}
+
+void TestArchiveReader::streamsWholeEntries_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<qint64>("size");
+
+    for (const int method : {int(ZipFixture::Stored), int(ZipFixture::Deflated)}) {
+        const char *prefix = method == ZipFixture::Stored ? "stored" : "deflated";
+        for (const qint64 size : {qint64(0), qint64(1), kChunk - 1, kChunk, kChunk + 1, 3 * kChunk + 17})
+            QTest::addRow("%s %lld", prefix, static_cast<long long>(size)) << method << size;
+    }
+}
+
+void TestArchiveReader::streamsWholeEntries()
+{
+    QFETCH(int, method);
+    QFETCH(qint64, size);
+
+    const QByteArray data = patterned(size);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    QVERIFY(ZipFixture()
+                .addFile("before", "x")
+                .add(ZipFixture::file("entry", data).withMethod(ZipFixture::Method(method)))
+                .write(path));
+    ArchiveReader reader;
+    QVERIFY(reader.open(path));
+    QCOMPARE(reader.entry(1).size, size);
+
+    const Streamed streamed = streamEntry(reader, 1);
+    QVERIFY2(streamed.ok, qPrintable(reader.errorString()));
+    QVERIFY(streamed.bytes == data);
+    QVERIFY(streamed.largestPiece <= kChunk);
+
+    const QString target = dir.filePath(QStringLiteral("out.bin"));
+    QByteArray digest;
+    QVERIFY2(reader.extract(1, target, &digest, Digest::hexOf(Digest::Sha256, data)),
+             qPrintable(reader.errorString()));
+    QCOMPARE(digest, Digest::hexOf(Digest::Sha256, data));
+    QFile written(target);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll() == data);
+}
+
+void TestArchiveReader::duplicateNamesReadByIndex()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    QVERIFY(ZipFixture().addFile("same", "first").addFile("same", "second copy").write(path));
+    ArchiveReader reader;
+    QVERIFY(reader.open(path));
+    QCOMPARE(reader.count(), qint64(2));
+    QCOMPARE(streamEntry(reader, 0).bytes, QByteArray("first"));
+    QCOMPARE(streamEntry(reader, 1).bytes, QByteArray("second copy"));
+    QCOMPARE(reader.entry(1).size, qint64(11));
+}
+
+void TestArchiveReader::damagedEntries_data()
+{
+    QTest::addColumn<ZipFixture::Entry>("entry");
+    QTest::addColumn<ArchiveReader::Failure>("failure");
+
+    using F = ArchiveReader::Failure;
+    const QByteArray zeros(1024 * 1024, '\0');
+    QTest::newRow("deflate bomb: 10 declared, 50 MiB inflated")
+        << ZipFixture::file("bomb", zeros).repeated(50).withDeclaredSize(10) << F::LongerThanDeclared;
+    QTest::newRow("stored, longer than declared")
+        << ZipFixture::file("long", zeros).withMethod(ZipFixture::Stored).withDeclaredSize(10)
+        << F::LongerThanDeclared;
+    QTest::newRow("deflated, one byte longer")
+        << ZipFixture::file("long", "0123456789a").withDeclaredSize(10) << F::LongerThanDeclared;
+    QTest::newRow("deflated, shorter than declared")
+        << ZipFixture::file("short", "hello world").withDeclaredSize(100) << F::ShorterThanDeclared;
+    QTest::newRow("stored, shorter than declared")
+        << ZipFixture::file("short", "hello world").withMethod(ZipFixture::Stored).withDeclaredSize(100)
+        << F::Damaged;
+    QTest::newRow("deflated, CRC error") << ZipFixture::file("crc", "hello world").withBadCrc() << F::Damaged;
+    QTest::newRow("stored, CRC error")
+        << ZipFixture::file("crc", "hello world").withMethod(ZipFixture::Stored).withBadCrc() << F::Damaged;
+    QTest::newRow("empty entry, CRC error") << ZipFixture::file("crc", "").withBadCrc() << F::Damaged;
+    QTest::newRow("inflate error")
+        << ZipFixture::file("broken", "hello world, hello world").withBrokenStream() << F::Damaged;
+}
+
+void TestArchiveReader::damagedEntries()
+{
+    QFETCH(ZipFixture::Entry, entry);
+    QFETCH(ArchiveReader::Failure, failure);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    QVERIFY(ZipFixture().add(entry).write(path));
+    ArchiveReader reader;
+    QVERIFY(reader.open(path));
+    const qint64 declared = reader.entry(0).size;
+
+    const Streamed streamed = streamEntry(reader, 0, false);
+    QVERIFY(!streamed.ok);
+    QCOMPARE(reader.failure(), failure);
+    QVERIFY(!reader.errorString().isEmpty());
+    // Nothing past the declared size ever reaches the consumer.
+    QVERIFY2(streamed.handed <= declared, qPrintable(QString::number(streamed.handed)));
+
+    const QString target = dir.filePath(QStringLiteral("out.bin"));
+    QVERIFY(!reader.extract(0, target));
+    QCOMPARE(reader.failure(), failure);
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestArchiveReader::extractRefusals_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<ArchiveReader::Failure>("failure");
+
+    const QByteArray right = Digest::hexOf(Digest::Sha256, "payload");
+    using F = ArchiveReader::Failure;
+    QTest::newRow("digest mismatch") << "" << Digest::hexOf(Digest::Sha256, "other") << F::DigestMismatch;
+    QTest::newRow("existing file kept") << "file" << right << F::WriteFailed;
+    QTest::newRow("dangling link not followed") << "link" << right << F::WriteFailed;
+    QTest::newRow("write refused") << "seam" << right << F::WriteFailed;
+    QTest::newRow("disk full mid-way") << "full" << right << F::WriteFailed;
+    QTest::newRow("missing folder") << "nofolder" << right << F::WriteFailed;
+}
+
+void TestArchiveReader::extractRefusals()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QByteArray, expected);
+    QFETCH(ArchiveReader::Failure, failure);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    QVERIFY(ZipFixture().addFile("entry", "payload").write(path));
+    QString target = dir.filePath(QStringLiteral("out.bin"));
+    const QString linkTarget = dir.filePath(QStringLiteral("elsewhere.bin"));
+    if (obstacle == QLatin1String("file")) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("old") == 3);
+    } else if (obstacle == QLatin1String("link")) {
+        QVERIFY(QFile::link(linkTarget, target));
+    } else if (obstacle == QLatin1String("seam")) {
+        FileOps::setFaultHook([](FileOps::Op op, const QString &) { return op != FileOps::Op::Write; });
+    } else if (obstacle == QLatin1String("nofolder")) {
+        target = dir.filePath(QStringLiteral("missing/out.bin"));
+    } else if (obstacle == QLatin1String("full")) {
+        // Larger than the limit below, in more than one piece.
+        const QByteArray large = patterned(2 * kChunk + 5);
+        QVERIFY(ZipFixture().addFile("entry", large).write(path));
+        expected = Digest::hexOf(Digest::Sha256, large);
+    }
+
+    ArchiveReader reader;
+    QVERIFY(reader.open(path));
+    QByteArray digest = "untouched";
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (obstacle == QLatin1String("full"))
+            limit = std::make_unique<FileSizeLimit>(kChunk + 100);
+        QVERIFY(!reader.extract(0, target, &digest, expected));
+    }
+    QCOMPARE(reader.failure(), failure);
+    QCOMPARE(digest, QByteArray("untouched"));
+    QVERIFY(!QFileInfo::exists(linkTarget));
+    if (obstacle == QLatin1String("file")) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old"));
+    } else if (obstacle == QLatin1String("link")) {
+        QVERIFY(QFileInfo(target).isSymLink());
+    } else {
+        QVERIFY(!QFileInfo::exists(target));
+    }
+}
+
+void TestArchiveReader::openFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<ArchiveReader::Failure>("failure");
+
+    using F = ArchiveReader::Failure;
+    QTest::newRow("missing file") << "missing" << F::CannotOpen;
+    QTest::newRow("a folder") << "folder" << F::CannotOpen;
+    QTest::newRow("empty file") << "empty" << F::NotAnArchive;
+    QTest::newRow("not a ZIP") << "text" << F::NotAnArchive;
+    QTest::newRow("truncated") << "truncated" << F::NotAnArchive;
+    QTest::newRow("directory cut off") << "cut" << F::NotAnArchive;
+    QTest::newRow("UTF-8 flag on a name that is not") << "falseflag" << F::NotAnArchive;
+}
+
+void TestArchiveReader::openFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(ArchiveReader::Failure, failure);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    const QByteArray good = ZipFixture().addFile("a.txt", "some content").addFile("b.txt", "more").toBytes();
+    QByteArray bytes;
+    if (kind == QLatin1String("text"))
+        bytes = "this is a text file, and no archive at all\n";
+    else if (kind == QLatin1String("truncated"))
+        bytes = good.left(good.size() - 10);
+    else if (kind == QLatin1String("cut"))
+        bytes = good.left(good.indexOf(QByteArray("PK\x01\x02", 4)));
+    else if (kind == QLatin1String("falseflag"))
+        bytes = ZipFixture().add(ZipFixture::file("\xff.txt", "x").withUtf8Flag()).toBytes();
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind != QLatin1String("missing")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+
+    ArchiveReader reader;
+    QVERIFY(!reader.open(path));
+    QCOMPARE(reader.failure(), failure);
+    QVERIFY(!reader.isOpen());
+    QCOMPARE(reader.count(), qint64(0));
+    QVERIFY(!reader.read(0, [](const char *, qint64) { return true; }));
+    QCOMPARE(reader.failure(), ArchiveReader::Failure::NoSuchEntry);
+}
+
+QTEST_GUILESS_MAIN(TestArchiveReader)
+#include "tst_archivereader.moc"

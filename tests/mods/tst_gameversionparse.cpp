@@ -1,0 +1,105 @@
+#include "mods/gameversionparse.h"
+
+#include <QtTest>
+
+class TestGameVersionParse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void versionParts_data();
+    void versionParts();
+    void status_data();
+    void status();
+};
+
+using Parts = QVector<int>;
+
+void TestGameVersionParse::versionParts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Parts>("expected");
+
+    QTest::newRow("two numbers") << "1.5" << Parts {1, 5, 0, 0};
+    QTest::newRow("three numbers") << "1.2.3" << Parts {1, 2, 3, 0};
+    QTest::newRow("four numbers") << "1.2.3.4" << Parts {1, 2, 3, 4};
+    QTest::newRow("blanks outside") << "  1.2.3.4 \t" << Parts {1, 2, 3, 4};
+    QTest::newRow("capital V and blanks at dots") << "V1 . 2 . 3" << Parts {1, 2, 3, 0};
+    QTest::newRow("v then blank") << "v 1.2.3" << Parts {1, 2, 3, 0};
+    QTest::newRow("leading zeros") << "01.05" << Parts {1, 5, 0, 0};
+    QTest::newRow("largest int") << "2147483647.0" << Parts {2147483647, 0, 0, 0};
+
+    QTest::newRow("single number") << "1" << Parts();
+    QTest::newRow("five numbers") << "1.2.3.4.5" << Parts();
+    QTest::newRow("two dots in a row") << "1..2" << Parts();
+    QTest::newRow("letter after number") << "1.2a" << Parts();
+    QTest::newRow("empty") << "" << Parts();
+    QTest::newRow("blank only") << "   " << Parts();
+    QTest::newRow("part over int") << "1.2147483648" << Parts();
+    QTest::newRow("negative") << "-1.2" << Parts();
+    QTest::newRow("trailing dot") << "1.2." << Parts();
+    QTest::newRow("two v") << "vv1.2" << Parts();
+    QTest::newRow("word") << "latest" << Parts();
+    QTest::newRow("non-ASCII digits") << QStringLiteral("١.٢") << Parts();
+    QTest::newRow("line break inside") << "1.2\n.3" << Parts {1, 2, 3, 0};
+    QTest::newRow("comma") << "1,2" << Parts();
+}
+
+void TestGameVersionParse::versionParts()
+{
+    QFETCH(QString, text);
+    QFETCH(Parts, expected);
+    QCOMPARE(::versionParts(text), expected);
+}
+
+void TestGameVersionParse::status_data()
+{
+    QTest::addColumn<QString>("mod");
+    QTest::addColumn<QString>("game");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("same, written shorter") << "1.5"
+                                           << "1.5.0.0"
+                                           << "current";
+    QTest::newRow("same with v") << "v1.5.0"
+                                 << "1.5.0.0"
+                                 << "current";
+    QTest::newRow("older fix") << "1.4.9"
+                               << "1.5.0.0"
+                               << "outdated";
+    QTest::newRow("older major wins over newer minor") << "0.9.9.9"
+                                                       << "1.0.0.0"
+                                                       << "outdated";
+    QTest::newRow("newer fix") << "1.5.0.1"
+                               << "1.5.0.0"
+                               << "future";
+    QTest::newRow("newer major") << "2.0"
+                                 << "1.5.0.0"
+                                 << "future";
+    QTest::newRow("numbers, not text, compared") << "1.10"
+                                                 << "1.9"
+                                                 << "future";
+    QTest::newRow("empty mod version") << ""
+                                       << "1.5.0.0"
+                                       << "unknown";
+    QTest::newRow("unreadable mod version") << "beta"
+                                            << "1.5.0.0"
+                                            << "unknown";
+    QTest::newRow("no game version") << "1.5"
+                                     << ""
+                                     << "unknown";
+    QTest::newRow("unreadable game version") << "1.5"
+                                             << "dev"
+                                             << "unknown";
+}
+
+void TestGameVersionParse::status()
+{
+    QFETCH(QString, mod);
+    QFETCH(QString, game);
+    QFETCH(QString, expected);
+    QCOMPARE(gameVersionStatus(mod, game), expected);
+}
+
+QTEST_GUILESS_MAIN(TestGameVersionParse)
+#include "tst_gameversionparse.moc"
