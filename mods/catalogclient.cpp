@@ -280,6 +280,15 @@ void Mods::onDetailReply(QNetworkReply *reply, const QString &slug, const QByteA
     if (!readObjectBody(reply, kDetailCap, &detail) || !m_catalog.contains(slug))
         return;
 
+    if (mergeDetail(slug, detail)) {
+        emit catalogChanged();
+        refreshCatalog();
+    }
+    emit detailReady(slug, detail);
+}
+
+bool Mods::mergeDetail(const QString &slug, const QJsonObject &detail)
+{
     QJsonObject entry = m_catalog.value(slug).toObject();
     bool changed = false;
     for (const char *key : kDetailKeys) {
@@ -292,10 +301,7 @@ void Mods::onDetailReply(QNetworkReply *reply, const QString &slug, const QByteA
         entry.insert(name, detail.value(name));
         changed = true;
     }
-    if (changed) {
+    if (changed)
         m_catalog.insert(slug, entry);
-        emit catalogChanged();
-        refreshCatalog();
-    }
-    emit detailReady(slug, detail);
+    return changed;
 }

@@ -241,6 +241,9 @@ private:
     void refreshStats();
     void onStatsReply(QNetworkReply *reply);
     bool mergeStats(const QJsonObject &answer);
+    // The compatibility keys of a detail document, merged into the slug's catalog entry;
+    // true when one of them changed.
+    bool mergeDetail(const QString &slug, const QJsonObject &detail);
     void onDetailReply(QNetworkReply *reply, const QString &slug, const QByteArray &etagAtRequest);
 
     // --- Game-version status: private ---
@@ -248,7 +251,9 @@ private:
     // --- Updates feed, news and unread state: private ---
     void loadUpdatesState();
     void onUpdatesReply(QNetworkReply *reply);
-    void acceptUpdates(const QJsonObject &answer, const QByteArray &etag);
+    // Takes one updates answer (status 200, body parsed); false, with nothing changed, when
+    // it is to be ignored.
+    bool acceptUpdates(const QJsonObject &answer, const QByteArray &etag);
     void updateUnreadSets(const QJsonObject &answerMods);
     void walkNews(const QJsonObject &answerMods, const QJsonObject &previous, bool feedWasEmpty);
     void processComments(const QJsonArray &comments, const QJsonObject &answerMods);

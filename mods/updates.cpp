@@ -112,13 +112,15 @@ void Mods::onUpdatesReply(QNetworkReply *reply)
         || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         return;
     QJsonObject answer;
-    if (!readObjectBody(reply, kUpdatesCap, &answer) || !answer.value(QLatin1String("mods")).isObject())
-        return;
-    acceptUpdates(answer, reply->rawHeader("ETag"));
+    if (readObjectBody(reply, kUpdatesCap, &answer))
+        acceptUpdates(answer, reply->rawHeader("ETag"));
 }
 
-void Mods::acceptUpdates(const QJsonObject &answer, const QByteArray &etag)
+bool Mods::acceptUpdates(const QJsonObject &answer, const QByteArray &etag)
 {
+    // An answer without its map of mods is ignored whole: nothing changes, nothing is saved.
+    if (!answer.value(QLatin1String("mods")).isObject())
+        return false;
     // A patch entry replaces a mod entry of the same slug.
     QJsonObject answerMods = answer.value(QLatin1String("mods")).toObject();
     const QJsonObject answerPatches = answer.value(QLatin1String("compatibility_patches")).toObject();
@@ -147,6 +149,7 @@ void Mods::acceptUpdates(const QJsonObject &answer, const QByteArray &etag)
     // A failed save keeps the state in memory; the next save writes it whole.
     saveUpdatesState();
     emit updatesChanged();
+    return true;
 }
 
 void Mods::updateUnreadSets(const QJsonObject &answerMods)

@@ -2,6 +2,7 @@
 # and only those that are missing.
 ZEL_PACKAGES=(
     build-essential cmake pkg-config git
+    clang libclang-rt-14-dev
     qtbase5-dev qttools5-dev qttools5-dev-tools qt5-image-formats-plugins
     libzip-dev libssl-dev zlib1g-dev
     fonts-dejavu-core

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Runs the libFuzzer targets of fuzz/ from a clang build with AddressSanitizer and
+# UndefinedBehaviorSanitizer (folder build-fuzz, or ZEL_FUZZ_BUILD_DIR).
+#
+#   scripts/fuzz.sh <target> <seconds> [libFuzzer options...]
+#       fuzzes one target (pathrules, manifest, archive, state, journal, catalog, updates,
+#       linemerge, codesymbols) for that long; what it learns stays in build-fuzz/corpus.
+#   scripts/fuzz.sh --smoke <runs>
+#       runs every target for a fixed number of inputs from a fixed seed over its seed
+#       corpus, as scripts/test.sh does; fails on the first crash, leak or time-out.
+#
+# A failing input is saved as build-fuzz/artifacts/<target>/crash-* (or leak-, timeout-);
+# rerun it with build-fuzz/fuzz/fuzz_<target> <file>.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/packages.sh
+zel_install_packages
+
+build=${ZEL_FUZZ_BUILD_DIR:-build-fuzz}
+targets=(pathrules manifest archive state journal catalog updates linemerge codesymbols)
+json_targets=" manifest state journal catalog updates "
+
+usage() {
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+    exit 2
+}
+
+configure_and_build() {
+    CC=clang CXX=clang++ cmake -S . -B "$build" -DZEL_FUZZ=ON -DZEL_BUILD_TESTS=OFF \
+        -DZEL_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build" -j"$(nproc)" --target "$@"
+}
+
+# run_target <target> <libFuzzer options...>: new inputs go to a corpus in the build folder,
+# never into the seed corpus of the repository.
+run_target() {
+    local target=$1
+    shift
+    local work="$build/corpus/$target"
+    local artifacts="$build/artifacts/$target/"
+    mkdir -p "$work" "$artifacts"
+    local options=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "-artifact_prefix=$artifacts")
+    if [[ $json_targets != *" $target "* ]]; then
+        "$build/fuzz/fuzz_$target" "${options[@]}" "$@" "$work" "fuzz/corpus/$target"
+        return
+    fi
+    # Qt's JSON parser leaks on some documents (scripts/lsan.supp). Telling its leaks from
+    # ours needs full stack unwinding, which makes every allocation ten times slower; so
+    # these targets fuzz without leak checks, then run every input they kept once more with
+    # them.
+    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_$target" "${options[@]}" -dict=fuzz/json.dict "$@" \
+        "$work" "fuzz/corpus/$target"
+    echo "== fuzz_$target: leak check of $(ls "$work" | wc -l) kept and $(ls "fuzz/corpus/$target" | wc -l) seed inputs"
+    ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
+        "$build/fuzz/fuzz_$target" "${options[@]}" -runs=0 "$work" "fuzz/corpus/$target"
+}
+
+[ $# -ge 2 ] || usage
+if [ "$1" = "--smoke" ]; then
+    runs=$2
+    configure_and_build zel_fuzzers
+    for target in "${targets[@]}"; do
+        echo "== fuzz_$target: $runs runs"
+        log="$build/artifacts/$target.log"
+        mkdir -p "$build/artifacts"
+        # A fresh working corpus each time, so that every run starts from the seeds alone.
+        rm -rf "$build/corpus/$target"
+        if ! run_target "$target" -runs="$runs" -seed=1 >"$log" 2>&1; then
+            tail -n 60 "$log"
+            echo "fuzz_$target failed; input saved in $build/artifacts/$target/" >&2
+            exit 1
+        fi
+        grep -E '^stat::number_of_executed_units' "$log" || true
+    done
+else
+    target=$1
+    seconds=$2
+    shift 2
+    [[ " ${targets[*]} " == *" $target "* ]] || usage
+    configure_and_build "fuzz_$target"
+    run_target "$target" -max_total_time="$seconds" "$@"
+fi
