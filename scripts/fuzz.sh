@@ -36,7 +36,7 @@ configure_and_build() {
 run_target() {
     local target=$1
     shift
-    local work="$build/corpus/$target"
+    local work="$build/${work_folder:-corpus}/$target"
     local artifacts="$build/artifacts/$target/"
     mkdir -p "$work" "$artifacts"
     local options=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "-artifact_prefix=$artifacts")
@@ -56,22 +56,38 @@ run_target() {
 }
 
 [ $# -ge 2 ] || usage
+# smoke_target <target> <runs>: one brief run from a fresh working corpus, so that every
+# run starts from the seeds alone; its output goes to a log that is shown on failure.
+smoke_target() {
+    local target=$1
+    local log="$build/artifacts/$target.log"
+    rm -rf "$build/smoke/$target"
+    mkdir -p "$build/artifacts"
+    if ! work_folder=smoke run_target "$target" -runs="$2" -seed=1 >"$log" 2>&1; then
+        tail -n 60 "$log"
+        echo "fuzz_$target failed; the input is saved in $build/artifacts/$target/" >&2
+        return 1
+    fi
+    echo "fuzz_$target: $(grep -m1 -E '^stat::number_of_executed_units' "$log" | tr -s ' ' | cut -d' ' -f2) runs"
+}
+
 if [ "$1" = "--smoke" ]; then
-    runs=$2
     configure_and_build zel_fuzzers
+    # One target per core at a time.
+    failed=0
+    pids=()
     for target in "${targets[@]}"; do
-        echo "== fuzz_$target: $runs runs"
-        log="$build/artifacts/$target.log"
-        mkdir -p "$build/artifacts"
-        # A fresh working corpus each time, so that every run starts from the seeds alone.
-        rm -rf "$build/corpus/$target"
-        if ! run_target "$target" -runs="$runs" -seed=1 >"$log" 2>&1; then
-            tail -n 60 "$log"
-            echo "fuzz_$target failed; input saved in $build/artifacts/$target/" >&2
-            exit 1
-        fi
-        grep -E '^stat::number_of_executed_units' "$log" || true
+        while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do
+            wait -n || failed=1
+        done
+        smoke_target "$target" "$2" &
+        pids+=($!)
     done
+    # The shell keeps the status of every finished job, also of those wait -n collected.
+    for pid in "${pids[@]}"; do
+        wait "$pid" || failed=1
+    done
+    exit $failed
 else
     target=$1
     seconds=$2
