@@ -108,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                            QJsonDocument(mods.catalog()).toJson(QJsonDocument::Indented));
     Mods reloaded(FuzzSupport::catalogUrl(), game.path());
     FUZZ_CHECK(reloaded.isCatalogAvailable());
-    FUZZ_CHECK(reloaded.catalog() == mods.catalog());
+    FUZZ_CHECK(FuzzSupport::sameJson(reloaded.catalog(), mods.catalog()));
     return 0;
 }

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QUrl>
 
@@ -90,6 +93,40 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     FUZZ_CHECK(file.write(bytes) == bytes.size());
+}
+
+// Equal JSON, with numbers compared as the doubles they are written as: Qt keeps a whole
+// number read from text as a 64-bit integer, but writes every number as a double, so one
+// above 2^53 comes back rounded from any document the engine writes.
+inline bool sameJson(const QJsonValue &a, const QJsonValue &b)
+{
+    if (a.isDouble() && b.isDouble())
+        return a.toDouble() == b.toDouble();
+    if (a.type() != b.type())
+        return false;
+    if (a.isObject()) {
+        const QJsonObject first = a.toObject();
+        const QJsonObject second = b.toObject();
+        if (first.keys() != second.keys())
+            return false;
+        for (auto it = first.begin(); it != first.end(); ++it) {
+            if (!sameJson(it.value(), second.value(it.key())))
+                return false;
+        }
+        return true;
+    }
+    if (a.isArray()) {
+        const QJsonArray first = a.toArray();
+        const QJsonArray second = b.toArray();
+        if (first.size() != second.size())
+            return false;
+        for (int i = 0; i < first.size(); ++i) {
+            if (!sameJson(first.at(i), second.at(i)))
+                return false;
+        }
+        return true;
+    }
+    return a == b;
 }
 
 inline QByteArray readFile(const QString &path)

@@ -41,11 +41,11 @@ void checkState(const Mods &mods)
 
 void checkSameState(const Mods &a, const Mods &b)
 {
-    FUZZ_CHECK(a.news() == b.news());
+    FUZZ_CHECK(FuzzSupport::sameJson(a.news(), b.news()));
     FUZZ_CHECK(a.newMods() == b.newMods());
     FUZZ_CHECK(a.updatedMods() == b.updatedMods());
     FUZZ_CHECK(a.unreadCommentIds() == b.unreadCommentIds());
-    FUZZ_CHECK(ModsTestPeer::updatesMods(a) == ModsTestPeer::updatesMods(b));
+    FUZZ_CHECK(FuzzSupport::sameJson(ModsTestPeer::updatesMods(a), ModsTestPeer::updatesMods(b)));
     FUZZ_CHECK(ModsTestPeer::commentIds(a) == ModsTestPeer::commentIds(b));
     FUZZ_CHECK(ModsTestPeer::lastCommentId(a) == ModsTestPeer::lastCommentId(b));
     FUZZ_CHECK(ModsTestPeer::commentsReady(a) == ModsTestPeer::commentsReady(b));
