@@ -109,7 +109,9 @@ bool Mods::readObjectBody(QNetworkReply *reply, qint64 cap, QJsonObject *object,
 {
     if (reply->property(kBodyCutProperty).toBool())
         return false;
-    const QByteArray bytes = reply->read(cap + 1);
+    // Only what arrived, never more than one byte past the cap: read(n) would allocate all
+    // n bytes first.
+    const QByteArray bytes = reply->read(qBound<qint64>(1, reply->bytesAvailable(), cap + 1));
     if (body)
         *body = bytes;
     return parseObject(bytes, cap, object);
@@ -118,7 +120,11 @@ bool Mods::readObjectBody(QNetworkReply *reply, qint64 cap, QJsonObject *object,
 bool Mods::readObjectFile(const QString &name, qint64 cap, QJsonObject *object) const
 {
     QFile file(statePath(name));
-    return file.open(QIODevice::ReadOnly) && parseObject(file.read(cap + 1), cap, object);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // read(n) allocates all n bytes before it reads: a small file takes a buffer of its own
+    // size (and one byte to see that it grew), not one as large as the cap.
+    return parseObject(file.read(qBound<qint64>(1, file.size() + 1, cap + 1)), cap, object);
 }
 
 QByteArray Mods::encodedCatalogUrl() const
