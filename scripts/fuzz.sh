@@ -40,6 +40,7 @@ run_target() {
     local artifacts="$build/artifacts/$target/"
     mkdir -p "$work" "$artifacts"
     local options=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "-artifact_prefix=$artifacts")
+    # Callers may run this where errexit does not apply: every failure returns by hand.
     if [[ $json_targets != *" $target "* ]]; then
         "$build/fuzz/fuzz_$target" "${options[@]}" "$@" "$work" "fuzz/corpus/$target"
         return
@@ -49,7 +50,7 @@ run_target() {
     # these targets fuzz without leak checks, then run every input they kept once more with
     # them.
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_$target" "${options[@]}" -dict=fuzz/json.dict "$@" \
-        "$work" "fuzz/corpus/$target"
+        "$work" "fuzz/corpus/$target" || return
     echo "== fuzz_$target: leak check of $(ls "$work" | wc -l) kept and $(ls "fuzz/corpus/$target" | wc -l) seed inputs"
     ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
         "$build/fuzz/fuzz_$target" "${options[@]}" -runs=0 "$work" "fuzz/corpus/$target"
