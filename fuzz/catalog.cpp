@@ -25,8 +25,8 @@ public:
 namespace {
 const char *const kCounters[] = {"downloads", "rating_count", "rating_average", "review_count"};
 const char *const kDetailKeys[] = {"game_version", "current_game_version", "game_status", "is_current"};
-const QStringList kStatuses = {QStringLiteral("current"), QStringLiteral("outdated"), QStringLiteral("future"),
-                               QStringLiteral("unknown")};
+const QStringList kStatuses = {QStringLiteral("current"), QStringLiteral("outdated"),
+                               QStringLiteral("future"), QStringLiteral("unknown")};
 
 QJsonDocument parsed(const QByteArray &bytes)
 {
@@ -90,12 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(changed == (before != after));
         for (const char *key : kDetailKeys) {
             const QLatin1String name(key);
-            FUZZ_CHECK(after.value(name) == (detail.contains(name) ? detail.value(name) : before.value(name)));
+            FUZZ_CHECK(after.value(name)
+                       == (detail.contains(name) ? detail.value(name) : before.value(name)));
         }
         const QLatin1String requiresNewGame("requires_new_game");
-        FUZZ_CHECK(after.value(requiresNewGame).toBool() == (detail.contains(requiresNewGame)
-                                                                 ? detail.value(requiresNewGame).toBool()
-                                                                 : before.value(requiresNewGame).toBool()));
+        FUZZ_CHECK(after.value(requiresNewGame).toBool()
+                   == (detail.contains(requiresNewGame) ? detail.value(requiresNewGame).toBool()
+                                                        : before.value(requiresNewGame).toBool()));
 
         mods.setLocalGameVersion(detail.value(QLatin1String("current_game_version")).toString());
         FUZZ_CHECK(kStatuses.contains(mods.localGameStatus(slug)));

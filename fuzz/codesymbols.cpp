@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray normalised = source;
     normalised.replace("\r\n", "\n");
     for (auto it = symbols.cbegin(); it != symbols.cend(); ++it) {
-        FUZZ_CHECK(it.key().startsWith(QLatin1String("constant:")) || it.key().startsWith(QLatin1String("function:"))
+        FUZZ_CHECK(it.key().startsWith(QLatin1String("constant:"))
+                   || it.key().startsWith(QLatin1String("function:"))
                    || it.key().startsWith(QLatin1String("block:")));
         // One text and one NUL per occurrence, each text cut from the source as it stands.
         FUZZ_CHECK(it.value().endsWith('\0'));

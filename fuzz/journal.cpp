@@ -34,7 +34,7 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
         const QString path = it.next();
         const QFileInfo info(path);
         entries.insert(QDir(folder).relativeFilePath(path),
-                       info.isSymLink()  ? "<link>" + info.symLinkTarget().toUtf8()
+                       info.isSymLink()   ? "<link>" + info.symLinkTarget().toUtf8()
                            : info.isDir() ? QByteArray("<dir>")
                                           : FuzzSupport::readFile(path));
     }
@@ -53,13 +53,15 @@ void makeWorld(const QString &root)
     writeFile(game + QStringLiteral("/Deep/A/b.txt"), kAlphaDeep);
     writeFile(game + QStringLiteral("/Program/other.txt"), kOther);
     writeFile(store + QStringLiteral("backups/") + alpha + QStringLiteral("/Program/orig.txt"), kOriginal);
-    writeFile(store + QStringLiteral("update-old/") + alpha + QStringLiteral("/Program/orig.txt"), kAlphaOrig);
+    writeFile(store + QStringLiteral("update-old/") + alpha + QStringLiteral("/Program/orig.txt"),
+              kAlphaOrig);
     writeFile(store + QStringLiteral("staging/") + alpha + QStringLiteral("/Program/orig.txt"), kAlphaOrig);
     for (const QByteArray &bytes : {kOriginal, kAlphaOrig, kAlphaNew})
         writeFile(store + QStringLiteral("objects/") + hex(bytes), bytes);
     QFile::link(root + QStringLiteral("/outside"), game + QStringLiteral("/linkdir"));
-    const QString state = QStringLiteral(
-        R"({"format": 1, "layers": {}, "patches": {}, "mods": {
+    const QString state =
+        QStringLiteral(
+            R"({"format": 1, "layers": {}, "patches": {}, "mods": {
             "other": {"name": "Other", "files": [{"path": "Program/other.txt", "hash": "%1", "size": 10,
                 "original": false, "original_hash": "", "created_dirs": []}]},
             "alpha": {"name": "Alpha", "version": "1", "files": [
@@ -69,7 +71,7 @@ void makeWorld(const QString &root)
                  "original_hash": "", "created_dirs": []},
                 {"path": "Deep/A/b.txt", "hash": "%5", "size": 11, "original": false,
                  "original_hash": "", "created_dirs": ["Deep", "Deep/A"]}]}}})")
-                              .arg(hex(kOther), hex(kAlphaOrig), hex(kOriginal), hex(kAlphaNew), hex(kAlphaDeep));
+            .arg(hex(kOther), hex(kAlphaOrig), hex(kOriginal), hex(kAlphaNew), hex(kAlphaDeep));
     writeFile(store + QStringLiteral("state.json"), state.toUtf8());
 }
 } // namespace

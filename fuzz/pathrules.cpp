@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (target) {
         FUZZ_CHECK(safe);
         const QString reached = resolvedExistingPrefix(world->game, path);
-        FUZZ_CHECK(reached == world->canonicalGame || reached.startsWith(world->canonicalGame + QLatin1Char('/')));
+        FUZZ_CHECK(reached == world->canonicalGame
+                   || reached.startsWith(world->canonicalGame + QLatin1Char('/')));
         const QFileInfo info(world->mods->gamePath(path));
         FUZZ_CHECK(!info.isSymLink() && (!info.exists() || info.isFile()));
     }

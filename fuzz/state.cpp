@@ -107,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QMap<QString, QByteArray> before = snapshot(game, false);
     const QByteArray stateBefore = FuzzSupport::readFile(statePath);
     error.clear();
-    const bool installed = mods.applyInstall(kSlug, QJsonObject {{QLatin1String("name"), kSlug}}, records, &error);
+    const bool installed =
+        mods.applyInstall(kSlug, QJsonObject {{QLatin1String("name"), kSlug}}, records, &error);
     const bool journal = QFileInfo::exists(game + QStringLiteral("/.zel-mods/journal.json"));
     if (installed) {
         FUZZ_CHECK(!journal && mods.isInstalled(kSlug));

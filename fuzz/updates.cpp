@@ -15,7 +15,10 @@
 class ModsTestPeer
 {
 public:
-    static bool accept(Mods &mods, const QJsonObject &answer) { return mods.acceptUpdates(answer, "\"fuzz\""); }
+    static bool accept(Mods &mods, const QJsonObject &answer)
+    {
+        return mods.acceptUpdates(answer, "\"fuzz\"");
+    }
     static const QJsonObject &updatesMods(const Mods &mods) { return mods.updatesMods; }
     static const QSet<QString> &commentIds(const Mods &mods) { return mods.commentIds; }
     static int lastCommentId(const Mods &mods) { return mods.lastCommentId; }
