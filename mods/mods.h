@@ -200,6 +200,22 @@ public:
     QStringList activeCompatibilityPatches(const QString &slug) const;
 
     // --- Mod removal (removal.cpp) ---
+    // Everything a removal relies on, checked before anything changes: the engine free for an
+    // operation, the mod installed with a file list, every file of it as it was left, and every
+    // saved copy that its removal restores from intact.
+    bool validateRemoval(const QString &slug, QString *error = nullptr) const;
+    // Takes one mod out of the game folder: its own files go, the game files it replaced come
+    // back, the folders it created go while empty; a layered path passes to the remaining
+    // owners or back to the base. True: removed, installedChanged emitted. A failure after the
+    // journal leaves the state invalid; the next start finishes the removal.
+    bool remove(const QString &slug, QString *error = nullptr);
+    // Checks every listed mod (repeats dropped), then removes them one after the other; the
+    // first failure stops the list, and the mods removed before it stay removed.
+    bool removeSelected(const QStringList &slugs, QString *error = nullptr);
+    bool removeAll(QString *error = nullptr);
+    // The installed mods with a file at one of the game paths, inside one of them or above
+    // one of them, compared case-folded with either separator; in key order, each once.
+    QStringList modsOverlappingFiles(const QStringList &paths) const;
 
 signals:
     void catalogChanged();
