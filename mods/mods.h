@@ -157,6 +157,15 @@ public:
     // --- Local ZIP mods (localarchive.cpp) ---
 
     // --- Plain install and update (apply.cpp) ---
+    // Puts the staged files of a mod that is not installed into the game folder, backing up
+    // every game file they replace; a change that touches a shared or layered path goes to
+    // the layered change instead.
+    bool applyInstall(const QString &slug, const QJsonObject &entry, QList<FileRecord> files,
+                      QString *error = nullptr);
+    // Replaces an installed mod's files by the staged files of its new version, keeping the
+    // game's originals that the old version backed up.
+    bool applyUpdate(const QString &slug, const QJsonObject &entry, QList<FileRecord> files,
+                     QString *error = nullptr);
 
     // --- Repair removal of all mods (repair.cpp) ---
 
@@ -247,6 +256,14 @@ private:
     // --- Local ZIP mods: private ---
 
     // --- Plain install and update: private ---
+    // The folders on the way to a game path that do not exist yet, shallowest first.
+    QStringList missingAncestorFolders(const QString &path) const;
+    // Copies a game file into the mod's backup folder and checks the copy; false (with a
+    // message only when the copy gave one) when the file is unreadable or the copy differs.
+    bool backUpGameFile(const QString &slug, FileRecord &record, QString *error) const;
+    // The installed entry of a plain install or update, built from the catalog (or local) entry.
+    static QJsonObject plainInstalledEntry(const QJsonObject &entry, const QList<FileRecord> &files,
+                                           bool withLocalKeys);
 
     // --- Repair removal of all mods: private ---
 
