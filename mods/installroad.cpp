@@ -101,7 +101,8 @@ void Mods::startInstall(const QString &slug, bool update)
     if (busy || suspended)
         return;
 
-    static const QRegularExpression slugPattern(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    // \z rather than $, which would let a slug end in a line break.
+    static const QRegularExpression slugPattern(QStringLiteral("\\A[A-Za-z0-9_-]+\\z"));
     bool allowed = stateValid && catalogAvailable && m_catalog.contains(slug);
     if (allowed && !update)
         allowed = !isInstalled(slug);
@@ -119,7 +120,7 @@ void Mods::startInstall(const QString &slug, bool update)
     operation->slug = slug;
     operation->update = update;
     operation->entry = m_catalog.value(slug).toObject();
-    static const QRegularExpression hashPattern(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    static const QRegularExpression hashPattern(QStringLiteral("\\A[0-9a-fA-F]{64}\\z"));
     const QJsonValue manifestName = operation->entry.value(QLatin1String("manifest"));
     const QJsonValue archiveName = operation->entry.value(QLatin1String("filename"));
     if (!isBareServiceFileName(manifestName) || !isBareServiceFileName(archiveName)
@@ -179,8 +180,8 @@ void Mods::onManifestReply(QNetworkReply *reply, const InstallOperationPtr &oper
     const QString &archiveName = operation->archiveName;
     const int dot = archiveName.lastIndexOf(QLatin1Char('.'));
     const QString archiveBase = dot < 0 ? archiveName : archiveName.left(dot);
-    const QRegularExpression servedName(QStringLiteral("^") + QRegularExpression::escape(operation->slug)
-                                        + QStringLiteral("_[0-9a-fA-F]{32}$"));
+    const QRegularExpression servedName(QStringLiteral("\\A") + QRegularExpression::escape(operation->slug)
+                                        + QStringLiteral("_[0-9a-fA-F]{32}\\z"));
     if (manifest.value(QLatin1String("mod_slug")).toString() == archiveBase
         && servedName.match(archiveBase).hasMatch())
         manifest.insert(QLatin1String("mod_slug"), operation->slug);

@@ -278,9 +278,10 @@ void TestInstallRoad::refusalsAndFailures_data()
         road.publish(v1);
         road.catalog = QJsonObject();
     };
-    const Prepare badSlug = [v1](Road &road) {
+    const Prepare badSlugs = [v1](Road &road) {
         road.publish(v1);
         road.catalog.insert("ship pack", v1.entry);
+        road.catalog.insert(kSlug + "\n", v1.entry);
     };
     // Followed, the redirect would reach a good manifest.
     const Prepare manifestRedirect = [v1](Road &road) {
@@ -330,7 +331,9 @@ void TestInstallRoad::refusalsAndFailures_data()
         << damagedState << false << kSlug << kRefusedInstall << true << none;
     QTest::newRow("install: no catalog") << noCatalog << false << kSlug << kRefusedInstall << true << none;
     QTest::newRow("install: slug outside the pattern")
-        << badSlug << false << "ship pack" << kRefusedInstall << true << none;
+        << badSlugs << false << "ship pack" << kRefusedInstall << true << none;
+    QTest::newRow("install: slug ending in a line break") << badSlugs << false << kSlug + "\n"
+                                                          << kRefusedInstall << true << none;
     QTest::newRow("update: not installed") << published << true << kSlug << kRefusedUpdate << true << none;
     QTest::newRow("update: no other release")
         << installedAs({}) << true << kSlug << kRefusedUpdate << true << none;
@@ -349,6 +352,8 @@ void TestInstallRoad::refusalsAndFailures_data()
         << catalogValue("filename", 7) << false << kSlug << kBadCatalogData << true << none;
     QTest::newRow("catalog: hash of 63 digits")
         << catalogValue("hash", QString(63, 'a')) << false << kSlug << kBadCatalogData << true << none;
+    QTest::newRow("catalog: hash ending in a line break")
+        << catalogValue("hash", QString(64, 'a') + "\n") << false << kSlug << kBadCatalogData << true << none;
     QTest::newRow("catalog: hash not hexadecimal")
         << catalogValue("hash", QString(63, 'a') + "g") << false << kSlug << kBadCatalogData << true << none;
 
