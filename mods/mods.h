@@ -179,10 +179,32 @@ public:
     // --- Three-way line merge step (mergestep.cpp) ---
 
     // --- Layered change (layers.cpp) ---
+    // The one transaction that installs, updates ("install", "update": entry and staged records
+    // of the new version) or removes ("remove": empty entry and records) a mod when one of its
+    // paths is layered or shared with another installed mod. Every path the mod has now or will
+    // have gets a layer: base version, owners in order, effective version and how it was
+    // obtained ("single", "identical", "merged", "patch"). A compatibility patch entry with the
+    // records of its staged files may supply the effective versions of shared paths.
+    // True: game files, maps and state.json hold the change, installedChanged was emitted.
+    // False: one message; game files, state.json and the object store are as before, unless
+    // the undo itself failed: then the state is invalid and journal.json stays for the next
+    // start. A merge conflict leaves its path's key in conflictPaths.
+    bool applyLayeredChange(const QString &slug, const QJsonObject &entry, QList<FileRecord> files,
+                            const QString &operation, QString *error = nullptr,
+                            const QJsonObject &patch = QJsonObject(),
+                            const QList<FileRecord> &patchFiles = QList<FileRecord>());
 
     // --- Compatibility patches (compatibility.cpp) ---
 
     // --- Object pruning and merge notices (pruning.cpp) ---
+    // Deletes the objects that no layer (base, effective, every owner's version) and no stored
+    // patch output refers to. Deletes nothing at all when the references cannot be trusted.
+    void pruneObjects() const;
+    // The notice that some of the mod's files were merged automatically with other mods'
+    // changes; empty when none were.
+    QString automaticMergeWarning(const QString &slug) const;
+    // Display names of the compatibility patches that resolve files the mod shares.
+    QStringList activeCompatibilityPatches(const QString &slug) const;
 
     // --- Mod removal (removal.cpp) ---
 
@@ -306,6 +328,23 @@ private:
                             QString *effectiveHash, QString *error);
 
     // --- Layered change: private ---
+    // Working data of one applyLayeredChange call (layers.cpp).
+    struct LayeredChange;
+    bool layerTouchedPath(LayeredChange &change, const QString &key, const QString &touchedPath,
+                          QString *error);
+    bool resolveWithPatch(LayeredChange &change, const QString &key, const QString &layerPath,
+                          const QJsonObject &resolve, bool fromNewPatch, QString *effectiveHash,
+                          QString *error);
+    bool writeLayeredGameFiles(LayeredChange &change, QString *error);
+    // Verifies that the object of a digest holds it; each object is hashed once per change.
+    bool layeredObjectHolds(LayeredChange &change, const QString &digest) const;
+    bool storeLayeredObject(LayeredChange &change, const QString &source, const QString &digest,
+                            QString *error) const;
+    // Removes the objects this change added, once no journal can need them.
+    void discardLayeredObjects(const LayeredChange &change) const;
+    // Drops every stored compatibility patch whose required mods or archive versions are no
+    // longer installed.
+    void dropStalePatches();
 
     // --- Compatibility patches: private ---
 

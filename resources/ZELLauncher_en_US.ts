@@ -586,6 +586,14 @@
         <source>Повреждена сохранённая версия файла %1 мода %2</source>
         <translation>Saved copy of %1 for mod %2 is damaged</translation>
     </message>
+    <message>
+        <source>Не удалось прочитать %1</source>
+        <translation>Could not read %1</translation>
+    </message>
+    <message>
+        <source>Ошибка проверки файла %1</source>
+        <translation>Could not verify file %1</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

@@ -586,6 +586,14 @@
         <source>Повреждена сохранённая версия файла %1 мода %2</source>
         <translation>Повреждена сохранённая версия файла %1 мода %2</translation>
     </message>
+    <message>
+        <source>Не удалось прочитать %1</source>
+        <translation>Не удалось прочитать %1</translation>
+    </message>
+    <message>
+        <source>Ошибка проверки файла %1</source>
+        <translation>Ошибка проверки файла %1</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

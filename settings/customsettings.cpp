@@ -228,8 +228,10 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
     return file.commit();
 }
 
-int rewrite(const QString &path, const QStringList &keys, const QStringList &values, bool raw,
-            const QString &rawLine)
+// What a line becomes in a rewrite, from its decoded text; nothing when it stays as it is.
+using LineReplacer = std::function<std::optional<QByteArray>(const QString &text)>;
+
+int rewrite(const QString &path, const LineReplacer &replace)
 {
     const QString target = onDiskPath(path);
     ConfigText text;
@@ -240,23 +242,29 @@ int rewrite(const QString &path, const QStringList &keys, const QStringList &val
     QByteArray content = text.byteOrderMark;
     bool replaced = false;
     for (const QByteArray &line : qAsConst(text.lines)) {
-        const QString decoded = lineText(line);
-        int index = -1;
-        for (int i = 0; i < keys.size() && index < 0; ++i) {
-            if (belongsToKey(decoded, keys.at(i)))
-                index = i;
-        }
-        if (index < 0) {
+        if (std::optional<QByteArray> replacement = replace(lineText(line))) {
+            replaced = true;
+            content += *replacement;
+        } else {
             content += line;
-            continue;
         }
-        replaced = true;
-        content += raw ? rawLine.toUtf8()
-                       : (keys.at(index) + QLatin1String(" = ") + values.at(index)).toUtf8() + "\r\n";
     }
     if (!replaced)
         return CustomSettings::NothingMatched;
     return writeWhole(target, content) ? CustomSettings::Written : CustomSettings::NoFile;
+}
+
+int rewrite(const QString &path, const QStringList &keys, const QStringList &values, bool raw,
+            const QString &rawLine)
+{
+    return rewrite(path, [&](const QString &text) -> std::optional<QByteArray> {
+        for (int i = 0; i < keys.size(); ++i) {
+            if (belongsToKey(text, keys.at(i)))
+                return raw ? rawLine.toUtf8()
+                           : (keys.at(i) + QLatin1String(" = ") + values.at(i)).toUtf8() + "\r\n";
+        }
+        return std::nullopt;
+    });
 }
 
 } // namespace
@@ -309,4 +317,31 @@ int CustomSettings::updateParam(const QString &path, const QStringList *keys, co
     if (!keys || !values || keys->isEmpty() || values->isEmpty() || keys->size() != values->size())
         return NothingMatched;
     return rewrite(path, *keys, *values, raw, rawLine);
+}
+
+QByteArray CustomSettings::getDefineLine(const QString &path, const QString &key)
+{
+    if (path.isEmpty() || key.isEmpty())
+        return QByteArray();
+    ConfigText text;
+    if (!readText(onDiskPath(path), QIODevice::ReadOnly, &text))
+        return QByteArray();
+    for (const QByteArray &line : qAsConst(text.lines)) {
+        if (defineKeyEnd(lineText(line), key) >= 0)
+            return line;
+    }
+    return QByteArray();
+}
+
+int CustomSettings::updateDefineLine(const QString &path, const QString &key, const QByteArray &line)
+{
+    if (path.isEmpty())
+        return NoFile;
+    if (key.isEmpty() || line.isEmpty())
+        return NothingMatched;
+    return rewrite(path, [&](const QString &text) -> std::optional<QByteArray> {
+        if (defineKeyEnd(text, key) >= 0)
+            return line;
+        return std::nullopt;
+    });
 }

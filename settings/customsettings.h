@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -56,4 +57,13 @@ public:
     // NothingMatched.
     static int updateParam(const QString &path, const QStringList *keys, const QStringList *values,
                            bool raw = false, const QString &rawLine = QString());
+
+    // The first live "#define key" line as bytes, line end included; empty when there is
+    // none. Unlike getParamRawLine, bytes that are not UTF-8 (a comment in a single-byte
+    // code page) come back as they are, so a line rebuilt from them keeps them.
+    static QByteArray getDefineLine(const QString &path, const QString &key);
+    // Replaces every live "#define key" line with `line` exactly as given (the caller supplies
+    // its line end); every other line, a define commented out with "//" among them, stays
+    // byte for byte. Written, NoFile or NothingMatched as for updateParam.
+    static int updateDefineLine(const QString &path, const QString &key, const QByteArray &line);
 };

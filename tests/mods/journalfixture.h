@@ -110,6 +110,20 @@ inline bool writeState(const TestGameFolder &game, const QJsonObject &mods, cons
                      {{"format", format}, {"mods", mods}, {"layers", layers}, {"patches", patches}});
 }
 
+// A layer of state.json: base and effective are object digests, base empty when the game had
+// no file at the path.
+inline QJsonObject layerJson(const QString &path, const QString &base, const QString &effective,
+                             const QStringList &owners, const QString &resolution,
+                             const QString &patchSlug = QString())
+{
+    return {{"path", path},
+            {"base_hash", base},
+            {"effective_hash", effective},
+            {"slugs", QJsonArray::fromStringList(owners)},
+            {"resolution", resolution},
+            {"patch_slug", patchSlug}};
+}
+
 inline bool copyFile(const TestGameFolder &game, const QString &from, const QString &to)
 {
     return Mods::copyAtomically(game.filePath(from), game.filePath(to));

@@ -45,6 +45,8 @@ private slots:
     void failedWriteKeepsFile();
     void existingLetterCase_data();
     void existingLetterCase();
+    void defineLine_data();
+    void defineLine();
 };
 
 void TestCustomSettings::readValue_data()
@@ -421,6 +423,51 @@ void TestCustomSettings::existingLetterCase()
     expected.insert(onDisk, "key = new\r\n#define KEY 7\r\n");
     const auto after = game.snapshot();
     QVERIFY2(after == expected, qPrintable(describeSnapshotDifference(expected, after)));
+}
+
+void TestCustomSettings::defineLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("newLine");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("only live defines, bytes as they are")
+        << QByteArray("//#define K \"On\"\r\n  #define K\t\"Off\" // \xd2\xe5\r\nK = 1\r\n#define K_OLD "
+                      "2\n#define K 3\n")
+        << QByteArray("  #define K\t\"Off\" // \xd2\xe5\r\n")
+        << QByteArray("#define K\t\"On\" // \xd2\xe5\r\n") << int(CustomSettings::Written)
+        << QByteArray("//#define K \"On\"\r\n#define K\t\"On\" // \xd2\xe5\r\nK = 1\r\n#define K_OLD 2\n"
+                      "#define K\t\"On\" // \xd2\xe5\r\n");
+    QTest::newRow("last line without end")
+        << QByteArray("#define A 1\n#define K 0") << QByteArray("#define K 0") << QByteArray("#define K 1")
+        << int(CustomSettings::Written) << QByteArray("#define A 1\n#define K 1");
+    const QByteArray noLiveDefine("; #define K 1\r\n// #define K 1\r\nK 1\r\n#defineK 1\r\n");
+    QTest::newRow("no live define") << noLiveDefine << QByteArray() << QByteArray("#define K 2\r\n")
+                                    << int(CustomSettings::NothingMatched) << noLiveDefine;
+    QTest::newRow("empty new line") << QByteArray("#define K 0\r\n") << QByteArray("#define K 0\r\n")
+                                    << QByteArray() << int(CustomSettings::NothingMatched)
+                                    << QByteArray("#define K 0\r\n");
+}
+
+// The byte-level define rewrite of the game's test mode: a commented-out define, a key/value
+// line or a longer define of the same prefix is never taken, and no byte of the line is
+// decoded on the way.
+void TestCustomSettings::defineLine()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, newLine);
+    QFETCH(int, result);
+    QFETCH(QByteArray, expected);
+
+    TestGameFolder game;
+    const QString path = game.filePath(QStringLiteral("Program/_mod_on_off.h"));
+    QVERIFY(game.writeFile(QStringLiteral("Program/_mod_on_off.h"), content));
+    QCOMPARE(CustomSettings::getDefineLine(path, QStringLiteral("K")), line);
+    QCOMPARE(CustomSettings::updateDefineLine(path, QStringLiteral("K"), newLine), result);
+    QCOMPARE(game.readFile(QStringLiteral("Program/_mod_on_off.h")), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCustomSettings)
