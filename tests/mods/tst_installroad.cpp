@@ -78,6 +78,15 @@ Release release(const QString &version, const Files &files, const QString &archi
 
 const Files kFilesV1 = {{"Program/a.txt", "mod a v1"}, {"RESOURCE/new/b.txt", "mod b v1"}};
 
+// "a b c" -> "a\nb\nc\n".
+QByteArray text(const char *words)
+{
+    QByteArray result;
+    for (const QByteArray &word : QByteArray(words).split(' '))
+        result += word + '\n';
+    return result;
+}
+
 QByteArray encoded(const QString &name)
 {
     return QUrl::toPercentEncoding(name);
@@ -147,10 +156,11 @@ public:
                 });
     }
 
-    // Waits for the end of the running operation and for every request to be released.
-    bool finish()
+    // Waits for the end of the count-th operation and for every request to be released.
+    bool finish(int count = 1)
     {
-        return waitUntil([&] { return !finished.isEmpty() && ModsTestPeer::liveReplies(*mods) == 0; }, 20000);
+        return waitUntil([&] { return finished.size() >= count && ModsTestPeer::liveReplies(*mods) == 0; },
+                         20000);
     }
     // The catalog the server answers from now on, and the engine's refresh of it.
     bool refreshCatalog(const QJsonObject &newCatalog)
@@ -211,6 +221,8 @@ private slots:
     void ignoredWhileBusyOrSuspended();
     void installThenUpdate();
     void entryChangedDuringDownload();
+    void sharedFile_data();
+    void sharedFile();
     void failedApply_data();
     void failedApply();
     void archiveSizeLimit_data();
@@ -479,7 +491,7 @@ void TestInstallRoad::ignoredWhileBusyOrSuspended()
 
     road.mods->setOperationsSuspended(false);
     road.mods->install("other-mod");
-    QVERIFY(road.finish());
+    QVERIFY(road.finish(2));
     QCOMPARE(road.finished.size(), 2);
     QVERIFY2(road.finished[1].success, qPrintable(road.finished[1].message));
 }
@@ -547,7 +559,7 @@ void TestInstallRoad::installThenUpdate()
     road.progress.clear();
 
     road.mods->update(kSlug);
-    QVERIFY(road.finish());
+    QVERIFY(road.finish(2));
     QCOMPARE(road.finished.size(), 2);
     QVERIFY2(road.finished[1].success, qPrintable(road.finished[1].message));
     QCOMPARE(road.finished[1].message, QStringLiteral("Мод обновлён"));
@@ -607,6 +619,74 @@ void TestInstallRoad::entryChangedDuringDownload()
     QCOMPARE(road.game.snapshot(), before);
     QVERIFY(!road.mods->isInstalled(kSlug));
     QVERIFY(road.mods->isStateValid());
+}
+
+void TestInstallRoad::sharedFile_data()
+{
+    QTest::addColumn<QByteArray>("betaNotes");
+    QTest::addColumn<QByteArray>("merged"); // empty: the edits clash
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("merged") << text("a b c d E") << text("A b c d E")
+                            << "Мод установлен\n\nФайлы автоматически объединены с модами «Alpha». "
+                               "Совместимость не гарантируется: моды могут работать неправильно.";
+    QTest::newRow("clashing edits") << text("B b c d e") << QByteArray()
+                                    << "Правки файла Program/Notes.txt пересекаются с модами «Alpha». "
+                                       "Совместная установка невозможна без патча совместимости.";
+}
+
+// Beta arrives by the road while alpha, installed the same way, has a game text file that beta
+// changes too.
+void TestInstallRoad::sharedFile()
+{
+    QFETCH(QByteArray, betaNotes);
+    QFETCH(QByteArray, merged);
+    QFETCH(QString, message);
+
+    const QByteArray base = text("a b c d e");
+    const QByteArray alphaNotes = text("A b c d e");
+    Release alpha = release("1", {{"Program/Notes.txt", alphaNotes}}, "alpha.zip", "alpha");
+    alpha.entry.insert("name", "Alpha");
+    Release beta = release("1", {{"Program/Notes.txt", betaNotes}, {"Program/beta.txt", "beta own"}},
+                           "beta.zip", "beta");
+    beta.entry.insert("name", "Beta");
+    Road road;
+    QVERIFY(road.game.writeFile("Program/Notes.txt", base));
+    road.publish(alpha, "alpha");
+    road.publish(beta, "beta");
+    road.start();
+    road.mods->install("alpha");
+    QVERIFY(road.finish());
+    QVERIFY2(road.finished[0].success, qPrintable(road.finished[0].message));
+    QCOMPARE(road.finished[0].message, QStringLiteral("Мод установлен"));
+    const auto before = road.game.snapshot(TestGameFolder::Everything);
+
+    road.mods->install("beta");
+    QVERIFY(road.finish(2));
+    QCOMPARE(road.finished.size(), 2);
+    QCOMPARE(road.finished[1].slug, QStringLiteral("beta"));
+    QCOMPARE(road.finished[1].message, message);
+    QCOMPARE(road.finished[1].success, !merged.isEmpty());
+    QVERIFY(road.leftovers("beta").isEmpty());
+    QVERIFY(road.mods->isStateValid());
+    QVERIFY(!road.game.exists(".zel-mods/journal.json"));
+    if (merged.isEmpty()) {
+        const auto after = road.game.snapshot(TestGameFolder::Everything);
+        QVERIFY2(before == after, qPrintable(describeSnapshotDifference(before, after)));
+        QVERIFY(!road.mods->isInstalled("beta"));
+        return;
+    }
+
+    QCOMPARE(road.game.readFile("Program/Notes.txt"), merged);
+    QCOMPARE(road.game.readFile("Program/beta.txt"), QByteArray("beta own"));
+    const QJsonObject layer =
+        road.storedState().value("layers").toObject().value("program/notes.txt").toObject();
+    QCOMPARE(layer.value("resolution").toString(), QStringLiteral("merged"));
+    QCOMPARE(layer.value("slugs").toArray(), (QJsonArray {"alpha", "beta"}));
+    QCOMPARE(layer.value("effective_hash").toString(), sha(merged));
+    // The object store holds every version the layer may need again.
+    for (const QByteArray &version : {base, alphaNotes, betaNotes, merged})
+        QCOMPARE(road.game.readFile(".zel-mods/objects/" + sha(version)), version);
 }
 
 void TestInstallRoad::failedApply_data()
