@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
 class QNetworkReply;
 
 // The mod manager engine: one object for the whole program that knows the catalog of the
@@ -139,6 +141,11 @@ public:
     bool restoreLayeredJournal(const QJsonObject &journal, QString *error = nullptr);
 
     // --- Install and update road (installroad.cpp) ---
+    // Each call made while neither busy nor suspended ends in exactly one operationFinished
+    // for the slug: at once for a refusal, else when the road ends. Calls made while busy or
+    // suspended are ignored without a signal.
+    void install(const QString &slug);
+    void update(const QString &slug);
 
     // --- Manifest validation and archive staging (staging.cpp) ---
     // Checks a mod manifest against the selected slug, the path rules, the size limits
@@ -288,6 +295,22 @@ private:
     void removeCreatedDirs(const QStringList &folders) const;
 
     // --- Install and update road: private ---
+    // The context of one install or update, shared by the handlers of its requests.
+    struct InstallOperation;
+    using InstallOperationPtr = std::shared_ptr<InstallOperation>;
+    void startInstall(const QString &slug, bool update);
+    void onManifestReply(QNetworkReply *reply, const InstallOperationPtr &operation);
+    void startArchiveDownload(const InstallOperationPtr &operation);
+    // Writes what the archive reply holds so far; stops the download past the cap or when
+    // the disk takes less than it was given.
+    void takeArchiveData(QNetworkReply *reply, InstallOperation &operation);
+    void onArchiveReply(QNetworkReply *reply, const InstallOperationPtr &operation);
+    // Verified download to installed mod: staging, the change check and the apply.
+    void installDownloadedArchive(const InstallOperationPtr &operation);
+    // The downloaded archive and the staged files of the operation go.
+    void discardInstallFiles(const InstallOperation &operation);
+    // Ends the running operation with its one operationFinished.
+    void finishInstall(const QString &slug, bool success, const QString &message);
 
     // --- Manifest validation and archive staging: private ---
 

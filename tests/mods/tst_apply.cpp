@@ -61,6 +61,7 @@ private slots:
     void createdFoldersInOrder();
     void existingLetterCaseIsKept();
     void updateRefusesChangedFile();
+    void sharedPathTakesLayeredRoad();
     void localEntry();
     void failureAtEveryStep_data();
     void failureAtEveryStep();
@@ -196,6 +197,42 @@ void TestApply::updateRefusesChangedFile()
     QVERIFY2(staged == after, qPrintable(describeSnapshotDifference(staged, after)));
     QCOMPARE(mods.installedVersion(QStringLiteral("m")), QStringLiteral("1"));
     Q_UNUSED(before);
+}
+
+void TestApply::sharedPathTakesLayeredRoad()
+{
+    TestGameFolder game;
+    QVERIFY(game.writeFile(QStringLiteral("Program/x.txt"), "game x"));
+    Mods mods(kCatalog, game.path());
+    QString error;
+    QVERIFY2(mods.applyInstall(QStringLiteral("a"), entry("1"), stage(game, "a", {{"program/x.txt", "same"}}), &error),
+             qPrintable(error));
+    QVERIFY(mods.installedInfo(QStringLiteral("a")).contains("files"));
+    // A leftover in B's backup folder shows whether the plain road touched it.
+    const QString leftover = QStringLiteral(".zel-mods/backups/") + storageName("b") + QStringLiteral("/left.txt");
+    QVERIFY(game.writeFile(leftover, "leftover"));
+
+    QVERIFY2(mods.applyInstall(QStringLiteral("b"), entry("1"), stage(game, "b", {{"Program/X.TXT", "same"}}), &error),
+             qPrintable(error));
+    QCOMPARE(game.readFile(leftover), QByteArray("leftover"));
+    QCOMPARE(game.readFile(QStringLiteral("Program/x.txt")), QByteArray("same"));
+    const QJsonObject layers = storedState(game).value("layers").toObject();
+    const QJsonObject layer = layers.value(QStringLiteral("program/x.txt")).toObject();
+    QCOMPARE(layer.value("resolution").toString(), QStringLiteral("identical"));
+    QCOMPARE(layer.value("slugs").toArray(), (QJsonArray{"a", "b"}));
+    QCOMPARE(layer.value("base_hash").toString(), sha("game x"));
+
+    // An update of either owner goes the same way: the layer now decides what lies there.
+    QVERIFY2(mods.applyUpdate(QStringLiteral("a"), entry("2"),
+                              stage(game, "a", {{"program/x.txt", "same"}, {"Program/only-a.txt", "a2"}}), &error),
+             qPrintable(error));
+    const QJsonObject updatedLayers = storedState(game).value("layers").toObject();
+    QCOMPARE(updatedLayers.value(QStringLiteral("program/x.txt")).toObject().value("slugs").toArray(), (QJsonArray{"b", "a"}));
+    // Once layered, even a file no other mod has gets a layer of its own.
+    QCOMPARE(updatedLayers.value(QStringLiteral("program/only-a.txt")).toObject().value("resolution").toString(),
+             QStringLiteral("single"));
+    QCOMPARE(game.readFile(QStringLiteral("Program/only-a.txt")), QByteArray("a2"));
+    QVERIFY(!game.exists(QStringLiteral(".zel-mods/update-old/") + storageName("a")));
 }
 
 void TestApply::localEntry()
