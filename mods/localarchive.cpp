@@ -182,9 +182,10 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
     ArchiveReader reader;
     if (!reader.open(zipPath)) {
         // A file that opens but holds no ZIP directory is a damaged archive, not a missing one.
-        setError(error, reader.failure() == ArchiveReader::Failure::NotAnArchive
-                            ? tr("Архив повреждён или в выбранной папке Program/RESOURCE нет файлов")
-                            : tr("Не удалось открыть локальный ZIP-архив"));
+        setError(error,
+                 reader.failure() == ArchiveReader::Failure::NotAnArchive
+                     ? tr("Архив повреждён или в выбранной папке Program/RESOURCE нет файлов")
+                     : tr("Не удалось открыть локальный ZIP-архив"));
         return false;
     }
 
@@ -265,14 +266,16 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
     } else if (complete.isEmpty() && shallowest.size() == 1) {
         root = shallowest.constFirst();
     } else {
-        setError(error, tr("В архиве несколько подходящих папок Program/RESOURCE; выберите однозначный архив"));
+        setError(error,
+                 tr("В архиве несколько подходящих папок Program/RESOURCE; выберите однозначный архив"));
         return false;
     }
 
     // The game's own spelling of its two folders; a second spelling or a link would leave it
     // open where the files really land.
     QHash<int, QString> gameFolders;
-    const QFileInfoList gameEntries = QDir(gameDir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QFileInfoList gameEntries =
+        QDir(gameDir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &info : gameEntries) {
         const int folder = rootFolderOf(info.fileName());
         if (folder == 0)
@@ -285,8 +288,9 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
     }
     for (const int folder : {Program, Resource}) {
         if ((root.folders & folder) && !gameFolders.contains(folder)) {
-            setError(error, tr("В папке игры отсутствует папка %1")
-                                .arg(folder == Program ? QStringLiteral("program") : QStringLiteral("resource")));
+            setError(error,
+                     tr("В папке игры отсутствует папка %1")
+                         .arg(folder == Program ? QStringLiteral("program") : QStringLiteral("resource")));
             return false;
         }
     }
@@ -329,8 +333,9 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
             setError(error, tr("Локальный мод превышает допустимый размер: %1").arg(local.name));
             return false;
         }
-        const QString target = gamePathWithExistingCase(
-            gameFolders.value(folder) + QLatin1Char('/') + parts.mid(rootDepth + 1).join(QLatin1Char('/')), error);
+        const QString target = gamePathWithExistingCase(gameFolders.value(folder) + QLatin1Char('/')
+                                                            + parts.mid(rootDepth + 1).join(QLatin1Char('/')),
+                                                        error);
         if (target.isEmpty())
             return false;
         const QString foldedTarget = target.toCaseFolded();
@@ -343,7 +348,8 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
 
         const QString staged = QDir(stagingFolder).filePath(target);
         QByteArray digest;
-        if (!FileOps::makePath(QFileInfo(staged).absolutePath()) || !reader.extract(local.index, staged, &digest)) {
+        if (!FileOps::makePath(QFileInfo(staged).absolutePath())
+            || !reader.extract(local.index, staged, &digest)) {
             setError(error, tr("Не удалось распаковать файл: %1").arg(local.name));
             return false;
         }
@@ -362,7 +368,8 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
 
     // The same rules as a catalog mod's manifest: paths, local limits, and no file of this
     // mod inside another mod's file or the reverse.
-    const QJsonObject manifest {{QStringLiteral("mod_slug"), slug}, {QStringLiteral("files"), filesToJson(records)}};
+    const QJsonObject manifest {{QStringLiteral("mod_slug"), slug},
+                                {QStringLiteral("files"), filesToJson(records)}};
     QList<FileRecord> scratch;
     if (!validateManifest(slug, manifest, &scratch, error, true))
         return false;

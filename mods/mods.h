@@ -317,8 +317,10 @@ private:
     struct RepairPlan;
     // Adds one game path of an installed record to the plan: the version to put back, and the
     // current content stored as an object for the undo.
-    bool planRepairPath(RepairPlan &plan, const QString &slug, const FileRecord &record, QString *error) const;
-    bool storeRepairObject(RepairPlan &plan, const QString &source, const QString &digest, QString *error) const;
+    bool planRepairPath(RepairPlan &plan, const QString &slug, const FileRecord &record,
+                        QString *error) const;
+    bool storeRepairObject(RepairPlan &plan, const QString &source, const QString &digest,
+                           QString *error) const;
     bool restoreRepairPaths(const RepairPlan &plan, QString *error);
     // Removes the objects the plan stored, once no journal can need them.
     void discardRepairObjects(const RepairPlan &plan) const;

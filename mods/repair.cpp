@@ -30,7 +30,8 @@ void setErrorIfEmpty(QString *error, const QString &message)
 
 QSet<QString> objectNames(const QString &folder)
 {
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    const QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     return QSet<QString>(names.cbegin(), names.cend());
 }
 } // namespace
@@ -145,7 +146,8 @@ bool Mods::removeAllForRepair(QString *error)
         if (!it->base.isEmpty())
             continue;
         const QString &path = it.key();
-        for (int cut = path.lastIndexOf(QLatin1Char('/')); cut > 0; cut = path.lastIndexOf(QLatin1Char('/'), cut - 1))
+        for (int cut = path.lastIndexOf(QLatin1Char('/')); cut > 0;
+             cut = path.lastIndexOf(QLatin1Char('/'), cut - 1))
             folders.append(path.left(cut));
     }
     removeCreatedDirs(folders);
@@ -154,7 +156,8 @@ bool Mods::removeAllForRepair(QString *error)
     return true;
 }
 
-bool Mods::planRepairPath(RepairPlan &plan, const QString &slug, const FileRecord &record, QString *error) const
+bool Mods::planRepairPath(RepairPlan &plan, const QString &slug, const FileRecord &record,
+                          QString *error) const
 {
     const QString key = record.path.toCaseFolded();
     const bool layered = layers.contains(key);
@@ -180,7 +183,8 @@ bool Mods::planRepairPath(RepairPlan &plan, const QString &slug, const FileRecor
         // and the restore pass read only objects.
         base = record.original_hash;
         const QString backup = backupPath(slug, record.path);
-        if (base.isEmpty() || sha256File(backup) != base.toLatin1() || !storeRepairObject(plan, backup, base, error)) {
+        if (base.isEmpty() || sha256File(backup) != base.toLatin1()
+            || !storeRepairObject(plan, backup, base, error)) {
             setErrorIfEmpty(error, tr("Резервная копия файла %1 повреждена").arg(path));
             return false;
         }
@@ -202,7 +206,8 @@ bool Mods::planRepairPath(RepairPlan &plan, const QString &slug, const FileRecor
     return true;
 }
 
-bool Mods::storeRepairObject(RepairPlan &plan, const QString &source, const QString &digest, QString *error) const
+bool Mods::storeRepairObject(RepairPlan &plan, const QString &source, const QString &digest,
+                             QString *error) const
 {
     if (!storeObject(source, digest, error))
         return false;

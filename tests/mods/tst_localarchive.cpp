@@ -68,7 +68,8 @@ ArchiveMaker sparseFile(qint64 size)
 // The game every test starts from: a file in a folder of each root folder.
 bool writeGame(const TestGameFolder &game)
 {
-    return game.writeFile(kKeepPath, kKeep) && game.writeFile(QStringLiteral("RESOURCE/INI/keep.ini"), "game ini\n");
+    return game.writeFile(kKeepPath, kKeep)
+        && game.writeFile(QStringLiteral("RESOURCE/INI/keep.ini"), "game ini\n");
 }
 
 // Files only: what the game holds, whatever folders came with it.
@@ -138,39 +139,41 @@ void TestLocalArchive::installs_data()
 
     QTest::newRow("root at the top") << zip({file("Program/a.txt", "a"), file("RESOURCE/INI/b.ini", "b")})
                                      << Files {{"Program/a.txt", "a"}, {"RESOURCE/INI/b.ini", "b"}};
-    QTest::newRow("root at depth 2")
-        << zip({file("Pack/MyMod/Program/a.txt", "a"), file("Pack/MyMod/RESOURCE/b.ini", "b"),
-                file("Pack/readme.txt", "not the game's")})
-        << Files {{"Program/a.txt", "a"}, {"RESOURCE/b.ini", "b"}};
+    QTest::newRow("root at depth 2") << zip({file("Pack/MyMod/Program/a.txt", "a"),
+                                             file("Pack/MyMod/RESOURCE/b.ini", "b"),
+                                             file("Pack/readme.txt", "not the game's")})
+                                     << Files {{"Program/a.txt", "a"}, {"RESOURCE/b.ini", "b"}};
     QTest::newRow("root at depth 5") << zip({file("a/b/c/d/e/Program/x/y.txt", "y")})
                                      << Files {{"Program/x/y.txt", "y"}};
     QTest::newRow("names starting with ./")
         << zip({ZipFixture::folder("./"), file("./Program/a.txt", "a"), file("././RESOURCE/b.ini", "b")})
         << Files {{"Program/a.txt", "a"}, {"RESOURCE/b.ini", "b"}};
-    QTest::newRow("backslash names")
-        << zip({ZipFixture::folder("MyMod\\RESOURCE\\").madeOnDos(0x10),
-                file("MyMod\\Program\\sub\\a.txt", "a").madeOnDos(),
-                file("MyMod\\RESOURCE\\b.ini", "b").madeOnDos()})
-        << Files {{"Program/sub/a.txt", "a"}, {"RESOURCE/b.ini", "b"}};
+    QTest::newRow("backslash names") << zip({ZipFixture::folder("MyMod\\RESOURCE\\").madeOnDos(0x10),
+                                             file("MyMod\\Program\\sub\\a.txt", "a").madeOnDos(),
+                                             file("MyMod\\RESOURCE\\b.ini", "b").madeOnDos()})
+                                     << Files {{"Program/sub/a.txt", "a"}, {"RESOURCE/b.ini", "b"}};
     QTest::newRow("Cyrillic names flagged UTF-8")
         << zip({file("Мой мод/Program/Скрипты/файл.txt", "ф").withUtf8Flag(),
                 file("Мой мод/RESOURCE/Звук.ini", "з").withUtf8Flag()})
         << Files {{"Program/Скрипты/файл.txt", "ф"}, {"RESOURCE/Звук.ini", "з"}};
     // The game's own spelling wins, for the root folder and every part below it.
-    QTest::newRow("letter case of the game") << zip({file("PROGRAM/SCRIPTS/new.c", "n"), file("program/Keep.C", "k")})
-                                             << Files {{"Program/scripts/new.c", "n"}, {"Program/Keep.C", "k"}};
-    QTest::newRow("replaces a game file") << zip({file("Mod/Program/scripts/keep.c", "mod keep")})
-                                          << Files {{kKeepPath, "mod keep"}};
-    QTest::newRow("the shallowest root") << zip({file("Program/a.txt", "a"), file("Extras/Program/b.txt", "b")})
-                                         << Files {{"Program/a.txt", "a"}};
+    QTest::newRow("letter case of the game")
+        << zip({file("PROGRAM/SCRIPTS/new.c", "n"), file("program/Keep.C", "k")})
+        << Files {{"Program/scripts/new.c", "n"}, {"Program/Keep.C", "k"}};
+    QTest::newRow("replaces a game file")
+        << zip({file("Mod/Program/scripts/keep.c", "mod keep")}) << Files {{kKeepPath, "mod keep"}};
+    QTest::newRow("the shallowest root")
+        << zip({file("Program/a.txt", "a"), file("Extras/Program/b.txt", "b")})
+        << Files {{"Program/a.txt", "a"}};
     QTest::newRow("the root holding both folders")
         << zip({file("A/Program/a.txt", "a"), file("A/RESOURCE/r.txt", "r"), file("B/Program/b.txt", "b")})
         << Files {{"Program/a.txt", "a"}, {"RESOURCE/r.txt", "r"}};
     QTest::newRow("a file named RESOURCE beside Program")
-        << zip({file("Program/a.txt", "a"), file("RESOURCE", "not a folder")}) << Files {{"Program/a.txt", "a"}};
-    QTest::newRow("empty files and folder entries")
-        << zip({ZipFixture::folder("Program/"), ZipFixture::folder("Program/Empty/"), file("Program/zero.txt", "")})
-        << Files {{"Program/zero.txt", ""}};
+        << zip({file("Program/a.txt", "a"), file("RESOURCE", "not a folder")})
+        << Files {{"Program/a.txt", "a"}};
+    QTest::newRow("empty files and folder entries") << zip(
+        {ZipFixture::folder("Program/"), ZipFixture::folder("Program/Empty/"), file("Program/zero.txt", "")})
+                                                    << Files {{"Program/zero.txt", ""}};
 }
 
 void TestLocalArchive::installs()
@@ -269,20 +272,26 @@ void TestLocalArchive::refusals_data()
     row("description of 1001", archiveOf(good), badTexts, {}, {"N", "A", QString(1001, 'd')});
 
     const QString unusable = QStringLiteral("Локальный ZIP-архив недоступен или превышает 2 ГБ");
-    row("no such file", [](const QString &folder) { return QDir(folder).filePath("none.zip"); }, unusable);
-    row("a folder", [](const QString &folder) { return folder; }, unusable);
+    row(
+        "no such file", [](const QString &folder) { return QDir(folder).filePath("none.zip"); }, unusable);
+    row(
+        "a folder", [](const QString &folder) { return folder; }, unusable);
     row("an empty file", archiveOf(QByteArray()), unusable);
-    row("a named pipe", [](const QString &folder) {
-        const QString path = QDir(folder).filePath("pipe.zip");
-        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
-    }, unusable);
+    row(
+        "a named pipe",
+        [](const QString &folder) {
+            const QString path = QDir(folder).filePath("pipe.zip");
+            return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+        },
+        unusable);
     row("2 GiB and one byte", sparseFile(2147483649), unusable);
     // Exactly 2 GiB passes the size check; zeros are no ZIP archive.
-    const QString damaged = QStringLiteral("Архив повреждён или в выбранной папке Program/RESOURCE нет файлов");
+    const QString damaged =
+        QStringLiteral("Архив повреждён или в выбранной папке Program/RESOURCE нет файлов");
     row("2 GiB of zeros", sparseFile(2147483648), damaged);
     row("not a ZIP archive", archiveOf(QByteArray("PK\x03\x04 but nothing more")), damaged);
-    row("a root without files", archiveOf({ZipFixture::folder("Program/"), ZipFixture::folder("Program/sub/")}),
-        damaged);
+    row("a root without files",
+        archiveOf({ZipFixture::folder("Program/"), ZipFixture::folder("Program/sub/")}), damaged);
 
     const QString noRoot = QStringLiteral("В архиве не найдена папка Program или RESOURCE");
     row("no root", archiveOf({file("readme.txt", "r"), file("Other/x.txt", "x")}), noRoot);
@@ -300,14 +309,17 @@ void TestLocalArchive::refusals_data()
                              "C:\\Program\\a.txt", "Program/CON", "Program/a.txt ", "Program/a\x01.txt",
                              "Program//a.txt", ".zel-mods/Program/a.txt"})
         row(qPrintable(QStringLiteral("bad name %1").arg(QString::fromLatin1(name).replace('\x01', '?'))),
-            archiveOf({file("Program/ok.txt", "ok"), file(name, "x")}), badEntry.arg(QString::fromLatin1(name)));
-    row("symbolic link", archiveOf({file("Program/ok.txt", "ok"), ZipFixture::symlink("Program/link", "../../etc")}),
+            archiveOf({file("Program/ok.txt", "ok"), file(name, "x")}),
+            badEntry.arg(QString::fromLatin1(name)));
+    row("symbolic link",
+        archiveOf({file("Program/ok.txt", "ok"), ZipFixture::symlink("Program/link", "../../etc")}),
         badEntry.arg("Program/link"));
     row("device entry", archiveOf({file("Program/dev", "").withMode(0020644)}), badEntry.arg("Program/dev"));
 
     row("file and folder of one name", archiveOf({file("Program/x", "file"), file("Program/X/y.txt", "y")}),
         QStringLiteral("Файл и папка пересекаются: Program/x"));
-    row("Program as a folder and a file", archiveOf({ZipFixture::folder("Program/"), file("Program", "file")}),
+    row("Program as a folder and a file",
+        archiveOf({ZipFixture::folder("Program/"), file("Program", "file")}),
         QStringLiteral("Ожидалась папка, но найден файл: Program"));
     row("one file twice", archiveOf({file("Program/a.txt", "a"), file("Program/A.TXT", "A")}),
         QStringLiteral("Повтор файла в локальном моде: Program/A.TXT"));
@@ -319,10 +331,12 @@ void TestLocalArchive::refusals_data()
         tooBig.arg("Program/big.bin"));
     row("at the file limit", archiveOf({file("Program/big.bin", "x").withDeclaredSize(536870912)}),
         unpack.arg("Program/big.bin"));
-    row("bomb", archiveOf({file("Program/ok.txt", "ok"),
-                           file("Program/bomb.bin", QByteArray(65536, '\0')).repeated(64).withDeclaredSize(100)}),
+    row("bomb",
+        archiveOf({file("Program/ok.txt", "ok"),
+                   file("Program/bomb.bin", QByteArray(65536, '\0')).repeated(64).withDeclaredSize(100)}),
         unpack.arg("Program/bomb.bin"));
-    row("damaged stream", archiveOf({file("Program/a.txt", "aaaa").withBrokenStream()}), unpack.arg("Program/a.txt"));
+    row("damaged stream", archiveOf({file("Program/a.txt", "aaaa").withBrokenStream()}),
+        unpack.arg("Program/a.txt"));
     row("wrong CRC", archiveOf({file("Program/a.txt", "aaaa").withBadCrc()}), unpack.arg("Program/a.txt"));
 
     row("game without RESOURCE", archiveOf({file("Mod/RESOURCE/x.ini", "x")}),
@@ -333,7 +347,8 @@ void TestLocalArchive::refusals_data()
             QDir(game.filePath("RESOURCE")).removeRecursively();
             QDir(game.filePath("Program")).removeRecursively();
         });
-    const QString gameFolders = QStringLiteral("Папка игры Program/RESOURCE неоднозначна или является ссылкой");
+    const QString gameFolders =
+        QStringLiteral("Папка игры Program/RESOURCE неоднозначна или является ссылкой");
     row("game Program is a link", archiveOf(good), gameFolders, [](const TestGameFolder &game) {
         QDir(game.path()).rename("Program", "RealProgram");
         game.makeSymlink(game.filePath("RealProgram"), "Program");
@@ -346,7 +361,8 @@ void TestLocalArchive::refusals_data()
     const QString occupied = QStringLiteral("Путь мода занят ссылкой или папкой: %1");
     row("a game folder where the file goes", archiveOf({file("Program/scripts", "file")}),
         occupied.arg("Program/scripts"));
-    row("a link on the way in the game", archiveOf({file("Program/link/a.txt", "a")}), occupied.arg("Program/link/a.txt"),
+    row("a link on the way in the game", archiveOf({file("Program/link/a.txt", "a")}),
+        occupied.arg("Program/link/a.txt"),
         [](const TestGameFolder &game) { game.makeSymlink(game.filePath("RESOURCE"), "Program/link"); });
     row("two spellings in the game", archiveOf({file("Program/DIR/a.txt", "a")}),
         QStringLiteral("Неоднозначный регистр пути мода: Program/DIR/a.txt"), [](const TestGameFolder &game) {
@@ -419,7 +435,9 @@ void TestLocalArchive::limits()
     Mods::setLocalLimitsForTests(10, 25);
     QString error;
     const bool ok = mods.installLocalArchive(zipPath, "N", "A", "D", nullptr, &error);
-    QCOMPARE(error, message.isEmpty() ? message : QStringLiteral("Локальный мод превышает допустимый размер: ") + message);
+    QCOMPARE(error,
+             message.isEmpty() ? message
+                               : QStringLiteral("Локальный мод превышает допустимый размер: ") + message);
     QCOMPARE(ok, message.isEmpty());
     QCOMPARE(game.exists("Program/f0.bin"), ok);
 }
@@ -455,9 +473,11 @@ void TestLocalArchive::failureAtEveryStep()
     const auto run = [&](int failAt) -> int {
         QTemporaryDir outside;
         TestGameFolder game;
-        const ModFile otherFile = otherReplaces ? modFile("RESOURCE/INI/keep.ini", "other ini\n", "game ini\n")
-                                                : modFile("RESOURCE/INI/other.ini", "other ini\n");
-        if (!writeGame(game) || !installCatalogMod(game, "other", {modFile("Program/shared.txt", sharedText), otherFile}))
+        const ModFile otherFile = otherReplaces
+            ? modFile("RESOURCE/INI/keep.ini", "other ini\n", "game ini\n")
+            : modFile("RESOURCE/INI/other.ini", "other ini\n");
+        if (!writeGame(game)
+            || !installCatalogMod(game, "other", {modFile("Program/shared.txt", sharedText), otherFile}))
             return -1;
         const QString zipPath = archiveOf(archive)(outside.path());
         const Files before = game.snapshot(TestGameFolder::Everything);
@@ -486,7 +506,8 @@ void TestLocalArchive::failureAtEveryStep()
         }
         if (ok) {
             // Only the clean-up after the journal was cleared may fail and still succeed.
-            const QJsonObject layer = readJson(game, kState).value("layers").toObject().value("program/shared.txt").toObject();
+            const QJsonObject layer =
+                readJson(game, kState).value("layers").toObject().value("program/shared.txt").toObject();
             const bool layered = layer.value("slugs").toArray() == QJsonArray {"other", slug};
             if (game.readFile(kKeepPath) != "local keep\n" || layered != shared
                 || !restarted.isLocalInstalled(slug)) {
@@ -501,13 +522,15 @@ void TestLocalArchive::failureAtEveryStep()
         }
         Files after = game.snapshot(TestGameFolder::Everything);
         // The recovery at the next start leaves the store's own folders in place, empty.
-        for (const QString &folder : {QStringLiteral(".zel-mods/backups"), QStringLiteral(".zel-mods/staging")}) {
+        for (const QString &folder :
+             {QStringLiteral(".zel-mods/backups"), QStringLiteral(".zel-mods/staging")}) {
             if (journalLeft && !before.contains(folder) && after.value(folder) == "<dir>"
                 && game.snapshotOf(folder).isEmpty())
                 after.remove(folder);
         }
         if (error.isEmpty() || after != before) {
-            qWarning() << "step" << failAt << error << "\n" << qPrintable(describeSnapshotDifference(before, after));
+            qWarning() << "step" << failAt << error << "\n"
+                       << qPrintable(describeSnapshotDifference(before, after));
             return -1;
         }
         return operations;
@@ -516,7 +539,8 @@ void TestLocalArchive::failureAtEveryStep()
     const int total = run(0);
     QVERIFY(total > 0);
     for (int step = 1; step <= total; ++step)
-        QVERIFY2(run(step) >= 0, qPrintable(QStringLiteral("failure at operation %1 of %2").arg(step).arg(total)));
+        QVERIFY2(run(step) >= 0,
+                 qPrintable(QStringLiteral("failure at operation %1 of %2").arg(step).arg(total)));
 }
 
 QTEST_GUILESS_MAIN(TestLocalArchive)
