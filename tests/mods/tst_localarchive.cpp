@@ -72,17 +72,6 @@ bool writeGame(const TestGameFolder &game)
         && game.writeFile(QStringLiteral("RESOURCE/INI/keep.ini"), "game ini\n");
 }
 
-// Files only: what the game holds, whatever folders came with it.
-Files filesOf(const Files &snapshot)
-{
-    Files files;
-    for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
-        if (it.value() != "<dir>")
-            files.insert(it.key(), it.value());
-    }
-    return files;
-}
-
 QStringList recordPaths(const QList<Mods::FileRecord> &records)
 {
     QStringList paths;
@@ -187,7 +176,7 @@ void TestLocalArchive::installs()
     const QString zipPath = archiveOf(archive)(outside.path());
     QVERIFY(!zipPath.isEmpty());
     Mods mods(catalogUrl(), game.path());
-    const Files before = filesOf(game.snapshot());
+    const Files before = filesOnly(game.snapshot());
     QSignalSpy changed(&mods, &Mods::installedChanged);
     QStringList statuses;
     QList<bool> busyDuringStatus;
@@ -215,7 +204,7 @@ void TestLocalArchive::installs()
     Files expected = before;
     for (auto it = installed.cbegin(); it != installed.cend(); ++it)
         expected.insert(it.key(), it.value());
-    const Files after = filesOf(game.snapshot());
+    const Files after = filesOnly(game.snapshot());
     QVERIFY2(after == expected, qPrintable(describeSnapshotDifference(expected, after)));
 
     const QJsonObject entry = readJson(game, kState).value("mods").toObject().value(slug).toObject();

@@ -57,18 +57,6 @@ QJsonObject clashPatch()
             {"resolves", QJsonArray {resolve}}};
 }
 
-// Files only, for a folder that a recovery at the next start sees: it does not know which
-// folders the interrupted run had made.
-Files filesOf(const Files &snapshot)
-{
-    Files files;
-    for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
-        if (it.value() != "<dir>")
-            files.insert(it.key(), it.value());
-    }
-    return files;
-}
-
 // A game with every kind of mod the engine installs, set up through its own operations:
 // plain, plainly updated, layered and merged, layered through a compatibility patch, and a
 // local mod that shares a file with a plain one. The player then changed a mod's file and put
@@ -162,6 +150,8 @@ struct World
         return engine->isStateValid();
     }
 
+    bool ready() { return prepare() && start(); }
+
     QJsonObject state() const { return readJson(game, kState); }
 };
 
@@ -176,35 +166,16 @@ Files repaired(const World &world)
     return expected;
 }
 
-// The file operations of a repair in order, and the positions of the journal's write and
-// deletion among them.
-struct RepairLog
+// The file operations of a repair in order.
+OperationLog logRepair()
 {
-    QStringList operations;
-    int journalWritten = 0;
-    int journalCleared = 0;
-};
-
-RepairLog logRepair()
-{
-    RepairLog log;
     World world;
-    if (!world.prepare() || !world.start())
-        return log;
+    if (!world.ready())
+        return {};
     FaultInjector faults;
     if (!world.engine->removeAllForRepair())
-        return log;
-    const QString root = world.game.path() + QLatin1Char('/');
-    for (int i = 0; i < faults.log().size(); ++i) {
-        const FaultInjector::Operation &operation = faults.log().at(i);
-        const QString path = QString(operation.path).remove(root);
-        log.operations << QStringLiteral("%1 %2").arg(QLatin1String(FileOps::opName(operation.op)), path);
-        if (path == kJournal && operation.op == FileOps::Op::Write)
-            log.journalWritten = i + 1;
-        if (path == kJournal && operation.op == FileOps::Op::Remove)
-            log.journalCleared = i + 1;
-    }
-    return log;
+        return {};
+    return operationLog(faults, world.game);
 }
 
 using Tamper = std::function<void(World &)>;
@@ -253,8 +224,7 @@ private slots:
 void TestRepair::removesEverything()
 {
     World world;
-    QVERIFY(world.prepare());
-    QVERIFY(world.start());
+    QVERIFY(world.ready());
     QSet<QString> resolutions;
     for (const QJsonValue &layer : world.state().value("layers").toObject())
         resolutions << layer.toObject().value("resolution").toString();
@@ -310,8 +280,7 @@ void TestRepair::nothingInstalled()
 void TestRepair::refusedWhileBusy()
 {
     World world;
-    QVERIFY(world.prepare());
-    QVERIFY(world.start());
+    QVERIFY(world.ready());
     const QString zipPath = QDir(world.outside.path()).filePath("busy.zip");
     QVERIFY(ZipFixture().addFile("Program/busy.txt", "b").write(zipPath));
     QString repairError;
@@ -438,13 +407,7 @@ void TestRepair::refusals()
 
 void TestRepair::faultAtEveryStep_data()
 {
-    QTest::addColumn<int>("failing");
-    QTest::addColumn<bool>("committed");
-
-    const RepairLog log = logRepair();
-    QVERIFY(log.journalWritten > 0 && log.journalCleared > log.journalWritten);
-    for (int n = 1; n <= log.operations.size(); ++n)
-        QTest::addRow("%d: %s", n, qPrintable(log.operations.at(n - 1))) << n << (n > log.journalCleared);
+    addFaultRows(logRepair());
 }
 
 // Every file operation of the repair fails in turn. Until the journal is gone the repair is
@@ -456,8 +419,7 @@ void TestRepair::faultAtEveryStep()
     QFETCH(bool, committed);
 
     World world;
-    QVERIFY(world.prepare());
-    QVERIFY(world.start());
+    QVERIFY(world.ready());
     const Files before = world.game.snapshot(TestGameFolder::Everything);
     QSignalSpy changed(world.engine.get(), &Mods::installedChanged);
     QString error;
@@ -482,8 +444,8 @@ void TestRepair::faultAtEveryStep()
     QCOMPARE(changed.count(), 1);
     QVERIFY(world.engine->installedSlugs().isEmpty());
     QCOMPARE(world.state().value("mods").toObject(), QJsonObject());
-    const Files expected = filesOf(repaired(world));
-    const Files after = filesOf(world.game.snapshot());
+    const Files expected = filesOnly(repaired(world));
+    const Files after = filesOnly(world.game.snapshot());
     QVERIFY2(after == expected, qPrintable(describeSnapshotDifference(expected, after)));
 }
 
@@ -513,8 +475,7 @@ void TestRepair::faultMessages()
     QFETCH(QString, message);
 
     World world;
-    QVERIFY(world.prepare());
-    QVERIFY(world.start());
+    QVERIFY(world.ready());
     const Files before = world.game.snapshot(TestGameFolder::Everything);
     const QString target = world.game.filePath(path);
     FaultInjector faults;
@@ -538,7 +499,7 @@ void TestRepair::stoppedMidway_data()
     QTest::addColumn<int>("journalWritten");
     QTest::addColumn<int>("journalCleared");
 
-    const RepairLog log = logRepair();
+    const OperationLog log = logRepair();
     QVERIFY(log.journalWritten > 0 && log.journalCleared > log.journalWritten);
     for (int n = 1; n <= log.operations.size(); ++n)
         QTest::addRow("%d: %s", n, qPrintable(log.operations.at(n - 1)))
@@ -555,9 +516,8 @@ void TestRepair::stoppedMidway()
     QFETCH(int, journalCleared);
 
     World world;
-    QVERIFY(world.prepare());
-    QVERIFY(world.start());
-    const Files gameBefore = filesOf(world.game.snapshot());
+    QVERIFY(world.ready());
+    const Files gameBefore = filesOnly(world.game.snapshot());
     const QJsonObject stateBefore = world.state();
     QString error;
     bool ok = false;
@@ -580,8 +540,8 @@ void TestRepair::stoppedMidway()
     world.engine.reset();
     QVERIFY(world.start());
     QVERIFY(!world.game.exists(kJournal));
-    const Files expected = ok ? filesOf(repaired(world)) : gameBefore;
-    const Files now = filesOf(world.game.snapshot());
+    const Files expected = ok ? filesOnly(repaired(world)) : gameBefore;
+    const Files now = filesOnly(world.game.snapshot());
     QVERIFY2(now == expected, qPrintable(describeSnapshotDifference(expected, now)));
     if (ok) {
         QVERIFY(world.engine->installedSlugs().isEmpty());
