@@ -314,3 +314,29 @@ void Mods::removeCreatedDirs(const QStringList &folders) const
             FileOps::removeEmptyDir(absolute);
     }
 }
+
+void Mods::removeOperationLeftovers() const
+{
+    // No operation outlives the run that started it, and the recovery has finished whatever
+    // a journal described: what the storage root still holds of an operation now belongs to a
+    // run that stopped before its journal existed or after it was gone, and nothing will read
+    // it again. A staged local mod can be as large as the game itself.
+    static const QRegularExpression storageName(QStringLiteral("\\A[0-9a-f]{64}\\z"));
+    for (const QString &kind : {kStaging, kUpdateOld}) {
+        const QStringList names =
+            QDir(statePath(kind))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Unsorted);
+        for (const QString &name : names) {
+            if (storageName.match(name).hasMatch())
+                FileOps::removeManagedTree(storageRoot, kind, name);
+        }
+    }
+    static const QRegularExpression download(QStringLiteral("\\Adownload-(?:patch-)?[0-9a-f]{64}\\.zip\\z"));
+    const QStringList names =
+        QDir(storageRoot).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString &name : names) {
+        if (download.match(name).hasMatch())
+            FileOps::removeFile(statePath(name));
+    }
+}

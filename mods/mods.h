@@ -316,6 +316,10 @@ private:
     // first, and each only when it passes the path check, is reached without a link, is a
     // real folder and is empty. Failures are not reported.
     void removeCreatedDirs(const QStringList &folders) const;
+    // Once no journal is left, deletes what a run that stopped outside its journal left in
+    // the storage root: staged files, update snapshots and downloaded archives. Failures are
+    // not reported; the next start tries again.
+    void removeOperationLeftovers() const;
 
     // --- Install and update road: private ---
     // The context of one install or update, shared by the handlers of its requests.

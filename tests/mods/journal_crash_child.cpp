@@ -12,6 +12,9 @@
 #include "tests/support/faultinjector.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <csignal>
@@ -29,6 +32,20 @@ public:
 
 namespace {
 const QString kSlug = QStringLiteral("alpha");
+
+// The mod's files in its staging folder, written after the engine started (a start deletes
+// what a stopped run left there) and outside the file operations counted.
+bool stage(Mods &mods)
+{
+    for (const ModFile &file : alphaV1()) {
+        QFile staged(mods.gamePath(stagedOf(kSlug, file.record.path)));
+        if (!QDir().mkpath(QFileInfo(staged.fileName()).absolutePath())
+            || !staged.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || staged.write(file.bytes) != file.bytes.size())
+            return false;
+    }
+    return true;
+}
 
 // A plain install in the engine's order: back up what the mod replaces, journal, copy the
 // staged files in, record the mod, delete the journal, drop the staged files.
@@ -71,6 +88,8 @@ int main(int argc, char **argv)
     Mods mods(catalogUrl(), arguments.at(1));
     if (!mods.isStateValid())
         return 3;
+    if (mode == QLatin1String("install") && !stage(mods))
+        return 1;
     FaultInjector faults;
     if (killAt > 0)
         faults.callAt(killAt, [] { std::raise(SIGKILL); });

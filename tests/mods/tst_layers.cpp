@@ -123,7 +123,15 @@ struct World
     bool start()
     {
         writeState(game, mods, layers, patches);
+        // A starting engine deletes what a stopped run left in staging; the rows stage their
+        // files ahead, so they are put back as the install road would stage them now.
+        const QString staging = QStringLiteral(".zel-mods/staging");
+        const QMap<QString, QByteArray> staged = game.snapshotOf(staging);
         engine.reset(new Mods(catalogUrl(), game.path()));
+        for (auto it = staged.cbegin(); it != staged.cend(); ++it) {
+            if (it.value() != "<dir>" && !game.writeFile(staging + QLatin1Char('/') + it.key(), it.value()))
+                return false;
+        }
         return engine->isStateValid();
     }
     QJsonObject state() const { return readJson(game, kState); }

@@ -84,9 +84,9 @@ QStringList recordPaths(const QList<Mods::FileRecord> &records)
 // A catalog mod installed through the plain install, as the install road leaves it.
 bool installCatalogMod(const TestGameFolder &game, const QString &slug, const QList<ModFile> &files)
 {
+    Mods mods(catalogUrl(), game.path());
     for (const ModFile &modFile : files)
         game.writeFile(stagedOf(slug, modFile.record.path), modFile.bytes);
-    Mods mods(catalogUrl(), game.path());
     QString error;
     const QJsonObject entry {{"name", "Other"}, {"version", "1"}, {"hash", hex(slug.toUtf8())}};
     if (!mods.applyInstall(slug, entry, recordsOf(files), &error)) {
