@@ -40,6 +40,15 @@ Picture pictureOf(const TestGameFolder &game)
     return {filesOnly(game.snapshot()), stateOf(game)};
 }
 
+QSet<QString> resolutionsOf(const Picture &picture)
+{
+    QSet<QString> found;
+    const QJsonObject layers = picture.state.value("layers").toObject();
+    for (const QJsonValue &layer : layers)
+        found.insert(layer.toObject().value("resolution").toString());
+    return found;
+}
+
 // What no start may leave behind: the journal, staged files, snapshots of an update and
 // downloaded archives.
 QStringList leftovers(const TestGameFolder &game)
@@ -218,6 +227,14 @@ void TestCrashMatrix::initTestCase()
         prepared->after = pictureOf(clean);
         QVERIFY2(prepared->after.files != prepared->before.files, qPrintable(scenario.name));
         QVERIFY2(leftovers(clean).isEmpty(), qPrintable(scenario.name));
+        // A layered scenario does go through the resolution it is named after.
+        for (const auto &[word, resolution] :
+             {std::pair("merged", "merged"), std::pair("patched", "patch")}) {
+            if (scenario.name.contains(QLatin1String(word)))
+                QVERIFY2(resolutionsOf(prepared->before).contains(resolution)
+                             || resolutionsOf(prepared->after).contains(resolution),
+                         qPrintable(scenario.name));
+        }
         QVERIFY2(prepared->log.journalWritten > 0
                      && prepared->log.journalCleared > prepared->log.journalWritten,
                  qPrintable(scenario.name + ":\n" + prepared->log.operations.join('\n')));
