@@ -630,9 +630,12 @@ void TestInstallRoad::sharedFile_data()
     QTest::newRow("merged") << text("a b c d E") << text("A b c d E")
                             << "Мод установлен\n\nФайлы автоматически объединены с модами «Alpha». "
                                "Совместимость не гарантируется: моды могут работать неправильно.";
+    // The clash sends the road to the mod service for a compatibility patch, which has none.
     QTest::newRow("clashing edits") << text("B b c d e") << QByteArray()
                                     << "Правки файла Program/Notes.txt пересекаются с модами «Alpha». "
-                                       "Совместная установка невозможна без патча совместимости.";
+                                       "Совместная установка невозможна без патча совместимости.\n"
+                                       "Для этой версии модов пока нет патча совместимости. Установленные "
+                                       "моды и файлы игры не изменены.";
 }
 
 // Beta arrives by the road while alpha, installed the same way, has a game text file that beta
@@ -654,6 +657,7 @@ void TestInstallRoad::sharedFile()
     QVERIFY(road.game.writeFile("Program/Notes.txt", base));
     road.publish(alpha, "alpha");
     road.publish(beta, "beta");
+    road.server.route("/mods/api/compatibility", HttpTestReply::ok(R"({"patches": []})"));
     road.start();
     road.mods->install("alpha");
     QVERIFY(road.finish());
@@ -670,7 +674,10 @@ void TestInstallRoad::sharedFile()
     QVERIFY(road.leftovers("beta").isEmpty());
     QVERIFY(road.mods->isStateValid());
     QVERIFY(!road.game.exists(".zel-mods/journal.json"));
+    const auto asked = road.server.requestsTo("/mods/api/compatibility");
+    QCOMPARE(asked.size(), merged.isEmpty() ? 1 : 0);
     if (merged.isEmpty()) {
+        QCOMPARE(asked.first().target, QByteArray("/mods/api/compatibility?slug=alpha&slug=beta"));
         const auto after = road.game.snapshot(TestGameFolder::Everything);
         QVERIFY2(before == after, qPrintable(describeSnapshotDifference(before, after)));
         QVERIFY(!road.mods->isInstalled("beta"));
