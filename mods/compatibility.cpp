@@ -192,20 +192,34 @@ void Mods::tryCompatibilityPatch(const QString &slug, const QJsonObject &entry,
         items.append(QStringLiteral("slug=") + QString::fromLatin1(QUrl::toPercentEncoding(mod)));
     QUrl url = endpoint(QStringLiteral("/mods/api/compatibility"));
     url.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
+    capBody(sendCompatibilityRequest(url, apiIdleTimeout(), operation, &Mods::onCompatibilityReply),
+            kAnswerCap);
+}
+
+QNetworkReply *Mods::sendCompatibilityRequest(const QUrl &url, int idleTimeout,
+                                              const CompatibilityOperationPtr &operation,
+                                              CompatibilityHandler handler)
+{
+    // No redirect is followed: the patch, its manifest and the answer come from the mod service
+    // itself.
     QNetworkReply *reply = networkManager.get(QNetworkRequest(url));
     operationReply = reply;
-    capBody(reply, kAnswerCap);
-    setTimeout(reply, apiIdleTimeout());
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, operation] { onCompatibilityReply(reply, operation); });
+    setTimeout(reply, idleTimeout);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, operation, handler] {
+        // Each reply is handled once, whatever it still sends after an abort; the captures are
+        // copied before the connection that holds them goes.
+        const CompatibilityOperationPtr kept = operation;
+        QNetworkReply *const finished = reply;
+        disconnect(finished, nullptr, this, nullptr);
+        operationReply = nullptr;
+        finished->deleteLater();
+        (this->*handler)(finished, kept);
+    });
+    return reply;
 }
 
 void Mods::onCompatibilityReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation)
 {
-    // Each reply's handler runs once, whatever the reply still sends after an abort.
-    disconnect(reply, nullptr, this, nullptr);
-    operationReply = nullptr;
-    reply->deleteLater();
     // A body cut off at its cap ended in an abort, so it fails here as well.
     if (reply->error() != QNetworkReply::NoError
         || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
@@ -286,22 +300,13 @@ void Mods::onCompatibilityReply(QNetworkReply *reply, const CompatibilityOperati
     operation->patchArchivePath =
         statePath(QStringLiteral("download-patch-%1.zip").arg(modStorageName(operation->patchSlug)));
 
-    // Redirects are not followed: patches come from the mod service itself.
-    QNetworkReply *manifestReply =
-        networkManager.get(QNetworkRequest(endpoint(servicePath("/mods/manifest/", manifestName))));
-    operationReply = manifestReply;
-    capBody(manifestReply, kManifestCap);
-    setTimeout(manifestReply, apiIdleTimeout());
-    connect(manifestReply, &QNetworkReply::finished, this,
-            [this, manifestReply, operation] { onPatchManifestReply(manifestReply, operation); });
+    capBody(sendCompatibilityRequest(endpoint(servicePath("/mods/manifest/", manifestName)), apiIdleTimeout(),
+                                     operation, &Mods::onPatchManifestReply),
+            kManifestCap);
 }
 
 void Mods::onPatchManifestReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation)
 {
-    disconnect(reply, nullptr, this, nullptr);
-    operationReply = nullptr;
-    reply->deleteLater();
-
     // The manifest must describe the very patch that was chosen: the same mods and versions,
     // the same resolved paths.
     QJsonObject manifest;
@@ -319,34 +324,23 @@ void Mods::onPatchManifestReply(QNetworkReply *reply, const CompatibilityOperati
     }
 
     emit operationStatus(tr("Загрузка патча совместимости…"));
-    QNetworkReply *archiveReply = networkManager.get(
-        QNetworkRequest(endpoint(servicePath("/mods/download/", operation->patchArchiveName))));
-    operationReply = archiveReply;
-    setTimeout(archiveReply, archiveIdleTimeout());
-
+    // The download file is opened first: a patch that cannot be saved is not asked for.
     operation->download = std::make_unique<ArchiveDownload>(operation->patchArchivePath, kArchiveCap);
     if (!operation->download->open()) {
-        // No handler is connected yet, so the abort reaches none.
-        archiveReply->abort();
-        archiveReply->deleteLater();
-        operationReply = nullptr;
         finishCompatibilityPatch(*operation, false, tr("Не удалось сохранить патч совместимости"));
         return;
     }
+    QNetworkReply *archiveReply =
+        sendCompatibilityRequest(endpoint(servicePath("/mods/download/", operation->patchArchiveName)),
+                                 archiveIdleTimeout(), operation, &Mods::onPatchArchiveReply);
     connect(archiveReply, &QNetworkReply::downloadProgress, this,
             [this](qint64 received, qint64 total) { emit downloadProgress(received, total); });
     connect(archiveReply, &QNetworkReply::readyRead, this,
             [archiveReply, operation] { operation->download->take(archiveReply); });
-    connect(archiveReply, &QNetworkReply::finished, this,
-            [this, archiveReply, operation] { onPatchArchiveReply(archiveReply, operation); });
 }
 
 void Mods::onPatchArchiveReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation)
 {
-    disconnect(reply, nullptr, this, nullptr);
-    operationReply = nullptr;
-    reply->deleteLater();
-
     QString message;
     const bool downloaded = operation->download->finish(reply);
     const bool verified = downloaded && operation->download->hexDigest() == operation->patchHash.toLatin1();

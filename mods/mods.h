@@ -354,6 +354,11 @@ private:
     // changes before the final layered change, and a failure leaves everything as it was.
     void tryCompatibilityPatch(const QString &slug, const QJsonObject &entry, const QList<FileRecord> &files,
                                bool update, const QString &archivePath, QString error);
+    using CompatibilityHandler = void (Mods::*)(QNetworkReply *, const CompatibilityOperationPtr &);
+    // Sends one request of the road as its running request with the idle limit; the handler
+    // runs once, when the request finishes, with the request already released.
+    QNetworkReply *sendCompatibilityRequest(const QUrl &url, int idleTimeout,
+                                            const CompatibilityOperationPtr &operation, CompatibilityHandler handler);
     void onCompatibilityReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
     void onPatchManifestReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
     void onPatchArchiveReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);

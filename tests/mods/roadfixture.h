@@ -7,6 +7,7 @@
 #include "mods/digest.h"
 #include "mods/mods.h"
 #include "tests/support/eventwait.h"
+#include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/httptestserver.h"
 #include "tests/support/zipfixture.h"
@@ -198,5 +199,16 @@ public:
     QList<QPair<qint64, qint64>> progress;
     QList<Finished> finished;
 };
+
+// Copies of the engine into the game folder itself, not into its store: the write phase of an
+// apply.
+inline FaultInjector::Filter gameFileCopies(const TestGameFolder &game)
+{
+    const QString gameRoot = game.path() + '/';
+    const QString storage = game.filePath(".zel-mods") + '/';
+    return [gameRoot, storage](FileOps::Op op, const QString &path) {
+        return op == FileOps::Op::Copy && path.startsWith(gameRoot) && !path.startsWith(storage);
+    };
+}
 
 } // namespace RoadFixture

@@ -2,7 +2,6 @@
 #include "mods/fileops.h"
 #include "mods/mods.h"
 #include "tests/mods/roadfixture.h"
-#include "tests/support/faultinjector.h"
 
 #include <QtTest>
 
@@ -536,11 +535,7 @@ void TestInstallRoad::failedApply()
     // Copies into the game folder: the first file goes in, the second fails; with undoFails,
     // putting the first file's original back fails too.
     FaultInjector faults;
-    const QString gameRoot = road.game.path() + '/';
-    const QString storage = road.game.filePath(".zel-mods") + '/';
-    faults.setFilter([&](FileOps::Op op, const QString &path) {
-        return op == FileOps::Op::Copy && path.startsWith(gameRoot) && !path.startsWith(storage);
-    });
+    faults.setFilter(gameFileCopies(road.game));
     undoFails ? faults.failFrom(2) : faults.failAt(2);
 
     road.mods->install(kSlug);
