@@ -162,6 +162,22 @@ public:
     QString stagingPath(const QString &slug, const QString &path = QString()) const;
 
     // --- Local ZIP mods (localarchive.cpp) ---
+    // Installs a ZIP file from the player's disk that holds, at any folder depth, one game
+    // root with a Program folder, a RESOURCE folder or both; only what lies below those two
+    // folders is installed, by the same plain or layered install as a catalog mod. Name,
+    // author and description are the player's. Synchronous; slug receives the new
+    // "local_<32 hex digits>" slug on success. A failure leaves the game folder and the store
+    // as they were, unless an undo failed: then the state is invalid until the next start.
+    bool installLocalArchive(const QString &zipPath, const QString &name, const QString &author,
+                             const QString &description, QString *slug = nullptr, QString *error = nullptr);
+    // Finds the game root of a local archive and unpacks the files below its Program and
+    // RESOURCE folders into the slug's staging folder, spelled as the game folder spells the
+    // existing parts; appends one record per file, checked as a local mod manifest.
+    bool stageLocalArchive(const QString &zipPath, const QString &slug, QList<FileRecord> *files,
+                           QString *error = nullptr) const;
+    // Tests only: smaller limits for one unpacked file and for all of them together, so that
+    // no test inflates gigabytes; 0 restores a shipped limit.
+    static void setLocalLimitsForTests(qint64 fileLimit, qint64 totalLimit);
 
     // --- Plain install and update (apply.cpp) ---
     // Puts the staged files of a mod that is not installed into the game folder, backing up
@@ -175,6 +191,13 @@ public:
                      QString *error = nullptr);
 
     // --- Repair removal of all mods (repair.cpp) ---
+    // Takes every installed mod, layer and compatibility patch out of the game folder in one
+    // layered transaction, for the game's patch reinstall: each game path any mod wrote gets
+    // the game's own version back (or goes, when the game had none), even where the player
+    // changed the mod's file since. True when no mod is installed any more. False: one
+    // message, and everything as before, unless the undo itself failed: then the state is
+    // invalid and journal.json stays for the next start.
+    bool removeAllForRepair(QString *error = nullptr);
 
     // --- Three-way line merge step (mergestep.cpp) ---
 
@@ -207,6 +230,22 @@ public:
     QStringList activeCompatibilityPatches(const QString &slug) const;
 
     // --- Mod removal (removal.cpp) ---
+    // Everything a removal relies on, checked before anything changes: the engine free for an
+    // operation, the mod installed with a file list, every file of it as it was left, and every
+    // saved copy that its removal restores from intact.
+    bool validateRemoval(const QString &slug, QString *error = nullptr) const;
+    // Takes one mod out of the game folder: its own files go, the game files it replaced come
+    // back, the folders it created go while empty; a layered path passes to the remaining
+    // owners or back to the base. True: removed, installedChanged emitted. A failure after the
+    // journal leaves the state invalid; the next start finishes the removal.
+    bool remove(const QString &slug, QString *error = nullptr);
+    // Checks every listed mod (repeats dropped), then removes them one after the other; the
+    // first failure stops the list, and the mods removed before it stay removed.
+    bool removeSelected(const QStringList &slugs, QString *error = nullptr);
+    bool removeAll(QString *error = nullptr);
+    // The installed mods with a file at one of the game paths, inside one of them or above
+    // one of them, compared case-folded with either separator; in key order, each once.
+    QStringList modsOverlappingFiles(const QStringList &paths) const;
 
 signals:
     void catalogChanged();
@@ -296,6 +335,8 @@ private:
     // --- Manifest validation and archive staging: private ---
 
     // --- Local ZIP mods: private ---
+    // A new "local_" slug that is neither installed nor in the catalog.
+    QString drawLocalSlug() const;
 
     // --- Plain install and update: private ---
     // The folders on the way to a game path that do not exist yet, shallowest first.
@@ -308,6 +349,17 @@ private:
                                            bool withLocalKeys);
 
     // --- Repair removal of all mods: private ---
+    // Working data of one removeAllForRepair call (repair.cpp).
+    struct RepairPlan;
+    // Adds one game path of an installed record to the plan: the version to put back, and the
+    // current content stored as an object for the undo.
+    bool planRepairPath(RepairPlan &plan, const QString &slug, const FileRecord &record,
+                        QString *error) const;
+    bool storeRepairObject(RepairPlan &plan, const QString &source, const QString &digest,
+                           QString *error) const;
+    bool restoreRepairPaths(const RepairPlan &plan, QString *error);
+    // Removes the objects the plan stored, once no journal can need them.
+    void discardRepairObjects(const RepairPlan &plan) const;
 
     // --- Three-way line merge step (mergestep.cpp): private ---
     // The merge step of the layered change, for a layered path whose owners (two or more)

@@ -25,7 +25,6 @@ public:
     {
         mods.setInstalledEntry(slug, entry);
     }
-    static void forget(Mods &mods, const QString &slug) { mods.installed.remove(slug); }
 };
 
 namespace {
@@ -56,21 +55,6 @@ bool install(Mods &mods)
     return true;
 }
 
-// A plain removal: journal, put the replaced files back, forget the mod, delete the
-// journal, drop the backups.
-bool remove(Mods &mods)
-{
-    const QList<Mods::FileRecord> records = mods.installedFiles(kSlug);
-    if (records.isEmpty() || !mods.writeJournal(QStringLiteral("remove"), kSlug, records)
-        || !mods.restoreFiles(kSlug, records))
-        return false;
-    ModsTestPeer::forget(mods, kSlug);
-    if (!mods.saveState() || !mods.clearJournal())
-        return false;
-    FileOps::removeManagedTree(mods.gamePath(QStringLiteral(".zel-mods")), QStringLiteral("backups"),
-                               mods.modStorageName(kSlug));
-    return true;
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,7 +74,7 @@ int main(int argc, char **argv)
     FaultInjector faults;
     if (killAt > 0)
         faults.callAt(killAt, [] { std::raise(SIGKILL); });
-    const bool done = mode == QLatin1String("install") ? install(mods) : remove(mods);
+    const bool done = mode == QLatin1String("install") ? install(mods) : mods.remove(kSlug);
     QTextStream out(stdout);
     for (const QString &line : faults.describe())
         out << line << '\n';
