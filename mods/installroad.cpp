@@ -206,8 +206,7 @@ void Mods::startArchiveDownload(const InstallOperationPtr &operation)
 
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this](qint64 received, qint64 total) { emit downloadProgress(received, total); });
-    connect(reply, &QNetworkReply::readyRead, this,
-            [reply, operation] { operation->archive->take(reply); });
+    connect(reply, &QNetworkReply::readyRead, this, [reply, operation] { operation->archive->take(reply); });
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, operation] { onArchiveReply(reply, operation); });
 }
@@ -263,8 +262,8 @@ void Mods::installDownloadedArchive(const InstallOperationPtr &operation)
     // valid: the compatibility-patch road takes the operation over and ends it, with the
     // downloaded archive and the staged files kept for it.
     if (!conflictPaths.isEmpty() && stateValid) {
-        tryCompatibilityPatch(operation->slug, entry, operation->files, operation->update, operation->archivePath,
-                              error);
+        tryCompatibilityPatch(operation->slug, entry, operation->files, operation->update,
+                              operation->archivePath, error);
         return;
     }
     discardInstallFiles(*operation);

@@ -749,8 +749,8 @@ void TestCompatibility::removalDropsPatch_data()
                                    << "beta" << kBetaNotes;
 }
 
-// The removal of a mod whose paths are layered is the layered change "remove": the patch made
-// for both mods goes with it, and the other mod's version comes back.
+// Removing one of the patched mods drops the patch made for both, and the other mod's version
+// comes back.
 void TestCompatibility::removalDropsPatch()
 {
     QFETCH(QString, removed);
@@ -765,7 +765,7 @@ void TestCompatibility::removalDropsPatch()
     QCOMPARE(world.road.mods->activeCompatibilityPatches(kept), QStringList {"Исправление заметок"});
 
     QString error;
-    QVERIFY2(world.road.mods->applyLayeredChange(removed, {}, {}, "remove", &error), qPrintable(error));
+    QVERIFY2(world.road.mods->remove(removed, &error), qPrintable(error));
     QVERIFY(!world.road.mods->isInstalled(removed));
     QCOMPARE(world.road.game.readFile(kNotes), notes);
     QCOMPARE(world.road.game.readFile(kCommon), kCommonText);
