@@ -102,17 +102,16 @@ bool isCandidate(const QJsonObject &patch, const ModSetView &view)
     if (patch.value(QLatin1String("category")).toString() != QLatin1String("compatibility_patch")
         || requirements.size() != view.mods.size() || !requirementsMatch(requirements, view))
         return false;
-    // Every resolve entry is examined: any one that does not fit rules the patch out.
     QSet<QString> covered;
-    bool fits = true;
     const QJsonArray resolves = patch.value(QLatin1String("resolves")).toArray();
     for (const QJsonValue &value : resolves) {
         const QJsonObject resolve = value.toObject();
         const QString key = resolve.value(QLatin1String("path")).toString().toCaseFolded();
+        if (!resolveMatches(resolve, key, view))
+            return false;
         covered.insert(key);
-        fits = resolveMatches(resolve, key, view) && fits;
     }
-    return fits && !covered.isEmpty() && covered.contains(view.conflicts);
+    return !covered.isEmpty() && covered.contains(view.conflicts);
 }
 
 // A recommended patch wins, then the one edited last, then the smaller slug, so that the
