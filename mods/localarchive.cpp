@@ -306,6 +306,7 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
     const int rootDepth = root.parts.size();
     QList<FileRecord> records;
     QSet<QString> produced;
+    FolderListings listings;
     qint64 total = 0;
     for (const LocalEntry &local : qAsConst(entries)) {
         if (local.name.isEmpty() || local.name == QLatin1String("."))
@@ -335,7 +336,7 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
         }
         const QString target = gamePathWithExistingCase(gameFolders.value(folder) + QLatin1Char('/')
                                                             + parts.mid(rootDepth + 1).join(QLatin1Char('/')),
-                                                        error);
+                                                        error, &listings);
         if (target.isEmpty())
             return false;
         const QString foldedTarget = target.toCaseFolded();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -71,7 +72,16 @@ public:
     QString objectPath(const QString &digest) const;
     static bool safeRelativePath(const QString &path);
     bool safeGameTarget(const QString &path, QString *error = nullptr) const;
-    QString gamePathWithExistingCase(const QString &path, QString *error = nullptr) const;
+    // The entries of game folders by case-folded name, read once and reused by the path
+    // lookups of one operation; valid only until that operation changes the game folder.
+    // Without it, a mod of thousands of files going into a folder of thousands of entries
+    // would read that folder once for every file.
+    struct FolderListings
+    {
+        QHash<QString, QHash<QString, QStringList>> entriesByFolder;
+    };
+    QString gamePathWithExistingCase(const QString &path, QString *error = nullptr,
+                                     FolderListings *listings = nullptr) const;
     static QByteArray sha256File(const QString &path);
     static bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr);
     bool storeObject(const QString &source, const QString &digest, QString *error = nullptr) const;
