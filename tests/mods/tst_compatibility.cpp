@@ -559,8 +559,7 @@ void TestCompatibility::choice_data()
     QTest::addColumn<QString>("chosen"); // empty: none
 
     const auto variant = [](const QString &slug, const QJsonValue &recommended, const QJsonValue &edited) {
-        QJsonObject keys {{"slug", slug}, {"recommended", recommended}, {"date_edited", edited}};
-        return keys;
+        return QJsonObject {{"slug", slug}, {"recommended", recommended}, {"date_edited", edited}};
     };
     const auto older = QStringLiteral("2023-01-01");
     const auto newer = QStringLiteral("2024-01-01");
