@@ -5,6 +5,7 @@
 
 #include "mods/mods.h"
 
+#include "mods/errorout.h"
 #include "mods/fileops.h"
 
 #include <QDir>
@@ -15,19 +16,6 @@ namespace {
 const QString kStaging = QStringLiteral("staging");
 const QString kBackups = QStringLiteral("backups");
 const QString kUpdateOld = QStringLiteral("update-old");
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
-
-// For steps whose own text gives way to the more precise message of an inner step.
-void setErrorIfEmpty(QString *error, const QString &message)
-{
-    if (error && error->isEmpty())
-        *error = message;
-}
 
 bool entryExists(const QString &path)
 {

@@ -7,6 +7,7 @@
 
 #include "mods/mods.h"
 
+#include "mods/errorout.h"
 #include "mods/fileops.h"
 
 #include <QDir>
@@ -17,12 +18,6 @@
 namespace {
 const QString kRemove = QStringLiteral("remove");
 const QString kInstall = QStringLiteral("install");
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
 
 QStringList textsOf(const QJsonArray &array)
 {

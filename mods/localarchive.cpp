@@ -5,6 +5,7 @@
 
 #include "mods/mods.h"
 
+#include "mods/errorout.h"
 #include "mods/archivereader.h"
 #include "mods/fileops.h"
 #include "mods/pathrules.h"
@@ -41,12 +42,6 @@ Limits &limits()
 {
     static Limits value;
     return value;
-}
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
 }
 
 // Program or Resource for a path part that names one of them in any letter case; 0 otherwise.

@@ -3,6 +3,7 @@
 
 #include "mods/mods.h"
 
+#include "mods/errorout.h"
 #include "mods/digest.h"
 #include "mods/fileops.h"
 #include "mods/pathrules.h"
@@ -15,12 +16,6 @@
 
 namespace {
 constexpr qint64 kCopyChunk = 1024 * 1024;
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
 
 // Every entry of a folder (files, folders, links, hidden and system entries) by case-folded
 // name; a folder that does not exist lists nothing.
