@@ -4,11 +4,10 @@
 
 #include "mods/mods.h"
 
-#include "mods/digest.h"
+#include "mods/archivedownload.h"
 #include "mods/fileops.h"
 #include "mods/pathrules.h"
 
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QNetworkReply>
@@ -20,9 +19,6 @@
 namespace {
 constexpr qint64 kManifestCap = 8 * 1024 * 1024;
 constexpr qint64 kArchiveCap = 500 * 1024 * 1024;
-// The archive is taken from the reply in pieces of this size, so that no more of it than
-// that is ever held in memory at once.
-constexpr qint64 kArchivePiece = 1024 * 1024;
 
 const QString kStaging = QStringLiteral("staging");
 
@@ -31,15 +27,9 @@ bool requiresNewGame(const QJsonObject &object)
     return object.value(QLatin1String("requires_new_game")).toBool();
 }
 
-// A file name on the mod service as the catalog gives it: one path segment, nothing that
-// could step out of "/mods/manifest/" or "/mods/download/" once the server decodes it, and
-// no character that could hide what the name says.
 bool isBareServiceFileName(const QJsonValue &value)
 {
-    const QString name = value.toString();
-    return value.isString() && !name.isEmpty() && QFileInfo(name).fileName() == name
-        && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('\\'))
-        && !containsControlCharacter(name);
+    return value.isString() && isBareFileName(value.toString());
 }
 
 QString servicePath(const char *folder, const QString &fileName)
@@ -72,12 +62,7 @@ struct Mods::InstallOperation
 
     // The archive download, shared by the data and the finish handler of its reply. The
     // digest is taken while the bytes stream, so the archive is read from disk only by staging.
-    std::unique_ptr<FileOps::NewFile> archive;
-    Digest digest {Digest::Sha256};
-    qint64 received = 0;
-    // Set right before the data handler aborts the reply: abort() runs the finish handler at
-    // once, and nothing more may be taken from the reply after that.
-    bool stopped = false;
+    std::unique_ptr<ArchiveDownload> archive;
     // Each reply's handler runs once, whatever signals the reply still sends after an abort.
     bool manifestHandled = false;
     bool archiveHandled = false;
@@ -210,9 +195,8 @@ void Mods::startArchiveDownload(const InstallOperationPtr &operation)
     setTimeout(reply, archiveIdleTimeout());
 
     // A download file left by an interrupted run is no part of this download.
-    operation->archive = std::make_unique<FileOps::NewFile>(operation->archivePath);
-    if (!FileOps::removeFile(operation->archivePath) || !operation->archive->open()) {
-        operation->archive.reset();
+    operation->archive = std::make_unique<ArchiveDownload>(operation->archivePath, kArchiveCap);
+    if (!operation->archive->open()) {
         // No handler is connected yet, so the abort reaches none.
         reply->abort();
         reply->deleteLater();
@@ -222,27 +206,9 @@ void Mods::startArchiveDownload(const InstallOperationPtr &operation)
 
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this](qint64 received, qint64 total) { emit downloadProgress(received, total); });
-    connect(reply, &QNetworkReply::readyRead, this,
-            [this, reply, operation] { takeArchiveData(reply, *operation); });
+    connect(reply, &QNetworkReply::readyRead, this, [reply, operation] { operation->archive->take(reply); });
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, operation] { onArchiveReply(reply, operation); });
-}
-
-void Mods::takeArchiveData(QNetworkReply *reply, InstallOperation &operation)
-{
-    while (!operation.stopped && reply->bytesAvailable() > 0) {
-        const QByteArray piece = reply->read(qMin(reply->bytesAvailable(), kArchivePiece));
-        operation.received += piece.size();
-        // The cap is on the running total, so an endless body is cut off at once and no byte
-        // beyond it reaches the disk.
-        if (operation.received > kArchiveCap || !operation.archive->write(piece.constData(), piece.size())) {
-            operation.stopped = true;
-            // abort() runs the finish handler right here; nothing may follow it.
-            reply->abort();
-            return;
-        }
-        operation.digest.addData(piece);
-    }
 }
 
 void Mods::onArchiveReply(QNetworkReply *reply, const InstallOperationPtr &operation)
@@ -252,14 +218,7 @@ void Mods::onArchiveReply(QNetworkReply *reply, const InstallOperationPtr &opera
     operation->archiveHandled = true;
     operationReply = nullptr;
     reply->deleteLater();
-    takeArchiveData(reply, *operation);
-
-    const bool downloaded = !operation->stopped && reply->error() == QNetworkReply::NoError
-        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200
-        && operation->archive->commit();
-    operation->archive.reset();
-    if (!downloaded) {
-        // The uncommitted download file is gone with its writer.
+    if (!operation->archive->finish(reply)) {
         finishInstall(operation->slug, false, tr("Не удалось скачать архив: %1").arg(reply->errorString()));
         return;
     }
@@ -270,9 +229,9 @@ void Mods::installDownloadedArchive(const InstallOperationPtr &operation)
 {
     const QJsonObject &entry = operation->entry;
     const double size = entry.value(QLatin1String("size")).toDouble();
-    const QByteArray hash = operation->digest.hexResult();
+    const QByteArray hash = operation->archive->hexDigest();
     if (hash != entry.value(QLatin1String("hash")).toString().toLower().toLatin1()
-        || (size > 0 && std::trunc(size) != double(operation->received))) {
+        || (size > 0 && std::trunc(size) != double(operation->archive->received()))) {
         FileOps::removeFile(operation->archivePath);
         finishInstall(operation->slug, false, tr("Хеш или размер архива не совпадает с каталогом"));
         return;
@@ -300,9 +259,13 @@ void Mods::installDownloadedArchive(const InstallOperationPtr &operation)
     }
 
     // A shared path that no merge resolved leaves conflictPaths filled with the state still
-    // valid: that is where the compatibility-patch road takes the operation over, with the
-    // downloaded archive and the staged files kept for it. Without it, a conflict ends here
-    // like any failed apply.
+    // valid: the compatibility-patch road takes the operation over and ends it, with the
+    // downloaded archive and the staged files kept for it.
+    if (!conflictPaths.isEmpty() && stateValid) {
+        tryCompatibilityPatch(operation->slug, entry, operation->files, operation->update,
+                              operation->archivePath, error);
+        return;
+    }
     discardInstallFiles(*operation);
     // An apply that could not undo itself left its journal: nothing may change the game
     // folder in this run until the next start has finished that journal.

@@ -5,6 +5,7 @@
 
 #include "mods/mods.h"
 
+#include "mods/errorout.h"
 #include "mods/fileops.h"
 
 #include <QDir>
@@ -21,20 +22,6 @@ const QString kJournalFile = QStringLiteral("journal.json");
 const QString kBackups = QStringLiteral("backups");
 const QString kStaging = QStringLiteral("staging");
 const QString kUpdateOld = QStringLiteral("update-old");
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
-
-// For the messages that must not hide a more precise one that an inner step (a path check,
-// a copy) has already stored.
-void setErrorIfEmpty(QString *error, const QString &message)
-{
-    if (error && error->isEmpty())
-        *error = message;
-}
 
 // A file matches a stored digest only when both exist: an unreadable file hashes to the
 // empty text, which must not pass for an empty digest.

@@ -5,6 +5,7 @@
 
 #include "mods/mods.h"
 
+#include "mods/errorout.h"
 #include "mods/archivereader.h"
 #include "mods/fileops.h"
 #include "mods/pathrules.h"
@@ -41,12 +42,6 @@ Limits &limits()
 {
     static Limits value;
     return value;
-}
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
 }
 
 // Program or Resource for a path part that names one of them in any letter case; 0 otherwise.
@@ -306,6 +301,7 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
     const int rootDepth = root.parts.size();
     QList<FileRecord> records;
     QSet<QString> produced;
+    FolderListings listings;
     qint64 total = 0;
     for (const LocalEntry &local : qAsConst(entries)) {
         if (local.name.isEmpty() || local.name == QLatin1String("."))
@@ -335,7 +331,7 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
         }
         const QString target = gamePathWithExistingCase(gameFolders.value(folder) + QLatin1Char('/')
                                                             + parts.mid(rootDepth + 1).join(QLatin1Char('/')),
-                                                        error);
+                                                        error, &listings);
         if (target.isEmpty())
             return false;
         const QString foldedTarget = target.toCaseFolded();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -71,7 +72,16 @@ public:
     QString objectPath(const QString &digest) const;
     static bool safeRelativePath(const QString &path);
     bool safeGameTarget(const QString &path, QString *error = nullptr) const;
-    QString gamePathWithExistingCase(const QString &path, QString *error = nullptr) const;
+    // The entries of game folders by case-folded name, read once and reused by the path
+    // lookups of one operation; valid only until that operation changes the game folder.
+    // Without it, a mod of thousands of files going into a folder of thousands of entries
+    // would read that folder once for every file.
+    struct FolderListings
+    {
+        QHash<QString, QHash<QString, QStringList>> entriesByFolder;
+    };
+    QString gamePathWithExistingCase(const QString &path, QString *error = nullptr,
+                                     FolderListings *listings = nullptr) const;
     static QByteArray sha256File(const QString &path);
     static bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr);
     bool storeObject(const QString &source, const QString &digest, QString *error = nullptr) const;
@@ -328,9 +338,6 @@ private:
     void startInstall(const QString &slug, bool update);
     void onManifestReply(QNetworkReply *reply, const InstallOperationPtr &operation);
     void startArchiveDownload(const InstallOperationPtr &operation);
-    // Writes what the archive reply holds so far; stops the download past the cap or when
-    // the disk takes less than it was given.
-    void takeArchiveData(QNetworkReply *reply, InstallOperation &operation);
     void onArchiveReply(QNetworkReply *reply, const InstallOperationPtr &operation);
     // Verified download to installed mod: staging, the change check and the apply.
     void installDownloadedArchive(const InstallOperationPtr &operation);
@@ -403,6 +410,27 @@ private:
     void dropStalePatches();
 
     // --- Compatibility patches: private ---
+    // The context of one compatibility-patch road, shared by the handlers of its requests.
+    struct CompatibilityOperation;
+    using CompatibilityOperationPtr = std::shared_ptr<CompatibilityOperation>;
+    // Takes over an install or update whose layered change left a path that no merge resolves
+    // (the state still valid, the mod's archive and staged files kept): asks the mod service
+    // for a patch made for exactly these mods in exactly these versions and applies it
+    // together with the mod. Ends the operation itself with its one operationFinished; nothing
+    // changes before the final layered change, and a failure leaves everything as it was.
+    void tryCompatibilityPatch(const QString &slug, const QJsonObject &entry, const QList<FileRecord> &files,
+                               bool update, const QString &archivePath, QString error);
+    using CompatibilityHandler = void (Mods::*)(QNetworkReply *, const CompatibilityOperationPtr &);
+    // Sends one request of the road as its running request with the idle limit; the handler
+    // runs once, when the request finishes, with the request already released.
+    QNetworkReply *sendCompatibilityRequest(const QUrl &url, int idleTimeout,
+                                            const CompatibilityOperationPtr &operation, CompatibilityHandler handler);
+    void onCompatibilityReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
+    void onPatchManifestReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
+    void onPatchArchiveReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
+    // The only way the road ends: the download files and staging folders of the mod and of the
+    // patch go whatever the outcome, and a journal left by a failed change invalidates the state.
+    void finishCompatibilityPatch(const CompatibilityOperation &operation, bool success, const QString &message);
 
     // --- Object pruning and merge notices: private ---
 

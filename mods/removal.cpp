@@ -6,6 +6,7 @@
 
 #include "mods/mods.h"
 
+#include "mods/errorout.h"
 #include "mods/fileops.h"
 
 #include <QHash>
@@ -14,12 +15,6 @@
 namespace {
 const QString kBackups = QStringLiteral("backups");
 const QString kRemove = QStringLiteral("remove");
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
 
 // A copy to restore from matches its digest only when both exist: a missing copy hashes to the
 // empty text, which must not pass for the empty digest of a damaged record. The restore demands

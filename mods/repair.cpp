@@ -6,6 +6,7 @@
 
 #include "mods/mods.h"
 
+#include "mods/errorout.h"
 #include "mods/fileops.h"
 
 #include <QDir>
@@ -14,19 +15,6 @@
 
 namespace {
 const QString kObjects = QStringLiteral("objects");
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
-
-// For texts that give way to the more precise message of an inner step (a store, a copy).
-void setErrorIfEmpty(QString *error, const QString &message)
-{
-    if (error && error->isEmpty())
-        *error = message;
-}
 
 QSet<QString> objectNames(const QString &folder)
 {

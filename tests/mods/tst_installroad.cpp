@@ -1,27 +1,15 @@
 #include "mods/digest.h"
 #include "mods/fileops.h"
 #include "mods/mods.h"
-#include "tests/support/eventwait.h"
-#include "tests/support/faultinjector.h"
-#include "tests/support/gamefolder.h"
-#include "tests/support/httptestserver.h"
-#include "tests/support/zipfixture.h"
+#include "tests/mods/roadfixture.h"
 
 #include <QtTest>
-#include <QNetworkReply>
 
 #include <functional>
-#include <memory>
 
-// Tells when every request of the engine has been handled: each handler releases its reply.
-class ModsTestPeer
-{
-public:
-    static int liveReplies(Mods &mods) { return mods.networkManager.findChildren<QNetworkReply *>().size(); }
-};
+using namespace RoadFixture;
 
 namespace {
-const QString kSlug = QStringLiteral("ship-pack");
 const QString kRefusedInstall = QStringLiteral("Мод недоступен или уже установлен");
 const QString kRefusedUpdate = QStringLiteral("Обновление мода недоступно для этой версии игры");
 const QString kBadCatalogData = QStringLiteral("В каталоге нет корректных данных архива или манифеста");
@@ -33,175 +21,7 @@ const QString kStatusArchive = QStringLiteral("Загрузка архива м�
 const QString kStatusInstall = QStringLiteral("Проверка и установка файлов мода…");
 constexpr qint64 kArchiveCap = 500 * 1024 * 1024;
 
-QString sha(const QByteArray &bytes)
-{
-    return QString::fromLatin1(Digest::hexOf(Digest::Sha256, bytes));
-}
-
-QString storageName(const QString &slug)
-{
-    return sha(slug.toUtf8());
-}
-
-using Files = QList<QPair<QString, QByteArray>>;
-
-// One release of a mod as the mod service publishes it: catalog entry, manifest, archive.
-struct Release
-{
-    QJsonObject entry;
-    QJsonObject manifest;
-    QByteArray archive;
-
-    QByteArray manifestBody() const { return QJsonDocument(manifest).toJson(); }
-    QString manifestName() const { return entry.value("manifest").toString(); }
-    QString archiveName() const { return entry.value("filename").toString(); }
-};
-
-Release release(const QString &version, const Files &files, const QString &archiveName = kSlug + ".zip",
-                const QString &slug = kSlug)
-{
-    Release r;
-    ZipFixture zip;
-    QJsonArray records;
-    for (const auto &file : files) {
-        zip.addFile(file.first.toUtf8(), file.second);
-        records.append(
-            QJsonObject {{"path", file.first}, {"hash", sha(file.second)}, {"size", file.second.size()}});
-    }
-    r.archive = zip.toBytes();
-    r.manifest = QJsonObject {{"mod_slug", slug}, {"requires_new_game", false}, {"files", records}};
-    r.entry = QJsonObject {{"name", "Ship pack"},        {"version", version},     {"game_version", "1.5"},
-                           {"requires_new_game", false}, {"hash", sha(r.archive)}, {"size", r.archive.size()},
-                           {"manifest", slug + ".json"}, {"filename", archiveName}};
-    return r;
-}
-
 const Files kFilesV1 = {{"Program/a.txt", "mod a v1"}, {"RESOURCE/new/b.txt", "mod b v1"}};
-
-// "a b c" -> "a\nb\nc\n".
-QByteArray text(const char *words)
-{
-    QByteArray result;
-    for (const QByteArray &word : QByteArray(words).split(' '))
-        result += word + '\n';
-    return result;
-}
-
-QByteArray encoded(const QString &name)
-{
-    return QUrl::toPercentEncoding(name);
-}
-
-// The message against a pattern in which "*" stands for any text (an error text of the
-// network layer).
-bool matchesPattern(const QString &message, const QString &pattern)
-{
-    QString expression = QRegularExpression::escape(pattern);
-    expression.replace(QStringLiteral("\\*"), QStringLiteral(".*"));
-    return QRegularExpression(QStringLiteral("\\A") + expression + QStringLiteral("\\z"))
-        .match(message)
-        .hasMatch();
-}
-
-// A test's mod service, game folder and engine, with everything the engine emits recorded in
-// order.
-class Road : public QObject
-{
-public:
-    Road()
-    {
-        server.listen();
-        game.writeFile("Program/a.txt", "game a");
-    }
-
-    QUrl catalogUrl() const { return server.url("/mods/api/catalog"); }
-
-    // Serves the release's manifest and archive and puts its entry into the catalog.
-    void publish(const Release &r, const QString &slug = kSlug)
-    {
-        catalog.insert(slug, r.entry);
-        server.route("/mods/manifest/" + encoded(r.manifestName()), HttpTestReply::ok(r.manifestBody()));
-        server.route("/mods/download/" + encoded(r.archiveName()),
-                     HttpTestReply::ok(r.archive, "application/zip"));
-    }
-    QByteArray manifestPath(const Release &r) const { return "/mods/manifest/" + encoded(r.manifestName()); }
-    QByteArray archivePath(const Release &r) const { return "/mods/download/" + encoded(r.archiveName()); }
-
-    void writeState(const QJsonObject &mods) const
-    {
-        game.writeFile(".zel-mods/state.json",
-                       QJsonDocument(QJsonObject {{"format", 1}, {"mods", mods}}).toJson());
-    }
-
-    // The engine, started from the catalog cache as at a launcher start.
-    void start(bool withCatalog = true)
-    {
-        if (withCatalog) {
-            game.writeFile(".zel-mods/catalog.json", QJsonDocument(catalog).toJson());
-            game.writeFile(".zel-mods/catalog.source", catalogUrl().toEncoded());
-        }
-        mods = std::make_unique<Mods>(catalogUrl(), game.path());
-        mods->setLocalGameVersion("1.5");
-        connect(mods.get(), &Mods::operationStatus, this,
-                [this](const QString &message) { events.append("status:" + message); });
-        connect(mods.get(), &Mods::downloadProgress, this, [this](qint64 received, qint64 total) {
-            progress.append({received, total});
-            if (events.isEmpty() || events.last() != QLatin1String("progress"))
-                events.append("progress");
-        });
-        connect(mods.get(), &Mods::operationFinished, this,
-                [this](const QString &slug, bool success, const QString &message) {
-                    events.append("finished");
-                    finished.append({slug, success, message});
-                });
-    }
-
-    // Waits for the end of the count-th operation and for every request to be released.
-    bool finish(int count = 1)
-    {
-        return waitUntil([&] { return finished.size() >= count && ModsTestPeer::liveReplies(*mods) == 0; },
-                         20000);
-    }
-    // The catalog the server answers from now on, and the engine's refresh of it.
-    bool refreshCatalog(const QJsonObject &newCatalog)
-    {
-        server.route("/mods/api/catalog", HttpTestReply::ok(QJsonDocument(newCatalog).toJson()));
-        server.route("/mods/api/stats", HttpTestReply::withStatus(404));
-        QSignalSpy changed(mods.get(), &Mods::catalogChanged);
-        mods->refreshCatalog();
-        return waitUntil([&] { return changed.count() == 1; });
-    }
-    QJsonObject storedState() const
-    {
-        return QJsonDocument::fromJson(game.readFile(".zel-mods/state.json")).object();
-    }
-    // Files and folders of the storage root that one operation makes and must take away.
-    QStringList leftovers(const QString &slug = kSlug) const
-    {
-        QStringList found;
-        for (const QString &name :
-             {".zel-mods/download-" + storageName(slug) + ".zip", ".zel-mods/staging/" + storageName(slug)}) {
-            if (game.exists(name))
-                found.append(name);
-        }
-        return found;
-    }
-
-    struct Finished
-    {
-        QString slug;
-        bool success;
-        QString message;
-    };
-
-    HttpTestServer server;
-    TestGameFolder game;
-    QJsonObject catalog;
-    std::unique_ptr<Mods> mods;
-    QStringList events;
-    QList<QPair<qint64, qint64>> progress;
-    QList<Finished> finished;
-};
 
 using Prepare = std::function<void(Road &)>;
 enum class During { Nothing, CancelRequests };
@@ -630,9 +450,12 @@ void TestInstallRoad::sharedFile_data()
     QTest::newRow("merged") << text("a b c d E") << text("A b c d E")
                             << "Мод установлен\n\nФайлы автоматически объединены с модами «Alpha». "
                                "Совместимость не гарантируется: моды могут работать неправильно.";
+    // The clash sends the road to the mod service for a compatibility patch, which has none.
     QTest::newRow("clashing edits") << text("B b c d e") << QByteArray()
                                     << "Правки файла Program/Notes.txt пересекаются с модами «Alpha». "
-                                       "Совместная установка невозможна без патча совместимости.";
+                                       "Совместная установка невозможна без патча совместимости.\n"
+                                       "Для этой версии модов пока нет патча совместимости. Установленные "
+                                       "моды и файлы игры не изменены.";
 }
 
 // Beta arrives by the road while alpha, installed the same way, has a game text file that beta
@@ -654,6 +477,7 @@ void TestInstallRoad::sharedFile()
     QVERIFY(road.game.writeFile("Program/Notes.txt", base));
     road.publish(alpha, "alpha");
     road.publish(beta, "beta");
+    road.server.route("/mods/api/compatibility", HttpTestReply::ok(R"({"patches": []})"));
     road.start();
     road.mods->install("alpha");
     QVERIFY(road.finish());
@@ -670,7 +494,10 @@ void TestInstallRoad::sharedFile()
     QVERIFY(road.leftovers("beta").isEmpty());
     QVERIFY(road.mods->isStateValid());
     QVERIFY(!road.game.exists(".zel-mods/journal.json"));
+    const auto asked = road.server.requestsTo("/mods/api/compatibility");
+    QCOMPARE(asked.size(), merged.isEmpty() ? 1 : 0);
     if (merged.isEmpty()) {
+        QCOMPARE(asked.first().target, QByteArray("/mods/api/compatibility?slug=alpha&slug=beta"));
         const auto after = road.game.snapshot(TestGameFolder::Everything);
         QVERIFY2(before == after, qPrintable(describeSnapshotDifference(before, after)));
         QVERIFY(!road.mods->isInstalled("beta"));
@@ -708,11 +535,7 @@ void TestInstallRoad::failedApply()
     // Copies into the game folder: the first file goes in, the second fails; with undoFails,
     // putting the first file's original back fails too.
     FaultInjector faults;
-    const QString gameRoot = road.game.path() + '/';
-    const QString storage = road.game.filePath(".zel-mods") + '/';
-    faults.setFilter([&](FileOps::Op op, const QString &path) {
-        return op == FileOps::Op::Copy && path.startsWith(gameRoot) && !path.startsWith(storage);
-    });
+    faults.setFilter(gameFileCopies(road.game));
     undoFails ? faults.failFrom(2) : faults.failAt(2);
 
     road.mods->install(kSlug);
