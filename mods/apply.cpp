@@ -5,6 +5,7 @@
 
 #include "mods/mods.h"
 
+#include "mods/errorout.h"
 #include "mods/fileops.h"
 
 #include <QDir>
@@ -15,19 +16,6 @@ namespace {
 const QString kStaging = QStringLiteral("staging");
 const QString kBackups = QStringLiteral("backups");
 const QString kUpdateOld = QStringLiteral("update-old");
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
-
-// For steps whose own text gives way to the more precise message of an inner step.
-void setErrorIfEmpty(QString *error, const QString &message)
-{
-    if (error && error->isEmpty())
-        *error = message;
-}
 
 bool entryExists(const QString &path)
 {
@@ -133,9 +121,10 @@ bool Mods::applyInstall(const QString &slug, const QJsonObject &entry, QList<Fil
     // The staged files keep the manifest's spelling; the game folder may spell a folder in
     // another letter case, and the file must land in that folder, not a second one.
     QStringList stagedPaths;
+    FolderListings listings;
     for (FileRecord &file : files) {
         stagedPaths.append(file.path);
-        const QString resolved = gamePathWithExistingCase(file.path, error);
+        const QString resolved = gamePathWithExistingCase(file.path, error, &listings);
         if (resolved.isEmpty() || !safeGameTarget(resolved, error))
             return fail();
         file.path = resolved;
@@ -227,6 +216,7 @@ bool Mods::applyUpdate(const QString &slug, const QJsonObject &entry, QList<File
 
     QSet<QString> newPaths;
     QHash<QString, QString> stagedPathOf;
+    FolderListings listings;
     for (FileRecord &file : files) {
         const QString folded = file.path.toCaseFolded();
         newPaths.insert(folded);
@@ -239,7 +229,7 @@ bool Mods::applyUpdate(const QString &slug, const QJsonObject &entry, QList<File
             file.created_dirs = old->created_dirs;
             continue;
         }
-        const QString resolved = gamePathWithExistingCase(file.path, error);
+        const QString resolved = gamePathWithExistingCase(file.path, error, &listings);
         if (resolved.isEmpty() || !safeGameTarget(resolved, error))
             return refuse();
         file.path = resolved;

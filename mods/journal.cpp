@@ -5,6 +5,7 @@
 
 #include "mods/mods.h"
 
+#include "mods/errorout.h"
 #include "mods/fileops.h"
 
 #include <QDir>
@@ -21,20 +22,6 @@ const QString kJournalFile = QStringLiteral("journal.json");
 const QString kBackups = QStringLiteral("backups");
 const QString kStaging = QStringLiteral("staging");
 const QString kUpdateOld = QStringLiteral("update-old");
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
-
-// For the messages that must not hide a more precise one that an inner step (a path check,
-// a copy) has already stored.
-void setErrorIfEmpty(QString *error, const QString &message)
-{
-    if (error && error->isEmpty())
-        *error = message;
-}
 
 // A file matches a stored digest only when both exist: an unreadable file hashes to the
 // empty text, which must not pass for an empty digest.
@@ -312,5 +299,31 @@ void Mods::removeCreatedDirs(const QStringList &folders) const
         const QString absolute = gamePath(folder);
         if (QFileInfo(absolute).isDir())
             FileOps::removeEmptyDir(absolute);
+    }
+}
+
+void Mods::removeOperationLeftovers() const
+{
+    // No operation outlives the run that started it, and the recovery has finished whatever
+    // a journal described: what the storage root still holds of an operation now belongs to a
+    // run that stopped before its journal existed or after it was gone, and nothing will read
+    // it again. A staged local mod can be as large as the game itself.
+    static const QRegularExpression storageName(QStringLiteral("\\A[0-9a-f]{64}\\z"));
+    for (const QString &kind : {kStaging, kUpdateOld}) {
+        const QStringList names =
+            QDir(statePath(kind))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Unsorted);
+        for (const QString &name : names) {
+            if (storageName.match(name).hasMatch())
+                FileOps::removeManagedTree(storageRoot, kind, name);
+        }
+    }
+    static const QRegularExpression download(QStringLiteral("\\Adownload-(?:patch-)?[0-9a-f]{64}\\.zip\\z"));
+    const QStringList names =
+        QDir(storageRoot).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString &name : names) {
+        if (download.match(name).hasMatch())
+            FileOps::removeFile(statePath(name));
     }
 }

@@ -7,6 +7,7 @@
 
 #include "mods/mods.h"
 
+#include "mods/errorout.h"
 #include "mods/fileops.h"
 
 #include <QDir>
@@ -17,12 +18,6 @@
 namespace {
 const QString kRemove = QStringLiteral("remove");
 const QString kInstall = QStringLiteral("install");
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
 
 QStringList textsOf(const QJsonArray &array)
 {
@@ -134,6 +129,7 @@ struct Mods::LayeredChange
     QStringList createdFolders; // made by the write phase, shallowest first per path
 
     QSet<QString> verified; // objects hashed and found whole in this change
+    FolderListings listings; // game folders read once by the walk, before any write
     bool objectsFolderExisted = false;
     QSet<QString> objectsBefore; // names in objects/ when the change started
     QSet<QString> stored; // objects this change stored or merged
@@ -306,7 +302,7 @@ bool Mods::layerTouchedPath(LayeredChange &change, const QString &key, const QSt
             return false;
         }
     } else {
-        layerPath = gamePathWithExistingCase(touchedPath, error);
+        layerPath = gamePathWithExistingCase(touchedPath, error, &change.listings);
         if (layerPath.isEmpty())
             return false;
     }

@@ -41,6 +41,8 @@ Mods::Mods(const QUrl &catalogUrl, const QString &gameDirectory, QObject *parent
     QString recoveryError;
     if (!recoverTransaction(&recoveryError))
         markStateInvalid(recoveryError);
+    else
+        removeOperationLeftovers();
 }
 
 Mods::~Mods()

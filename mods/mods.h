@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -10,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <memory>
 
 class QNetworkReply;
 
@@ -69,7 +72,16 @@ public:
     QString objectPath(const QString &digest) const;
     static bool safeRelativePath(const QString &path);
     bool safeGameTarget(const QString &path, QString *error = nullptr) const;
-    QString gamePathWithExistingCase(const QString &path, QString *error = nullptr) const;
+    // The entries of game folders by case-folded name, read once and reused by the path
+    // lookups of one operation; valid only until that operation changes the game folder.
+    // Without it, a mod of thousands of files going into a folder of thousands of entries
+    // would read that folder once for every file.
+    struct FolderListings
+    {
+        QHash<QString, QHash<QString, QStringList>> entriesByFolder;
+    };
+    QString gamePathWithExistingCase(const QString &path, QString *error = nullptr,
+                                     FolderListings *listings = nullptr) const;
     static QByteArray sha256File(const QString &path);
     static bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr);
     bool storeObject(const QString &source, const QString &digest, QString *error = nullptr) const;
@@ -139,6 +151,11 @@ public:
     bool restoreLayeredJournal(const QJsonObject &journal, QString *error = nullptr);
 
     // --- Install and update road (installroad.cpp) ---
+    // Each call made while neither busy nor suspended ends in exactly one operationFinished
+    // for the slug: at once for a refusal, else when the road ends. Calls made while busy or
+    // suspended are ignored without a signal.
+    void install(const QString &slug);
+    void update(const QString &slug);
 
     // --- Manifest validation and archive staging (staging.cpp) ---
     // Checks a mod manifest against the selected slug, the path rules, the size limits
@@ -155,6 +172,22 @@ public:
     QString stagingPath(const QString &slug, const QString &path = QString()) const;
 
     // --- Local ZIP mods (localarchive.cpp) ---
+    // Installs a ZIP file from the player's disk that holds, at any folder depth, one game
+    // root with a Program folder, a RESOURCE folder or both; only what lies below those two
+    // folders is installed, by the same plain or layered install as a catalog mod. Name,
+    // author and description are the player's. Synchronous; slug receives the new
+    // "local_<32 hex digits>" slug on success. A failure leaves the game folder and the store
+    // as they were, unless an undo failed: then the state is invalid until the next start.
+    bool installLocalArchive(const QString &zipPath, const QString &name, const QString &author,
+                             const QString &description, QString *slug = nullptr, QString *error = nullptr);
+    // Finds the game root of a local archive and unpacks the files below its Program and
+    // RESOURCE folders into the slug's staging folder, spelled as the game folder spells the
+    // existing parts; appends one record per file, checked as a local mod manifest.
+    bool stageLocalArchive(const QString &zipPath, const QString &slug, QList<FileRecord> *files,
+                           QString *error = nullptr) const;
+    // Tests only: smaller limits for one unpacked file and for all of them together, so that
+    // no test inflates gigabytes; 0 restores a shipped limit.
+    static void setLocalLimitsForTests(qint64 fileLimit, qint64 totalLimit);
 
     // --- Plain install and update (apply.cpp) ---
     // Puts the staged files of a mod that is not installed into the game folder, backing up
@@ -168,6 +201,13 @@ public:
                      QString *error = nullptr);
 
     // --- Repair removal of all mods (repair.cpp) ---
+    // Takes every installed mod, layer and compatibility patch out of the game folder in one
+    // layered transaction, for the game's patch reinstall: each game path any mod wrote gets
+    // the game's own version back (or goes, when the game had none), even where the player
+    // changed the mod's file since. True when no mod is installed any more. False: one
+    // message, and everything as before, unless the undo itself failed: then the state is
+    // invalid and journal.json stays for the next start.
+    bool removeAllForRepair(QString *error = nullptr);
 
     // --- Three-way line merge step (mergestep.cpp) ---
 
@@ -200,6 +240,22 @@ public:
     QStringList activeCompatibilityPatches(const QString &slug) const;
 
     // --- Mod removal (removal.cpp) ---
+    // Everything a removal relies on, checked before anything changes: the engine free for an
+    // operation, the mod installed with a file list, every file of it as it was left, and every
+    // saved copy that its removal restores from intact.
+    bool validateRemoval(const QString &slug, QString *error = nullptr) const;
+    // Takes one mod out of the game folder: its own files go, the game files it replaced come
+    // back, the folders it created go while empty; a layered path passes to the remaining
+    // owners or back to the base. True: removed, installedChanged emitted. A failure after the
+    // journal leaves the state invalid; the next start finishes the removal.
+    bool remove(const QString &slug, QString *error = nullptr);
+    // Checks every listed mod (repeats dropped), then removes them one after the other; the
+    // first failure stops the list, and the mods removed before it stay removed.
+    bool removeSelected(const QStringList &slugs, QString *error = nullptr);
+    bool removeAll(QString *error = nullptr);
+    // The installed mods with a file at one of the game paths, inside one of them or above
+    // one of them, compared case-folded with either separator; in key order, each once.
+    QStringList modsOverlappingFiles(const QStringList &paths) const;
 
 signals:
     void catalogChanged();
@@ -275,12 +331,31 @@ private:
     // first, and each only when it passes the path check, is reached without a link, is a
     // real folder and is empty. Failures are not reported.
     void removeCreatedDirs(const QStringList &folders) const;
+    // Once no journal is left, deletes what a run that stopped outside its journal left in
+    // the storage root: staged files, update snapshots and downloaded archives. Failures are
+    // not reported; the next start tries again.
+    void removeOperationLeftovers() const;
 
     // --- Install and update road: private ---
+    // The context of one install or update, shared by the handlers of its requests.
+    struct InstallOperation;
+    using InstallOperationPtr = std::shared_ptr<InstallOperation>;
+    void startInstall(const QString &slug, bool update);
+    void onManifestReply(QNetworkReply *reply, const InstallOperationPtr &operation);
+    void startArchiveDownload(const InstallOperationPtr &operation);
+    void onArchiveReply(QNetworkReply *reply, const InstallOperationPtr &operation);
+    // Verified download to installed mod: staging, the change check and the apply.
+    void installDownloadedArchive(const InstallOperationPtr &operation);
+    // The downloaded archive and the staged files of the operation go.
+    void discardInstallFiles(const InstallOperation &operation);
+    // Ends the running operation with its one operationFinished.
+    void finishInstall(const QString &slug, bool success, const QString &message);
 
     // --- Manifest validation and archive staging: private ---
 
     // --- Local ZIP mods: private ---
+    // A new "local_" slug that is neither installed nor in the catalog.
+    QString drawLocalSlug() const;
 
     // --- Plain install and update: private ---
     // The folders on the way to a game path that do not exist yet, shallowest first.
@@ -293,6 +368,17 @@ private:
                                            bool withLocalKeys);
 
     // --- Repair removal of all mods: private ---
+    // Working data of one removeAllForRepair call (repair.cpp).
+    struct RepairPlan;
+    // Adds one game path of an installed record to the plan: the version to put back, and the
+    // current content stored as an object for the undo.
+    bool planRepairPath(RepairPlan &plan, const QString &slug, const FileRecord &record,
+                        QString *error) const;
+    bool storeRepairObject(RepairPlan &plan, const QString &source, const QString &digest,
+                           QString *error) const;
+    bool restoreRepairPaths(const RepairPlan &plan, QString *error);
+    // Removes the objects the plan stored, once no journal can need them.
+    void discardRepairObjects(const RepairPlan &plan) const;
 
     // --- Three-way line merge step (mergestep.cpp): private ---
     // The merge step of the layered change, for a layered path whose owners (two or more)
@@ -329,6 +415,27 @@ private:
     void dropStalePatches();
 
     // --- Compatibility patches: private ---
+    // The context of one compatibility-patch road, shared by the handlers of its requests.
+    struct CompatibilityOperation;
+    using CompatibilityOperationPtr = std::shared_ptr<CompatibilityOperation>;
+    // Takes over an install or update whose layered change left a path that no merge resolves
+    // (the state still valid, the mod's archive and staged files kept): asks the mod service
+    // for a patch made for exactly these mods in exactly these versions and applies it
+    // together with the mod. Ends the operation itself with its one operationFinished; nothing
+    // changes before the final layered change, and a failure leaves everything as it was.
+    void tryCompatibilityPatch(const QString &slug, const QJsonObject &entry, const QList<FileRecord> &files,
+                               bool update, const QString &archivePath, QString error);
+    using CompatibilityHandler = void (Mods::*)(QNetworkReply *, const CompatibilityOperationPtr &);
+    // Sends one request of the road as its running request with the idle limit; the handler
+    // runs once, when the request finishes, with the request already released.
+    QNetworkReply *sendCompatibilityRequest(const QUrl &url, int idleTimeout,
+                                            const CompatibilityOperationPtr &operation, CompatibilityHandler handler);
+    void onCompatibilityReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
+    void onPatchManifestReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
+    void onPatchArchiveReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
+    // The only way the road ends: the download files and staging folders of the mod and of the
+    // patch go whatever the outcome, and a journal left by a failed change invalidates the state.
+    void finishCompatibilityPatch(const CompatibilityOperation &operation, bool success, const QString &message);
 
     // --- Object pruning and merge notices: private ---
 

@@ -49,3 +49,9 @@ bool containsControlCharacter(const QString &text)
     }
     return false;
 }
+
+bool isBareFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && name != QLatin1String(".") && name != QLatin1String("..") && !containsControlCharacter(name);
+}

@@ -16,3 +16,8 @@ bool isDeviceName(const QString &part);
 // come from a server or an archive refuse these on top of the path check: no file system
 // needs them, and they can hide what a name really says.
 bool containsControlCharacter(const QString &text);
+
+// True when a name from a server (a manifest or archive file name on the mod service) is one
+// bare file name: a single path segment that cannot step out of the folder it is put in once
+// the server decodes it, with no character that could hide what the name says.
+bool isBareFileName(const QString &name);

@@ -4,6 +4,7 @@
 
 #include "mods/mods.h"
 
+#include "mods/errorout.h"
 #include "mods/archivereader.h"
 #include "mods/fileops.h"
 #include "mods/pathrules.h"
@@ -20,12 +21,6 @@ constexpr qint64 kCatalogFileLimit = 134217728; // 128 MiB
 constexpr qint64 kCatalogTotalLimit = 1048576000; // 1000 MiB
 constexpr qint64 kLocalFileLimit = 536870912; // 512 MiB
 constexpr qint64 kLocalTotalLimit = 2147483648; // 2 GiB
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
 
 // Every parent folder of a "/"-separated path, nearest first.
 QStringList parentFolders(const QString &path)

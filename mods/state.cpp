@@ -4,6 +4,7 @@
 
 #include "mods/mods.h"
 
+#include "mods/errorout.h"
 #include "mods/fileops.h"
 
 #include <QFile>
@@ -13,12 +14,6 @@
 
 namespace {
 const QString kStateFile = QStringLiteral("state.json");
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
 
 // A JSON number as a whole 64-bit count, truncated toward zero; anything else, or a value
 // no 64-bit integer can hold, gives 0.

@@ -3,6 +3,7 @@
 
 #include "mods/mods.h"
 
+#include "mods/errorout.h"
 #include "mods/digest.h"
 #include "mods/fileops.h"
 #include "mods/pathrules.h"
@@ -16,10 +17,16 @@
 namespace {
 constexpr qint64 kCopyChunk = 1024 * 1024;
 
-void setError(QString *error, const QString &message)
+// Every entry of a folder (files, folders, links, hidden and system entries) by case-folded
+// name; a folder that does not exist lists nothing.
+QHash<QString, QStringList> folderEntriesByFoldedName(const QString &folder)
 {
-    if (error)
-        *error = message;
+    QHash<QString, QStringList> entries;
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString &name : names)
+        entries[name.toCaseFolded()].append(name);
+    return entries;
 }
 } // namespace
 
@@ -83,7 +90,7 @@ bool Mods::safeGameTarget(const QString &path, QString *error) const
     return true;
 }
 
-QString Mods::gamePathWithExistingCase(const QString &path, QString *error) const
+QString Mods::gamePathWithExistingCase(const QString &path, QString *error, FolderListings *listings) const
 {
     if (!safeRelativePath(path)) {
         setError(error, tr("Недопустимый путь в моде: %1").arg(path));
@@ -93,21 +100,23 @@ QString Mods::gamePathWithExistingCase(const QString &path, QString *error) cons
     QString current = gameDir;
     const QStringList parts = path.split(QLatin1Char('/'));
     for (const QString &part : parts) {
-        const QStringList entries = QDir(current).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-        QString chosen;
-        for (const QString &entry : entries) {
-            if (entry.compare(part, Qt::CaseInsensitive) != 0)
-                continue;
-            if (!chosen.isEmpty()) {
-                // Two spellings of one name: a case-sensitive folder we cannot map safely.
-                setError(error, tr("Неоднозначный регистр пути мода: %1").arg(path));
-                return QString();
-            }
-            chosen = entry;
+        QHash<QString, QStringList> ownListing;
+        const QHash<QString, QStringList> *entries = &ownListing;
+        if (listings) {
+            auto known = listings->entriesByFolder.find(current);
+            if (known == listings->entriesByFolder.end())
+                known = listings->entriesByFolder.insert(current, folderEntriesByFoldedName(current));
+            entries = &known.value();
+        } else {
+            ownListing = folderEntriesByFoldedName(current);
         }
-        if (chosen.isEmpty())
-            chosen = part;
+        const QStringList matches = entries->value(part.toCaseFolded());
+        if (matches.size() > 1) {
+            // Two spellings of one name: a case-sensitive folder we cannot map safely.
+            setError(error, tr("Неоднозначный регистр пути мода: %1").arg(path));
+            return QString();
+        }
+        const QString chosen = matches.isEmpty() ? part : matches.first();
         result.append(chosen);
         current = QDir(current).filePath(chosen);
     }

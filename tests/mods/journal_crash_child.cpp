@@ -12,6 +12,9 @@
 #include "tests/support/faultinjector.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <csignal>
@@ -25,11 +28,24 @@ public:
     {
         mods.setInstalledEntry(slug, entry);
     }
-    static void forget(Mods &mods, const QString &slug) { mods.installed.remove(slug); }
 };
 
 namespace {
 const QString kSlug = QStringLiteral("alpha");
+
+// The mod's files in its staging folder, written after the engine started (a start deletes
+// what a stopped run left there) and outside the file operations counted.
+bool stage(Mods &mods)
+{
+    for (const ModFile &file : alphaV1()) {
+        QFile staged(mods.gamePath(stagedOf(kSlug, file.record.path)));
+        if (!QDir().mkpath(QFileInfo(staged.fileName()).absolutePath())
+            || !staged.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || staged.write(file.bytes) != file.bytes.size())
+            return false;
+    }
+    return true;
+}
 
 // A plain install in the engine's order: back up what the mod replaces, journal, copy the
 // staged files in, record the mod, delete the journal, drop the staged files.
@@ -56,21 +72,6 @@ bool install(Mods &mods)
     return true;
 }
 
-// A plain removal: journal, put the replaced files back, forget the mod, delete the
-// journal, drop the backups.
-bool remove(Mods &mods)
-{
-    const QList<Mods::FileRecord> records = mods.installedFiles(kSlug);
-    if (records.isEmpty() || !mods.writeJournal(QStringLiteral("remove"), kSlug, records)
-        || !mods.restoreFiles(kSlug, records))
-        return false;
-    ModsTestPeer::forget(mods, kSlug);
-    if (!mods.saveState() || !mods.clearJournal())
-        return false;
-    FileOps::removeManagedTree(mods.gamePath(QStringLiteral(".zel-mods")), QStringLiteral("backups"),
-                               mods.modStorageName(kSlug));
-    return true;
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -87,10 +88,12 @@ int main(int argc, char **argv)
     Mods mods(catalogUrl(), arguments.at(1));
     if (!mods.isStateValid())
         return 3;
+    if (mode == QLatin1String("install") && !stage(mods))
+        return 1;
     FaultInjector faults;
     if (killAt > 0)
         faults.callAt(killAt, [] { std::raise(SIGKILL); });
-    const bool done = mode == QLatin1String("install") ? install(mods) : remove(mods);
+    const bool done = mode == QLatin1String("install") ? install(mods) : mods.remove(kSlug);
     QTextStream out(stdout);
     for (const QString &line : faults.describe())
         out << line << '\n';

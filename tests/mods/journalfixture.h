@@ -7,6 +7,7 @@
 
 #include "mods/digest.h"
 #include "mods/mods.h"
+#include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
 namespace JournalFixture {
 
@@ -50,6 +52,42 @@ inline QString stagedOf(const QString &slug, const QString &path)
 inline QString objectOf(const QByteArray &bytes)
 {
     return QStringLiteral(".zel-mods/objects/") + hex(bytes);
+}
+
+// The file operations an injector counted, in order, as "write <path relative to the game
+// folder>", and the positions (from 1) of the journal's write and deletion among them.
+struct OperationLog
+{
+    QStringList operations;
+    int journalWritten = 0;
+    int journalCleared = 0;
+};
+
+inline OperationLog operationLog(const FaultInjector &faults, const TestGameFolder &game)
+{
+    OperationLog log;
+    const QString root = game.path() + QLatin1Char('/');
+    for (int i = 0; i < faults.log().size(); ++i) {
+        const FaultInjector::Operation &operation = faults.log().at(i);
+        const QString path = QString(operation.path).remove(root);
+        log.operations << QStringLiteral("%1 %2").arg(QLatin1String(FileOps::opName(operation.op)), path);
+        if (path == kJournal && operation.op == FileOps::Op::Write)
+            log.journalWritten = i + 1;
+        if (path == kJournal && operation.op == FileOps::Op::Remove)
+            log.journalCleared = i + 1;
+    }
+    return log;
+}
+
+// A data table of one row per file operation of a transaction: "failing", its number, and
+// "committed", whether the journal was already gone when it ran.
+inline void addFaultRows(const OperationLog &log)
+{
+    QTest::addColumn<int>("failing");
+    QTest::addColumn<bool>("committed");
+    QVERIFY(log.journalWritten > 0 && log.journalCleared > log.journalWritten);
+    for (int n = 1; n <= log.operations.size(); ++n)
+        QTest::addRow("%d: %s", n, qPrintable(log.operations.at(n - 1))) << n << (n > log.journalCleared);
 }
 
 // One file of a mod: its record as the journal and state.json hold it, and its bytes.

@@ -279,7 +279,6 @@ void TestApply::failureAtEveryStep()
                 return -1;
             }
         }
-        const QList<Mods::FileRecord> next = stage(game, "m", {{"Program/a.txt", "a2"}, {"d2/e/new.txt", "new"}});
         const auto gameBefore = game.snapshot();
         const QByteArray stateBefore = game.readFile(QStringLiteral(".zel-mods/state.json"));
 
@@ -288,6 +287,8 @@ void TestApply::failureAtEveryStep()
         QString error;
         {
             Mods mods(kCatalog, game.path());
+            const QList<Mods::FileRecord> next =
+                stage(game, "m", {{"Program/a.txt", "a2"}, {"d2/e/new.txt", "new"}});
             FaultInjector faults;
             faults.failAt(failAt);
             succeeded = update ? mods.applyUpdate(QStringLiteral("m"), entry("2"), next, &error)

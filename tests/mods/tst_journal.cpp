@@ -239,6 +239,8 @@ private slots:
     void invalidJournal_data();
     void invalidJournal();
     void createdDirs();
+    void leftoversAtStart_data();
+    void leftoversAtStart();
 };
 
 void TestJournal::writeAndClear()
@@ -626,6 +628,60 @@ void TestJournal::createdDirs()
     QVERIFY(!game.exists("Keep/three.txt"));
     QVERIFY(game.exists("outside/inner"));
     QVERIFY(game.exists("Escape"));
+}
+
+void TestJournal::leftoversAtStart_data()
+{
+    QTest::addColumn<QByteArray>("journal"); // empty: none
+    QTest::addColumn<bool>("cleaned");
+    QTest::newRow("no journal") << QByteArray() << true;
+    QTest::newRow("journal that cannot be recovered") << QByteArray("[]") << false;
+}
+
+// What runs that stopped outside their journal left in the store goes at the next start, once
+// no journal can need it; the updater's folder, the backups, the objects and names of other
+// forms stay.
+void TestJournal::leftoversAtStart()
+{
+    QFETCH(QByteArray, journal);
+    QFETCH(bool, cleaned);
+    TestGameFolder game;
+    QVERIFY(makePristine(game));
+    QVERIFY(installAlphaV1(game));
+    QVERIFY(game.writeFile(objectOf(kOriginal), kOriginal));
+    QVERIFY(journal.isEmpty() || game.writeFile(kJournal, journal));
+    const QString storage = hex("local_0123");
+    const QStringList leftovers {
+        stagedOf("alpha", "Program/orig.txt"), stagedOf("local_0123", "Program/new/deep.txt"),
+        snapshotOf("alpha", "Program/orig.txt"), ".zel-mods/download-" + storage + ".zip",
+        ".zel-mods/download-patch-" + storage + ".zip"};
+    const QStringList others {".zel-mods/downloads/inspect-a1b2c3/patch.zip", ".zel-mods/downloads/fix.zip",
+                              ".zel-mods/staging/notes.txt", ".zel-mods/download-notes.zip",
+                              ".zel-mods/download-" + storage.toUpper() + ".zip"};
+    for (const QString &path : leftovers + others)
+        QVERIFY(game.writeFile(path, "left\n"));
+    const QMap<QString, QByteArray> before = game.snapshot(TestGameFolder::Everything);
+    const QMap<QString, QByteArray> gameBefore = game.snapshot();
+
+    Mods mods(catalogUrl(), game.path());
+    QCOMPARE(mods.isStateValid(), cleaned);
+    if (!cleaned) {
+        // The recovery failed: the next start needs the store as it is.
+        const QMap<QString, QByteArray> after = game.snapshot(TestGameFolder::Everything);
+        QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
+        return;
+    }
+    for (const QString &path : leftovers)
+        QVERIFY2(!game.exists(path), qPrintable(path));
+    for (const QString &folder : {managedFolder("staging", "alpha"), managedFolder("staging", "local_0123"),
+                                  managedFolder("update-old", "alpha")})
+        QVERIFY2(!game.exists(folder), qPrintable(folder));
+    for (const QString &path : others)
+        QCOMPARE(game.readFile(path), QByteArray("left\n"));
+    QCOMPARE(game.readFile(backupOf("alpha", "Program/orig.txt")), kOriginal);
+    QCOMPARE(game.readFile(objectOf(kOriginal)), kOriginal);
+    const QMap<QString, QByteArray> gameAfter = game.snapshot();
+    QVERIFY2(gameAfter == gameBefore, qPrintable(describeSnapshotDifference(gameBefore, gameAfter)));
 }
 
 QTEST_GUILESS_MAIN(TestJournal)

@@ -30,19 +30,13 @@ ChildRun runChild(const TestGameFolder &game, const QString &mode, int killAt)
     return run;
 }
 
-// The folder before the child's operation: pristine with alpha staged for an install,
-// alpha 1 installed for a removal.
+// The folder before the child's operation: pristine for an install (the child stages alpha
+// itself), alpha 1 installed for a removal.
 bool prepare(const TestGameFolder &game, const QString &mode)
 {
     if (!makePristine(game))
         return false;
-    if (mode == QLatin1String("remove"))
-        return installAlphaV1(game);
-    for (const ModFile &file : alphaV1()) {
-        if (!game.writeFile(stagedOf("alpha", file.record.path), file.bytes))
-            return false;
-    }
-    return true;
+    return mode != QLatin1String("remove") || installAlphaV1(game);
 }
 
 struct Picture

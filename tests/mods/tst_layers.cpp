@@ -123,7 +123,15 @@ struct World
     bool start()
     {
         writeState(game, mods, layers, patches);
+        // A starting engine deletes what a stopped run left in staging; the rows stage their
+        // files ahead, so they are put back as the install road would stage them now.
+        const QString staging = QStringLiteral(".zel-mods/staging");
+        const QMap<QString, QByteArray> staged = game.snapshotOf(staging);
         engine.reset(new Mods(catalogUrl(), game.path()));
+        for (auto it = staged.cbegin(); it != staged.cend(); ++it) {
+            if (it.value() != "<dir>" && !game.writeFile(staging + QLatin1Char('/') + it.key(), it.value()))
+                return false;
+        }
         return engine->isStateValid();
     }
     QJsonObject state() const { return readJson(game, kState); }
@@ -166,14 +174,6 @@ QString differences(const Picture &before, const Picture &after)
     if (before.objects != after.objects)
         lines << QStringLiteral("objects:\n") + describeSnapshotDifference(before.objects, after.objects);
     return lines.join(QLatin1Char('\n'));
-}
-
-// Files only: a recovery at the next start does not know which folders the write phase made.
-QMap<QString, QByteArray> filesOf(QMap<QString, QByteArray> snapshot)
-{
-    for (auto it = snapshot.begin(); it != snapshot.end();)
-        it = it.value() == "<dir>" ? snapshot.erase(it) : it + 1;
-    return snapshot;
 }
 
 QStringList pathsOf(const QJsonObject &entry)
@@ -242,35 +242,16 @@ bool runUpdate(World &world, QString *error)
                                             recordsOf(betaVersion2()), "update", error);
 }
 
-// The file operations of the update in order, and the positions of the journal's write and
-// deletion among them.
-struct UpdateLog
+// The file operations of the update in order.
+OperationLog logUpdate()
 {
-    QStringList operations;
-    int journalWritten = 0;
-    int journalCleared = 0;
-};
-
-UpdateLog logUpdate()
-{
-    UpdateLog log;
     World world;
     if (!prepareUpdate(world))
-        return log;
+        return {};
     FaultInjector faults;
     if (!runUpdate(world, nullptr))
-        return log;
-    const QString root = world.game.path() + QLatin1Char('/');
-    for (int i = 0; i < faults.log().size(); ++i) {
-        const FaultInjector::Operation &operation = faults.log().at(i);
-        const QString path = QString(operation.path).remove(root);
-        log.operations << QStringLiteral("%1 %2").arg(QLatin1String(FileOps::opName(operation.op)), path);
-        if (path == kJournal && operation.op == FileOps::Op::Write)
-            log.journalWritten = i + 1;
-        if (path == kJournal && operation.op == FileOps::Op::Remove)
-            log.journalCleared = i + 1;
-    }
-    return log;
+        return {};
+    return operationLog(faults, world.game);
 }
 
 } // namespace
@@ -891,13 +872,7 @@ void TestLayers::stalePatches()
 
 void TestLayers::writeFaults_data()
 {
-    QTest::addColumn<int>("failing");
-    QTest::addColumn<bool>("committed");
-
-    const UpdateLog log = logUpdate();
-    QVERIFY(log.journalWritten > 0 && log.journalCleared > log.journalWritten);
-    for (int n = 1; n <= log.operations.size(); ++n)
-        QTest::addRow("%d: %s", n, qPrintable(log.operations.at(n - 1))) << n << (n > log.journalCleared);
+    addFaultRows(logUpdate());
 }
 
 // Every file operation of a layered update fails in turn. Until the journal is gone the
@@ -1036,7 +1011,7 @@ void TestLayers::interruptedChangeRecovered_data()
 {
     QTest::addColumn<int>("stopAt");
 
-    const UpdateLog log = logUpdate();
+    const OperationLog log = logUpdate();
     QVERIFY(log.journalWritten > 0);
     for (int n = log.journalWritten + 1; n <= log.journalCleared; ++n)
         QTest::addRow("%d: %s", n, qPrintable(log.operations.at(n - 1))) << n;
@@ -1067,8 +1042,8 @@ void TestLayers::interruptedChangeRecovered()
     Mods restarted(catalogUrl(), world.game.path());
     QVERIFY2(restarted.isStateValid(), qPrintable(restarted.stateError()));
     QVERIFY(!world.game.exists(kJournal));
-    const QMap<QString, QByteArray> expected = filesOf(before.game);
-    const QMap<QString, QByteArray> now = filesOf(world.game.snapshot());
+    const QMap<QString, QByteArray> expected = filesOnly(before.game);
+    const QMap<QString, QByteArray> now = filesOnly(world.game.snapshot());
     QVERIFY2(now == expected, qPrintable(describeSnapshotDifference(expected, now)));
     QCOMPARE(readJson(world.game, kState), QJsonDocument::fromJson(before.state).object());
 }

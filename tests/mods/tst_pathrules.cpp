@@ -9,6 +9,8 @@ class TestPathRules : public QObject
 private slots:
     void check_data();
     void check();
+    void bareFileName_data();
+    void bareFileName();
 };
 
 void TestPathRules::check_data()
@@ -69,6 +71,33 @@ void TestPathRules::check()
     QFETCH(QString, path);
     QFETCH(bool, accepted);
     QCOMPARE(isSafeRelativePath(path), accepted);
+}
+
+void TestPathRules::bareFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("plain") << "fix.zip" << true;
+    QTest::newRow("blank and percent") << "fix 100%.zip" << true;
+    QTest::newRow("cyrillic") << QString::fromUtf8("патч.zip") << true;
+    QTest::newRow("dots inside") << "..fix..zip" << true;
+
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("folder part") << "a/fix.zip" << false;
+    QTest::newRow("trailing slash") << "fix/" << false;
+    QTest::newRow("backslash") << "a\\fix.zip" << false;
+    QTest::newRow("lone dot") << "." << false;
+    QTest::newRow("lone dotdot") << ".." << false;
+    QTest::newRow("line break") << "fix.zip\n" << false;
+    QTest::newRow("C1 control") << QString("fix") + QChar(0x85) + ".zip" << false;
+}
+
+void TestPathRules::bareFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    QCOMPARE(isBareFileName(name), accepted);
 }
 
 QTEST_GUILESS_MAIN(TestPathRules)

@@ -135,6 +135,14 @@ void TestStorage::existingCase()
     QString error;
     QCOMPARE(mods.gamePathWithExistingCase(path, &error), expected);
     QCOMPARE(error, message);
+
+    // Listings read once for an operation give the same answers, also on second use.
+    Mods::FolderListings listings;
+    for (int pass = 0; pass < 2; ++pass) {
+        error.clear();
+        QCOMPARE(mods.gamePathWithExistingCase(path, &error, &listings), expected);
+        QCOMPARE(error, message);
+    }
 }
 
 void TestStorage::managedTree_data()

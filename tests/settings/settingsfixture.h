@@ -4,6 +4,7 @@
 // display devices the dialog enumerates, and a scripted answer for every box.
 
 #include "settings/displaydevices.h"
+#include "tests/support/currentdir.h"
 #include "tests/support/gamefolder.h"
 #include "ui/marineui.h"
 
@@ -16,22 +17,6 @@
 Q_DECLARE_METATYPE(QVector<DisplayAdapterRecord>)
 
 namespace SettingsFixture {
-
-// The launcher runs in the game folder: every relative path of the dialog resolves there.
-class CurrentDir
-{
-public:
-    explicit CurrentDir(const QString &path)
-        : previous(QDir::currentPath())
-    {
-        QDir::setCurrent(path);
-    }
-    ~CurrentDir() { QDir::setCurrent(previous); }
-
-private:
-    QString previous;
-    Q_DISABLE_COPY(CurrentDir)
-};
 
 // The devices the dialog sees while the object lives.
 class SuppliedDisplays : public DisplayDevices

@@ -1,4 +1,5 @@
 #include "settings/customsettings.h"
+#include "tests/support/currentdir.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/gamefolder.h"
 
@@ -11,21 +12,6 @@ const QByteArray kMixedHead = QByteArrayLiteral("; \xcf\xf0\xe8\xec\xe5\xf0 cp12
                                                 "msaa = 2\n"
                                                 "x\0y = 1\r\n");
 const QByteArray kMixedTail = QByteArrayLiteral("\xff\xfe tail without end");
-
-// The working directory is the game folder for the launcher; relative paths resolve there.
-class CurrentDir
-{
-public:
-    explicit CurrentDir(const QString &path)
-        : previous(QDir::currentPath())
-    {
-        QDir::setCurrent(path);
-    }
-    ~CurrentDir() { QDir::setCurrent(previous); }
-
-private:
-    QString previous;
-};
 } // namespace
 
 class TestCustomSettings : public QObject

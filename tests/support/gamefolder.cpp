@@ -94,6 +94,13 @@ QMap<QString, QByteArray> TestGameFolder::snapshotOf(const QString &relativeFold
     return snapshotBelow(filePath(relativeFolder), false);
 }
 
+QMap<QString, QByteArray> filesOnly(QMap<QString, QByteArray> snapshot)
+{
+    for (auto it = snapshot.begin(); it != snapshot.end();)
+        it = it.value() == "<dir>" ? snapshot.erase(it) : it + 1;
+    return snapshot;
+}
+
 QString describeSnapshotDifference(const QMap<QString, QByteArray> &before,
                                    const QMap<QString, QByteArray> &after)
 {

@@ -35,6 +35,11 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The files of a snapshot, its folders dropped: for comparing with a folder whose empty
+// folders no one can tell apart (a recovery at the next start does not know which folders an
+// interrupted run had made).
+QMap<QString, QByteArray> filesOnly(QMap<QString, QByteArray> snapshot);
+
 // Human-readable difference of two snapshots, for test failure messages.
 QString describeSnapshotDifference(const QMap<QString, QByteArray> &before,
                                    const QMap<QString, QByteArray> &after);

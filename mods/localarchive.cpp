@@ -1,0 +1,375 @@
+// Local ZIP mods: an archive from the player's disk with no manifest and no catalog entry. The
+// game root is found inside it, what lies below its Program and RESOURCE folders is unpacked
+// into the staging folder and checked as a manifest with the local limits, and the staged
+// files then go through the same plain or layered install as a catalog mod's.
+
+#include "mods/mods.h"
+
+#include "mods/errorout.h"
+#include "mods/archivereader.h"
+#include "mods/fileops.h"
+#include "mods/pathrules.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QUuid>
+
+#include <climits>
+
+namespace {
+constexpr qint64 kArchiveLimit = 2147483648; // 2 GiB, the archive file itself
+constexpr qint64 kShippedFileLimit = 536870912; // 512 MiB
+constexpr qint64 kShippedTotalLimit = 2147483648; // 2 GiB
+constexpr int kNameLimit = 120;
+constexpr int kAuthorLimit = 120;
+constexpr int kDescriptionLimit = 1000;
+
+const QString kStaging = QStringLiteral("staging");
+const QString kBackups = QStringLiteral("backups");
+
+// The two folders of a game root, as bits of one set.
+enum RootFolder { Program = 1, Resource = 2 };
+
+struct Limits
+{
+    qint64 file = kShippedFileLimit;
+    qint64 total = kShippedTotalLimit;
+};
+
+Limits &limits()
+{
+    static Limits value;
+    return value;
+}
+
+// Program or Resource for a path part that names one of them in any letter case; 0 otherwise.
+int rootFolderOf(const QString &part)
+{
+    const QString folded = part.toCaseFolded();
+    if (folded == QLatin1String("program"))
+        return Program;
+    if (folded == QLatin1String("resource"))
+        return Resource;
+    return 0;
+}
+
+bool entryExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// One archive entry as the root search sees it.
+struct LocalEntry
+{
+    qint64 index = 0;
+    ArchiveReader::Entry entry;
+    // The stored name with '\' read as '/', without leading "./" and one trailing '/'.
+    QString name;
+    QString folded;
+    bool folder = false;
+};
+
+// A folder of the archive that holds Program, RESOURCE or both.
+struct RootCandidate
+{
+    QStringList parts; // case-folded
+    int folders = 0;
+};
+} // namespace
+
+void Mods::setLocalLimitsForTests(qint64 fileLimit, qint64 totalLimit)
+{
+    limits().file = fileLimit > 0 ? fileLimit : kShippedFileLimit;
+    limits().total = totalLimit > 0 ? totalLimit : kShippedTotalLimit;
+}
+
+QString Mods::drawLocalSlug() const
+{
+    QString slug;
+    do {
+        slug = QStringLiteral("local_") + QUuid::createUuid().toString(QUuid::Id128);
+    } while (installed.contains(slug) || m_catalog.contains(slug));
+    return slug;
+}
+
+bool Mods::installLocalArchive(const QString &zipPath, const QString &name, const QString &author,
+                               const QString &description, QString *slug, QString *error)
+{
+    if (slug)
+        slug->clear();
+    if (error)
+        error->clear();
+    if (busy || suspended || !stateValid) {
+        setError(error, tr("Операции с модами сейчас недоступны"));
+        return false;
+    }
+    const QString trimmedName = name.trimmed();
+    const QString trimmedAuthor = author.trimmed();
+    const QString trimmedDescription = description.trimmed();
+    if (trimmedName.isEmpty() || trimmedName.size() > kNameLimit || trimmedAuthor.isEmpty()
+        || trimmedAuthor.size() > kAuthorLimit || trimmedDescription.isEmpty()
+        || trimmedDescription.size() > kDescriptionLimit) {
+        setError(error, tr("Укажите название, автора и описание (не более 1000 символов)"));
+        return false;
+    }
+    // isFile() is false for a folder and for a pipe or device, whose reading could block.
+    const QFileInfo archive(zipPath);
+    if (!archive.isFile() || !archive.isReadable() || archive.size() < 1 || archive.size() > kArchiveLimit) {
+        setError(error, tr("Локальный ZIP-архив недоступен или превышает 2 ГБ"));
+        return false;
+    }
+
+    const QString newSlug = drawLocalSlug();
+    const QString storageName = modStorageName(newSlug);
+    // Folders of the store that this call creates go again when it fails, so that a refused
+    // archive leaves the store exactly as it found it.
+    const bool stagingExisted = entryExists(statePath(kStaging));
+    const bool backupsExisted = entryExists(statePath(kBackups));
+    busy = true;
+    emit operationStatus(tr("Проверка локального архива…"));
+
+    QList<FileRecord> records;
+    QString message;
+    bool installedNow = stageLocalArchive(zipPath, newSlug, &records, &message);
+    if (installedNow) {
+        const QJsonObject entry {{QStringLiteral("source"), QStringLiteral("local")},
+                                 {QStringLiteral("name"), trimmedName},
+                                 {QStringLiteral("author"), trimmedAuthor},
+                                 {QStringLiteral("description"), trimmedDescription},
+                                 {QStringLiteral("version"), QStringLiteral("unknown")},
+                                 {QStringLiteral("game_version"), QStringLiteral("unknown")}};
+        installedNow = applyInstall(newSlug, entry, records, &message);
+    }
+
+    FileOps::removeManagedTree(storageRoot, kStaging, storageName);
+    if (!stagingExisted && QFileInfo(statePath(kStaging)).isDir())
+        FileOps::removeEmptyDir(statePath(kStaging));
+    if (!installedNow) {
+        if (message.isEmpty())
+            message = tr("Не удалось установить локальный мод");
+        if (journalExists()) {
+            // The backups are what the next start restores the replaced game files from.
+            markStateInvalid(message);
+        } else {
+            FileOps::removeManagedTree(storageRoot, kBackups, storageName);
+            if (!backupsExisted && QFileInfo(statePath(kBackups)).isDir())
+                FileOps::removeEmptyDir(statePath(kBackups));
+        }
+        busy = false;
+        setError(error, message);
+        return false;
+    }
+
+    busy = false;
+    if (slug)
+        *slug = newSlug;
+    emit installedChanged();
+    emit operationStatus(tr("Локальный мод установлен"));
+    return true;
+}
+
+bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<FileRecord> *files,
+                             QString *error) const
+{
+    ArchiveReader reader;
+    if (!reader.open(zipPath)) {
+        // A file that opens but holds no ZIP directory is a damaged archive, not a missing one.
+        setError(error,
+                 reader.failure() == ArchiveReader::Failure::NotAnArchive
+                     ? tr("Архив повреждён или в выбранной папке Program/RESOURCE нет файлов")
+                     : tr("Не удалось открыть локальный ZIP-архив"));
+        return false;
+    }
+
+    const qint64 count = reader.count();
+    QList<LocalEntry> entries;
+    entries.reserve(int(qMin<qint64>(count, 1 << 20)));
+    QSet<QString> archiveFolders;
+    for (qint64 i = 0; i < count; ++i) {
+        LocalEntry local;
+        local.index = i;
+        local.entry = reader.entry(i);
+        local.name = local.entry.name;
+        local.name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        while (local.name.startsWith(QLatin1String("./")))
+            local.name.remove(0, 2);
+        if (local.name.endsWith(QLatin1Char('/')))
+            local.name.chop(1);
+        local.folded = local.name.toCaseFolded();
+        for (int cut = local.folded.lastIndexOf(QLatin1Char('/')); cut > 0;
+             cut = local.folded.lastIndexOf(QLatin1Char('/'), cut - 1)) {
+            if (archiveFolders.contains(local.folded.left(cut)))
+                break; // its ancestors are in already
+            archiveFolders.insert(local.folded.left(cut));
+        }
+        entries.append(local);
+    }
+
+    // Every folder on the way to a Program or RESOURCE folder is a candidate root; the
+    // shallowest decides, so that a copy of the trees deeper inside (Extras/Program) is ignored.
+    QMap<QString, RootCandidate> candidates;
+    for (LocalEntry &local : entries) {
+        const QString &stored = local.entry.name;
+        local.folder = local.entry.kind == ArchiveReader::Kind::Folder || stored.endsWith(QLatin1Char('/'))
+            || stored.endsWith(QLatin1Char('\\'))
+            || (local.entry.size == 0 && archiveFolders.contains(local.folded));
+        if (local.folder && (local.name.isEmpty() || local.name == QLatin1String(".")))
+            continue;
+        if (!safeRelativePath(local.name) || containsControlCharacter(local.name)
+            || local.entry.kind == ArchiveReader::Kind::SymbolicLink
+            || local.entry.kind == ArchiveReader::Kind::Other) {
+            setError(error, tr("Недопустимая запись в архиве: %1").arg(stored));
+            return false;
+        }
+        if (!local.folder && archiveFolders.contains(local.folded)) {
+            setError(error, tr("Файл и папка пересекаются: %1").arg(local.name));
+            return false;
+        }
+        const QStringList parts = local.folded.split(QLatin1Char('/'));
+        for (int i = 0; i < parts.size(); ++i) {
+            const int folder = rootFolderOf(parts.at(i));
+            if (folder == 0 || (i == parts.size() - 1 && !local.folder))
+                continue;
+            RootCandidate &candidate = candidates[parts.mid(0, i).join(QLatin1Char('/'))];
+            candidate.parts = parts.mid(0, i);
+            candidate.folders |= folder;
+        }
+    }
+
+    if (candidates.isEmpty()) {
+        setError(error, tr("В архиве не найдена папка Program или RESOURCE"));
+        return false;
+    }
+    int depth = INT_MAX;
+    for (const RootCandidate &candidate : qAsConst(candidates))
+        depth = qMin(depth, candidate.parts.size());
+    QList<RootCandidate> shallowest;
+    QList<RootCandidate> complete;
+    for (const RootCandidate &candidate : qAsConst(candidates)) {
+        if (candidate.parts.size() != depth)
+            continue;
+        shallowest.append(candidate);
+        if (candidate.folders == (Program | Resource))
+            complete.append(candidate);
+    }
+    RootCandidate root;
+    if (complete.size() == 1) {
+        root = complete.constFirst();
+    } else if (complete.isEmpty() && shallowest.size() == 1) {
+        root = shallowest.constFirst();
+    } else {
+        setError(error,
+                 tr("В архиве несколько подходящих папок Program/RESOURCE; выберите однозначный архив"));
+        return false;
+    }
+
+    // The game's own spelling of its two folders; a second spelling or a link would leave it
+    // open where the files really land.
+    QHash<int, QString> gameFolders;
+    const QFileInfoList gameEntries =
+        QDir(gameDir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &info : gameEntries) {
+        const int folder = rootFolderOf(info.fileName());
+        if (folder == 0)
+            continue;
+        if (info.isSymLink() || gameFolders.contains(folder)) {
+            setError(error, tr("Папка игры Program/RESOURCE неоднозначна или является ссылкой"));
+            return false;
+        }
+        gameFolders.insert(folder, info.fileName());
+    }
+    for (const int folder : {Program, Resource}) {
+        if ((root.folders & folder) && !gameFolders.contains(folder)) {
+            setError(error,
+                     tr("В папке игры отсутствует папка %1")
+                         .arg(folder == Program ? QStringLiteral("program") : QStringLiteral("resource")));
+            return false;
+        }
+    }
+
+    const QString stagingFolder = stagingPath(slug);
+    if (QFileInfo(statePath(kStaging)).isSymLink() || QFileInfo(stagingFolder).isSymLink()
+        || !FileOps::removeManagedTree(storageRoot, kStaging, modStorageName(slug))
+        || !FileOps::makePath(stagingFolder)) {
+        setError(error, tr("Не удалось подготовить временную папку локального мода"));
+        return false;
+    }
+
+    const int rootDepth = root.parts.size();
+    QList<FileRecord> records;
+    QSet<QString> produced;
+    FolderListings listings;
+    qint64 total = 0;
+    for (const LocalEntry &local : qAsConst(entries)) {
+        if (local.name.isEmpty() || local.name == QLatin1String("."))
+            continue;
+        const QStringList parts = local.name.split(QLatin1Char('/'));
+        if (parts.size() <= rootDepth || local.folded.split(QLatin1Char('/')).mid(0, rootDepth) != root.parts)
+            continue;
+        const int folder = rootFolderOf(parts.at(rootDepth));
+        if (!(root.folders & folder))
+            continue;
+        if (parts.size() == rootDepth + 1) {
+            if (!local.folder) {
+                setError(error, tr("Ожидалась папка, но найден файл: %1").arg(local.name));
+                return false;
+            }
+            continue;
+        }
+        if (local.folder)
+            continue; // folders come into being as parents of the files
+
+        // The reader never hands on more than the declared size, so checking it before
+        // inflating also bounds what is really unpacked.
+        const qint64 size = local.entry.size;
+        if (size > limits().file || total + size > limits().total) {
+            setError(error, tr("Локальный мод превышает допустимый размер: %1").arg(local.name));
+            return false;
+        }
+        const QString target = gamePathWithExistingCase(gameFolders.value(folder) + QLatin1Char('/')
+                                                            + parts.mid(rootDepth + 1).join(QLatin1Char('/')),
+                                                        error, &listings);
+        if (target.isEmpty())
+            return false;
+        const QString foldedTarget = target.toCaseFolded();
+        if (produced.contains(foldedTarget)) {
+            setError(error, tr("Повтор файла в локальном моде: %1").arg(target));
+            return false;
+        }
+        if (!safeGameTarget(target, error))
+            return false;
+
+        const QString staged = QDir(stagingFolder).filePath(target);
+        QByteArray digest;
+        if (!FileOps::makePath(QFileInfo(staged).absolutePath())
+            || !reader.extract(local.index, staged, &digest)) {
+            setError(error, tr("Не удалось распаковать файл: %1").arg(local.name));
+            return false;
+        }
+        FileRecord record;
+        record.path = target;
+        record.hash = QString::fromLatin1(digest);
+        record.size = size;
+        records.append(record);
+        produced.insert(foldedTarget);
+        total += size;
+    }
+    if (records.isEmpty()) {
+        setError(error, tr("Архив повреждён или в выбранной папке Program/RESOURCE нет файлов"));
+        return false;
+    }
+
+    // The same rules as a catalog mod's manifest: paths, local limits, and no file of this
+    // mod inside another mod's file or the reverse.
+    const QJsonObject manifest {{QStringLiteral("mod_slug"), slug},
+                                {QStringLiteral("files"), filesToJson(records)}};
+    QList<FileRecord> scratch;
+    if (!validateManifest(slug, manifest, &scratch, error, true))
+        return false;
+    if (files)
+        files->append(records);
+    return true;
+}

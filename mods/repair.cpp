@@ -1,0 +1,236 @@
+// The repair removal: every installed mod, layer and compatibility patch leaves the game
+// folder in one transaction, for the game's patch reinstall. It works on game paths, not on
+// mods: a path shared through a layer is restored once, from the layer's base. It does not
+// ask the mods' files to be unchanged: the current content of every path is stored as an
+// object first, so that the layered journal can put every path, and the three maps, back.
+
+#include "mods/mods.h"
+
+#include "mods/errorout.h"
+#include "mods/fileops.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+
+namespace {
+const QString kObjects = QStringLiteral("objects");
+
+QSet<QString> objectNames(const QString &folder)
+{
+    const QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    return QSet<QString>(names.cbegin(), names.cend());
+}
+} // namespace
+
+struct Mods::RepairPlan
+{
+    QSet<QString> seen; // case-folded game paths; the first record of a path wins
+    struct Restore
+    {
+        QString base; // the game's own version; empty: the game had no file there
+        QString current; // what lies there now; empty: nothing
+    };
+    // Ordered by path: the order of the restore pass.
+    QMap<QString, Restore> restores;
+    QJsonArray journalPaths;
+    QStringList createdDirs; // every record's, in order, repeats included
+
+    bool objectsFolderExisted = false;
+    QSet<QString> objectsBefore;
+    QSet<QString> stored; // objects this call stored
+};
+
+bool Mods::removeAllForRepair(QString *error)
+{
+    if (busy || suspended || !stateValid) {
+        setError(error, tr("Операции с модами недоступны"));
+        return false;
+    }
+    if (installed.isEmpty())
+        return true;
+
+    RepairPlan plan;
+    const QString objects = statePath(kObjects);
+    plan.objectsFolderExisted = QFileInfo(objects).isDir();
+    plan.objectsBefore = objectNames(objects);
+    QString message;
+    // Until the journal exists nothing but the object store has changed; what this call
+    // stored there goes again.
+    const auto refuse = [&] {
+        discardRepairObjects(plan);
+        setError(error, message);
+        return false;
+    };
+
+    for (auto it = installed.constBegin(); it != installed.constEnd(); ++it) {
+        const QList<FileRecord> records = installedFiles(it.key());
+        if (records.isEmpty()) {
+            message = tr("Нет списка файлов установленного мода");
+            return refuse();
+        }
+        for (const FileRecord &record : records) {
+            plan.createdDirs += record.created_dirs;
+            const QString key = record.path.toCaseFolded();
+            if (plan.seen.contains(key))
+                continue;
+            plan.seen.insert(key);
+            if (!planRepairPath(plan, it.key(), record, &message))
+                return refuse();
+        }
+    }
+    // A layer that no installed record reaches would be dropped without its game file
+    // coming back.
+    for (auto it = layers.constBegin(); it != layers.constEnd(); ++it) {
+        if (!plan.seen.contains(it.key())) {
+            message = tr("Повреждена запись файла мода: %1").arg(it.key());
+            return refuse();
+        }
+    }
+
+    const QJsonObject oldInstalled = installed;
+    const QJsonObject oldLayers = layers;
+    const QJsonObject oldPatches = patches;
+    const QJsonObject journal {{QStringLiteral("operation"), QStringLiteral("layered")},
+                               {QStringLiteral("old_mods"), oldInstalled},
+                               {QStringLiteral("old_layers"), oldLayers},
+                               {QStringLiteral("old_patches"), oldPatches},
+                               {QStringLiteral("paths"), plan.journalPaths}};
+    if (!writeJournalObject(journal)) {
+        message = tr("Не удалось записать журнал изменений модов");
+        return refuse();
+    }
+
+    bool done = restoreRepairPaths(plan, &message);
+    if (done) {
+        installed = QJsonObject();
+        layers = QJsonObject();
+        patches = QJsonObject();
+        done = saveState(&message) && clearJournal(&message);
+    }
+    if (!done) {
+        QString recovery;
+        if (!restoreLayeredJournal(journal, &recovery)) {
+            // The next start finishes the undo from the journal; until then the maps show what
+            // it will restore.
+            installed = oldInstalled;
+            layers = oldLayers;
+            patches = oldPatches;
+            markStateInvalid(recovery);
+            setError(error, recovery);
+            return false;
+        }
+        if (message.isEmpty())
+            message = tr("Не удалось удалить моды. Изменения отменены.");
+        return refuse();
+    }
+
+    for (auto it = oldInstalled.constBegin(); it != oldInstalled.constEnd(); ++it)
+        FileOps::removeManagedTree(storageRoot, QStringLiteral("backups"), modStorageName(it.key()));
+    // The folders the mods made, and those that held only a path the game never had.
+    QStringList folders = plan.createdDirs;
+    for (auto it = plan.restores.constBegin(); it != plan.restores.constEnd(); ++it) {
+        if (!it->base.isEmpty())
+            continue;
+        const QString &path = it.key();
+        for (int cut = path.lastIndexOf(QLatin1Char('/')); cut > 0;
+             cut = path.lastIndexOf(QLatin1Char('/'), cut - 1))
+            folders.append(path.left(cut));
+    }
+    removeCreatedDirs(folders);
+    pruneObjects();
+    emit installedChanged();
+    return true;
+}
+
+bool Mods::planRepairPath(RepairPlan &plan, const QString &slug, const FileRecord &record,
+                          QString *error) const
+{
+    const QString key = record.path.toCaseFolded();
+    const bool layered = layers.contains(key);
+    const QJsonObject layer = layers.value(key).toObject();
+    const QString path = layered ? layer.value(QLatin1String("path")).toString() : record.path;
+    if (path.toCaseFolded() != key) {
+        setError(error, tr("Повреждена запись файла мода: %1").arg(record.path));
+        return false;
+    }
+    if (!safeGameTarget(path, error))
+        return false;
+
+    QString base;
+    if (layered) {
+        base = layer.value(QLatin1String("base_hash")).toString();
+        const QString object = objectPath(base);
+        if (!base.isEmpty() && (object.isEmpty() || sha256File(object) != base.toLatin1())) {
+            setError(error, tr("Резервная копия файла %1 повреждена").arg(path));
+            return false;
+        }
+    } else if (record.original) {
+        // The backed-up original goes into the object store, verified on the way: the journal
+        // and the restore pass read only objects.
+        base = record.original_hash;
+        const QString backup = backupPath(slug, record.path);
+        if (base.isEmpty() || sha256File(backup) != base.toLatin1()
+            || !storeRepairObject(plan, backup, base, error)) {
+            setErrorIfEmpty(error, tr("Резервная копия файла %1 повреждена").arg(path));
+            return false;
+        }
+    }
+
+    const QString target = gamePath(path);
+    QString current;
+    if (QFileInfo::exists(target)) {
+        current = QString::fromLatin1(sha256File(target));
+        if (current.isEmpty()) {
+            setError(error, tr("Не удалось прочитать %1").arg(path));
+            return false;
+        }
+        if (!storeRepairObject(plan, target, current, error))
+            return false;
+    }
+    plan.journalPaths.append(QJsonObject {{QStringLiteral("path"), path}, {QStringLiteral("hash"), current}});
+    plan.restores.insert(path, {base, current});
+    return true;
+}
+
+bool Mods::storeRepairObject(RepairPlan &plan, const QString &source, const QString &digest,
+                             QString *error) const
+{
+    if (!storeObject(source, digest, error))
+        return false;
+    plan.stored.insert(digest);
+    return true;
+}
+
+bool Mods::restoreRepairPaths(const RepairPlan &plan, QString *error)
+{
+    for (auto it = plan.restores.constBegin(); it != plan.restores.constEnd(); ++it) {
+        // A link put on the way since the preparation must not carry the write elsewhere.
+        if (!safeGameTarget(it.key(), error))
+            return false;
+        const QString target = gamePath(it.key());
+        if (it->base.isEmpty()) {
+            if (!FileOps::removeFile(target))
+                return false;
+            continue;
+        }
+        // The file already holds the game's version: nothing to write.
+        if (it->base == it->current)
+            continue;
+        if (!copyAtomically(objectPath(it->base), target, error) || sha256File(target) != it->base.toLatin1())
+            return false;
+    }
+    return true;
+}
+
+void Mods::discardRepairObjects(const RepairPlan &plan) const
+{
+    for (const QString &digest : plan.stored) {
+        if (!plan.objectsBefore.contains(digest))
+            FileOps::removeFile(objectPath(digest));
+    }
+    const QString objects = statePath(kObjects);
+    if (!plan.objectsFolderExisted && QFileInfo(objects).isDir())
+        FileOps::removeEmptyDir(objects);
+}
