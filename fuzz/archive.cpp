@@ -1,6 +1,7 @@
-// The archive reader on arbitrary bytes, and the archive staging on what it reads: every
-// entry is streamed, the streamable files become the records of a manifest, and the
-// staging must then put exactly those files, byte for byte, into the mod's staging folder.
+// The archive reader on arbitrary bytes, and both stagings on what it reads: the local ZIP
+// road on the archive as it is; then every entry is streamed, the streamable files become
+// the records of a manifest, and the archive staging must put exactly those files, byte for
+// byte, into the mod's staging folder.
 //
 // Input: the archive file itself.
 
@@ -32,8 +33,11 @@ struct World
         FUZZ_CHECK(folder.isValid());
         archive = folder.filePath(QStringLiteral("input.zip"));
         scratch = folder.filePath(QStringLiteral("scratch"));
+        QDir(folder.path()).mkpath(QStringLiteral("game/Program"));
+        QDir(folder.path()).mkpath(QStringLiteral("game/RESOURCE"));
         mods = new Mods(FuzzSupport::catalogUrl(), folder.filePath(QStringLiteral("game")));
         FUZZ_CHECK(mods->isStateValid());
+        Mods::setLocalLimitsForTests(kMaxBytes, 2 * kMaxBytes);
     }
 };
 
@@ -45,6 +49,35 @@ struct ReadEntry
     bool read = false;
     QByteArray sha256;
 };
+// The local ZIP road on the same archive: the files below its one game root, each staged
+// with the bytes and digest of its record and spelled as the game folder spells Program and
+// RESOURCE.
+void checkLocalStaging()
+{
+    const QString slug = QStringLiteral("local_fuzz");
+    QList<Mods::FileRecord> records;
+    QString error;
+    const bool staged = world->mods->stageLocalArchive(world->archive, slug, &records, &error);
+    FUZZ_CHECK(staged == error.isEmpty());
+    const QString folder = world->mods->stagingPath(slug);
+    if (staged) {
+        FUZZ_CHECK(!records.isEmpty());
+        for (const Mods::FileRecord &record : qAsConst(records)) {
+            FUZZ_CHECK(Mods::safeRelativePath(record.path));
+            const QString first = record.path.section(QLatin1Char('/'), 0, 0);
+            FUZZ_CHECK(first == QLatin1String("Program") || first == QLatin1String("RESOURCE"));
+            const QString path = world->mods->stagingPath(slug, record.path);
+            FUZZ_CHECK(QFileInfo(path).size() == record.size);
+            FUZZ_CHECK(Mods::sha256File(path) == record.hash.toLatin1());
+        }
+        int files = 0;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        for (; it.hasNext(); it.next())
+            ++files;
+        FUZZ_CHECK(files == records.size());
+    }
+    QDir(folder).removeRecursively();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -62,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(reader.failure() != ArchiveReader::Failure::None);
         return 0;
     }
+    checkLocalStaging();
     const qint64 count = qMin<qint64>(reader.count(), kMaxEntries);
     FUZZ_CHECK(count >= 0);
 

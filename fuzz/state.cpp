@@ -1,7 +1,9 @@
 // state.json loading: an engine constructed on a game folder whose state file is the input,
-// then everything that reads the loaded maps without checking them first (the queries, the
-// merge notices, the object pruning, manifest validation, an install that shares a file
-// with the recorded mods), and a save that must load back to the same state.
+// then everything that trusts the loaded maps without a check on reading (the queries, the
+// merge notices, the object pruning, manifest validation), the operations that act on them
+// (an install that shares a file with the recorded mods, the removal of recorded mods, the
+// repair removal of all), with a link on the way to a folder outside the game, and a save
+// that must load back to the same state.
 //
 // Input: the state file.
 
@@ -14,6 +16,8 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 const QString kSlug = QStringLiteral("fuzzmod");
@@ -38,6 +42,31 @@ QMap<QString, QByteArray> snapshot(const QString &folder, bool withStore)
     }
     return files;
 }
+
+// Runs one change of the game folder. It succeeds; or it fails with one message and the game
+// files and state.json as before; or its undo failed too, and then journal.json stays and
+// the state is invalid until the next start. False in that last case.
+bool checkChange(Mods &mods, const QString &game, const std::function<bool(QString *)> &change)
+{
+    const QMap<QString, QByteArray> before = snapshot(game, false);
+    const QString statePath = game + QStringLiteral("/.zel-mods/state.json");
+    const QByteArray stateBefore = FuzzSupport::readFile(statePath);
+    QString error;
+    const bool changed = change(&error);
+    const bool journal = QFileInfo::exists(game + QStringLiteral("/.zel-mods/journal.json"));
+    if (changed) {
+        FUZZ_CHECK(!journal && error.isEmpty());
+        return true;
+    }
+    FUZZ_CHECK(!error.isEmpty());
+    if (journal) {
+        FUZZ_CHECK(!mods.isStateValid());
+        return false;
+    }
+    FUZZ_CHECK(snapshot(game, false) == before);
+    FUZZ_CHECK(FuzzSupport::readFile(statePath) == stateBefore);
+    return true;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -48,15 +77,20 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QTemporaryDir folder;
-    FUZZ_CHECK(folder.isValid());
-    const QString game = folder.path();
+    QTemporaryDir root;
+    FUZZ_CHECK(root.isValid());
+    const QString game = root.filePath(QStringLiteral("game"));
+    const QString outside = root.filePath(QStringLiteral("outside"));
     const QString statePath = game + QStringLiteral("/.zel-mods/state.json");
     const QByteArray input = FuzzSupport::bytesOf(data, size);
     FuzzSupport::writeFile(statePath, input);
     FuzzSupport::writeFile(game + QStringLiteral("/Program/a.txt"), kBase);
+    FuzzSupport::writeFile(game + QStringLiteral("/RESOURCE/b.ini"), "resource\n");
     FuzzSupport::writeFile(game + QStringLiteral("/.zel-mods/objects/") + hex(kBase), kBase);
     FuzzSupport::writeFile(game + QStringLiteral("/.zel-mods/objects/notes"), "not an object");
+    FuzzSupport::writeFile(outside + QStringLiteral("/secret.txt"), "secret\n");
+    QFile::link(outside, game + QStringLiteral("/linkdir"));
+    const QMap<QString, QByteArray> outsideBefore = snapshot(outside, true);
 
     Mods mods(FuzzSupport::catalogUrl(), game);
     if (!mods.isStateValid()) {
@@ -78,53 +112,67 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         mods.automaticMergeWarning(slug);
         mods.activeCompatibilityPatches(slug);
     }
+    mods.modsOverlappingFiles(
+        {QStringLiteral("Program/a.txt"), QStringLiteral("RESOURCE"), QStringLiteral("program\\a.txt/x")});
 
     // Pruning deletes unreferenced objects only: never a file that is no object.
     mods.pruneObjects();
     FUZZ_CHECK(QFileInfo::exists(game + QStringLiteral("/.zel-mods/objects/notes")));
 
-    Mods::FileRecord record;
-    record.path = QStringLiteral("Program/a.txt");
-    record.hash = hex(kModText);
-    record.size = kModText.size();
-    const QJsonObject manifest {
-        {QLatin1String("mod_slug"), kSlug},
-        {QLatin1String("files"), Mods::filesToJson({record})},
-    };
-    QList<Mods::FileRecord> records;
-    QString error;
-    if (mods.isInstalled(kSlug))
-        return 0; // the install road never installs an installed mod
-    if (!mods.validateManifest(kSlug, manifest, &records, &error)) {
-        FUZZ_CHECK(!error.isEmpty());
-        return 0;
-    }
-
-    // The install shares Program/a.txt with whatever the state says owns it: the layered
-    // change reads the recorded layers and records. Failing or not, the game folder and the
-    // state are as before or as after, never half-way.
-    FuzzSupport::writeFile(mods.stagingPath(kSlug, record.path), kModText);
-    const QMap<QString, QByteArray> before = snapshot(game, false);
-    const QByteArray stateBefore = FuzzSupport::readFile(statePath);
-    error.clear();
-    const bool installed =
-        mods.applyInstall(kSlug, QJsonObject {{QLatin1String("name"), kSlug}}, records, &error);
-    const bool journal = QFileInfo::exists(game + QStringLiteral("/.zel-mods/journal.json"));
-    if (installed) {
-        FUZZ_CHECK(!journal && mods.isInstalled(kSlug));
-    } else {
-        FUZZ_CHECK(!error.isEmpty());
-        if (!journal) {
-            FUZZ_CHECK(snapshot(game, false) == before);
-            FUZZ_CHECK(FuzzSupport::readFile(statePath) == stateBefore);
+    // The operations that act on the recorded mods, layers and patches: an install that
+    // shares Program/a.txt with whatever the state says owns it, the removal of recorded
+    // mods, and the repair removal of all.
+    bool journal = false;
+    if (!mods.isInstalled(kSlug)) {
+        Mods::FileRecord record;
+        record.path = QStringLiteral("Program/a.txt");
+        record.hash = hex(kModText);
+        record.size = kModText.size();
+        const QJsonObject manifest {
+            {QLatin1String("mod_slug"), kSlug},
+            {QLatin1String("files"), Mods::filesToJson({record})},
+        };
+        QList<Mods::FileRecord> records;
+        QString error;
+        if (mods.validateManifest(kSlug, manifest, &records, &error)) {
+            FuzzSupport::writeFile(mods.stagingPath(kSlug, record.path), kModText);
+            journal = !checkChange(mods, game, [&](QString *message) {
+                return mods.applyInstall(kSlug, QJsonObject {{QLatin1String("name"), kSlug}}, records,
+                                         message);
+            });
         } else {
-            FUZZ_CHECK(!mods.isStateValid());
+            FUZZ_CHECK(!error.isEmpty());
         }
     }
+    for (int i = 0; !journal && i < slugs.size() && i < 2; ++i) {
+        const QString &slug = slugs.at(i);
+        bool removed = false;
+        journal = !checkChange(mods, game, [&](QString *message) {
+            removed = mods.remove(slug, message);
+            return removed;
+        });
+        if (removed)
+            FUZZ_CHECK(!mods.isInstalled(slug));
+    }
+    if (!journal) {
+        bool repaired = false;
+        journal = !checkChange(mods, game, [&](QString *message) {
+            repaired = mods.removeAllForRepair(message);
+            return repaired;
+        });
+        if (repaired)
+            FUZZ_CHECK(mods.installedSlugs().isEmpty());
+    }
+
+    // Nothing outside the game folder is ever touched, whatever the state names.
+    FUZZ_CHECK(snapshot(outside, true) == outsideBefore);
+    FUZZ_CHECK(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+               == (QStringList {QStringLiteral("game"), QStringLiteral("outside")}));
     if (journal)
         return 0;
 
     // What the engine saves, it loads back as the same state.
+    QString error;
     FUZZ_CHECK(mods.saveState(&error));
     const QByteArray saved = FuzzSupport::readFile(statePath);
     Mods reloaded(FuzzSupport::catalogUrl(), game);
