@@ -36,21 +36,22 @@ int main(int argc, char **argv)
         hash.addData(&file);
         qt = hash.result().toHex();
     });
-    const double toolSeconds = bench::bestOf(3, [&] {
-        bench::runTool(QStringLiteral("sha256sum"), {path}, &tool);
-    });
+    const double toolSeconds =
+        bench::bestOf(3, [&] { bench::runTool(QStringLiteral("sha256sum"), {path}, &tool); });
     tool = tool.left(64);
     if (ours != qt || ours != tool) {
         bench::out() << "digests differ: " << ours << ' ' << qt << ' ' << tool << Qt::endl;
         return 1;
     }
     const double megabytes = double(mib);
-    bench::out() << QStringLiteral("sha256 of %1 MiB\n").arg(mib)
-                 << QStringLiteral("  ours (libcrypto)     %1 MiB/s\n").arg(megabytes / oursSeconds, 0, 'f', 0)
-                 << QStringLiteral("  QCryptographicHash   %1 MiB/s\n").arg(megabytes / qtSeconds, 0, 'f', 0)
-                 << QStringLiteral("  sha256sum            %1 MiB/s\n").arg(megabytes / toolSeconds, 0, 'f', 0)
-                 << QStringLiteral("  ours vs QCryptographicHash: %1x faster\n").arg(qtSeconds / oursSeconds, 0, 'f', 2)
-                 << QStringLiteral("  ours vs sha256sum: time ratio %1\n").arg(oursSeconds / toolSeconds, 0, 'f', 2)
-                 << Qt::flush;
+    bench::out()
+        << QStringLiteral("sha256 of %1 MiB\n").arg(mib)
+        << QStringLiteral("  ours (libcrypto)     %1 MiB/s\n").arg(megabytes / oursSeconds, 0, 'f', 0)
+        << QStringLiteral("  QCryptographicHash   %1 MiB/s\n").arg(megabytes / qtSeconds, 0, 'f', 0)
+        << QStringLiteral("  sha256sum            %1 MiB/s\n").arg(megabytes / toolSeconds, 0, 'f', 0)
+        << QStringLiteral("  ours vs QCryptographicHash: %1x faster\n")
+               .arg(qtSeconds / oursSeconds, 0, 'f', 2)
+        << QStringLiteral("  ours vs sha256sum: time ratio %1\n").arg(oursSeconds / toolSeconds, 0, 'f', 2)
+        << Qt::flush;
     return 0;
 }

@@ -91,21 +91,26 @@ int main(int argc, char **argv)
 
         // The references copy the same staged files into fresh folders.
         durableBest = std::min(durableBest, bench::bestOf(1, [&] {
-            bench::runTool(QStringLiteral("python3"),
-                           {QStringLiteral("-c"), QString::fromLatin1(kDurableCopy), staging, dir.filePath(QStringLiteral("durable"))});
-        }));
+                                   bench::runTool(QStringLiteral("python3"),
+                                                  {QStringLiteral("-c"), QString::fromLatin1(kDurableCopy),
+                                                   staging, dir.filePath(QStringLiteral("durable"))});
+                               }));
         plainBest = std::min(plainBest, bench::bestOf(1, [&] {
-            bench::runTool(QStringLiteral("cp"), {QStringLiteral("-r"), staging, dir.filePath(QStringLiteral("plain"))});
-        }));
+                                 bench::runTool(
+                                     QStringLiteral("cp"),
+                                     {QStringLiteral("-r"), staging, dir.filePath(QStringLiteral("plain"))});
+                             }));
         bench::runTool(QStringLiteral("sync"), {});
 
         Mods mods(QUrl(QStringLiteral("http://127.0.0.1:9/mods/api/catalog")), game);
         QString error;
         bool installed = false;
-        installBest = std::min(installBest, bench::bestOf(1, [&] {
-            installed = mods.applyInstall(QStringLiteral("bench"),
-                                          QJsonObject{{"version", "1"}, {"hash", QString(64, QLatin1Char('a'))}}, records, &error);
-        }));
+        installBest = std::min(
+            installBest, bench::bestOf(1, [&] {
+                installed = mods.applyInstall(
+                    QStringLiteral("bench"),
+                    QJsonObject {{"version", "1"}, {"hash", QString(64, QLatin1Char('a'))}}, records, &error);
+            }));
         if (!installed) {
             bench::out() << "install failed: " << error << Qt::endl;
             return 1;
@@ -114,11 +119,15 @@ int main(int argc, char **argv)
 
     const double megabytes = double(totalBytes) / (1024 * 1024);
     bench::out() << QStringLiteral("install of %1 files, %2 MiB, %3 replacing game files (best of %4)\n")
-                        .arg(files).arg(megabytes).arg((files + 3) / 4).arg(runs)
+                        .arg(files)
+                        .arg(megabytes)
+                        .arg((files + 3) / 4)
+                        .arg(runs)
                  << QStringLiteral("  Mods::applyInstall        %1 s\n").arg(installBest, 0, 'f', 2)
                  << QStringLiteral("  durable copy (python3)    %1 s\n").arg(durableBest, 0, 'f', 2)
                  << QStringLiteral("  cp -r (no sync)           %1 s\n").arg(plainBest, 0, 'f', 2)
                  << QStringLiteral("  install / durable copy: %1\n").arg(installBest / durableBest, 0, 'f', 2)
-                 << QStringLiteral("  install / cp -r: %1\n").arg(installBest / plainBest, 0, 'f', 2) << Qt::flush;
+                 << QStringLiteral("  install / cp -r: %1\n").arg(installBest / plainBest, 0, 'f', 2)
+                 << Qt::flush;
     return 0;
 }

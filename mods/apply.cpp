@@ -40,7 +40,8 @@ QSet<QString> foldedPaths(const QList<Mods::FileRecord> &files)
 QStringList Mods::missingAncestorFolders(const QString &path) const
 {
     QStringList missing;
-    for (int slash = path.indexOf(QLatin1Char('/')); slash > 0; slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
+    for (int slash = path.indexOf(QLatin1Char('/')); slash > 0;
+         slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
         const QString prefix = path.left(slash);
         if (!entryExists(gamePath(prefix)))
             missing.append(prefix);
@@ -63,14 +64,16 @@ bool Mods::backUpGameFile(const QString &slug, FileRecord &record, QString *erro
     return copyAtomically(game, backup, error) && sha256File(backup) == hash;
 }
 
-QJsonObject Mods::plainInstalledEntry(const QJsonObject &entry, const QList<FileRecord> &files, bool withLocalKeys)
+QJsonObject Mods::plainInstalledEntry(const QJsonObject &entry, const QList<FileRecord> &files,
+                                      bool withLocalKeys)
 {
     QJsonObject installedEntry;
     for (const char *key : {"version", "game_version"}) {
         if (entry.contains(QLatin1String(key)))
             installedEntry.insert(QLatin1String(key), entry.value(QLatin1String(key)));
     }
-    installedEntry.insert(QLatin1String("requires_new_game"), entry.value(QLatin1String("requires_new_game")).toBool());
+    installedEntry.insert(QLatin1String("requires_new_game"),
+                          entry.value(QLatin1String("requires_new_game")).toBool());
     if (entry.contains(QLatin1String("hash")))
         installedEntry.insert(QLatin1String("archive_hash"), entry.value(QLatin1String("hash")));
     installedEntry.insert(QLatin1String("files"), filesToJson(files));
@@ -88,7 +91,8 @@ QJsonObject Mods::plainInstalledEntry(const QJsonObject &entry, const QList<File
     return installedEntry;
 }
 
-bool Mods::applyInstall(const QString &slug, const QJsonObject &entry, QList<FileRecord> files, QString *error)
+bool Mods::applyInstall(const QString &slug, const QJsonObject &entry, QList<FileRecord> files,
+                        QString *error)
 {
     // A path that a layer or another mod already has is shared: the layered change decides.
     QSet<QString> ownedPaths;
@@ -97,7 +101,8 @@ bool Mods::applyInstall(const QString &slug, const QJsonObject &entry, QList<Fil
     for (const FileRecord &file : qAsConst(files)) {
         const QString folded = file.path.toCaseFolded();
         if (layers.contains(folded) || ownedPaths.contains(folded))
-            return applyLayeredChange(slug, entry, files, QStringLiteral("install"), error, QJsonObject(), {});
+            return applyLayeredChange(slug, entry, files, QStringLiteral("install"), error, QJsonObject(),
+                                      {});
     }
 
     const QString storageName = modStorageName(slug);
@@ -141,7 +146,8 @@ bool Mods::applyInstall(const QString &slug, const QJsonObject &entry, QList<Fil
     const QString stagingFolder = statePath(kStaging + QLatin1Char('/') + storageName);
     for (int i = 0; i < files.size(); ++i) {
         // Staging verified every byte already; the copy needs no second hash.
-        if (!copyAtomically(QDir(stagingFolder).filePath(stagedPaths.at(i)), gamePath(files.at(i).path), error)) {
+        if (!copyAtomically(QDir(stagingFolder).filePath(stagedPaths.at(i)), gamePath(files.at(i).path),
+                            error)) {
             if (restoreFiles(slug, files, error))
                 clearJournal(error);
             return fail();
@@ -264,8 +270,9 @@ bool Mods::applyUpdate(const QString &slug, const QJsonObject &entry, QList<File
         if (rollbackUpdate(slug, oldEntry, oldFiles, files, &rollbackError)) {
             setError(error, first);
         } else {
-            setError(error, tr("Обновление не удалось: %1. Не удалось восстановить прежний мод: %2")
-                                .arg(first, rollbackError));
+            setError(error,
+                     tr("Обновление не удалось: %1. Не удалось восстановить прежний мод: %2")
+                         .arg(first, rollbackError));
         }
         return false;
     };

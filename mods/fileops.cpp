@@ -30,13 +30,20 @@ bool entryExists(const QString &path)
 const char *opName(Op op)
 {
     switch (op) {
-    case Op::Write: return "write";
-    case Op::Copy: return "copy";
-    case Op::Remove: return "remove";
-    case Op::Rename: return "rename";
-    case Op::MakePath: return "mkpath";
-    case Op::RemoveDir: return "rmdir";
-    case Op::RemoveTree: return "rmtree";
+    case Op::Write:
+        return "write";
+    case Op::Copy:
+        return "copy";
+    case Op::Remove:
+        return "remove";
+    case Op::Rename:
+        return "rename";
+    case Op::MakePath:
+        return "mkpath";
+    case Op::RemoveDir:
+        return "rmdir";
+    case Op::RemoveTree:
+        return "rmtree";
     }
     return "?";
 }
@@ -61,7 +68,8 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
         return false;
     // Asked with the new bytes written but not committed, like a copy: a test that stops the
     // process here interrupts the write in its middle.
-    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError || !permitted(Op::Write, path)) {
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError
+        || !permitted(Op::Write, path)) {
         file.cancelWriting();
         return false;
     }

@@ -14,12 +14,12 @@ class QFile;
 namespace FileOps {
 
 enum class Op {
-    Write,      // a whole file written (writeBytes, NewFile)
-    Copy,       // a verified copy (Mods::copyAtomically)
-    Remove,     // a file or link deleted
-    Rename,     // an entry moved to another name
-    MakePath,   // folders created
-    RemoveDir,  // one empty folder deleted
+    Write, // a whole file written (writeBytes, NewFile)
+    Copy, // a verified copy (Mods::copyAtomically)
+    Remove, // a file or link deleted
+    Rename, // an entry moved to another name
+    MakePath, // folders created
+    RemoveDir, // one empty folder deleted
     RemoveTree, // a managed folder deleted whole
 };
 

@@ -85,7 +85,8 @@ QJsonObject Mods::installedInfo(const QString &slug) const
 
 bool Mods::isLocalInstalled(const QString &slug) const
 {
-    return installed.value(slug).toObject().value(QLatin1String("source")).toString() == QLatin1String("local");
+    return installed.value(slug).toObject().value(QLatin1String("source")).toString()
+        == QLatin1String("local");
 }
 
 QString Mods::displayName(const QString &slug) const

@@ -47,12 +47,14 @@ QString Mods::gamePath(const QString &path) const
 
 QString Mods::backupPath(const QString &slug, const QString &path) const
 {
-    return QDir(storageRoot).filePath(QStringLiteral("backups/") + modStorageName(slug) + QLatin1Char('/') + path);
+    return QDir(storageRoot)
+        .filePath(QStringLiteral("backups/") + modStorageName(slug) + QLatin1Char('/') + path);
 }
 
 QString Mods::updateSnapshotPath(const QString &slug, const QString &path) const
 {
-    return QDir(storageRoot).filePath(QStringLiteral("update-old/") + modStorageName(slug) + QLatin1Char('/') + path);
+    return QDir(storageRoot)
+        .filePath(QStringLiteral("update-old/") + modStorageName(slug) + QLatin1Char('/') + path);
 }
 
 QString Mods::objectPath(const QString &digest) const

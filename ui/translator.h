@@ -5,7 +5,6 @@
 #include <QString>
 #include <QTranslator>
 
-
 // The launcher's interface language: loads and installs the embedded catalogue of the
 // language stored in the game's own language file, switches between the languages, and
 // stores every switch back in that file, so the game and the launcher start in the language

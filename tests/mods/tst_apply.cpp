@@ -27,7 +27,8 @@ QList<Mods::FileRecord> stage(const TestGameFolder &game, const QString &slug, c
 {
     QList<Mods::FileRecord> records;
     for (const auto &file : files) {
-        game.writeFile(QStringLiteral(".zel-mods/staging/") + storageName(slug) + QLatin1Char('/') + file.first,
+        game.writeFile(QStringLiteral(".zel-mods/staging/") + storageName(slug) + QLatin1Char('/')
+                           + file.first,
                        file.second);
         Mods::FileRecord record;
         record.path = file.first;
@@ -40,8 +41,9 @@ QList<Mods::FileRecord> stage(const TestGameFolder &game, const QString &slug, c
 
 QJsonObject entry(const QString &version, const QString &archiveHash = QStringLiteral("ABCDEF"))
 {
-    return QJsonObject{{"version", version}, {"game_version", "1.5.0.0"}, {"hash", archiveHash},
-                       {"name", "Test mod"}, {"requires_new_game", true}, {"author", "not for catalog mods"}};
+    return QJsonObject {{"version", version},        {"game_version", "1.5.0.0"},
+                        {"hash", archiveHash},       {"name", "Test mod"},
+                        {"requires_new_game", true}, {"author", "not for catalog mods"}};
 }
 
 QJsonObject storedState(const TestGameFolder &game)
@@ -76,13 +78,15 @@ void TestApply::installThenUpdate()
     QSignalSpy changed(&mods, &Mods::installedChanged);
 
     QString error;
-    QVERIFY2(mods.applyInstall(QStringLiteral("m"), entry("1"),
-                               stage(game, "m", {{"Program/a.txt", "mod a v1"}, {"New/Dir/b.txt", "mod b v1"}}), &error),
+    QVERIFY2(mods.applyInstall(
+                 QStringLiteral("m"), entry("1"),
+                 stage(game, "m", {{"Program/a.txt", "mod a v1"}, {"New/Dir/b.txt", "mod b v1"}}), &error),
              qPrintable(error));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(game.readFile(QStringLiteral("Program/a.txt")), QByteArray("mod a v1"));
     QCOMPARE(game.readFile(QStringLiteral("New/Dir/b.txt")), QByteArray("mod b v1"));
-    QCOMPARE(game.readFile(QStringLiteral(".zel-mods/backups/") + storageName("m") + QStringLiteral("/Program/a.txt")),
+    QCOMPARE(game.readFile(QStringLiteral(".zel-mods/backups/") + storageName("m")
+                           + QStringLiteral("/Program/a.txt")),
              QByteArray("game a"));
     QVERIFY(!game.exists(QStringLiteral(".zel-mods/journal.json")));
     QVERIFY(!game.exists(QStringLiteral(".zel-mods/staging/") + storageName("m")));
@@ -92,7 +96,7 @@ void TestApply::installThenUpdate()
     QCOMPARE(installed.value("archive_hash").toString(), QStringLiteral("abcdef"));
     QCOMPARE(installed.value("requires_new_game").toBool(), true);
     QCOMPARE(installed.value("name").toString(), QStringLiteral("Test mod"));
-    QVERIFY(!installed.contains("author"));  // only a local mod keeps its author
+    QVERIFY(!installed.contains("author")); // only a local mod keeps its author
     QVERIFY(!installed.contains("source"));
     const QList<Mods::FileRecord> files = Mods::filesFromJson(installed.value("files").toArray());
     QCOMPARE(files.size(), 2);
@@ -100,10 +104,11 @@ void TestApply::installThenUpdate()
     QCOMPARE(files[0].original_hash, sha("game a"));
     QVERIFY(files[0].created_dirs.isEmpty());
     QVERIFY(!files[1].original);
-    QCOMPARE(files[1].created_dirs, (QStringList{"New", "New/Dir"}));
+    QCOMPARE(files[1].created_dirs, (QStringList {"New", "New/Dir"}));
 
-    QVERIFY2(mods.applyUpdate(QStringLiteral("m"), entry("2"),
-                              stage(game, "m", {{"Program/a.txt", "mod a v2"}, {"New/Dir/b.txt", "mod b v2"}}), &error),
+    QVERIFY2(mods.applyUpdate(
+                 QStringLiteral("m"), entry("2"),
+                 stage(game, "m", {{"Program/a.txt", "mod a v2"}, {"New/Dir/b.txt", "mod b v2"}}), &error),
              qPrintable(error));
     QCOMPARE(changed.count(), 2);
     QCOMPARE(game.readFile(QStringLiteral("Program/a.txt")), QByteArray("mod a v2"));
@@ -113,7 +118,7 @@ void TestApply::installThenUpdate()
     const QList<Mods::FileRecord> updated = mods.installedFiles(QStringLiteral("m"));
     QVERIFY(updated[0].original);
     QCOMPARE(updated[0].original_hash, sha("game a"));
-    QCOMPARE(updated[1].created_dirs, (QStringList{"New", "New/Dir"}));
+    QCOMPARE(updated[1].created_dirs, (QStringList {"New", "New/Dir"}));
     QVERIFY(!game.exists(QStringLiteral(".zel-mods/update-old/") + storageName("m")));
     QVERIFY(!game.exists(QStringLiteral(".zel-mods/journal.json")));
     // What a new engine reads is what this one holds.
@@ -129,21 +134,24 @@ void TestApply::updateRetiresFilesAndFolders()
     Mods mods(kCatalog, game.path());
     QString error;
     QVERIFY2(mods.applyInstall(QStringLiteral("m"), entry("1"),
-                               stage(game, "m", {{"Program/a.txt", "mod a"}, {"x/y/made.txt", "made"}}), &error),
+                               stage(game, "m", {{"Program/a.txt", "mod a"}, {"x/y/made.txt", "made"}}),
+                               &error),
              qPrintable(error));
     // The new version drops both files and adds one inside the folder the old one made.
-    QVERIFY2(mods.applyUpdate(QStringLiteral("m"), entry("2"), stage(game, "m", {{"x/y/z/new.txt", "new"}}), &error),
+    QVERIFY2(mods.applyUpdate(QStringLiteral("m"), entry("2"), stage(game, "m", {{"x/y/z/new.txt", "new"}}),
+                              &error),
              qPrintable(error));
     QCOMPARE(game.readFile(QStringLiteral("Program/a.txt")), QByteArray("game a"));
     QVERIFY(!game.exists(QStringLiteral("x/y/made.txt")));
     QCOMPARE(game.readFile(QStringLiteral("x/y/z/new.txt")), QByteArray("new"));
     const QList<Mods::FileRecord> files = mods.installedFiles(QStringLiteral("m"));
     QCOMPARE(files.size(), 1);
-    QCOMPARE(files[0].created_dirs, (QStringList{"x/y/z", "x", "x/y"}));
+    QCOMPARE(files[0].created_dirs, (QStringList {"x/y/z", "x", "x/y"}));
 
     // A last version elsewhere: every folder the mod made goes, deepest first.
-    QVERIFY2(mods.applyUpdate(QStringLiteral("m"), entry("3"), stage(game, "m", {{"Program/b.txt", "b"}}), &error),
-             qPrintable(error));
+    QVERIFY2(
+        mods.applyUpdate(QStringLiteral("m"), entry("3"), stage(game, "m", {{"Program/b.txt", "b"}}), &error),
+        qPrintable(error));
     QVERIFY(!game.exists(QStringLiteral("x")));
     QCOMPARE(game.readFile(QStringLiteral("Program/b.txt")), QByteArray("b"));
 }
@@ -158,8 +166,8 @@ void TestApply::createdFoldersInOrder()
                                stage(game, "m", {{"a/b/c/d.txt", "d"}, {"e/f.txt", "f"}}), &error),
              qPrintable(error));
     const QList<Mods::FileRecord> files = mods.installedFiles(QStringLiteral("m"));
-    QCOMPARE(files[0].created_dirs, (QStringList{"a/b", "a/b/c"}));
-    QCOMPARE(files[1].created_dirs, (QStringList{"e"}));
+    QCOMPARE(files[0].created_dirs, (QStringList {"a/b", "a/b/c"}));
+    QCOMPARE(files[1].created_dirs, (QStringList {"e"}));
 }
 
 void TestApply::existingLetterCaseIsKept()
@@ -168,8 +176,9 @@ void TestApply::existingLetterCaseIsKept()
     QVERIFY(game.writeFile(QStringLiteral("Program/Scripts/old.c"), "old"));
     Mods mods(kCatalog, game.path());
     QString error;
-    QVERIFY2(mods.applyInstall(QStringLiteral("m"), entry("1"),
-                               stage(game, "m", {{"program/scripts/OLD.c", "new"}, {"PROGRAM/extra.txt", "x"}}), &error),
+    QVERIFY2(mods.applyInstall(
+                 QStringLiteral("m"), entry("1"),
+                 stage(game, "m", {{"program/scripts/OLD.c", "new"}, {"PROGRAM/extra.txt", "x"}}), &error),
              qPrintable(error));
     QCOMPARE(game.readFile(QStringLiteral("Program/Scripts/old.c")), QByteArray("new"));
     QCOMPARE(game.readFile(QStringLiteral("Program/extra.txt")), QByteArray("x"));
@@ -186,7 +195,8 @@ void TestApply::updateRefusesChangedFile()
     TestGameFolder game;
     Mods mods(kCatalog, game.path());
     QString error;
-    QVERIFY(mods.applyInstall(QStringLiteral("m"), entry("1"), stage(game, "m", {{"Program/a.txt", "mod a"}}), &error));
+    QVERIFY(mods.applyInstall(QStringLiteral("m"), entry("1"), stage(game, "m", {{"Program/a.txt", "mod a"}}),
+                              &error));
     QVERIFY(game.writeFile(QStringLiteral("Program/a.txt"), "edited by the player"));
     const auto before = game.snapshot(TestGameFolder::Everything);
     const QList<Mods::FileRecord> next = stage(game, "m", {{"Program/a.txt", "mod a v2"}});
@@ -205,32 +215,38 @@ void TestApply::sharedPathTakesLayeredRoad()
     QVERIFY(game.writeFile(QStringLiteral("Program/x.txt"), "game x"));
     Mods mods(kCatalog, game.path());
     QString error;
-    QVERIFY2(mods.applyInstall(QStringLiteral("a"), entry("1"), stage(game, "a", {{"program/x.txt", "same"}}), &error),
+    QVERIFY2(mods.applyInstall(QStringLiteral("a"), entry("1"), stage(game, "a", {{"program/x.txt", "same"}}),
+                               &error),
              qPrintable(error));
     QVERIFY(mods.installedInfo(QStringLiteral("a")).contains("files"));
     // A leftover in B's backup folder shows whether the plain road touched it.
-    const QString leftover = QStringLiteral(".zel-mods/backups/") + storageName("b") + QStringLiteral("/left.txt");
+    const QString leftover =
+        QStringLiteral(".zel-mods/backups/") + storageName("b") + QStringLiteral("/left.txt");
     QVERIFY(game.writeFile(leftover, "leftover"));
 
-    QVERIFY2(mods.applyInstall(QStringLiteral("b"), entry("1"), stage(game, "b", {{"Program/X.TXT", "same"}}), &error),
+    QVERIFY2(mods.applyInstall(QStringLiteral("b"), entry("1"), stage(game, "b", {{"Program/X.TXT", "same"}}),
+                               &error),
              qPrintable(error));
     QCOMPARE(game.readFile(leftover), QByteArray("leftover"));
     QCOMPARE(game.readFile(QStringLiteral("Program/x.txt")), QByteArray("same"));
     const QJsonObject layers = storedState(game).value("layers").toObject();
     const QJsonObject layer = layers.value(QStringLiteral("program/x.txt")).toObject();
     QCOMPARE(layer.value("resolution").toString(), QStringLiteral("identical"));
-    QCOMPARE(layer.value("slugs").toArray(), (QJsonArray{"a", "b"}));
+    QCOMPARE(layer.value("slugs").toArray(), (QJsonArray {"a", "b"}));
     QCOMPARE(layer.value("base_hash").toString(), sha("game x"));
 
     // An update of either owner goes the same way: the layer now decides what lies there.
     QVERIFY2(mods.applyUpdate(QStringLiteral("a"), entry("2"),
-                              stage(game, "a", {{"program/x.txt", "same"}, {"Program/only-a.txt", "a2"}}), &error),
+                              stage(game, "a", {{"program/x.txt", "same"}, {"Program/only-a.txt", "a2"}}),
+                              &error),
              qPrintable(error));
     const QJsonObject updatedLayers = storedState(game).value("layers").toObject();
-    QCOMPARE(updatedLayers.value(QStringLiteral("program/x.txt")).toObject().value("slugs").toArray(), (QJsonArray{"b", "a"}));
+    QCOMPARE(updatedLayers.value(QStringLiteral("program/x.txt")).toObject().value("slugs").toArray(),
+             (QJsonArray {"b", "a"}));
     // Once layered, even a file no other mod has gets a layer of its own.
-    QCOMPARE(updatedLayers.value(QStringLiteral("program/only-a.txt")).toObject().value("resolution").toString(),
-             QStringLiteral("single"));
+    QCOMPARE(
+        updatedLayers.value(QStringLiteral("program/only-a.txt")).toObject().value("resolution").toString(),
+        QStringLiteral("single"));
     QCOMPARE(game.readFile(QStringLiteral("Program/only-a.txt")), QByteArray("a2"));
     QVERIFY(!game.exists(QStringLiteral(".zel-mods/update-old/") + storageName("a")));
 }
@@ -239,10 +255,12 @@ void TestApply::localEntry()
 {
     TestGameFolder game;
     Mods mods(kCatalog, game.path());
-    const QJsonObject local{{"version", "unknown"}, {"game_version", "unknown"}, {"source", "local"},
-                            {"name", "Mine"}, {"author", "Me"}, {"description", "Some text"}};
+    const QJsonObject local {{"version", "unknown"}, {"game_version", "unknown"},
+                             {"source", "local"},    {"name", "Mine"},
+                             {"author", "Me"},       {"description", "Some text"}};
     QString error;
-    QVERIFY(mods.applyInstall(QStringLiteral("local_0123"), local, stage(game, "local_0123", {{"Program/l.txt", "l"}}), &error));
+    QVERIFY(mods.applyInstall(QStringLiteral("local_0123"), local,
+                              stage(game, "local_0123", {{"Program/l.txt", "l"}}), &error));
     const QJsonObject installed = mods.installedInfo(QStringLiteral("local_0123"));
     QCOMPARE(installed.value("source").toString(), QStringLiteral("local"));
     QCOMPARE(installed.value("author").toString(), QStringLiteral("Me"));
@@ -273,9 +291,10 @@ void TestApply::failureAtEveryStep()
         {
             Mods mods(kCatalog, game.path());
             if (update
-                && !mods.applyInstall(QStringLiteral("m"), entry("1"),
-                                      stage(game, "m", {{"Program/a.txt", "a1"}, {"Program/gone.txt", "gone1"},
-                                                        {"d1/old.txt", "old"}}))) {
+                && !mods.applyInstall(
+                    QStringLiteral("m"), entry("1"),
+                    stage(game, "m",
+                          {{"Program/a.txt", "a1"}, {"Program/gone.txt", "gone1"}, {"d1/old.txt", "old"}}))) {
                 return -1;
             }
         }
@@ -337,7 +356,8 @@ void TestApply::failureAtEveryStep()
     QVERIFY(total > 0);
     for (int step = 1; step <= total; ++step) {
         const int result = run(step, &checked);
-        QVERIFY2(result >= 0, qPrintable(QStringLiteral("failure at operation %1 of %2").arg(step).arg(total)));
+        QVERIFY2(result >= 0,
+                 qPrintable(QStringLiteral("failure at operation %1 of %2").arg(step).arg(total)));
     }
 }
 

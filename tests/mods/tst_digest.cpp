@@ -20,11 +20,15 @@ void TestDigest::knownValues_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("sha256 empty") << int(Digest::Sha256) << QByteArray()
-                                  << QByteArray("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+                                  << QByteArray(
+                                         "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     QTest::newRow("sha256 abc") << int(Digest::Sha256) << QByteArray("abc")
-                                << QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    QTest::newRow("md5 empty") << int(Digest::Md5) << QByteArray() << QByteArray("d41d8cd98f00b204e9800998ecf8427e");
-    QTest::newRow("md5 abc") << int(Digest::Md5) << QByteArray("abc") << QByteArray("900150983cd24fb0d6963f7d28e17f72");
+                                << QByteArray(
+                                       "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    QTest::newRow("md5 empty") << int(Digest::Md5) << QByteArray()
+                               << QByteArray("d41d8cd98f00b204e9800998ecf8427e");
+    QTest::newRow("md5 abc") << int(Digest::Md5) << QByteArray("abc")
+                             << QByteArray("900150983cd24fb0d6963f7d28e17f72");
 }
 
 void TestDigest::knownValues()
@@ -35,7 +39,7 @@ void TestDigest::knownValues()
     QCOMPARE(Digest::hexOf(Digest::Algorithm(algorithm), input), expected);
 
     // Fed in pieces, the result is the same.
-    Digest pieces{Digest::Algorithm(algorithm)};
+    Digest pieces {Digest::Algorithm(algorithm)};
     for (char c : input)
         pieces.addData(&c, 1);
     QCOMPARE(pieces.hexResult(), expected);
@@ -51,9 +55,11 @@ void TestDigest::fileMatchesMemory()
     for (Digest::Algorithm algorithm : {Digest::Sha256, Digest::Md5}) {
         const QByteArray fromFile = Digest::hexOfFile(algorithm, game.filePath(QStringLiteral("big.bin")));
         QCOMPARE(fromFile, Digest::hexOf(algorithm, bytes));
-        QCOMPARE(fromFile, QCryptographicHash::hash(bytes, algorithm == Digest::Sha256 ? QCryptographicHash::Sha256
-                                                                                        : QCryptographicHash::Md5)
-                               .toHex());
+        QCOMPARE(fromFile,
+                 QCryptographicHash::hash(bytes,
+                                          algorithm == Digest::Sha256 ? QCryptographicHash::Sha256
+                                                                      : QCryptographicHash::Md5)
+                     .toHex());
     }
 }
 

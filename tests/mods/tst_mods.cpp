@@ -89,11 +89,16 @@ void TestMods::setLanguage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("expectedName");
-    QTest::newRow("en") << "en" << "English";
-    QTest::newRow("EN") << "EN" << "Русский";
-    QTest::newRow("empty") << "" << "Русский";
-    QTest::newRow("ru") << "ru" << "Русский";
-    QTest::newRow("en_US") << "en_US" << "Русский";
+    QTest::newRow("en") << "en"
+                        << "English";
+    QTest::newRow("EN") << "EN"
+                        << "Русский";
+    QTest::newRow("empty") << ""
+                           << "Русский";
+    QTest::newRow("ru") << "ru"
+                        << "Русский";
+    QTest::newRow("en_US") << "en_US"
+                           << "Русский";
 }
 
 void TestMods::setLanguage()
@@ -114,22 +119,25 @@ void TestMods::installedQueries()
 {
     TestGameFolder game;
     Mods mods(QUrl(QStringLiteral("http://127.0.0.1:9/c")), game.path());
-    ModsTestPeer::setInstalled(mods, object({
-        {"zeta", object({{"version", "2.0"}, {"game_version", "1.5.0.0"}})},
-        {"alpha", object({{"version", 3}, {"game_version", QJsonValue()}})},
-        {"local_x", object({{"version", "unknown"}, {"source", "local"}, {"name", "Mine"}})},
-    }));
-    QCOMPARE(mods.installedSlugs(), (QStringList{"alpha", "local_x", "zeta"}));
+    ModsTestPeer::setInstalled(
+        mods,
+        object({
+            {"zeta", object({{"version", "2.0"}, {"game_version", "1.5.0.0"}})},
+            {"alpha", object({{"version", 3}, {"game_version", QJsonValue()}})},
+            {"local_x", object({{"version", "unknown"}, {"source", "local"}, {"name", "Mine"}})},
+        }));
+    QCOMPARE(mods.installedSlugs(), (QStringList {"alpha", "local_x", "zeta"}));
     QVERIFY(mods.isInstalled(QStringLiteral("local_x")));
     QVERIFY(!mods.isInstalled(QStringLiteral("missing")));
     QCOMPARE(mods.installedVersion(QStringLiteral("zeta")), QStringLiteral("2.0"));
-    QCOMPARE(mods.installedVersion(QStringLiteral("alpha")), QString());  // not text
+    QCOMPARE(mods.installedVersion(QStringLiteral("alpha")), QString()); // not text
     QCOMPARE(mods.installedVersion(QStringLiteral("missing")), QString());
     QCOMPARE(mods.installedVersion(QStringLiteral("local_x")), QStringLiteral("unknown"));
     QCOMPARE(mods.installedGameVersion(QStringLiteral("zeta")), QStringLiteral("1.5.0.0"));
     QCOMPARE(mods.installedGameVersion(QStringLiteral("alpha")), QString());
     QCOMPARE(mods.installedInfo(QStringLiteral("missing")), QJsonObject());
-    QCOMPARE(mods.installedInfo(QStringLiteral("zeta")).value(QLatin1String("version")).toString(), QStringLiteral("2.0"));
+    QCOMPARE(mods.installedInfo(QStringLiteral("zeta")).value(QLatin1String("version")).toString(),
+             QStringLiteral("2.0"));
     QVERIFY(mods.isLocalInstalled(QStringLiteral("local_x")));
     QVERIFY(!mods.isLocalInstalled(QStringLiteral("zeta")));
     QVERIFY(!mods.isLocalInstalled(QStringLiteral("missing")));
@@ -145,26 +153,28 @@ void TestMods::displayName_data()
     const QString bad = QStringLiteral("Bro") + QChar(QChar::ReplacementCharacter) + QStringLiteral("ken");
     QTest::newRow("unknown slug") << "ru" << QJsonObject() << QJsonObject() << "slug";
     QTest::newRow("trimmed") << "ru" << object({{"name", "  Spaced  "}}) << QJsonObject() << "Spaced";
-    QTest::newRow("language key first") << "en" << object({{"name", "Plain"}, {"name_en", "English"}})
-                                        << QJsonObject() << "English";
-    QTest::newRow("blank name_en skipped") << "en" << object({{"name_en", "   "}, {"name", "Plain"}}) << QJsonObject()
-                                           << "Plain";
-    QTest::newRow("replacement char skipped") << "en" << object({{"name_en", bad}, {"name", "Plain"}})
-                                              << QJsonObject() << "Plain";
-    QTest::newRow("then other language") << "en" << object({{"name_en", bad}, {"name", " "}, {"name_ru", "Русское"}})
-                                         << QJsonObject() << "Русское";
-    QTest::newRow("russian falls to english") << "ru" << object({{"name_en", "English"}}) << QJsonObject()
-                                              << "English";
+    QTest::newRow("language key first")
+        << "en" << object({{"name", "Plain"}, {"name_en", "English"}}) << QJsonObject() << "English";
+    QTest::newRow("blank name_en skipped")
+        << "en" << object({{"name_en", "   "}, {"name", "Plain"}}) << QJsonObject() << "Plain";
+    QTest::newRow("replacement char skipped")
+        << "en" << object({{"name_en", bad}, {"name", "Plain"}}) << QJsonObject() << "Plain";
+    QTest::newRow("then other language")
+        << "en" << object({{"name_en", bad}, {"name", " "}, {"name_ru", "Русское"}}) << QJsonObject()
+        << "Русское";
+    QTest::newRow("russian falls to english")
+        << "ru" << object({{"name_en", "English"}}) << QJsonObject() << "English";
     QTest::newRow("not text") << "ru" << object({{"name", 5}}) << QJsonObject() << "slug";
     QTest::newRow("key order before entry order")
         << "en" << object({{"name", "Catalog plain"}}) << object({{"name_en", "Installed English"}})
         << "Installed English";
-    QTest::newRow("catalog wins for catalog mod") << "ru" << object({{"name", "Catalog"}})
-                                                  << object({{"name", "Installed"}}) << "Catalog";
+    QTest::newRow("catalog wins for catalog mod")
+        << "ru" << object({{"name", "Catalog"}}) << object({{"name", "Installed"}}) << "Catalog";
     QTest::newRow("installed wins for local mod")
-        << "ru" << object({{"name", "Catalog"}}) << object({{"name", "Installed"}, {"source", "local"}}) << "Installed";
-    QTest::newRow("local falls back to catalog") << "ru" << object({{"name", "Catalog"}})
-                                                 << object({{"name", ""}, {"source", "local"}}) << "Catalog";
+        << "ru" << object({{"name", "Catalog"}}) << object({{"name", "Installed"}, {"source", "local"}})
+        << "Installed";
+    QTest::newRow("local falls back to catalog")
+        << "ru" << object({{"name", "Catalog"}}) << object({{"name", ""}, {"source", "local"}}) << "Catalog";
 }
 
 void TestMods::displayName()

@@ -53,11 +53,13 @@ void TestPathRules::check_data()
     QTest::newRow("tab") << "Program/a\tb" << false;
     QTest::newRow("control") << QString("Program/a") + QChar(0x1f) << false;
     for (const char *c : {"<", ">", "\"", "|", "?", "*"}) {
-        QTest::newRow(qPrintable(QStringLiteral("char %1 last").arg(c))) << QStringLiteral("Program/a%1b").arg(c) << false;
-        QTest::newRow(qPrintable(QStringLiteral("char %1 inner").arg(c))) << QStringLiteral("Pro%1gram/a").arg(c) << false;
+        QTest::newRow(qPrintable(QStringLiteral("char %1 last").arg(c)))
+            << QStringLiteral("Program/a%1b").arg(c) << false;
+        QTest::newRow(qPrintable(QStringLiteral("char %1 inner").arg(c)))
+            << QStringLiteral("Pro%1gram/a").arg(c) << false;
     }
-    const char *devices[] = {"con", "Con.txt", "aux.tar.gz", "LPT9", "com1.ini", "PRN", "nul",
-                             "CONIN$", "conout$.log", "COM\u00B9", "lpt\u00B2.txt", "COM\u00B3"};
+    const char *devices[] = {"con", "Con.txt", "aux.tar.gz",  "LPT9",      "com1.ini",      "PRN",
+                             "nul", "CONIN$",  "conout$.log", "COM\u00B9", "lpt\u00B2.txt", "COM\u00B3"};
     for (const char *device : devices) {
         QTest::newRow(qPrintable(QStringLiteral("device %1 last").arg(QString::fromUtf8(device))))
             << QStringLiteral("Program/") + QString::fromUtf8(device) << false;

@@ -73,8 +73,10 @@ void TestState::roundTrip()
     {
         Mods mods(kCatalog, game.path());
         QVERIFY2(mods.isStateValid(), qPrintable(mods.stateError()));
-        QCOMPARE(mods.installedSlugs(), (QStringList{"alpha", "local_1"}));
-        QCOMPARE(mods.installedInfo(QStringLiteral("alpha")).value(QLatin1String("future_key")).toArray().size(), 2);
+        QCOMPARE(mods.installedSlugs(), (QStringList {"alpha", "local_1"}));
+        QCOMPARE(
+            mods.installedInfo(QStringLiteral("alpha")).value(QLatin1String("future_key")).toArray().size(),
+            2);
         const QList<Mods::FileRecord> files = mods.installedFiles(QStringLiteral("alpha"));
         QCOMPARE(files.size(), 2);
         QCOMPARE(files[0].path, QStringLiteral("Program/a.txt"));
@@ -83,16 +85,17 @@ void TestState::roundTrip()
         QVERIFY(files[0].original);
         QCOMPARE(files[0].original_hash, QStringLiteral("22"));
         QCOMPARE(files[1].size, qint64(9007199254740992));
-        QCOMPARE(files[1].created_dirs, (QStringList{"New", "New/Dir"}));
+        QCOMPARE(files[1].created_dirs, (QStringList {"New", "New/Dir"}));
         QVERIFY(mods.isLocalInstalled(QStringLiteral("local_1")));
         QVERIFY(mods.saveState());
         beforeSave = parse(written);
     }
     const QByteArray saved = game.readFile(QStringLiteral(".zel-mods/state.json"));
-    QVERIFY(saved.contains("\n    "));  // indented
+    QVERIFY(saved.contains("\n    ")); // indented
     QCOMPARE(parse(saved), beforeSave);
     // Records survive the trip through their JSON form unchanged.
-    const QJsonArray files = beforeSave.value("mods").toObject().value("alpha").toObject().value("files").toArray();
+    const QJsonArray files =
+        beforeSave.value("mods").toObject().value("alpha").toObject().value("files").toArray();
     QCOMPARE(Mods::filesToJson(Mods::filesFromJson(files)), files);
 }
 
@@ -103,9 +106,12 @@ void TestState::formatFromContent_data()
     QTest::newRow("nothing") << QByteArray(R"({"format": 1, "mods": {}})") << 1;
     QTest::newRow("mods only") << QByteArray(R"({"format": 1, "mods": {"m": {"files": []}}})") << 1;
     QTest::newRow("layers") << QByteArray(R"({"format": 2, "mods": {}, "layers": {"a": {}}})") << 2;
-    QTest::newRow("patches without layers") << QByteArray(R"({"format": 3, "mods": {}, "layers": {}, "patches": {"p": {}}})") << 3;
-    QTest::newRow("layers in a format 1 file") << QByteArray(R"({"format": 1, "mods": {}, "layers": {"a": {}}})") << 2;
-    QTest::newRow("format 2 without patches") << QByteArray(R"({"format": 2, "mods": {}, "layers": {}})") << 1;
+    QTest::newRow("patches without layers")
+        << QByteArray(R"({"format": 3, "mods": {}, "layers": {}, "patches": {"p": {}}})") << 3;
+    QTest::newRow("layers in a format 1 file")
+        << QByteArray(R"({"format": 1, "mods": {}, "layers": {"a": {}}})") << 2;
+    QTest::newRow("format 2 without patches")
+        << QByteArray(R"({"format": 2, "mods": {}, "layers": {}})") << 1;
 }
 
 void TestState::formatFromContent()
@@ -138,7 +144,8 @@ void TestState::damagedFile_data()
     QTest::newRow("mods missing") << QByteArray(R"({"format": 1})");
     QTest::newRow("mods an array") << QByteArray(R"({"format": 1, "mods": []})");
     QTest::newRow("format 2 without layers") << QByteArray(R"({"format": 2, "mods": {}})");
-    QTest::newRow("format 3 patches array") << QByteArray(R"({"format": 3, "mods": {}, "layers": {}, "patches": []})");
+    QTest::newRow("format 3 patches array")
+        << QByteArray(R"({"format": 3, "mods": {}, "layers": {}, "patches": []})");
     QTest::newRow("huge format") << QByteArray(R"({"format": 1e300, "mods": {}})");
 }
 
@@ -172,16 +179,23 @@ void TestState::recordsFromJson_data()
     QTest::addColumn<bool>("original");
     QTest::addColumn<QStringList>("folders");
 
-    QTest::newRow("fractional size") << QByteArray(R"({"path": "a", "size": 12.9})") << "a" << qint64(12) << false << QStringList();
-    QTest::newRow("negative fraction") << QByteArray(R"({"path": "a", "size": -3.7})") << "a" << qint64(-3) << false << QStringList();
-    QTest::newRow("size as text") << QByteArray(R"({"path": "a", "size": "12"})") << "a" << qint64(0) << false << QStringList();
-    QTest::newRow("size out of range") << QByteArray(R"({"path": "a", "size": 1e300})") << "a" << qint64(0) << false << QStringList();
-    QTest::newRow("original as text") << QByteArray(R"({"original": "true"})") << "" << qint64(0) << false << QStringList();
-    QTest::newRow("original true") << QByteArray(R"({"original": true})") << "" << qint64(0) << true << QStringList();
-    QTest::newRow("path not text") << QByteArray(R"({"path": 5})") << "" << qint64(0) << false << QStringList();
+    QTest::newRow("fractional size") << QByteArray(R"({"path": "a", "size": 12.9})") << "a" << qint64(12)
+                                     << false << QStringList();
+    QTest::newRow("negative fraction")
+        << QByteArray(R"({"path": "a", "size": -3.7})") << "a" << qint64(-3) << false << QStringList();
+    QTest::newRow("size as text") << QByteArray(R"({"path": "a", "size": "12"})") << "a" << qint64(0) << false
+                                  << QStringList();
+    QTest::newRow("size out of range")
+        << QByteArray(R"({"path": "a", "size": 1e300})") << "a" << qint64(0) << false << QStringList();
+    QTest::newRow("original as text")
+        << QByteArray(R"({"original": "true"})") << "" << qint64(0) << false << QStringList();
+    QTest::newRow("original true") << QByteArray(R"({"original": true})") << "" << qint64(0) << true
+                                   << QStringList();
+    QTest::newRow("path not text") << QByteArray(R"({"path": 5})") << "" << qint64(0) << false
+                                   << QStringList();
     QTest::newRow("not an object") << QByteArray("7") << "" << qint64(0) << false << QStringList();
     QTest::newRow("folders") << QByteArray(R"({"created_dirs": ["a", 3, "a/b"]})") << "" << qint64(0) << false
-                             << QStringList{"a", "", "a/b"};
+                             << QStringList {"a", "", "a/b"};
 }
 
 void TestState::recordsFromJson()
@@ -230,12 +244,14 @@ void TestState::archiveHashLowerCase()
                                     {{"version", "2"}, {"archive_hash", upper}, {"files", QJsonArray()}});
     ModsTestPeer::setInstalledEntry(mods, QStringLiteral("local_mod"),
                                     {{"version", "unknown"}, {"source", "local"}, {"files", QJsonArray()}});
-    QCOMPARE(mods.installedInfo(QStringLiteral("catalog_mod")).value("archive_hash").toString(), upper.toLower());
+    QCOMPARE(mods.installedInfo(QStringLiteral("catalog_mod")).value("archive_hash").toString(),
+             upper.toLower());
     QVERIFY(!mods.installedInfo(QStringLiteral("local_mod")).contains("archive_hash"));
     QCOMPARE(mods.installedVersion(QStringLiteral("catalog_mod")), QStringLiteral("2"));
 
     QVERIFY(mods.saveState());
-    const QJsonObject saved = parse(game.readFile(QStringLiteral(".zel-mods/state.json"))).value("mods").toObject();
+    const QJsonObject saved =
+        parse(game.readFile(QStringLiteral(".zel-mods/state.json"))).value("mods").toObject();
     QCOMPARE(saved.value("catalog_mod").toObject().value("archive_hash").toString(), upper.toLower());
     QVERIFY(!saved.value("local_mod").toObject().contains("archive_hash"));
 }

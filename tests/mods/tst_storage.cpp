@@ -88,7 +88,8 @@ void TestStorage::safeGameTarget()
     QVERIFY(game.writeFile(QStringLiteral("Program/file.txt"), "x"));
     QVERIFY(game.makeDir(QStringLiteral("Program/folder")));
     QVERIFY(game.makeSymlink(game.filePath(QStringLiteral("Program")), QStringLiteral("linkdir")));
-    QVERIFY(game.makeSymlink(game.filePath(QStringLiteral("Program/file.txt")), QStringLiteral("Program/link.txt")));
+    QVERIFY(game.makeSymlink(game.filePath(QStringLiteral("Program/file.txt")),
+                             QStringLiteral("Program/link.txt")));
     QVERIFY(game.makeSymlink(QStringLiteral("/nonexistent/target"), QStringLiteral("Program/dangling")));
     Mods mods(kCatalog, game.path());
 
@@ -105,18 +106,33 @@ void TestStorage::existingCase_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("one match") << QStringList{"Program"} << "program/x.txt" << "Program/x.txt" << "";
-    QTest::newRow("deep match") << QStringList{"Program/Scripts/AI"} << "PROGRAM/scripts/ai/X.c"
-                                << "Program/Scripts/AI/X.c" << "";
-    QTest::newRow("file name matched") << QStringList{"Program"} << "Program/README.TXT" << "Program/readme.txt" << "";
-    QTest::newRow("no match") << QStringList{} << "newdir/x.txt" << "newdir/x.txt" << "";
-    QTest::newRow("match below missing") << QStringList{"Program"} << "missing/program" << "missing/program" << "";
-    QTest::newRow("hidden entry") << QStringList{".Hidden"} << ".hidden/x" << ".Hidden/x" << "";
-    QTest::newRow("ambiguous") << QStringList{"Program", "PROGRAM"} << "program/x.txt" << ""
+    QTest::newRow("one match") << QStringList {"Program"} << "program/x.txt"
+                               << "Program/x.txt"
+                               << "";
+    QTest::newRow("deep match") << QStringList {"Program/Scripts/AI"} << "PROGRAM/scripts/ai/X.c"
+                                << "Program/Scripts/AI/X.c"
+                                << "";
+    QTest::newRow("file name matched") << QStringList {"Program"} << "Program/README.TXT"
+                                       << "Program/readme.txt"
+                                       << "";
+    QTest::newRow("no match") << QStringList {} << "newdir/x.txt"
+                              << "newdir/x.txt"
+                              << "";
+    QTest::newRow("match below missing") << QStringList {"Program"} << "missing/program"
+                                         << "missing/program"
+                                         << "";
+    QTest::newRow("hidden entry") << QStringList {".Hidden"} << ".hidden/x"
+                                  << ".Hidden/x"
+                                  << "";
+    QTest::newRow("ambiguous") << QStringList {"Program", "PROGRAM"} << "program/x.txt"
+                               << ""
                                << "Неоднозначный регистр пути мода: program/x.txt";
-    QTest::newRow("ambiguous deeper") << QStringList{"Program/a", "Program/A"} << "Program/a/x" << ""
+    QTest::newRow("ambiguous deeper") << QStringList {"Program/a", "Program/A"} << "Program/a/x"
+                                      << ""
                                       << "Неоднозначный регистр пути мода: Program/a/x";
-    QTest::newRow("unsafe") << QStringList{} << "Program/../x" << "" << "Недопустимый путь в моде: Program/../x";
+    QTest::newRow("unsafe") << QStringList {} << "Program/../x"
+                            << ""
+                            << "Недопустимый путь в моде: Program/../x";
 }
 
 void TestStorage::existingCase()
@@ -162,7 +178,8 @@ void TestStorage::managedTree_data()
     QTest::newRow("unknown kind") << "objects" << name << "" << false << false;
     QTest::newRow("upper-case name") << "backups" << name.toUpper() << "" << false << false;
     QTest::newRow("short name") << "backups" << name.left(63) << "" << false << false;
-    QTest::newRow("traversal name") << "backups" << QStringLiteral("../") + name.left(61) << "" << false << false;
+    QTest::newRow("traversal name") << "backups" << QStringLiteral("../") + name.left(61) << "" << false
+                                    << false;
     QTest::newRow("target is link") << "backups" << name << "target-link" << false << false;
     QTest::newRow("kind is link") << "backups" << name << "kind-link" << false << false;
 }
@@ -181,8 +198,11 @@ void TestStorage::managedTree()
     const QString realName = QString::fromLatin1(sha("mod"));
     // Something outside the root that a link could lead the delete to.
     QVERIFY(game.writeFile(QStringLiteral("outside/") + realName + QStringLiteral("/keep.txt"), "keep"));
-    for (const QString &k : {QStringLiteral("backups"), QStringLiteral("staging"), QStringLiteral("update-old")})
-        QVERIFY(game.writeFile(QStringLiteral(".zel-mods/") + k + QLatin1Char('/') + realName + QStringLiteral("/a/b.txt"), "b"));
+    for (const QString &k :
+         {QStringLiteral("backups"), QStringLiteral("staging"), QStringLiteral("update-old")})
+        QVERIFY(game.writeFile(QStringLiteral(".zel-mods/") + k + QLatin1Char('/') + realName
+                                   + QStringLiteral("/a/b.txt"),
+                               "b"));
     if (setup == QLatin1String("target-link")) {
         QVERIFY(QDir(root + QStringLiteral("/backups/") + realName).removeRecursively());
         QVERIFY(QFile::link(game.filePath(QStringLiteral("outside/")) + realName,
@@ -197,9 +217,11 @@ void TestStorage::managedTree()
     if (targetGone)
         QVERIFY(!QFileInfo(target).exists() && !QFileInfo(target).isSymLink());
     // Whatever happened, nothing outside the root and no other managed folder was touched.
-    QCOMPARE(game.readFile(QStringLiteral("outside/") + realName + QStringLiteral("/keep.txt")), QByteArray("keep"));
+    QCOMPARE(game.readFile(QStringLiteral("outside/") + realName + QStringLiteral("/keep.txt")),
+             QByteArray("keep"));
     if (!result)
-        QVERIFY(QFileInfo::exists(root + QStringLiteral("/staging/") + realName + QStringLiteral("/a/b.txt")));
+        QVERIFY(
+            QFileInfo::exists(root + QStringLiteral("/staging/") + realName + QStringLiteral("/a/b.txt")));
 }
 
 void TestStorage::writerKeepsOldFileOnFailure_data()
@@ -235,7 +257,7 @@ void TestStorage::writerKeepsOldFileOnFailure()
     QCOMPARE(game.readFile(QStringLiteral("state.json")), QByteArray("old contents"));
     // No temporary file is left next to it.
     QCOMPARE(QDir(game.path()).entryList({QStringLiteral("state.json*")}, QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("state.json")});
+             QStringList {QStringLiteral("state.json")});
 
     QVERIFY(FileOps::writeBytes(path, big));
     QCOMPARE(game.readFile(QStringLiteral("state.json")), big);
@@ -278,11 +300,16 @@ void TestStorage::copyFailureKeepsTarget_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing source") << "missing-source" << "Не удалось открыть %1";
-    QTest::newRow("parent is a file") << "parent-file" << "Не удалось создать папку для %1";
-    QTest::newRow("target is a folder") << "target-folder" << "Не удалось записать %1";
-    QTest::newRow("file-size limit") << "limit" << "Ошибка копирования %1";
-    QTest::newRow("failure seam") << "seam" << "Ошибка копирования %1";
+    QTest::newRow("missing source") << "missing-source"
+                                    << "Не удалось открыть %1";
+    QTest::newRow("parent is a file") << "parent-file"
+                                      << "Не удалось создать папку для %1";
+    QTest::newRow("target is a folder") << "target-folder"
+                                        << "Не удалось записать %1";
+    QTest::newRow("file-size limit") << "limit"
+                                     << "Ошибка копирования %1";
+    QTest::newRow("failure seam") << "seam"
+                                  << "Ошибка копирования %1";
 }
 
 void TestStorage::copyFailureKeepsTarget()
@@ -333,12 +360,18 @@ void TestStorage::storeObject_data()
 
     QTest::newRow("new object") << "" << true << "";
     QTest::newRow("existing good object") << "existing" << true << "";
-    QTest::newRow("existing damaged object") << "damaged" << false << "Повреждено хранилище файлов модов: %digest";
-    QTest::newRow("wrong digest") << "wrong-digest" << false << "Повреждён файл мода или резервная копия: %source";
-    QTest::newRow("upper-case digest") << "upper" << false << "Повреждён файл мода или резервная копия: %source";
-    QTest::newRow("objects is a link") << "objects-link" << false << "Повреждён файл мода или резервная копия: %source";
-    QTest::newRow("object is a link") << "object-link" << false << "Повреждён файл мода или резервная копия: %source";
-    QTest::newRow("missing source") << "missing" << false << "Повреждён файл мода или резервная копия: %source";
+    QTest::newRow("existing damaged object")
+        << "damaged" << false << "Повреждено хранилище файлов модов: %digest";
+    QTest::newRow("wrong digest") << "wrong-digest" << false
+                                  << "Повреждён файл мода или резервная копия: %source";
+    QTest::newRow("upper-case digest")
+        << "upper" << false << "Повреждён файл мода или резервная копия: %source";
+    QTest::newRow("objects is a link")
+        << "objects-link" << false << "Повреждён файл мода или резервная копия: %source";
+    QTest::newRow("object is a link")
+        << "object-link" << false << "Повреждён файл мода или резервная копия: %source";
+    QTest::newRow("missing source") << "missing" << false
+                                    << "Повреждён файл мода или резервная копия: %source";
 }
 
 void TestStorage::storeObject()
@@ -365,17 +398,22 @@ void TestStorage::storeObject()
         digest = digest.toUpper();
     if (setup == QLatin1String("objects-link")) {
         QVERIFY(game.makeDir(QStringLiteral("elsewhere")));
-        QVERIFY(game.makeSymlink(game.filePath(QStringLiteral("elsewhere")), QStringLiteral(".zel-mods/objects")));
+        QVERIFY(game.makeSymlink(game.filePath(QStringLiteral("elsewhere")),
+                                 QStringLiteral(".zel-mods/objects")));
     }
     if (setup == QLatin1String("object-link"))
-        QVERIFY(game.makeSymlink(game.filePath(QStringLiteral("Program/a.txt")), QStringLiteral(".zel-mods/objects/") + digest));
+        QVERIFY(game.makeSymlink(game.filePath(QStringLiteral("Program/a.txt")),
+                                 QStringLiteral(".zel-mods/objects/") + digest));
     if (setup == QLatin1String("missing"))
         source = game.filePath(QStringLiteral("Program/missing.txt"));
 
     const QDateTime objectTime = QFileInfo(object).lastModified();
     QString error;
     QCOMPARE(mods.storeObject(source, digest, &error), stored);
-    QCOMPARE(error, QString(message).replace(QStringLiteral("%digest"), digest).replace(QStringLiteral("%source"), source));
+    QCOMPARE(error,
+             QString(message)
+                 .replace(QStringLiteral("%digest"), digest)
+                 .replace(QStringLiteral("%source"), source));
     if (stored) {
         QCOMPARE(game.readFile(QStringLiteral(".zel-mods/objects/") + digest), bytes);
         if (setup == QLatin1String("existing"))

@@ -176,8 +176,9 @@ void TestDisplays::monitorsAndModes()
     if (currentMonitor < 0)
         QCOMPARE(resolutionCombo->count(), 0);
 
-    const QString warning = QString::fromUtf8("Корректная работа на ⚠️ разрешениях не "
-                                              "гарантируется");
+    const QString warning =
+        QString::fromUtf8("Корректная работа на ⚠️ разрешениях не "
+                          "гарантируется");
     // Choosing each monitor in turn refills the resolution list from its modes.
     for (int i = 0; i < monitors.size(); ++i) {
         displayCombo->setCurrentIndex(i);

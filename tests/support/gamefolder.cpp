@@ -67,8 +67,7 @@ static QMap<QString, QByteArray> snapshotBelow(const QString &root, bool skipSto
         const QString absolute = it.next();
         const QString relative = base.relativeFilePath(absolute);
         if (skipStore
-            && (relative == QLatin1String(".zel-mods")
-                || relative.startsWith(QLatin1String(".zel-mods/"))))
+            && (relative == QLatin1String(".zel-mods") || relative.startsWith(QLatin1String(".zel-mods/"))))
             continue;
         const QFileInfo info = it.fileInfo();
         if (info.isSymLink()) {
@@ -77,8 +76,9 @@ static QMap<QString, QByteArray> snapshotBelow(const QString &root, bool skipSto
             entries.insert(relative, QByteArrayLiteral("<dir>"));
         } else {
             QFile file(absolute);
-            entries.insert(relative, file.open(QIODevice::ReadOnly) ? file.readAll()
-                                                                    : QByteArrayLiteral("<unreadable>"));
+            entries.insert(relative,
+                           file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                          : QByteArrayLiteral("<unreadable>"));
         }
     }
     return entries;

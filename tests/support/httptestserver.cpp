@@ -13,17 +13,28 @@ constexpr qint64 kPendingLimit = 512 * 1024;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 } // namespace
@@ -166,7 +177,8 @@ void HttpTestServer::onNewConnection()
             if (connection->headersSent && !connection->held && !connection->timer)
                 pump(connection);
         });
-        connect(socket, &QTcpSocket::disconnected, this, [this, connection] { finishConnection(connection); });
+        connect(socket, &QTcpSocket::disconnected, this,
+                [this, connection] { finishConnection(connection); });
     }
 }
 
@@ -247,7 +259,8 @@ void HttpTestServer::startReply(Connection *connection)
         connection->bodySize = reply.body.size();
     }
 
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     for (const auto &header : reply.headers)
         head += header.first + ": " + header.second + "\r\n";
     if (reply.announceLength && reply.status != 304)
@@ -277,12 +290,12 @@ void HttpTestServer::pump(Connection *connection)
     if (connection->finished || connection->socket->state() != QAbstractSocket::ConnectedState)
         return;
     const HttpTestReply &reply = connection->reply;
-    const qint64 limit = reply.closeAfterBytes >= 0 ? qMin(reply.closeAfterBytes, connection->bodySize)
-                                                    : connection->bodySize;
+    const qint64 limit =
+        reply.closeAfterBytes >= 0 ? qMin(reply.closeAfterBytes, connection->bodySize) : connection->bodySize;
     const bool trickle = reply.chunkSize > 0;
     while (connection->sent < limit) {
         if (!trickle && connection->socket->bytesToWrite() > kPendingLimit)
-            return;  // bytesWritten calls back
+            return; // bytesWritten calls back
         qint64 piece = qMin(limit - connection->sent, trickle ? qint64(reply.chunkSize) : kPumpPiece);
         QByteArray data;
         if (connection->file) {
@@ -297,7 +310,7 @@ void HttpTestServer::pump(Connection *connection)
         connection->socket->write(data);
         connection->sent += data.size();
         if (trickle)
-            return;  // the timer sends the next piece
+            return; // the timer sends the next piece
     }
     if (connection->timer)
         connection->timer->stop();

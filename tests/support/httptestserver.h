@@ -20,10 +20,10 @@ class QTimer;
 struct HttpTestRequest
 {
     QByteArray method;
-    QByteArray target;  // path and query exactly as sent
-    QByteArray path;    // the part before "?", still percent-encoded
+    QByteArray target; // path and query exactly as sent
+    QByteArray path; // the part before "?", still percent-encoded
     QUrlQuery query;
-    QMap<QByteArray, QByteArray> headers;  // names in lower case
+    QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
 };
 
@@ -33,15 +33,15 @@ struct HttpTestReply
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    QString bodyFile;               // when set, the body is streamed from this file
-    qint64 generatedBodySize = -1;  // when >= 0, a body of this many 'x' bytes, made on the fly
-    int delayMs = 0;                // wait before the status line
-    bool silent = false;            // read the request and never answer
-    int chunkSize = 0;              // > 0: trickle the body in pieces of this size ...
-    int chunkIntervalMs = 0;        // ... one piece per interval
-    qint64 closeAfterBytes = -1;    // >= 0: close the connection after this many body bytes
-    bool holdBody = false;          // send the headers, keep the body until releaseHeld()
-    bool announceLength = true;     // send Content-Length for the whole body
+    QString bodyFile; // when set, the body is streamed from this file
+    qint64 generatedBodySize = -1; // when >= 0, a body of this many 'x' bytes, made on the fly
+    int delayMs = 0; // wait before the status line
+    bool silent = false; // read the request and never answer
+    int chunkSize = 0; // > 0: trickle the body in pieces of this size ...
+    int chunkIntervalMs = 0; // ... one piece per interval
+    qint64 closeAfterBytes = -1; // >= 0: close the connection after this many body bytes
+    bool holdBody = false; // send the headers, keep the body until releaseHeld()
+    bool announceLength = true; // send Content-Length for the whole body
 
     static HttpTestReply ok(const QByteArray &body,
                             const QByteArray &contentType = QByteArrayLiteral("application/json"));

@@ -20,7 +20,8 @@ private slots:
     void largeGeneratedBody();
 
 private:
-    QNetworkReply *get(const QString &path, const QByteArray &header = QByteArray(), const QByteArray &value = QByteArray());
+    QNetworkReply *get(const QString &path, const QByteArray &header = QByteArray(),
+                       const QByteArray &value = QByteArray());
     QNetworkAccessManager *m_manager = nullptr;
     HttpTestServer *m_server = nullptr;
 };
