@@ -119,12 +119,12 @@ public:
     // original, original_hash and created_dirs of the old record.
     struct FileRecord
     {
-        QString path;          // relative game path, "/"-separated
-        QString hash;          // lowercase hex SHA-256 of the mod's file as written
+        QString path; // relative game path, "/"-separated
+        QString hash; // lowercase hex SHA-256 of the mod's file as written
         qint64 size = 0;
-        bool original = false;  // a game file was there and a copy of it is kept
-        QString original_hash;  // SHA-256 of that game file; empty without one
-        QStringList created_dirs;  // folders made for this file, shallowest first
+        bool original = false; // a game file was there and a copy of it is kept
+        QString original_hash; // SHA-256 of that game file; empty without one
+        QStringList created_dirs; // folders made for this file, shallowest first
     };
     static QJsonArray filesToJson(const QList<FileRecord> &files);
     static QList<FileRecord> filesFromJson(const QJsonArray &array);
@@ -286,7 +286,8 @@ private:
     static void capBody(QNetworkReply *reply, qint64 cap);
     // The body of a finished reply as one JSON object; false when it passed the cap or is
     // anything else. body receives the bytes as they came.
-    static bool readObjectBody(QNetworkReply *reply, qint64 cap, QJsonObject *object, QByteArray *body = nullptr);
+    static bool readObjectBody(QNetworkReply *reply, qint64 cap, QJsonObject *object,
+                               QByteArray *body = nullptr);
     // A file under the storage root as one JSON object, read no further than one byte past
     // the cap; false when it cannot be opened, is larger or is anything else.
     bool readObjectFile(const QString &name, qint64 cap, QJsonObject *object) const;
@@ -429,13 +430,15 @@ private:
     // Sends one request of the road as its running request with the idle limit; the handler
     // runs once, when the request finishes, with the request already released.
     QNetworkReply *sendCompatibilityRequest(const QUrl &url, int idleTimeout,
-                                            const CompatibilityOperationPtr &operation, CompatibilityHandler handler);
+                                            const CompatibilityOperationPtr &operation,
+                                            CompatibilityHandler handler);
     void onCompatibilityReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
     void onPatchManifestReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
     void onPatchArchiveReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
     // The only way the road ends: the download files and staging folders of the mod and of the
     // patch go whatever the outcome, and a journal left by a failed change invalidates the state.
-    void finishCompatibilityPatch(const CompatibilityOperation &operation, bool success, const QString &message);
+    void finishCompatibilityPatch(const CompatibilityOperation &operation, bool success,
+                                  const QString &message);
 
     // --- Object pruning and merge notices: private ---
 
