@@ -13,15 +13,10 @@
 #include <QJsonDocument>
 
 namespace {
-const QString kStaging = QStringLiteral("staging");
-const QString kBackups = QStringLiteral("backups");
-const QString kUpdateOld = QStringLiteral("update-old");
-
-bool entryExists(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
+using FileOps::entryExists;
+using FileOps::kBackups;
+using FileOps::kStaging;
+using FileOps::kUpdateOld;
 
 bool isLink(const QString &path)
 {

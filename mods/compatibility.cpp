@@ -17,14 +17,13 @@
 #include <QRegularExpression>
 
 namespace {
+using FileOps::kStaging;
 constexpr qint64 kAnswerCap = 1024 * 1024;
 constexpr qint64 kManifestCap = 8 * 1024 * 1024;
 constexpr qint64 kArchiveCap = 500 * 1024 * 1024;
 // A patch is made for a handful of mods; a larger set is not worth asking for.
 constexpr int kMinimumSet = 2;
 constexpr int kMaximumSet = 8;
-
-const QString kStaging = QStringLiteral("staging");
 
 QString servicePath(const char *folder, const QString &fileName)
 {

@@ -20,12 +20,13 @@ FaultHook &faultHook()
     return hook;
 }
 
+} // namespace
+
 bool entryExists(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
 }
-} // namespace
 
 const char *opName(Op op)
 {
@@ -205,8 +206,7 @@ bool syncFileSystem(const QString &anyPathOnIt)
 
 bool removeManagedTree(const QString &storageRoot, const QString &kind, const QString &storageName)
 {
-    if (kind != QLatin1String("backups") && kind != QLatin1String("staging")
-        && kind != QLatin1String("update-old"))
+    if (kind != kBackups && kind != kStaging && kind != kUpdateOld)
         return false;
     static const QRegularExpression storageNamePattern(QStringLiteral("^[0-9a-f]{64}$"));
     if (!storageNamePattern.match(storageName).hasMatch())

@@ -79,6 +79,14 @@ bool removeTree(const QString &folder);
 bool syncDirectory(const QString &folder);
 bool syncFileSystem(const QString &anyPathOnIt);
 
+// The storage root's per-mod folders, each holding one folder per mod's storage name.
+inline const QString kBackups = QStringLiteral("backups");
+inline const QString kStaging = QStringLiteral("staging");
+inline const QString kUpdateOld = QStringLiteral("update-old");
+
+// True when anything is at the path, a dangling link included.
+bool entryExists(const QString &path);
+
 // The storage root's own per-mod folders: root/kind/storageName, kind one of "backups",
 // "staging", "update-old". The only recursive delete the engine performs; refuses anything
 // that is not exactly such a folder inside the root, and links on the way.

@@ -17,10 +17,9 @@
 #include <cmath>
 
 namespace {
+using FileOps::kStaging;
 constexpr qint64 kManifestCap = 8 * 1024 * 1024;
 constexpr qint64 kArchiveCap = 500 * 1024 * 1024;
-
-const QString kStaging = QStringLiteral("staging");
 
 bool requiresNewGame(const QJsonObject &object)
 {

@@ -18,10 +18,10 @@
 #include <algorithm>
 
 namespace {
+using FileOps::kBackups;
+using FileOps::kStaging;
+using FileOps::kUpdateOld;
 const QString kJournalFile = QStringLiteral("journal.json");
-const QString kBackups = QStringLiteral("backups");
-const QString kStaging = QStringLiteral("staging");
-const QString kUpdateOld = QStringLiteral("update-old");
 
 // A file matches a stored digest only when both exist: an unreadable file hashes to the
 // empty text, which must not pass for an empty digest.
@@ -33,8 +33,7 @@ bool fileHasDigest(const QString &path, const QString &digest)
 
 bool Mods::journalExists() const
 {
-    const QFileInfo info(statePath(kJournalFile));
-    return info.exists() || info.isSymLink();
+    return FileOps::entryExists(statePath(kJournalFile));
 }
 
 bool Mods::writeJournalObject(const QJsonObject &journal)

@@ -16,6 +16,7 @@
 #include <QMap>
 
 namespace {
+using FileOps::kBackups;
 const QString kRemove = QStringLiteral("remove");
 const QString kInstall = QStringLiteral("install");
 
@@ -284,7 +285,7 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
     // Every path the mod still has lies in a layer whose base is in the object store: the
     // mod's own backups are no longer needed.
     if (operation != kInstall)
-        FileOps::removeManagedTree(storageRoot, QStringLiteral("backups"), modStorageName(slug));
+        FileOps::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
     pruneObjects();
     emit installedChanged();
     return true;

@@ -19,15 +19,15 @@
 #include <climits>
 
 namespace {
+using FileOps::entryExists;
+using FileOps::kBackups;
+using FileOps::kStaging;
 constexpr qint64 kArchiveLimit = 2147483648; // 2 GiB, the archive file itself
 constexpr qint64 kShippedFileLimit = 536870912; // 512 MiB
 constexpr qint64 kShippedTotalLimit = 2147483648; // 2 GiB
 constexpr int kNameLimit = 120;
 constexpr int kAuthorLimit = 120;
 constexpr int kDescriptionLimit = 1000;
-
-const QString kStaging = QStringLiteral("staging");
-const QString kBackups = QStringLiteral("backups");
 
 // The two folders of a game root, as bits of one set.
 enum RootFolder { Program = 1, Resource = 2 };
@@ -53,12 +53,6 @@ int rootFolderOf(const QString &part)
     if (folded == QLatin1String("resource"))
         return Resource;
     return 0;
-}
-
-bool entryExists(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 // One archive entry as the root search sees it.

@@ -13,7 +13,7 @@
 #include <QSet>
 
 namespace {
-const QString kBackups = QStringLiteral("backups");
+using FileOps::kBackups;
 const QString kRemove = QStringLiteral("remove");
 
 // A copy to restore from matches its digest only when both exist: a missing copy hashes to the

@@ -14,6 +14,7 @@
 #include <QMap>
 
 namespace {
+using FileOps::kBackups;
 const QString kObjects = QStringLiteral("objects");
 
 QSet<QString> objectNames(const QString &folder)
@@ -127,7 +128,7 @@ bool Mods::removeAllForRepair(QString *error)
     }
 
     for (auto it = oldInstalled.constBegin(); it != oldInstalled.constEnd(); ++it)
-        FileOps::removeManagedTree(storageRoot, QStringLiteral("backups"), modStorageName(it.key()));
+        FileOps::removeManagedTree(storageRoot, kBackups, modStorageName(it.key()));
     // The folders the mods made, and those that held only a path the game never had.
     QStringList folders = plan.createdDirs;
     for (auto it = plan.restores.constBegin(); it != plan.restores.constEnd(); ++it) {

@@ -17,6 +17,7 @@
 #include <cmath>
 
 namespace {
+using FileOps::kStaging;
 constexpr qint64 kCatalogFileLimit = 134217728; // 128 MiB
 constexpr qint64 kCatalogTotalLimit = 1048576000; // 1000 MiB
 constexpr qint64 kLocalFileLimit = 536870912; // 512 MiB
@@ -148,11 +149,11 @@ bool Mods::stageArchive(const QString &zipPath, const QString &slug, const QList
 
     const QString storageName = modStorageName(slug);
     const QString folder = stagingPath(slug);
-    if (QFileInfo(statePath(QStringLiteral("staging"))).isSymLink() || QFileInfo(folder).isSymLink()) {
+    if (QFileInfo(statePath(kStaging)).isSymLink() || QFileInfo(folder).isSymLink()) {
         setError(error, tr("Временная папка мода является ссылкой"));
         return false;
     }
-    if (!FileOps::removeManagedTree(storageRoot, QStringLiteral("staging"), storageName)) {
+    if (!FileOps::removeManagedTree(storageRoot, kStaging, storageName)) {
         setError(error, tr("Не удалось очистить временную папку мода"));
         return false;
     }
