@@ -2,7 +2,7 @@
 // against sha256sum, all on the same file in the same run.
 
 #include "benchmark.h"
-#include "mods/digest.h"
+#include "core/digest.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -5,7 +5,7 @@
 // backs up the 500 replaced files, hashes them and writes its journal and state.
 
 #include "benchmark.h"
-#include "mods/digest.h"
+#include "core/digest.h"
 #include "mods/mods.h"
 
 #include <QCoreApplication>

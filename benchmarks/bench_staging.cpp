@@ -5,7 +5,7 @@
 // that does not compress at all (stored, as zip does with packed textures).
 
 #include "benchmark.h"
-#include "mods/digest.h"
+#include "core/digest.h"
 #include "mods/mods.h"
 #include "tests/support/processmemory.h"
 

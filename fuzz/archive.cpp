@@ -6,8 +6,8 @@
 // Input: the archive file itself.
 
 #include "fuzz/fuzzsupport.h"
-#include "mods/archivereader.h"
-#include "mods/digest.h"
+#include "core/archivereader.h"
+#include "core/digest.h"
 #include "mods/mods.h"
 
 #include <QDirIterator>

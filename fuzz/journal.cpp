@@ -5,7 +5,7 @@
 // Input: the journal file.
 
 #include "fuzz/fuzzsupport.h"
-#include "mods/digest.h"
+#include "core/digest.h"
 #include "mods/mods.h"
 
 #include <QDirIterator>

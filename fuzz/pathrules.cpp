@@ -5,7 +5,7 @@
 
 #include "fuzz/fuzzsupport.h"
 #include "mods/mods.h"
-#include "mods/pathrules.h"
+#include "core/pathrules.h"
 
 #include <QTemporaryDir>
 

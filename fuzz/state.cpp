@@ -8,7 +8,7 @@
 // Input: the state file.
 
 #include "fuzz/fuzzsupport.h"
-#include "mods/digest.h"
+#include "core/digest.h"
 #include "mods/mods.h"
 
 #include <QDirIterator>

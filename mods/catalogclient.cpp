@@ -4,7 +4,7 @@
 
 #include "mods/mods.h"
 
-#include "mods/fileops.h"
+#include "core/fileops.h"
 
 #include <QFile>
 #include <QJsonDocument>

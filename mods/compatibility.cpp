@@ -5,9 +5,9 @@
 
 #include "mods/mods.h"
 
-#include "mods/archivedownload.h"
-#include "mods/fileops.h"
-#include "mods/pathrules.h"
+#include "core/archivedownload.h"
+#include "core/fileops.h"
+#include "core/pathrules.h"
 
 #include <QHash>
 #include <QJsonValue>

@@ -3,7 +3,7 @@
 
 #include "mods/mods.h"
 
-#include "mods/gameversionparse.h"
+#include "core/gameversionparse.h"
 
 #include <QJsonValue>
 

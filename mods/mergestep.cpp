@@ -4,8 +4,8 @@
 
 #include "mods/mods.h"
 
-#include "mods/digest.h"
-#include "mods/fileops.h"
+#include "core/digest.h"
+#include "core/fileops.h"
 #include "mods/linemerge.h"
 
 #include <QDir>

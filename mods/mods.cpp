@@ -1,6 +1,6 @@
 #include "mods/mods.h"
 
-#include "mods/fileops.h"
+#include "core/fileops.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 
 #include "mods/mods.h"
 
-#include "mods/fileops.h"
+#include "core/fileops.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 
 #include "mods/mods.h"
 
-#include "mods/errorout.h"
-#include "mods/fileops.h"
+#include "core/errorout.h"
+#include "core/fileops.h"
 
 #include <QDir>
 #include <QFileInfo>

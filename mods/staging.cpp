@@ -4,10 +4,10 @@
 
 #include "mods/mods.h"
 
-#include "mods/errorout.h"
-#include "mods/archivereader.h"
-#include "mods/fileops.h"
-#include "mods/pathrules.h"
+#include "core/errorout.h"
+#include "core/archivereader.h"
+#include "core/fileops.h"
+#include "core/pathrules.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 
 #include "mods/mods.h"
 
-#include "mods/errorout.h"
-#include "mods/fileops.h"
+#include "core/errorout.h"
+#include "core/fileops.h"
 
 #include <QFile>
 #include <QJsonDocument>

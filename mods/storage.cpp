@@ -3,10 +3,10 @@
 
 #include "mods/mods.h"
 
-#include "mods/errorout.h"
-#include "mods/digest.h"
-#include "mods/fileops.h"
-#include "mods/pathrules.h"
+#include "core/errorout.h"
+#include "core/digest.h"
+#include "core/fileops.h"
+#include "core/pathrules.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // called, which modes it offers and which resolution the dialog selects.
 #include "settings/options.h"
 
-#include "settings/customsettings.h"
+#include "core/customsettings.h"
 #include "settings/displaydevices.h"
 
 #include <QComboBox>

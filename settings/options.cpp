@@ -1,6 +1,6 @@
 #include "settings/options.h"
 
-#include "settings/customsettings.h"
+#include "core/customsettings.h"
 #include "ui/marineui.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 // engine constructed on such a folder. Both halves work on plain paths, so that a child
 // process can run an operation on a folder the test prepared.
 
-#include "mods/fileops.h"
+#include "core/fileops.h"
 #include "mods/mods.h"
 #include "tests/mods/journalfixture.h"
 #include "tests/support/zipfixture.h"

@@ -6,7 +6,7 @@
 // n = 0 runs to the end and prints the file operations made, one per line. Exit codes:
 // 0 done, 1 the operation failed, 2 bad arguments, 3 the engine refused the folder.
 
-#include "mods/fileops.h"
+#include "core/fileops.h"
 #include "mods/mods.h"
 #include "tests/mods/journalfixture.h"
 #include "tests/support/faultinjector.h"

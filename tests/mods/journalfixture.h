@@ -5,7 +5,7 @@
 // (backups, snapshots, staged files, objects, state.json, journal.json) laid out exactly as
 // the engine's operations leave them.
 
-#include "mods/digest.h"
+#include "core/digest.h"
 #include "mods/mods.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"

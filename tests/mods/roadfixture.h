@@ -4,7 +4,7 @@
 // (catalog entry, manifest, archive), a test server that serves them, a game folder and an
 // engine started from the catalog cache, with everything the engine emits recorded in order.
 
-#include "mods/digest.h"
+#include "core/digest.h"
 #include "mods/mods.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/faultinjector.h"

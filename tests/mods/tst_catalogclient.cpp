@@ -1,4 +1,4 @@
-#include "mods/fileops.h"
+#include "core/fileops.h"
 #include "mods/mods.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/gamefolder.h"

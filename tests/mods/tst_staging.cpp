@@ -1,5 +1,5 @@
-#include "mods/digest.h"
-#include "mods/fileops.h"
+#include "core/digest.h"
+#include "core/fileops.h"
 #include "mods/mods.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/processmemory.h"

@@ -284,8 +284,8 @@ void TestInstructionSet::realProcessor()
             return line.match(text).captured(1).trimmed();
         };
         QCOMPARE(InstructionSet::CPU_Rep.vendor, field("vendor_id"));
-        if (!InstructionSet::CPU_Rep.brand.isEmpty())
-            QCOMPARE(InstructionSet::CPU_Rep.brand.trimmed(), field("model name"));
+        // The brand is not compared with "model name": a hypervisor may report a name of
+        // its own there (seen: "AMD EPYC" beside the processor's full brand string).
         // The kernel may hide a feature it does not support, never invent one.
         const QStringList kernelFlags = field("flags").split(QLatin1Char(' '));
         const QStringList names {"sse", "avx2", "avx512f", "avx512dq", "avx512cd", "avx512bw", "avx512vl"};

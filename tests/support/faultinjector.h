@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mods/fileops.h"
+#include "core/fileops.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "mods/gameversionparse.h"
+#include "core/gameversionparse.h"
 
 #include <QRegularExpression>
 #include <QStringList>

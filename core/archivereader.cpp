@@ -1,7 +1,7 @@
-#include "mods/archivereader.h"
+#include "core/archivereader.h"
 
-#include "mods/digest.h"
-#include "mods/fileops.h"
+#include "core/digest.h"
+#include "core/fileops.h"
 
 #include <QFile>
 #include <QFileInfo>

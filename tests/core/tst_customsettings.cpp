@@ -1,4 +1,4 @@
-#include "settings/customsettings.h"
+#include "core/customsettings.h"
 #include "tests/support/currentdir.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/gamefolder.h"

@@ -1,4 +1,4 @@
-#include "mods/pathrules.h"
+#include "core/pathrules.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "mods/archivedownload.h"
+#include "core/archivedownload.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

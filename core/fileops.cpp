@@ -1,4 +1,4 @@
-#include "mods/fileops.h"
+#include "core/fileops.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mods/digest.h"
-#include "mods/fileops.h"
+#include "core/digest.h"
+#include "core/fileops.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "settings/customsettings.h"
+#include "core/customsettings.h"
 
 #include <QDir>
 #include <QFile>

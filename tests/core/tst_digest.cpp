@@ -1,4 +1,4 @@
-#include "mods/digest.h"
+#include "core/digest.h"
 #include "tests/support/gamefolder.h"
 
 #include <QtTest>

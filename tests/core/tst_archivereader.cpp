@@ -1,6 +1,6 @@
-#include "mods/archivereader.h"
-#include "mods/digest.h"
-#include "mods/fileops.h"
+#include "core/archivereader.h"
+#include "core/digest.h"
+#include "core/fileops.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/zipfixture.h"
 
