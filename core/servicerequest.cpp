@@ -185,8 +185,8 @@ void ServiceRequest::onReplyFinished()
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.headers = reply->rawHeaderPairs();
     result.failure = m_stopReason != ServiceReply::NoFailure ? m_stopReason : failureOf(reply->error());
-    if (reply->error() != QNetworkReply::NoError)
-        result.errorText = reply->errorString();
+    result.networkError = reply->error();
+    result.errorText = reply->errorString();
     result.body = std::move(m_body);
     m_body = QByteArray();
     reply->disconnect(this);

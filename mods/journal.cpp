@@ -7,6 +7,7 @@
 
 #include "core/errorout.h"
 #include "core/fileops.h"
+#include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +19,10 @@
 #include <algorithm>
 
 namespace {
-using FileOps::kBackups;
-using FileOps::kStaging;
-using FileOps::kUpdateOld;
-const QString kJournalFile = QStringLiteral("journal.json");
+using StoreLayout::kBackups;
+using StoreLayout::kJournalFile;
+using StoreLayout::kStaging;
+using StoreLayout::kUpdateOld;
 
 // A file matches a stored digest only when both exist: an unreadable file hashes to the
 // empty text, which must not pass for an empty digest.
@@ -110,7 +111,7 @@ bool Mods::recoverTransaction(QString *error)
         }
         if (!rollbackUpdate(slug, oldEntry, oldFiles, newFiles, error))
             return false;
-        FileOps::removeManagedTree(storageRoot, kStaging, modStorageName(slug));
+        StoreLayout::removeManagedTree(storageRoot, kStaging, modStorageName(slug));
         return true;
     }
 
@@ -128,8 +129,8 @@ bool Mods::recoverTransaction(QString *error)
     if (!saveState(error) || !clearJournal(error))
         return false;
     // The copies restored from go only once no journal can need them again.
-    FileOps::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
-    FileOps::removeManagedTree(storageRoot, kStaging, modStorageName(slug));
+    StoreLayout::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
+    StoreLayout::removeManagedTree(storageRoot, kStaging, modStorageName(slug));
     return true;
 }
 
@@ -224,7 +225,7 @@ bool Mods::rollbackUpdate(const QString &slug, const QJsonObject &oldEntry, cons
     if (!saveState(error) || !clearJournal(error))
         return false;
     // The backup folder stays: the old version's records still refer to it.
-    FileOps::removeManagedTree(storageRoot, kUpdateOld, modStorageName(slug));
+    StoreLayout::removeManagedTree(storageRoot, kUpdateOld, modStorageName(slug));
     return true;
 }
 
@@ -307,22 +308,20 @@ void Mods::removeOperationLeftovers() const
     // a journal described: what the storage root still holds of an operation now belongs to a
     // run that stopped before its journal existed or after it was gone, and nothing will read
     // it again. A staged local mod can be as large as the game itself.
-    static const QRegularExpression storageName(QStringLiteral("\\A[0-9a-f]{64}\\z"));
     for (const QString &kind : {kStaging, kUpdateOld}) {
         const QStringList names =
             QDir(statePath(kind))
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                            QDir::Unsorted);
         for (const QString &name : names) {
-            if (storageName.match(name).hasMatch())
-                FileOps::removeManagedTree(storageRoot, kind, name);
+            if (StoreLayout::isStorageName(name))
+                StoreLayout::removeManagedTree(storageRoot, kind, name);
         }
     }
-    static const QRegularExpression download(QStringLiteral("\\Adownload-(?:patch-)?[0-9a-f]{64}\\.zip\\z"));
     const QStringList names =
         QDir(storageRoot).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QString &name : names) {
-        if (download.match(name).hasMatch())
+        if (StoreLayout::isDownloadName(name))
             FileOps::removeFile(statePath(name));
     }
 }

@@ -9,6 +9,7 @@
 
 #include "core/errorout.h"
 #include "core/fileops.h"
+#include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,7 @@
 #include <QMap>
 
 namespace {
-using FileOps::kBackups;
+using StoreLayout::kBackups;
 const QString kRemove = QStringLiteral("remove");
 const QString kInstall = QStringLiteral("install");
 
@@ -154,7 +155,7 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
     change.slug = slug;
     change.files = std::move(files);
     change.patch = patch;
-    const QDir objects(statePath(QStringLiteral("objects")));
+    const QDir objects(statePath(StoreLayout::kObjects));
     change.objectsFolderExisted = objects.exists();
     const QStringList objectNames =
         objects.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
@@ -285,7 +286,7 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
     // Every path the mod still has lies in a layer whose base is in the object store: the
     // mod's own backups are no longer needed.
     if (operation != kInstall)
-        FileOps::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
+        StoreLayout::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
     pruneObjects();
     emit installedChanged();
     return true;
@@ -537,7 +538,7 @@ void Mods::discardLayeredObjects(const LayeredChange &change) const
         if (!change.objectsBefore.contains(digest))
             FileOps::removeFile(objectPath(digest));
     }
-    const QString objects = statePath(QStringLiteral("objects"));
+    const QString objects = statePath(StoreLayout::kObjects);
     if (!change.objectsFolderExisted && QFileInfo(objects).isDir())
         FileOps::removeEmptyDir(objects);
 }

@@ -9,6 +9,7 @@
 #include "core/archivereader.h"
 #include "core/fileops.h"
 #include "core/pathrules.h"
+#include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,8 +21,8 @@
 
 namespace {
 using FileOps::entryExists;
-using FileOps::kBackups;
-using FileOps::kStaging;
+using StoreLayout::kBackups;
+using StoreLayout::kStaging;
 constexpr qint64 kArchiveLimit = 2147483648; // 2 GiB, the archive file itself
 constexpr qint64 kShippedFileLimit = 536870912; // 512 MiB
 constexpr qint64 kShippedTotalLimit = 2147483648; // 2 GiB
@@ -138,7 +139,7 @@ bool Mods::installLocalArchive(const QString &zipPath, const QString &name, cons
         installedNow = applyInstall(newSlug, entry, records, &message);
     }
 
-    FileOps::removeManagedTree(storageRoot, kStaging, storageName);
+    StoreLayout::removeManagedTree(storageRoot, kStaging, storageName);
     if (!stagingExisted && QFileInfo(statePath(kStaging)).isDir())
         FileOps::removeEmptyDir(statePath(kStaging));
     if (!installedNow) {
@@ -148,7 +149,7 @@ bool Mods::installLocalArchive(const QString &zipPath, const QString &name, cons
             // The backups are what the next start restores the replaced game files from.
             markStateInvalid(message);
         } else {
-            FileOps::removeManagedTree(storageRoot, kBackups, storageName);
+            StoreLayout::removeManagedTree(storageRoot, kBackups, storageName);
             if (!backupsExisted && QFileInfo(statePath(kBackups)).isDir())
                 FileOps::removeEmptyDir(statePath(kBackups));
         }
@@ -286,7 +287,7 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
 
     const QString stagingFolder = stagingPath(slug);
     if (QFileInfo(statePath(kStaging)).isSymLink() || QFileInfo(stagingFolder).isSymLink()
-        || !FileOps::removeManagedTree(storageRoot, kStaging, modStorageName(slug))
+        || !StoreLayout::removeManagedTree(storageRoot, kStaging, modStorageName(slug))
         || !FileOps::makePath(stagingFolder)) {
         setError(error, tr("Не удалось подготовить временную папку локального мода"));
         return false;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/servicerequest.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -12,9 +15,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
-
-class QNetworkReply;
 
 // The mod manager engine: one object for the whole program that knows the catalog of the
 // mod service, the updates feed and news, and the installed mods with their shared files
@@ -279,35 +281,48 @@ private:
     // Idle limits of every request: API answers and manifests, and archives.
     static int apiIdleTimeout();
     static int archiveIdleTimeout();
-    // Aborts the reply after that long without received data; every progress restarts it.
-    static void setTimeout(QNetworkReply *reply, int milliseconds);
-    // Aborts the reply as soon as its body passes the cap, so a faulty server cannot fill
-    // memory.
-    static void capBody(QNetworkReply *reply, qint64 cap);
-    // The body of a finished reply as one JSON object; false when it passed the cap or is
-    // anything else. body receives the bytes as they came.
-    static bool readObjectBody(QNetworkReply *reply, qint64 cap, QJsonObject *object,
-                               QByteArray *body = nullptr);
+    // A request of the engine, not yet sent: a child of the engine, with the body cap and the
+    // idle limit, following no redirect unless the caller says so.
+    ServiceRequest *newRequest(const QUrl &url, qint64 cap, int idleTimeout);
+    // A JSON document of the service, revalidated with the ETag when one is given.
+    ServiceRequest *documentRequest(const QUrl &url, qint64 cap, const QByteArray &etag,
+                                    QNetworkRequest::RedirectPolicy redirects);
+    // A manifest ("/mods/manifest/" and the file name as one path segment); redirects are not
+    // followed, as the manifest comes from the mod service itself.
+    ServiceRequest *manifestRequest(const QString &fileName);
+    // An archive ("/mods/download/" and the file name), its body streamed to the receiver and
+    // its progress forwarded as downloadProgress.
+    ServiceRequest *archiveRequest(const QString &fileName, QNetworkRequest::RedirectPolicy redirects,
+                                   std::function<bool(const QByteArray &)> receiver);
+    // Sends the request, kept in *running (when given) until it finishes; the handler runs
+    // once, then, with *running already cleared.
+    void sendRequest(ServiceRequest *request, QPointer<ServiceRequest> *running,
+                     std::function<void(const ServiceReply &)> handler);
+    // The body of an answer as one JSON object; false when it was cut off at its cap or is
+    // anything else.
+    static bool readObjectBody(const ServiceReply &reply, QJsonObject *object);
+    // A whole answer with status 200 whose body is one JSON object.
+    static bool readAnswer(const ServiceReply &reply, QJsonObject *object);
     // A file under the storage root as one JSON object, read no further than one byte past
     // the cap; false when it cannot be opened, is larger or is anything else.
     bool readObjectFile(const QString &name, qint64 cap, QJsonObject *object) const;
     // The catalog URL as catalog.source and updates.json store it.
     QByteArray encodedCatalogUrl() const;
     void loadCatalogCache();
-    void onCatalogReply(QNetworkReply *reply);
+    void onCatalogReply(const ServiceReply &reply);
     void refreshStats();
-    void onStatsReply(QNetworkReply *reply);
+    void onStatsReply(const ServiceReply &reply);
     bool mergeStats(const QJsonObject &answer);
     // The compatibility keys of a detail document, merged into the slug's catalog entry;
     // true when one of them changed.
     bool mergeDetail(const QString &slug, const QJsonObject &detail);
-    void onDetailReply(QNetworkReply *reply, const QString &slug, const QByteArray &etagAtRequest);
+    void onDetailReply(const ServiceReply &reply, const QString &slug, const QByteArray &etagAtRequest);
 
     // --- Game-version status: private ---
 
     // --- Updates feed, news and unread state: private ---
     void loadUpdatesState();
-    void onUpdatesReply(QNetworkReply *reply);
+    void onUpdatesReply(const ServiceReply &reply);
     // Takes one updates answer (status 200, body parsed); false, with nothing changed, when
     // it is to be ignored.
     bool acceptUpdates(const QJsonObject &answer, const QByteArray &etag);
@@ -342,9 +357,9 @@ private:
     struct InstallOperation;
     using InstallOperationPtr = std::shared_ptr<InstallOperation>;
     void startInstall(const QString &slug, bool update);
-    void onManifestReply(QNetworkReply *reply, const InstallOperationPtr &operation);
+    void onManifestReply(const ServiceReply &reply, const InstallOperationPtr &operation);
     void startArchiveDownload(const InstallOperationPtr &operation);
-    void onArchiveReply(QNetworkReply *reply, const InstallOperationPtr &operation);
+    void onArchiveReply(const ServiceReply &reply, const InstallOperationPtr &operation);
     // Verified download to installed mod: staging, the change check and the apply.
     void installDownloadedArchive(const InstallOperationPtr &operation);
     // The downloaded archive and the staged files of the operation go.
@@ -426,15 +441,9 @@ private:
     // changes before the final layered change, and a failure leaves everything as it was.
     void tryCompatibilityPatch(const QString &slug, const QJsonObject &entry, const QList<FileRecord> &files,
                                bool update, const QString &archivePath, QString error);
-    using CompatibilityHandler = void (Mods::*)(QNetworkReply *, const CompatibilityOperationPtr &);
-    // Sends one request of the road as its running request with the idle limit; the handler
-    // runs once, when the request finishes, with the request already released.
-    QNetworkReply *sendCompatibilityRequest(const QUrl &url, int idleTimeout,
-                                            const CompatibilityOperationPtr &operation,
-                                            CompatibilityHandler handler);
-    void onCompatibilityReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
-    void onPatchManifestReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
-    void onPatchArchiveReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
+    void onCompatibilityReply(const ServiceReply &reply, const CompatibilityOperationPtr &operation);
+    void onPatchManifestReply(const ServiceReply &reply, const CompatibilityOperationPtr &operation);
+    void onPatchArchiveReply(const ServiceReply &reply, const CompatibilityOperationPtr &operation);
     // The only way the road ends: the download files and staging folders of the mod and of the
     // patch go whatever the outcome, and a journal left by a failed change invalidates the state.
     void finishCompatibilityPatch(const CompatibilityOperation &operation, bool success,
@@ -468,10 +477,11 @@ private:
     QString language = QStringLiteral("ru");
     QByteArray catalogEtag;
     QByteArray updatesEtag;
-    QPointer<QNetworkReply> catalogReply;
-    QPointer<QNetworkReply> updatesReply;
-    QPointer<QNetworkReply> statsReply;
-    QPointer<QNetworkReply> operationReply;
+    // The running requests (none while null); each handler clears its pointer first.
+    QPointer<ServiceRequest> catalogReply;
+    QPointer<ServiceRequest> updatesReply;
+    QPointer<ServiceRequest> statsReply;
+    QPointer<ServiceRequest> operationReply;
     bool catalogAvailable = false;
     bool hasCachedCatalog = false;
     bool updatesLoaded = false;

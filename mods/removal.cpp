@@ -8,12 +8,13 @@
 
 #include "core/errorout.h"
 #include "core/fileops.h"
+#include "mods/storelayout.h"
 
 #include <QHash>
 #include <QSet>
 
 namespace {
-using FileOps::kBackups;
+using StoreLayout::kBackups;
 const QString kRemove = QStringLiteral("remove");
 
 // A copy to restore from matches its digest only when both exist: a missing copy hashes to the
@@ -182,7 +183,7 @@ bool Mods::remove(const QString &slug, QString *error)
         return false;
     }
     // The backups go only once no journal can need them again.
-    FileOps::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
+    StoreLayout::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
     emit installedChanged();
     return true;
 }

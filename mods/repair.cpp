@@ -8,14 +8,15 @@
 
 #include "core/errorout.h"
 #include "core/fileops.h"
+#include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
 
 namespace {
-using FileOps::kBackups;
-const QString kObjects = QStringLiteral("objects");
+using StoreLayout::kBackups;
+using StoreLayout::kObjects;
 
 QSet<QString> objectNames(const QString &folder)
 {
@@ -128,7 +129,7 @@ bool Mods::removeAllForRepair(QString *error)
     }
 
     for (auto it = oldInstalled.constBegin(); it != oldInstalled.constEnd(); ++it)
-        FileOps::removeManagedTree(storageRoot, kBackups, modStorageName(it.key()));
+        StoreLayout::removeManagedTree(storageRoot, kBackups, modStorageName(it.key()));
     // The folders the mods made, and those that held only a path the game never had.
     QStringList folders = plan.createdDirs;
     for (auto it = plan.restores.constBegin(); it != plan.restores.constEnd(); ++it) {

@@ -7,6 +7,7 @@
 #include "core/digest.h"
 #include "core/fileops.h"
 #include "core/pathrules.h"
+#include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,7 @@ QHash<QString, QStringList> folderEntriesByFoldedName(const QString &folder)
 
 QString Mods::modStorageName(const QString &slug) const
 {
-    return QString::fromLatin1(Digest::hexOf(Digest::Sha256, slug.toUtf8()));
+    return StoreLayout::storageName(slug);
 }
 
 QString Mods::statePath(const QString &name) const
@@ -48,13 +49,14 @@ QString Mods::gamePath(const QString &path) const
 QString Mods::backupPath(const QString &slug, const QString &path) const
 {
     return QDir(storageRoot)
-        .filePath(QStringLiteral("backups/") + modStorageName(slug) + QLatin1Char('/') + path);
+        .filePath(StoreLayout::kBackups + QLatin1Char('/') + modStorageName(slug) + QLatin1Char('/') + path);
 }
 
 QString Mods::updateSnapshotPath(const QString &slug, const QString &path) const
 {
     return QDir(storageRoot)
-        .filePath(QStringLiteral("update-old/") + modStorageName(slug) + QLatin1Char('/') + path);
+        .filePath(StoreLayout::kUpdateOld + QLatin1Char('/') + modStorageName(slug) + QLatin1Char('/')
+                  + path);
 }
 
 QString Mods::objectPath(const QString &digest) const
@@ -62,7 +64,7 @@ QString Mods::objectPath(const QString &digest) const
     static const QRegularExpression digestPattern(QStringLiteral("^[0-9a-f]{64}$"));
     if (!digestPattern.match(digest).hasMatch())
         return QString();
-    return QDir(storageRoot).filePath(QStringLiteral("objects/") + digest);
+    return QDir(storageRoot).filePath(StoreLayout::kObjects + QLatin1Char('/') + digest);
 }
 
 bool Mods::safeRelativePath(const QString &path)
@@ -172,7 +174,7 @@ bool Mods::copyAtomically(const QString &source, const QString &target, QString 
 bool Mods::storeObject(const QString &source, const QString &digest, QString *error) const
 {
     const QString object = objectPath(digest);
-    const QString objectsFolder = QDir(storageRoot).filePath(QStringLiteral("objects"));
+    const QString objectsFolder = QDir(storageRoot).filePath(StoreLayout::kObjects);
     if (object.isEmpty() || QFileInfo(objectsFolder).isSymLink() || QFileInfo(object).isSymLink()
         || sha256File(source) != digest.toLatin1()) {
         setError(error, tr("Повреждён файл мода или резервная копия: %1").arg(source));

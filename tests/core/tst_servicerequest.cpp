@@ -160,9 +160,9 @@ void TestServiceRequest::capBoundary()
     if (whole) {
         QCOMPARE(reply.failure, ServiceReply::NoFailure);
         QVERIFY(reply.isOk());
+        QCOMPARE(reply.networkError, QNetworkReply::NoError);
         QCOMPARE(reply.body, body);
         QCOMPARE(reply.header("content-type"), QByteArray("text/plain"));
-        QVERIFY(reply.errorText.isEmpty());
     } else {
         QCOMPARE(reply.failure, ServiceReply::OverCap);
         QVERIFY(!reply.isOk());
@@ -220,7 +220,7 @@ void TestServiceRequest::silenceTimesOut()
         sent->setIdleTimeout(300);
         QVERIFY(run(sent, &outcome));
         QCOMPARE(outcome.reply.failure, ServiceReply::TimedOut);
-        QVERIFY(!outcome.reply.errorText.isEmpty());
+        QCOMPARE(outcome.reply.errorText, QStringLiteral("Operation canceled"));
         QVERIFY(outcome.reply.body.isEmpty());
         QCOMPARE(outcome.reply.status, path == QLatin1String("/held") ? 200 : 0);
         QVERIFY(released(sent));
@@ -311,6 +311,7 @@ void TestServiceRequest::errorStatusIsAnAnswer()
     QVERIFY(run(sent, &outcome));
     QCOMPARE(outcome.reply.failure, ServiceReply::NoFailure);
     QCOMPARE(outcome.reply.status, 404);
+    QCOMPARE(outcome.reply.networkError, QNetworkReply::ContentNotFoundError);
     QVERIFY(!outcome.reply.isOk());
     QCOMPARE(outcome.reply.body, QByteArray("no such mod"));
     QVERIFY2(outcome.reply.errorText.endsWith(QLatin1String("Not Found")),
@@ -353,7 +354,8 @@ void TestServiceRequest::brokenTransfers()
     QVERIFY(run(sent, &outcome));
     QCOMPARE(outcome.reply.failure, ServiceReply::TransferFailed);
     QCOMPARE(outcome.reply.status, kind == QLatin1String("cut") ? 200 : 0);
-    QVERIFY(!outcome.reply.errorText.isEmpty());
+    // The transfer's own reason, not the text of an answer without an error.
+    QVERIFY2(outcome.reply.errorText != QLatin1String("Unknown error"), qPrintable(outcome.reply.errorText));
     QVERIFY(released(tracked));
     QCOMPARE(outcome.count, 1);
 }

@@ -8,6 +8,7 @@
 
 #include "core/fileops.h"
 #include "mods/mods.h"
+#include "mods/storelayout.h"
 #include "tests/mods/journalfixture.h"
 #include "tests/support/zipfixture.h"
 
@@ -127,8 +128,8 @@ using Step = std::function<bool(Mods &mods, const QString &game, QString *error)
 inline bool discardStaging(Mods &mods, const QStringList &slugs, bool applied)
 {
     for (const QString &slug : slugs)
-        FileOps::removeManagedTree(mods.gamePath(QStringLiteral(".zel-mods")), QStringLiteral("staging"),
-                                   mods.modStorageName(slug));
+        StoreLayout::removeManagedTree(mods.gamePath(QStringLiteral(".zel-mods")), QStringLiteral("staging"),
+                                       mods.modStorageName(slug));
     return applied;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/fileops.h"
 #include "mods/mods.h"
+#include "mods/storelayout.h"
 #include "tests/mods/journalfixture.h"
 #include "tests/support/faultinjector.h"
 
@@ -67,8 +68,8 @@ bool install(Mods &mods)
     ModsTestPeer::setInstalledEntry(mods, kSlug, entryOf(QStringLiteral("1"), alphaV1()));
     if (!mods.saveState() || !mods.clearJournal())
         return false;
-    FileOps::removeManagedTree(mods.gamePath(QStringLiteral(".zel-mods")), QStringLiteral("staging"),
-                               mods.modStorageName(kSlug));
+    StoreLayout::removeManagedTree(mods.gamePath(QStringLiteral(".zel-mods")), QStringLiteral("staging"),
+                                   mods.modStorageName(kSlug));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "core/digest.h"
 #include "core/fileops.h"
 #include "mods/mods.h"
+#include "mods/storelayout.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/gamefolder.h"
 
@@ -212,7 +213,7 @@ void TestStorage::managedTree()
         QVERIFY(QFile::link(game.filePath(QStringLiteral("outside")), root + QStringLiteral("/backups")));
     }
 
-    QCOMPARE(FileOps::removeManagedTree(root, kind, name), result);
+    QCOMPARE(StoreLayout::removeManagedTree(root, kind, name), result);
     const QString target = root + QLatin1Char('/') + kind + QLatin1Char('/') + name;
     if (targetGone)
         QVERIFY(!QFileInfo(target).exists() && !QFileInfo(target).isSymLink());
