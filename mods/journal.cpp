@@ -47,6 +47,16 @@ bool Mods::writeJournalObject(const QJsonObject &journal)
     return true;
 }
 
+QJsonObject Mods::layeredJournal(const QJsonObject &oldMods, const QJsonObject &oldLayers,
+                                 const QJsonObject &oldPatches, const QJsonArray &paths)
+{
+    return QJsonObject {{QStringLiteral("operation"), QStringLiteral("layered")},
+                        {QStringLiteral("old_mods"), oldMods},
+                        {QStringLiteral("old_layers"), oldLayers},
+                        {QStringLiteral("old_patches"), oldPatches},
+                        {QStringLiteral("paths"), paths}};
+}
+
 bool Mods::writeJournal(const QString &operation, const QString &slug, const QList<FileRecord> &files,
                         QString *error)
 {
@@ -239,19 +249,16 @@ bool Mods::restoreLayeredJournal(const QJsonObject &journal, QString *error)
         return false;
     }
 
-    struct Target
-    {
-        QString path;
-        QString hash; // empty: no file was there before the change
-    };
-    QList<Target> targets;
+    // Each recorded pre-image (hash empty: no file was there before the change); what the
+    // interrupted run left at the path is not known.
+    QList<PathWrite> targets;
     targets.reserve(paths.size());
     // Every pre-image is checked before the first write, so a damaged store leaves the game
     // folder exactly as the interrupted run left it.
     for (const QJsonValue &value : paths) {
         const QJsonObject element = value.toObject();
-        const Target target {element.value(QLatin1String("path")).toString(),
-                             element.value(QLatin1String("hash")).toString()};
+        const PathWrite target {element.value(QLatin1String("path")).toString(),
+                                element.value(QLatin1String("hash")).toString(), QString()};
         if (!safeGameTarget(target.path, error)
             || (!target.hash.isEmpty()
                 && (objectPath(target.hash).isEmpty()
@@ -262,16 +269,8 @@ bool Mods::restoreLayeredJournal(const QJsonObject &journal, QString *error)
         targets.append(target);
     }
 
-    for (const Target &target : qAsConst(targets)) {
-        if (target.hash.isEmpty()) {
-            if (!FileOps::removeFile(gamePath(target.path))) {
-                setError(error, tr("Не удалось удалить файл %1").arg(target.path));
-                return false;
-            }
-        } else if (!copyAtomically(objectPath(target.hash), gamePath(target.path), error)) {
-            return false;
-        }
-    }
+    if (!writePathsFromObjects(targets, nullptr, error))
+        return false;
 
     installed = oldMods.toObject();
     layers = oldLayers.toObject();
@@ -281,6 +280,45 @@ bool Mods::restoreLayeredJournal(const QJsonObject &journal, QString *error)
     if (!saveState(error))
         return false;
     return clearJournal(error);
+}
+
+bool Mods::writePathsFromObjects(const QList<PathWrite> &writes, QStringList *createdFolders, QString *error,
+                                 bool wordEveryFailure)
+{
+    for (const PathWrite &write : writes) {
+        // A link or folder put on the way since the paths were checked must not carry the
+        // write elsewhere.
+        if (!safeGameTarget(write.path, error))
+            return false;
+        const QString target = gamePath(write.path);
+        if (write.hash.isEmpty()) {
+            if (!FileOps::removeFile(target)) {
+                if (wordEveryFailure)
+                    setError(error, tr("Не удалось удалить файл %1").arg(write.path));
+                return false;
+            }
+            continue;
+        }
+        // The file was found holding this very content just now: it is not rewritten.
+        if (write.hash == write.current)
+            continue;
+        if (createdFolders) {
+            for (int cut = write.path.indexOf(QLatin1Char('/')); cut > 0;
+                 cut = write.path.indexOf(QLatin1Char('/'), cut + 1)) {
+                const QString folder = write.path.left(cut);
+                if (!QFileInfo::exists(gamePath(folder)))
+                    createdFolders->append(folder);
+            }
+        }
+        if (!copyAtomically(objectPath(write.hash), target, error))
+            return false;
+        if (!fileHasDigest(target, write.hash)) {
+            if (wordEveryFailure)
+                setError(error, tr("Ошибка проверки файла %1").arg(write.path));
+            return false;
+        }
+    }
+    return true;
 }
 
 void Mods::removeCreatedDirs(const QStringList &folders) const

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class ObjectStoreChange;
+
 // The mod manager engine: one object for the whole program that knows the catalog of the
 // mod service, the updates feed and news, and the installed mods with their shared files
 // and compatibility patches; it talks to the mod service and changes the game folder.
@@ -87,6 +89,14 @@ public:
     static QByteArray sha256File(const QString &path);
     static bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr);
     bool storeObject(const QString &source, const QString &digest, QString *error = nullptr) const;
+    // storeObject for a change that notes what it stored, so that it can take it out again.
+    bool storeChangeObject(ObjectStoreChange &objects, const QString &source, const QString &digest,
+                           QString *error) const;
+    // The pre-image of a game path, what an undo must put back: *current receives the digest of
+    // what lies there now (empty: nothing), that content is stored as an object of the change,
+    // and the path with the digest is appended to the journal's paths.
+    bool recordPreImage(ObjectStoreChange &objects, QJsonArray &journalPaths, const QString &path,
+                        QString *current, QString *error) const;
 
     // --- Mod service client and catalog cache (catalogclient.cpp) ---
     // The mod service's own catalog, used when neither the environment nor launcher.ini
@@ -340,6 +350,27 @@ private:
 
     // --- Journal and recovery: private ---
     bool journalExists() const;
+    // One game path and the content it is to get: the object of hash, or no file when hash is
+    // empty. current is the digest of what lies there now, where known: a path that already
+    // holds its version is not rewritten.
+    struct PathWrite
+    {
+        QString path;
+        QString hash;
+        QString current;
+    };
+    // The one step that puts game files in place from the object store, for the layered
+    // change, the repair removal and the undo of a layered journal: each path in order passes
+    // the path check again, then is deleted, or copied from its object and verified. Stops at
+    // the first failure. The folders the copies create are appended to createdFolders when
+    // given. A failed path check or copy always leaves its message; a failed delete or a copy
+    // that does not verify leaves one only with wordEveryFailure.
+    bool writePathsFromObjects(const QList<PathWrite> &writes, QStringList *createdFolders, QString *error,
+                               bool wordEveryFailure = true);
+    // The journal of a change of several game paths (layered change, repair removal): the three
+    // maps as they were and every path with the digest of its pre-image.
+    static QJsonObject layeredJournal(const QJsonObject &oldMods, const QJsonObject &oldLayers,
+                                      const QJsonObject &oldPatches, const QJsonArray &paths);
     // Commits a whole journal object (every kind) and makes its directory entry durable;
     // false, with no message, when it could not be written. The callers word the failure.
     bool writeJournalObject(const QJsonObject &journal);
@@ -390,11 +421,6 @@ private:
     // current content stored as an object for the undo.
     bool planRepairPath(RepairPlan &plan, const QString &slug, const FileRecord &record,
                         QString *error) const;
-    bool storeRepairObject(RepairPlan &plan, const QString &source, const QString &digest,
-                           QString *error) const;
-    bool restoreRepairPaths(const RepairPlan &plan, QString *error);
-    // Removes the objects the plan stored, once no journal can need them.
-    void discardRepairObjects(const RepairPlan &plan) const;
 
     // --- Three-way line merge step (mergestep.cpp): private ---
     // The merge step of the layered change, for a layered path whose owners (two or more)
@@ -419,13 +445,10 @@ private:
     bool resolveWithPatch(LayeredChange &change, const QString &key, const QString &layerPath,
                           const QJsonObject &resolve, bool fromNewPatch, QString *effectiveHash,
                           QString *error);
-    bool writeLayeredGameFiles(LayeredChange &change, QString *error);
     // Verifies that the object of a digest holds it; each object is hashed once per change.
     bool layeredObjectHolds(LayeredChange &change, const QString &digest) const;
     bool storeLayeredObject(LayeredChange &change, const QString &source, const QString &digest,
                             QString *error) const;
-    // Removes the objects this change added, once no journal can need them.
-    void discardLayeredObjects(const LayeredChange &change) const;
     // Drops every stored compatibility patch whose required mods or archive versions are no
     // longer installed.
     void dropStalePatches();

@@ -7,6 +7,7 @@
 #include "core/digest.h"
 #include "core/fileops.h"
 #include "core/pathrules.h"
+#include "mods/objectstorechange.h"
 #include "mods/storelayout.h"
 
 #include <QDir>
@@ -193,5 +194,32 @@ bool Mods::storeObject(const QString &source, const QString &digest, QString *er
         setError(error, tr("Ошибка проверки сохранённого файла мода: %1").arg(source));
         return false;
     }
+    return true;
+}
+
+bool Mods::storeChangeObject(ObjectStoreChange &objects, const QString &source, const QString &digest,
+                             QString *error) const
+{
+    if (!storeObject(source, digest, error))
+        return false;
+    objects.noteStored(digest);
+    return true;
+}
+
+bool Mods::recordPreImage(ObjectStoreChange &objects, QJsonArray &journalPaths, const QString &path,
+                          QString *current, QString *error) const
+{
+    const QString target = gamePath(path);
+    current->clear();
+    if (QFileInfo::exists(target)) {
+        *current = QString::fromLatin1(sha256File(target));
+        if (current->isEmpty()) {
+            setError(error, tr("Не удалось прочитать %1").arg(path));
+            return false;
+        }
+        if (!storeChangeObject(objects, target, *current, error))
+            return false;
+    }
+    journalPaths.append(QJsonObject {{QStringLiteral("path"), path}, {QStringLiteral("hash"), *current}});
     return true;
 }
