@@ -23,13 +23,6 @@ using StoreLayout::kBackups;
 using StoreLayout::kJournalFile;
 using StoreLayout::kStaging;
 using StoreLayout::kUpdateOld;
-
-// A file matches a stored digest only when both exist: an unreadable file hashes to the
-// empty text, which must not pass for an empty digest.
-bool fileHasDigest(const QString &path, const QString &digest)
-{
-    return !digest.isEmpty() && Mods::sha256File(path) == digest.toLatin1();
-}
 } // namespace
 
 bool Mods::journalExists() const

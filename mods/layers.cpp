@@ -7,6 +7,7 @@
 
 #include "mods/mods.h"
 
+#include "core/digest.h"
 #include "core/errorout.h"
 #include "core/fileops.h"
 #include "mods/objectstorechange.h"
@@ -39,7 +40,7 @@ QString presentDigest(const QString &absolute)
     const QFileInfo info(absolute);
     if (!info.exists() && !info.isSymLink())
         return QString();
-    const QByteArray digest = Mods::sha256File(absolute);
+    const QByteArray digest = Digest::hexOfFile(Digest::Sha256, absolute);
     return digest.isEmpty() ? QStringLiteral("?") : QString::fromLatin1(digest);
 }
 
@@ -83,7 +84,7 @@ bool resolveFits(const QJsonObject &resolve, const QString &base, const QStringL
 }
 
 // The installed entry of a mod that went through the layered change.
-QJsonObject layeredInstalledEntry(const QJsonObject &entry, const QList<Mods::FileRecord> &files)
+QJsonObject layeredInstalledEntry(const QJsonObject &entry, const QJsonArray &files)
 {
     QJsonObject result;
     for (const char *key :
@@ -100,7 +101,7 @@ QJsonObject layeredInstalledEntry(const QJsonObject &entry, const QList<Mods::Fi
     // look local (its name and removal would then follow the local rules).
     if (entry.value(QLatin1String("source")).toString() == QLatin1String("local"))
         result.insert(QLatin1String("source"), QStringLiteral("local"));
-    result.insert(QLatin1String("files"), Mods::filesToJson(files));
+    result.insert(QLatin1String("files"), files);
     return result;
 }
 } // namespace
@@ -221,7 +222,7 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
     if (operation == kRemove)
         installed.remove(slug);
     else
-        setInstalledEntry(slug, layeredInstalledEntry(entry, change.files));
+        setInstalledEntry(slug, layeredInstalledEntry(entry, filesToJson(change.files)));
     layers = change.newLayers;
     if (!patch.isEmpty())
         patches.insert(change.patchSlug, patch);

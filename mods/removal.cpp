@@ -16,18 +16,11 @@
 namespace {
 using StoreLayout::kBackups;
 const QString kRemove = QStringLiteral("remove");
-
-// A copy to restore from matches its digest only when both exist: a missing copy hashes to the
-// empty text, which must not pass for the empty digest of a damaged record. The restore demands
-// a real match, so such a removal would fail after its journal and again at every start.
-bool fileHasDigest(const QString &path, const QString &digest)
-{
-    return !digest.isEmpty() && Mods::sha256File(path) == digest.toLatin1();
-}
+} // namespace
 
 // What the checks of one mod's layered files read more than once: the objects already found
 // whole (owners share versions and layers share bases), and each owner's versions.
-class LayerCheck
+class Mods::LayerCheck
 {
 public:
     explicit LayerCheck(const Mods &mods)
@@ -67,6 +60,7 @@ private:
     QHash<QString, QHash<QString, QString>> m_versions; // owner -> case-folded path -> hash
 };
 
+namespace {
 // Whether the case-folded record path is one of the given paths, lies inside one of them, or
 // is a folder above one. above holds every part of a given path in front of one of its '/'.
 bool overlaps(const QString &record, const QSet<QString> &given, const QSet<QString> &above)

@@ -133,6 +133,11 @@ QByteArray Mods::sha256File(const QString &path)
     return Digest::hexOfFile(Digest::Sha256, path);
 }
 
+bool Mods::fileHasDigest(const QString &path, const QString &digest)
+{
+    return !digest.isEmpty() && sha256File(path) == digest.toLatin1();
+}
+
 bool Mods::copyAtomically(const QString &source, const QString &target, QString *error)
 {
     QFile input(source);

@@ -11,6 +11,7 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/httptestserver.h"
 #include "tests/support/zipfixture.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,13 +21,6 @@
 #include <QSignalSpy>
 
 #include <memory>
-
-// Tells when every request of the engine has been handled: each handler releases its reply.
-class ModsTestPeer
-{
-public:
-    static int liveReplies(Mods &mods) { return mods.networkManager.findChildren<QNetworkReply *>().size(); }
-};
 
 namespace RoadFixture {
 
