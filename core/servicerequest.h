@@ -16,6 +16,9 @@
 class QNetworkAccessManager;
 class QTimer;
 
+// The one request class every road of the launcher sends to a service with (ServiceRequest),
+// and how a request ended (ServiceReply).
+
 // How one service request ended: the answer, or why there is none.
 struct ServiceReply
 {

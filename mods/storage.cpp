@@ -1,5 +1,6 @@
-// Storage layout of the engine under ".zel-mods", the safe target and letter-case rules for
-// game paths, the verified copy, the file digest and the content-addressed object store.
+// Paths into the storage root (its names come from storelayout.h) and the game folder, the
+// safe target and letter-case rules for game paths, the verified copy, the file digest and
+// the content-addressed object store with the bookkeeping of a change that stores into it.
 
 #include "mods/mods.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pathrules.h"
+
 #include <QString>
 
 // What the mod store under ".zel-mods" in the game folder holds, and the only place its names
@@ -9,7 +11,7 @@ namespace StoreLayout {
 
 // The storage root in the game folder. The game updater keeps a "downloads" folder of its own
 // in it, which the engine never uses or removes.
-inline const QString kRoot = QStringLiteral(".zel-mods");
+inline const QString kRoot = kStorageRootName;
 
 // Files at the storage root.
 inline const QString kStateFile = QStringLiteral("state.json");
