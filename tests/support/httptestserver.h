@@ -24,6 +24,7 @@ struct HttpTestRequest
     QByteArray path; // the part before "?", still percent-encoded
     QUrlQuery query;
     QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body; // as long as Content-Length says
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
 };
 
