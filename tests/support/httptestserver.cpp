@@ -88,9 +88,9 @@ HttpTestServer::~HttpTestServer()
     dropConnections();
 }
 
-bool HttpTestServer::listen()
+bool HttpTestServer::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return m_server.listen(QHostAddress::LocalHost, port);
 }
 
 quint16 HttpTestServer::port() const
