@@ -274,8 +274,8 @@ void TestLanguages::specialValues_data()
     QTest::newRow("NoLanguage, LibreTranslate") << W::LibreTranslate << W::NoLanguage << false;
     QTest::newRow("Auto, Bing") << W::Bing << W::Auto << true;
     QTest::newRow("Auto, engine outside") << W::Engine(5) << W::Auto << false;
-    QTest::newRow("English, engine outside") << W::Engine(-1) << W::English << false;
-    QTest::newRow("language outside") << W::Yandex << W::Language(200) << false;
+    QTest::newRow("English, engine outside") << W::Engine(6) << W::English << false;
+    QTest::newRow("language outside") << W::Yandex << W::Language(127) << false;
 }
 
 void TestLanguages::specialValues()
