@@ -21,107 +21,44 @@ const QString kLauncherSettingsFile = QStringLiteral("launcher.ini");
 const QString kServerPriorityKey = QStringLiteral("ServerPriority");
 const QString kTestModeKey = QStringLiteral("MOD_BETTATESTMODE");
 
-const char kDialogStyleSheet[] = R"(
-QDialog#settingsWindow {
-    background-color: #14242d;
-    color: #edf8f7;
+QString dialogStyleSheet()
+{
+    using namespace MarineUi;
+    StyleSheet sheet(QStringLiteral("QDialog#settingsWindow"));
+    sheet.scopeRule({{"background-color", Palette::background}, {"color", Palette::text}})
+        .rule({"QWidget#settingsContent", "QScrollArea#settingsScroll"},
+              {{"background", "transparent"}, {"border", "0"}})
+        .rule("QLabel", {{"background", "transparent"}, {"color", Palette::labelText}})
+        .rule("QLabel#settingsTitle", {{"color", Palette::accentLight}, {"font", "bold 21pt \"Georgia\""}})
+        .rule("QLabel#settingsIntro", {{"color", Palette::mutedText}, {"font-size", "10pt"}})
+        .rule("QLabel#settingsSectionTitle",
+              {{"color", Palette::accentLight}, {"font", "bold 14pt \"Georgia\""}})
+        .rule("QLabel#settingsFieldLabel", {{"color", Palette::fieldLabelText}, {"font-size", "10pt"}})
+        .rule("QFrame#settingsCard", cardLook())
+        .rule({"QComboBox", "QSpinBox"},
+              {{"background-color", Palette::field},
+               {"border", solidBorder(Palette::fieldBorder)},
+               {"border-radius", "5px"},
+               {"color", Palette::fieldText},
+               {"padding", "6px 10px"},
+               {"selection-background-color", Palette::selection},
+               {"font-size", "10pt"}})
+        .rule({"QComboBox:focus", "QSpinBox:focus"}, {{"border-color", Palette::accentLight}})
+        .rule("QComboBox::drop-down", {{"border", "0"}, {"width", "25px"}})
+        .rule("QComboBox QAbstractItemView",
+              {{"background-color", Palette::popup},
+               {"color", Palette::fieldText},
+               {"selection-background-color", Palette::selection},
+               {"border", solidBorder(Palette::buttonBorder)}})
+        .pushButtonRules(QStringLiteral("8px 16px"), {"font-weight", "bold"}, StyleSheet::RestAndHover)
+        .rule("QPushButton#saveButton",
+              {{"background-color", Palette::primaryButton},
+               {"color", Palette::white},
+               {"border-color", Palette::primaryButtonBorder}})
+        .rule("QPushButton#saveButton:hover", {{"background-color", Palette::primaryButtonHover}})
+        .scrollBarRules(Qt::Vertical);
+    return sheet.toString();
 }
-QDialog#settingsWindow QWidget#settingsContent,
-QDialog#settingsWindow QScrollArea#settingsScroll {
-    background: transparent;
-    border: 0;
-}
-QDialog#settingsWindow QLabel {
-    background: transparent;
-    color: #e7f4f3;
-}
-QDialog#settingsWindow QLabel#settingsTitle {
-    color: #a9eae6;
-    font: bold 21pt "Georgia";
-}
-QDialog#settingsWindow QLabel#settingsIntro {
-    color: #b4d0d1;
-    font-size: 10pt;
-}
-QDialog#settingsWindow QLabel#settingsSectionTitle {
-    color: #a9eae6;
-    font: bold 14pt "Georgia";
-}
-QDialog#settingsWindow QLabel#settingsFieldLabel {
-    color: #d7e8e8;
-    font-size: 10pt;
-}
-QDialog#settingsWindow QFrame#settingsCard {
-    background-color: #1b323d;
-    border: 1px solid #567982;
-    border-radius: 5px;
-}
-QDialog#settingsWindow QComboBox,
-QDialog#settingsWindow QSpinBox {
-    background-color: #162c36;
-    border: 1px solid #5b8189;
-    border-radius: 5px;
-    color: #eaf8f6;
-    padding: 6px 10px;
-    selection-background-color: #357986;
-    font-size: 10pt;
-}
-QDialog#settingsWindow QComboBox:focus,
-QDialog#settingsWindow QSpinBox:focus {
-    border-color: #a9eae6;
-}
-QDialog#settingsWindow QComboBox::drop-down {
-    border: 0;
-    width: 25px;
-}
-QDialog#settingsWindow QComboBox QAbstractItemView {
-    background-color: #203a44;
-    color: #eaf8f6;
-    selection-background-color: #357986;
-    border: 1px solid #6c9ba1;
-}
-QDialog#settingsWindow QPushButton {
-    background-color: #25434e;
-    border: 1px solid #6c9ba1;
-    border-radius: 5px;
-    color: #effaf8;
-    padding: 8px 16px;
-    font-weight: bold;
-}
-QDialog#settingsWindow QPushButton:hover {
-    background-color: #35616c;
-    border-color: #a9eae6;
-}
-QDialog#settingsWindow QPushButton#saveButton {
-    background-color: #287a82;
-    color: #ffffff;
-    border-color: #92dfdc;
-}
-QDialog#settingsWindow QPushButton#saveButton:hover {
-    background-color: #36969a;
-}
-QDialog#settingsWindow QScrollBar:vertical {
-    background: #1b323d;
-    width: 11px;
-    border: 0;
-}
-QDialog#settingsWindow QScrollBar::handle:vertical {
-    background: #528d98;
-    min-height: 28px;
-    border-radius: 5px;
-}
-QDialog#settingsWindow QScrollBar::handle:vertical:hover {
-    background: #8edbd9;
-}
-QDialog#settingsWindow QScrollBar::add-line:vertical,
-QDialog#settingsWindow QScrollBar::sub-line:vertical {
-    height: 0;
-}
-QDialog#settingsWindow QScrollBar::add-page:vertical,
-QDialog#settingsWindow QScrollBar::sub-page:vertical {
-    background: none;
-}
-)";
 
 // An integer setting of engine.ini; a missing key or a non-number reads as 0.
 int readEngineInt(const QString &file, const QString &key)
@@ -319,7 +256,7 @@ Options::Options()
     dialogLayout->addLayout(buttonRow);
     dialog->setLayout(dialogLayout);
 
-    dialog->setStyleSheet(QString::fromLatin1(kDialogStyleSheet));
+    dialog->setStyleSheet(dialogStyleSheet());
 
     setFieldTexts();
     connect(reinstallPatchesButton, &QPushButton::clicked, this, &Options::patchReinstallRequested);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -13,61 +14,28 @@ namespace MarineUi {
 
 namespace {
 
-const char messageBoxStyleSheet[] = R"(
-QMessageBox#marineMessageBox {
-    background-color: #14242d;
-    color: #edf8f7;
+QString messageBoxStyleSheet()
+{
+    StyleSheet sheet(QStringLiteral("QMessageBox#marineMessageBox"));
+    sheet.scopeRule({{"background-color", Palette::background}, {"color", Palette::text}})
+        .rule("QLabel",
+              {{"background", "transparent"}, {"color", Palette::text}, {"font", "10pt \"Segoe UI\""}})
+        .rule("QLabel#qt_msgbox_label",
+              {{"min-width", "420px"}, {"max-width", "420px"}, {"qproperty-wordWrap", "true"}})
+        .rule("QPushButton",
+              {{"background-color", Palette::messageButton},
+               {"border", solidBorder(Palette::messageButtonBorder)},
+               {"border-radius", "5px"},
+               {"color", Palette::text},
+               {"padding", "7px 16px"},
+               {"min-width", "64px"},
+               {"font-weight", "bold"}})
+        .rule("QPushButton:hover",
+              {{"background-color", Palette::messageButtonHover},
+               {"border-color", Palette::messageButtonHighlight}})
+        .rule("QPushButton:focus", {{"border", solidBorder(Palette::messageButtonHighlight, 2)}});
+    return sheet.toString();
 }
-QMessageBox#marineMessageBox QLabel {
-    background: transparent;
-    color: #edf8f7;
-    font: 10pt "Segoe UI";
-}
-QMessageBox#marineMessageBox QLabel#qt_msgbox_label {
-    min-width: 420px;
-    max-width: 420px;
-    qproperty-wordWrap: true;
-}
-QMessageBox#marineMessageBox QPushButton {
-    background-color: #25424d;
-    border: 1px solid #5a9197;
-    border-radius: 5px;
-    color: #edf8f7;
-    padding: 7px 16px;
-    min-width: 64px;
-    font-weight: bold;
-}
-QMessageBox#marineMessageBox QPushButton:hover {
-    background-color: #38616d;
-    border-color: #8ee1dd;
-}
-QMessageBox#marineMessageBox QPushButton:focus {
-    border: 2px solid #8ee1dd;
-}
-)";
-
-const char buttonStyleSheet[] = R"(
-QPushButton {
-    background-color: #25434e;
-    border: 1px solid #6c9ba1;
-    border-radius: 5px;
-    color: #effaf8;
-    padding: 8px 14px;
-    font: bold 10pt "Segoe UI";
-}
-QPushButton:hover {
-    background-color: #35616c;
-    border-color: #a9eae6;
-}
-QPushButton:pressed {
-    background-color: #1d535d;
-}
-QPushButton:disabled {
-    background-color: #23353d;
-    color: #91a8ab;
-    border-color: #4b666c;
-}
-)";
 
 QPen solidPen(QRgb color, qreal width, Qt::PenCapStyle cap)
 {
@@ -93,7 +61,7 @@ int message(QWidget *parent, const QString &title, const QString &text, QMessage
     if (defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(defaultButton);
     box->setMinimumWidth(500);
-    box->setStyleSheet(QLatin1String(messageBoxStyleSheet));
+    box->setStyleSheet(messageBoxStyleSheet());
     return ScriptedMessages::run(box);
 }
 
@@ -105,9 +73,132 @@ int plainMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, 
     return ScriptedMessages::run(box);
 }
 
+QString cssColor(QRgb color)
+{
+    return QColor(color).name();
+}
+
+QString solidBorder(QRgb color, int width)
+{
+    return QStringLiteral("%1px solid %2").arg(width).arg(cssColor(color));
+}
+
+Declaration::Declaration(const char *property, const char *value)
+    : property(QLatin1String(property))
+    , value(QString::fromUtf8(value))
+{
+}
+
+Declaration::Declaration(const char *property, const QString &value)
+    : property(QLatin1String(property))
+    , value(value)
+{
+}
+
+Declaration::Declaration(const char *property, QRgb color)
+    : property(QLatin1String(property))
+    , value(cssColor(color))
+{
+}
+
+StyleSheet::StyleSheet(const QString &scope)
+    : m_scope(scope)
+{
+}
+
+StyleSheet &StyleSheet::scopeRule(const Declarations &declarations)
+{
+    return rule(QStringList {QString()}, declarations);
+}
+
+StyleSheet &StyleSheet::rule(const QString &selector, const Declarations &declarations)
+{
+    return rule(QStringList {selector}, declarations);
+}
+
+StyleSheet &StyleSheet::rule(const QStringList &selectors, const Declarations &declarations)
+{
+    QStringList written;
+    for (const QString &selector : selectors)
+        written.append(scoped(selector));
+    m_text += written.join(QLatin1String(",\n")) + QLatin1String(" {\n");
+    for (const Declaration &declaration : declarations)
+        m_text += QStringLiteral("    %1: %2;\n").arg(declaration.property, declaration.value);
+    m_text += QLatin1String("}\n");
+    return *this;
+}
+
+QString StyleSheet::scoped(const QString &selector) const
+{
+    if (m_scope.isEmpty())
+        return selector;
+    if (selector.isEmpty())
+        return m_scope;
+    return m_scope + QLatin1Char(' ') + selector;
+}
+
+StyleSheet &StyleSheet::pushButtonRules(const QString &padding, const Declaration &font, ButtonStates states)
+{
+    rule("QPushButton",
+         {{"background-color", Palette::button},
+          {"border", solidBorder(Palette::buttonBorder)},
+          {"border-radius", "5px"},
+          {"color", Palette::buttonText},
+          {"padding", padding},
+          font});
+    rule("QPushButton:hover",
+         {{"background-color", Palette::buttonHover}, {"border-color", Palette::accentLight}});
+    if (states == AllStates) {
+        rule("QPushButton:pressed", {{"background-color", Palette::buttonPressed}});
+        rule("QPushButton:disabled",
+             {{"background-color", Palette::buttonDisabled},
+              {"color", Palette::buttonDisabledText},
+              {"border-color", Palette::buttonDisabledBorder}});
+    }
+    return *this;
+}
+
+StyleSheet &StyleSheet::scrollBarRules(Qt::Orientation orientation)
+{
+    const bool vertical = orientation == Qt::Vertical;
+    const QString bar =
+        vertical ? QStringLiteral("QScrollBar%1:vertical") : QStringLiteral("QScrollBar%1:horizontal");
+    const char *thickness = vertical ? "width" : "height";
+    const char *length = vertical ? "height" : "width";
+    const char *minimumLength = vertical ? "min-height" : "min-width";
+    rule(bar.arg(QString()), {{"background", Palette::panel}, {thickness, "11px"}, {"border", "0"}});
+    rule(bar.arg(QLatin1String("::handle")),
+         {{"background", Palette::scrollHandle}, {minimumLength, "28px"}, {"border-radius", "5px"}});
+    rule(bar.arg(QLatin1String("::handle")) + QLatin1String(":hover"),
+         {{"background", Palette::scrollHandleHover}});
+    rule(QStringList {bar.arg(QLatin1String("::add-line")), bar.arg(QLatin1String("::sub-line"))},
+         {{length, "0"}});
+    rule(QStringList {bar.arg(QLatin1String("::add-page")), bar.arg(QLatin1String("::sub-page"))},
+         {{"background", "none"}});
+    return *this;
+}
+
+Declarations cardLook()
+{
+    return {{"background-color", Palette::panel},
+            {"border", solidBorder(Palette::panelBorder)},
+            {"border-radius", "5px"}};
+}
+
+void styleLabel(QLabel *label, QRgb color, const QString &extra)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::All, QPalette::WindowText, QColor(color));
+    label->setPalette(palette);
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background: transparent; color: %1; %2 }").arg(cssColor(color), extra));
+}
+
 void styleButton(QPushButton *button)
 {
-    button->setStyleSheet(QLatin1String(buttonStyleSheet));
+    button->setStyleSheet(StyleSheet()
+                              .pushButtonRules(QStringLiteral("8px 14px"), {"font", "bold 10pt \"Segoe UI\""})
+                              .toString());
 }
 
 QPixmap noticeIcon()
@@ -118,11 +209,11 @@ QPixmap noticeIcon()
     painter.setRenderHint(QPainter::Antialiasing);
 
     painter.setPen(solidPen(Palette::accent, 2.0, Qt::SquareCap));
-    painter.setBrush(QColor(0x153541));
+    painter.setBrush(QColor(Palette::noticeDisc));
     painter.drawEllipse(QRectF(3, 3, 42, 42));
 
     // The round cap turns the single point into the mark's dot.
-    painter.setPen(solidPen(0xeffbfa, 3.0, Qt::RoundCap));
+    painter.setPen(solidPen(Palette::noticeMark, 3.0, Qt::RoundCap));
     painter.drawLine(QPointF(24, 14), QPointF(24, 27));
     painter.drawPoint(QPointF(24, 34));
     return pixmap;
@@ -140,10 +231,10 @@ QPixmap languageIcon(bool english, const QSize &size)
     painter.scale(size.width() / 64.0, size.height() / 64.0);
 
     painter.setPen(solidPen(Palette::accent, 2, Qt::SquareCap));
-    painter.setBrush(QColor(0x102832));
+    painter.setBrush(QColor(Palette::badgeDisc));
     painter.drawEllipse(QRectF(3, 3, 58, 58));
 
-    painter.setPen(solidPen(0x375c66, 1, Qt::SquareCap));
+    painter.setPen(solidPen(Palette::badgeRing, 1, Qt::SquareCap));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(QRectF(7, 7, 50, 50));
 
@@ -177,7 +268,7 @@ QPixmap languageIcon(bool english, const QSize &size)
     // The rim covers the unsmoothed edge of the clip.
     painter.setClipping(false);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(solidPen(0xc6efeb, 1.5, Qt::SquareCap));
+    painter.setPen(solidPen(Palette::badgeRim, 1.5, Qt::SquareCap));
     painter.drawEllipse(flag);
     return pixmap;
 }

@@ -6,10 +6,12 @@
 #include <QQueue>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -17,13 +19,113 @@ class QWidget;
 // carries its own style sheet, so nothing outside the launcher's own widgets is restyled.
 namespace MarineUi {
 
-// The palette every window's style sheets are written in.
+// Every colour of the look, named for what it paints. Style sheets and painted icons take
+// their colours from here only, so a shade is written once.
 namespace Palette {
+// Surfaces, from the window up.
 constexpr QRgb background = 0x14242d;
+constexpr QRgb field = 0x162c36; // editable and read-only text fields
+constexpr QRgb panel = 0x1b323d; // cards and side panels; the track of a scroll bar
+constexpr QRgb popup = 0x203a44; // an open drop-down list
+constexpr QRgb panelBorder = 0x567982;
+constexpr QRgb fieldBorder = 0x5b8189;
+
+// Texts.
+constexpr QRgb text = 0xedf8f7;
+constexpr QRgb labelText = 0xe7f4f3;
+constexpr QRgb fieldText = 0xeaf8f6;
+constexpr QRgb fieldLabelText = 0xd7e8e8;
+constexpr QRgb mutedText = 0xb4d0d1; // introductions, status lines
+constexpr QRgb white = 0xffffff;
+
+// Accents: headings, and the border of a focused or hovered control.
 constexpr QRgb accent = 0x6bc7cb;
 constexpr QRgb accentLight = 0xa9eae6;
-constexpr QRgb text = 0xedf8f7;
+constexpr QRgb selection = 0x357986;
+
+// Push buttons.
+constexpr QRgb button = 0x25434e;
+constexpr QRgb buttonBorder = 0x6c9ba1;
+constexpr QRgb buttonText = 0xeffaf8;
+constexpr QRgb buttonHover = 0x35616c;
+constexpr QRgb buttonPressed = 0x1d535d;
+constexpr QRgb buttonDisabled = 0x23353d;
+constexpr QRgb buttonDisabledText = 0x91a8ab;
+constexpr QRgb buttonDisabledBorder = 0x4b666c;
+// The button that carries a dialog's main action.
+constexpr QRgb primaryButton = 0x287a82;
+constexpr QRgb primaryButtonBorder = 0x92dfdc;
+constexpr QRgb primaryButtonHover = 0x36969a;
+// The buttons of a message box, a shade apart from the windows' own.
+constexpr QRgb messageButton = 0x25424d;
+constexpr QRgb messageButtonBorder = 0x5a9197;
+constexpr QRgb messageButtonHover = 0x38616d;
+constexpr QRgb messageButtonHighlight = 0x8ee1dd;
+
+// Scroll bars.
+constexpr QRgb scrollHandle = 0x528d98;
+constexpr QRgb scrollHandleHover = 0x8edbd9;
+
+// Painted icons.
+constexpr QRgb badgeDisc = 0x102832;
+constexpr QRgb badgeRing = 0x375c66;
+constexpr QRgb badgeRim = 0xc6efeb;
+constexpr QRgb noticeDisc = 0x153541;
+constexpr QRgb noticeMark = 0xeffbfa;
 } // namespace Palette
+
+// "#rrggbb", the way a style sheet writes a colour.
+QString cssColor(QRgb color);
+// "1px solid #rrggbb".
+QString solidBorder(QRgb color, int width = 1);
+
+// One declaration of a style-sheet rule: "property: value".
+struct Declaration
+{
+    Declaration(const char *property, const char *value);
+    Declaration(const char *property, const QString &value);
+    Declaration(const char *property, QRgb color);
+
+    QString property;
+    QString value;
+};
+using Declarations = QVector<Declaration>;
+
+// A style sheet written rule by rule. With a scope ("QDialog#settingsWindow"), every selector
+// is written inside it, so the sheet restyles only the widgets of its own window.
+class StyleSheet
+{
+public:
+    explicit StyleSheet(const QString &scope = QString());
+
+    // A rule for the scope's own widget.
+    StyleSheet &scopeRule(const Declarations &declarations);
+    StyleSheet &rule(const QString &selector, const Declarations &declarations);
+    // One rule for several selectors.
+    StyleSheet &rule(const QStringList &selectors, const Declarations &declarations);
+
+    // The launcher's push button at rest and under the mouse, sized by `padding` and `font`;
+    // with AllStates also pressed and disabled.
+    enum ButtonStates { RestAndHover, AllStates };
+    StyleSheet &pushButtonRules(const QString &padding, const Declaration &font,
+                                ButtonStates states = AllStates);
+    // The slim scroll bar: track, handle (lighter under the mouse), no arrow buttons.
+    StyleSheet &scrollBarRules(Qt::Orientation orientation);
+
+    QString toString() const { return m_text; }
+
+private:
+    QString scoped(const QString &selector) const;
+
+    QString m_scope;
+    QString m_text;
+};
+
+// A card or panel on the window's background.
+Declarations cardLook();
+// A label on any surface: its own text colour (palette and sheet alike, so text drawn
+// without the sheet matches) and `extra` declarations ("font-size: 10pt;").
+void styleLabel(QLabel *label, QRgb color, const QString &extra = QString());
 
 // Shows the styled modal box and returns the standard button that closed it. A question
 // passes Yes | No with No as default and treats only Yes as consent: a box closed any other

@@ -124,9 +124,9 @@ FakeUpdateService::FakeUpdateService(QObject *parent)
         [this](const HttpTestRequest &request, HttpTestReply *reply) { return answer(request, reply); });
 }
 
-bool FakeUpdateService::listen()
+bool FakeUpdateService::listen(quint16 port)
 {
-    return m_server.listen();
+    return m_server.listen(port);
 }
 
 QUrl FakeUpdateService::baseUrl() const

@@ -78,7 +78,8 @@ public:
 
     explicit FakeUpdateService(QObject *parent = nullptr);
 
-    bool listen();
+    // On 127.0.0.1 only; port 0 takes a free port.
+    bool listen(quint16 port = 0);
     // http://127.0.0.1:<port>, the base to hand to the updater.
     QUrl baseUrl() const;
     HttpTestServer &server() { return m_server; }

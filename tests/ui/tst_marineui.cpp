@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using MarineUi::ScriptedMessages;
@@ -65,6 +66,13 @@ private slots:
     void languageIcon();
     void languageIconOutline_data();
     void languageIconOutline();
+    void cssColor_data();
+    void cssColor();
+    void styleSheetText();
+    void styleSheetScope();
+    void scrollBarRules_data();
+    void scrollBarRules();
+    void styleLabel();
 };
 
 void TestMarineUi::answers_data()
@@ -473,6 +481,155 @@ void TestMarineUi::languageIconOutline()
         }
     }
     QVERIFY(MarineUi::languageIcon(english, QSize(0, 0)).isNull());
+}
+
+void TestMarineUi::cssColor_data()
+{
+    QTest::addColumn<QRgb>("color");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("background") << QRgb(0x14242d) << "#14242d";
+    QTest::newRow("leading zeros kept") << QRgb(0x00020a) << "#00020a";
+    QTest::newRow("white") << QRgb(0xffffff) << "#ffffff";
+    QTest::newRow("alpha ignored") << QRgb(0xff6bc7cb) << "#6bc7cb";
+}
+
+void TestMarineUi::cssColor()
+{
+    QFETCH(QRgb, color);
+    QFETCH(QString, written);
+
+    QCOMPARE(MarineUi::cssColor(color), written);
+    QCOMPARE(MarineUi::solidBorder(color), QStringLiteral("1px solid ") + written);
+    QCOMPARE(MarineUi::solidBorder(color, 2), QStringLiteral("2px solid ") + written);
+}
+
+// Every selector of a scoped sheet is written inside the scope, including each one of a list.
+void TestMarineUi::styleSheetText()
+{
+    MarineUi::StyleSheet sheet(QStringLiteral("QDialog#probe"));
+    sheet.scopeRule({{"background-color", QRgb(0x14242d)}})
+        .rule("QLabel", {{"color", QRgb(0xe7f4f3)}, {"font", "bold 21pt \"Georgia\""}})
+        .rule({"QComboBox:focus", "QSpinBox:focus"}, {{"border", MarineUi::solidBorder(0xa9eae6)}});
+    QCOMPARE(sheet.toString(),
+             QStringLiteral("QDialog#probe {\n"
+                            "    background-color: #14242d;\n"
+                            "}\n"
+                            "QDialog#probe QLabel {\n"
+                            "    color: #e7f4f3;\n"
+                            "    font: bold 21pt \"Georgia\";\n"
+                            "}\n"
+                            "QDialog#probe QComboBox:focus,\n"
+                            "QDialog#probe QSpinBox:focus {\n"
+                            "    border: 1px solid #a9eae6;\n"
+                            "}\n"));
+
+    MarineUi::StyleSheet unscoped;
+    unscoped.rule("QLabel", {{"background", "transparent"}});
+    QCOMPARE(unscoped.toString(), QStringLiteral("QLabel {\n    background: transparent;\n}\n"));
+}
+
+// What a scoped sheet paints: the window, both widgets of a selector list, and nothing of a
+// widget of the same kind in another window.
+void TestMarineUi::styleSheetScope()
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("probe"));
+    window.setAttribute(Qt::WA_StyledBackground);
+    window.resize(120, 60);
+    auto *first = new QFrame(&window);
+    first->setObjectName(QStringLiteral("first"));
+    first->setGeometry(10, 10, 40, 40);
+    auto *second = new QFrame(&window);
+    second->setObjectName(QStringLiteral("second"));
+    second->setGeometry(70, 10, 40, 40);
+    QWidget other;
+    other.resize(60, 60);
+    auto *outside = new QFrame(&other);
+    outside->setObjectName(QStringLiteral("first"));
+    outside->setGeometry(10, 10, 40, 40);
+
+    MarineUi::StyleSheet sheet(QStringLiteral("QWidget#probe"));
+    sheet.scopeRule({{"background-color", QRgb(0x14242d)}})
+        .rule({"QFrame#first", "QFrame#second"}, MarineUi::cardLook());
+    window.setStyleSheet(sheet.toString());
+    other.setStyleSheet(QStringLiteral("QWidget { background-color: #000000; }") + sheet.toString());
+
+    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    keepForReview(shot, QStringLiteral("scoped-sheet"));
+    QVERIFY2(near(shot.pixel(2, 2), opaque | 0x14242d), qPrintable(describe(shot.pixel(2, 2))));
+    for (const QPoint &card : {QPoint(10, 10), QPoint(70, 10)}) {
+        const QPoint inside = card + QPoint(20, 20), edge = card + QPoint(0, 20);
+        QVERIFY2(near(shot.pixel(inside), opaque | 0x1b323d), qPrintable(describe(shot.pixel(inside))));
+        QVERIFY2(near(shot.pixel(edge), opaque | 0x567982), qPrintable(describe(shot.pixel(edge))));
+    }
+    const QImage otherShot = other.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(near(otherShot.pixel(30, 30), opaque), qPrintable(describe(otherShot.pixel(30, 30))));
+}
+
+void TestMarineUi::scrollBarRules_data()
+{
+    QTest::addColumn<Qt::Orientation>("orientation");
+    QTest::newRow("vertical") << Qt::Vertical;
+    QTest::newRow("horizontal") << Qt::Horizontal;
+}
+
+// The slim bar: 11 pixels across, a dark track, a rounded handle and no arrow buttons, the
+// horizontal bar the vertical one turned.
+void TestMarineUi::scrollBarRules()
+{
+    QFETCH(Qt::Orientation, orientation);
+
+    QWidget window;
+    window.setObjectName(QStringLiteral("probe"));
+    auto *bar = new QScrollBar(orientation, &window);
+    bar->setRange(0, 300);
+    bar->setPageStep(100);
+    window.setStyleSheet(
+        MarineUi::StyleSheet(QStringLiteral("QWidget#probe")).scrollBarRules(orientation).toString());
+    bar->ensurePolished();
+    const bool vertical = orientation == Qt::Vertical;
+    const QSize hint = bar->sizeHint();
+    QCOMPARE(vertical ? hint.width() : hint.height(), 11);
+    bar->resize(vertical ? QSize(11, 400) : QSize(400, 11));
+
+    QImage shot = bar->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    keepForReview(shot, QStringLiteral("scroll-bar-%1").arg(vertical ? "vertical" : "horizontal"));
+    if (!vertical)
+        shot = shot.transformed(QTransform(0, 1, 1, 0, 0, 0)); // read along the bar as if upright
+    // With no arrow buttons the handle (a quarter of the range) starts at the very top.
+    QVERIFY2(near(shot.pixel(5, 50), opaque | 0x528d98), qPrintable(describe(shot.pixel(5, 50))));
+    QVERIFY2(near(shot.pixel(5, 300), opaque | 0x1b323d), qPrintable(describe(shot.pixel(5, 300))));
+    QVERIFY2(near(shot.pixel(5, 399), opaque | 0x1b323d), qPrintable(describe(shot.pixel(5, 399))));
+}
+
+void TestMarineUi::styleLabel()
+{
+    QLabel label(QStringLiteral("██████"));
+    MarineUi::styleLabel(&label, 0xb4d0d1, QStringLiteral("font-size: 10pt;"));
+
+    QCOMPARE(label.styleSheet(),
+             QStringLiteral("QLabel { background: transparent; color: #b4d0d1; font-size: 10pt; }"));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        QCOMPARE(label.palette().color(group, QPalette::WindowText), QColor(0xb4d0d1));
+    label.ensurePolished();
+    QCOMPARE(label.font().pointSize(), 10);
+
+    label.adjustSize();
+    const QImage shot = label.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    keepForReview(shot, QStringLiteral("styled-label"));
+    // The label paints no background of its own: every pixel is see-through or the text colour.
+    int textPixels = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb pixel = shot.pixel(x, y);
+            if (qAlpha(pixel) == 255) {
+                QVERIFY2(near(pixel, opaque | 0xb4d0d1), qPrintable(describe(pixel)));
+                ++textPixels;
+            }
+        }
+    }
+    QVERIFY(textPixels > 0);
 }
 
 QTEST_MAIN(TestMarineUi)
