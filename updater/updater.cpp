@@ -33,8 +33,8 @@ Updater::Updater()
     connect(downloader, &FileDownloader::fileDownloadedWithHeaders, this,
             &Updater::fileDownloadedWithHeaders);
 
-    // The change-log and archive handlers are slots of their own files; a kind without one
-    // accepts nothing beyond the checks of the reply itself.
+    // The document and archive kinds take their handlers from the change-log, patch and
+    // launcher code; a kind without one has nothing to parse an accepted reply with.
     const Handler handlers[] = {
         &Updater::parseFixCLNum, &Updater::parseLauncherCLNum, nullptr, nullptr, nullptr, nullptr};
     const QList<QUrl> bases = UpdateService::serverBases(Options::getFirstServer());
