@@ -28,6 +28,7 @@ public:
     // Makes the content; false, with a reason, when a picture cannot be encoded (the JPEG and
     // WebP writers are Qt image plugins).
     bool build(QString *error = nullptr);
+    bool isBuilt() const { return !m_catalogBody.isEmpty(); }
 
     // slug -> catalog entry, as the catalog answer holds it.
     const QJsonObject &catalog() const { return m_catalog; }

@@ -80,6 +80,7 @@ class TestDemoServices : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void boundToLoopbackOnly();
@@ -103,12 +104,19 @@ private:
     std::unique_ptr<Mods> engineWithCatalog();
     int answersTo(const QByteArray &path, int status) const;
 
+    DemoContent content;
     std::unique_ptr<QTemporaryDir> temporary;
     std::unique_ptr<DemoServices> services;
     QNetworkAccessManager network;
     QString game;
     QList<QPair<QByteArray, int>> answered; // path and status
 };
+
+void TestDemoServices::initTestCase()
+{
+    QString error;
+    QVERIFY2(content.build(&error), qPrintable(error));
+}
 
 void TestDemoServices::init()
 {
@@ -118,6 +126,7 @@ void TestDemoServices::init()
     QString error;
     QVERIFY2(SampleGame::create(game, &error), qPrintable(error));
     services = std::make_unique<DemoServices>();
+    services->setContent(content);
     answered.clear();
     connect(services.get(), &DemoServices::answered, this,
             [this](const QByteArray &, const QByteArray &target, int status) {
