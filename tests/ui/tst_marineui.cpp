@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QtTest>
 
 using MarineUi::ScriptedMessages;
@@ -70,6 +71,7 @@ private slots:
     void scrollBarRules_data();
     void scrollBarRules();
     void styleLabel();
+    void styleTabBar();
 };
 
 void TestMarineUi::answers_data()
@@ -559,6 +561,37 @@ void TestMarineUi::styleLabel()
         }
     }
     QVERIFY(textPixels > 0);
+}
+
+// A tab is wide enough for its label in the bold of the sheet, with the padding on both sides.
+void TestMarineUi::styleTabBar()
+{
+    QTabBar tabs;
+    tabs.setExpanding(false);
+    tabs.addTab(QStringLiteral("Все моды"));
+    tabs.addTab(QStringLiteral("Установленные (120)"));
+    MarineUi::styleTabBar(&tabs);
+    tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+
+    QFont bold = tabs.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (int tab = 0; tab < tabs.count(); ++tab) {
+        const int needed = metrics.horizontalAdvance(tabs.tabText(tab)) + 2 * 20;
+        QVERIFY2(tabs.tabRect(tab).width() >= needed,
+                 qPrintable(
+                     QStringLiteral("tab %1: %2 < %3").arg(tab).arg(tabs.tabRect(tab).width()).arg(needed)));
+        QVERIFY(tabs.tabRect(tab).width() >= 145);
+    }
+
+    const QImage shot = tabs.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    keepForReview(shot, QStringLiteral("tabs"));
+    const QRect selected = tabs.tabRect(0), other = tabs.tabRect(1);
+    const QPoint inSelected(selected.left() + 4, selected.bottom() - 2),
+        inOther(other.left() + 4, other.bottom() - 2);
+    QVERIFY2(near(shot.pixel(inSelected), opaque | 0x326775), qPrintable(describe(shot.pixel(inSelected))));
+    QVERIFY2(near(shot.pixel(inOther), opaque | 0x213e49), qPrintable(describe(shot.pixel(inOther))));
 }
 
 QTEST_MAIN(TestMarineUi)
