@@ -91,9 +91,9 @@ HttpTestServer::~HttpTestServer()
     dropConnections();
 }
 
-bool HttpTestServer::listen()
+bool HttpTestServer::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return m_server.listen(QHostAddress::LocalHost, port);
 }
 
 void HttpTestServer::stopListening()
@@ -202,10 +202,21 @@ void HttpTestServer::onReadyRead(Connection *connection)
     const int end = connection->buffer.indexOf("\r\n\r\n");
     if (end < 0)
         return;
+    const QList<QByteArray> lines = connection->buffer.left(end).split('\n');
+    HttpTestRequest request;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    // The answer waits for the whole body the request announced.
+    const int bodyLength = request.header("Content-Length").toInt();
+    if (connection->buffer.size() - (end + 4) < bodyLength)
+        return;
+    request.body = connection->buffer.mid(end + 4, bodyLength);
     connection->requestDone = true;
 
-    HttpTestRequest request;
-    const QList<QByteArray> lines = connection->buffer.left(end).split('\n');
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     request.method = requestLine.value(0);
     request.target = requestLine.value(1);
@@ -213,12 +224,6 @@ void HttpTestServer::onReadyRead(Connection *connection)
     request.path = question < 0 ? request.target : request.target.left(question);
     if (question >= 0)
         request.query = QUrlQuery(QString::fromLatin1(request.target.mid(question + 1)));
-    for (int i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        const int colon = line.indexOf(':');
-        if (colon > 0)
-            request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-    }
     m_requests.append(request);
     m_bodyBytesSent.append(0);
     connection->requestIndex = m_requests.size() - 1;

@@ -24,6 +24,7 @@ struct HttpTestRequest
     QByteArray path; // the part before "?", still percent-encoded
     QUrlQuery query;
     QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body; // as long as Content-Length says
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
 };
 
@@ -61,10 +62,12 @@ public:
     explicit HttpTestServer(QObject *parent = nullptr);
     ~HttpTestServer() override;
 
-    bool listen();
+    // On 127.0.0.1 only; port 0 takes a free port.
+    bool listen(quint16 port = 0);
     // Stops taking connections: later requests are refused, as by a service that is down.
     void stopListening();
     quint16 port() const;
+    QString errorString() const { return m_server.errorString(); }
     // http://127.0.0.1:<port> followed by the path (which may hold a query).
     QUrl url(const QString &pathAndQuery = QString()) const;
 

@@ -1,0 +1,471 @@
+#include "core/servicerequest.h"
+
+#include "tests/support/eventwait.h"
+#include "tests/support/httptestserver.h"
+
+#include <QtTest>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+
+namespace {
+constexpr qint64 kCap = 64 * 1024;
+constexpr int kWait = 20000;
+// Long enough that no test but the time-out's own can end by it.
+constexpr int kNoTimeout = 600000;
+
+// Everything the one finished signal of a request brought, and how often it came.
+struct Outcome
+{
+    int count = 0;
+    ServiceReply reply;
+};
+
+HttpTestReply trickled(const QByteArray &body, int chunkSize, int intervalMs)
+{
+    HttpTestReply reply = HttpTestReply::ok(body);
+    reply.chunkSize = chunkSize;
+    reply.chunkIntervalMs = intervalMs;
+    return reply;
+}
+
+HttpTestReply silent()
+{
+    HttpTestReply reply;
+    reply.silent = true;
+    return reply;
+}
+} // namespace
+
+// The one request class every road of the launcher uses, against our test server over real
+// sockets: what arrives, what is cut off, and that each request ends once and leaves nothing.
+class TestServiceRequest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void capBoundary_data();
+    void capBoundary();
+    void largeBodyCutOffEarly();
+    void bufferGrowsWithWhatArrived();
+    void silenceTimesOut();
+    void steadyTrickleOutlastsIdleTimeout();
+    void redirects_data();
+    void redirects();
+    void postSendsBodyAndHeaders();
+    void errorStatusIsAnAnswer();
+    void brokenTransfers_data();
+    void brokenTransfers();
+    void callerAbortEndsOnceAtOnce();
+    void abortFromOwnProgressHandler();
+    void receiverTakesPiecesUnderTheCap();
+    void receiverRefusalStops();
+    void destroyedRunningRequestIsSilent();
+
+private:
+    ServiceRequest *request(const QString &path, qint64 cap = kCap);
+    // Records the finished signal of the request into outcome.
+    void watch(ServiceRequest *request, Outcome *outcome);
+    // Watches and sends a GET; true once it finished.
+    bool run(ServiceRequest *request, Outcome *outcome);
+    // True once the request and every network reply are gone.
+    bool released(const QPointer<ServiceRequest> &request);
+
+    QNetworkAccessManager *m_manager = nullptr;
+    HttpTestServer *m_server = nullptr;
+};
+
+void TestServiceRequest::init()
+{
+    m_manager = new QNetworkAccessManager(this);
+    m_server = new HttpTestServer(this);
+    QVERIFY(m_server->listen());
+}
+
+void TestServiceRequest::cleanup()
+{
+    delete m_manager;
+    m_manager = nullptr;
+    delete m_server;
+    m_server = nullptr;
+}
+
+ServiceRequest *TestServiceRequest::request(const QString &path, qint64 cap)
+{
+    auto *created = new ServiceRequest(m_manager, m_server->url(path), cap, this);
+    created->setIdleTimeout(kNoTimeout);
+    return created;
+}
+
+void TestServiceRequest::watch(ServiceRequest *request, Outcome *outcome)
+{
+    connect(request, &ServiceRequest::finished, this, [outcome](const ServiceReply &reply) {
+        ++outcome->count;
+        outcome->reply = reply;
+    });
+}
+
+bool TestServiceRequest::run(ServiceRequest *request, Outcome *outcome)
+{
+    watch(request, outcome);
+    request->get();
+    return waitUntil([outcome] { return outcome->count > 0; }, kWait);
+}
+
+bool TestServiceRequest::released(const QPointer<ServiceRequest> &request)
+{
+    return waitUntil([&] { return !request && m_manager->findChildren<QNetworkReply *>().isEmpty(); });
+}
+
+void TestServiceRequest::capBoundary_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("chunk"); // 0: as fast as it goes, else trickled in pieces of this size
+    QTest::addColumn<bool>("whole");
+
+    QTest::newRow("empty body") << qint64(0) << 0 << true;
+    QTest::newRow("exactly the cap") << kCap << 0 << true;
+    QTest::newRow("one byte over") << kCap + 1 << 0 << false;
+    QTest::newRow("exactly the cap, trickled") << kCap << 4096 << true;
+    QTest::newRow("one byte over, trickled") << kCap + 1 << 4096 << false;
+    // The byte past the cap comes alone, long after the rest.
+    QTest::newRow("one byte over, alone at the end") << kCap + 1 << int(kCap) << false;
+}
+
+void TestServiceRequest::capBoundary()
+{
+    QFETCH(qint64, size);
+    QFETCH(int, chunk);
+    QFETCH(bool, whole);
+
+    QByteArray body(int(size), Qt::Uninitialized);
+    for (int i = 0; i < body.size(); ++i)
+        body[i] = char('a' + i % 26);
+    HttpTestReply answer = HttpTestReply::ok(body, "text/plain");
+    answer.chunkSize = chunk;
+    answer.chunkIntervalMs = 5;
+    m_server->route("/body", answer);
+
+    Outcome outcome;
+    QPointer<ServiceRequest> sent = request(QStringLiteral("/body"));
+    QVERIFY(run(sent, &outcome));
+    QVERIFY(released(sent));
+    QCOMPARE(outcome.count, 1);
+
+    const ServiceReply &reply = outcome.reply;
+    QCOMPARE(reply.status, 200);
+    if (whole) {
+        QCOMPARE(reply.failure, ServiceReply::NoFailure);
+        QVERIFY(reply.isOk());
+        QCOMPARE(reply.body, body);
+        QCOMPARE(reply.header("content-type"), QByteArray("text/plain"));
+        QVERIFY(reply.errorText.isEmpty());
+    } else {
+        QCOMPARE(reply.failure, ServiceReply::OverCap);
+        QVERIFY(!reply.isOk());
+        QVERIFY(reply.body.size() <= kCap);
+        QVERIFY(body.startsWith(reply.body));
+    }
+}
+
+void TestServiceRequest::largeBodyCutOffEarly()
+{
+    // A body of a gigabyte whose first quarter megabyte comes at once, the rest a minute
+    // later: only a cap checked on arrival ends the request before that minute.
+    HttpTestReply answer;
+    answer.generatedBodySize = qint64(1024) * 1024 * 1024;
+    answer.chunkSize = 256 * 1024;
+    answer.chunkIntervalMs = 60000;
+    m_server->route("/huge", answer);
+
+    Outcome outcome;
+    QPointer<ServiceRequest> sent = request(QStringLiteral("/huge"));
+    QVERIFY(run(sent, &outcome));
+    QCOMPARE(outcome.reply.failure, ServiceReply::OverCap);
+    QCOMPARE(outcome.reply.status, 200);
+    QVERIFY(outcome.reply.body.size() <= kCap);
+    QVERIFY(released(sent));
+    // The client hung up: the server's connection closes though it had more to send.
+    QVERIFY(waitUntil([&] { return m_server->openConnections() == 0; }, kWait));
+    QCOMPARE(outcome.count, 1);
+}
+
+void TestServiceRequest::bufferGrowsWithWhatArrived()
+{
+    // A cap of half a gigabyte for a body of a kilobyte: the kept body must be sized by what
+    // came, which read(cap + 1) would not be.
+    m_server->route("/small", HttpTestReply::ok(QByteArray(1024, 's')));
+    Outcome outcome;
+    ServiceRequest *sent = request(QStringLiteral("/small"), qint64(512) * 1024 * 1024);
+    QVERIFY(run(sent, &outcome));
+    QVERIFY(outcome.reply.isOk());
+    QCOMPARE(outcome.reply.body, QByteArray(1024, 's'));
+    QVERIFY2(outcome.reply.body.capacity() < 1024 * 1024,
+             qPrintable(QString::number(outcome.reply.body.capacity())));
+}
+
+void TestServiceRequest::silenceTimesOut()
+{
+    m_server->route("/silent", silent());
+    HttpTestReply headersOnly = HttpTestReply::ok("never sent");
+    headersOnly.holdBody = true;
+    m_server->route("/held", headersOnly);
+
+    for (const QString &path : {QStringLiteral("/silent"), QStringLiteral("/held")}) {
+        Outcome outcome;
+        QPointer<ServiceRequest> sent = request(path);
+        sent->setIdleTimeout(300);
+        QVERIFY(run(sent, &outcome));
+        QCOMPARE(outcome.reply.failure, ServiceReply::TimedOut);
+        QVERIFY(!outcome.reply.errorText.isEmpty());
+        QVERIFY(outcome.reply.body.isEmpty());
+        QCOMPARE(outcome.reply.status, path == QLatin1String("/held") ? 200 : 0);
+        QVERIFY(released(sent));
+        QCOMPARE(outcome.count, 1);
+    }
+}
+
+void TestServiceRequest::steadyTrickleOutlastsIdleTimeout()
+{
+    // Forty pieces a tenth of a second apart take twice the idle time-out: the limit is on
+    // silence, not on the whole transfer.
+    m_server->route("/trickle", trickled(QByteArray(40, 't'), 1, 100));
+    Outcome outcome;
+    ServiceRequest *sent = request(QStringLiteral("/trickle"));
+    sent->setIdleTimeout(2000);
+    QVERIFY(run(sent, &outcome));
+    QCOMPARE(outcome.reply.failure, ServiceReply::NoFailure);
+    QCOMPARE(outcome.reply.body, QByteArray(40, 't'));
+}
+
+void TestServiceRequest::redirects_data()
+{
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("not followed by default") << -1 << 302 << QByteArray("moved") << 1;
+    QTest::newRow("manual") << int(QNetworkRequest::ManualRedirectPolicy) << 302 << QByteArray("moved") << 1;
+    QTest::newRow("no less safe") << int(QNetworkRequest::NoLessSafeRedirectPolicy) << 200
+                                  << QByteArray("target") << 2;
+    QTest::newRow("same origin") << int(QNetworkRequest::SameOriginRedirectPolicy) << 200
+                                 << QByteArray("target") << 2;
+}
+
+void TestServiceRequest::redirects()
+{
+    QFETCH(int, policy);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, requests);
+
+    m_server->route(
+        "/from",
+        HttpTestReply::withStatus(302, "moved").header("Location", m_server->url("/to").toEncoded()));
+    m_server->route("/to", HttpTestReply::ok("target"));
+    Outcome outcome;
+    ServiceRequest *sent = request(QStringLiteral("/from"));
+    if (policy >= 0)
+        sent->setRedirectPolicy(QNetworkRequest::RedirectPolicy(policy));
+    QVERIFY(run(sent, &outcome));
+    QCOMPARE(outcome.reply.failure, ServiceReply::NoFailure);
+    QCOMPARE(outcome.reply.status, status);
+    QCOMPARE(outcome.reply.body, body);
+    QCOMPARE(m_server->requestCount(), requests);
+}
+
+void TestServiceRequest::postSendsBodyAndHeaders()
+{
+    m_server->route("/api", HttpTestReply::ok("{\"ok\":true}").header("ETag", "\"e1\""));
+    Outcome outcome;
+    ServiceRequest *sent = request(QStringLiteral("/api?lang=en"));
+    sent->setHeader("Content-Type", "application/x-www-form-urlencoded");
+    sent->setHeader("X-Client", "launcher");
+    watch(sent, &outcome);
+    const QByteArray form = "text=%D0%BF%D1%80%D0%B8%D0%B2%D0%B5%D1%82&target=en";
+    sent->post(form);
+    QVERIFY(waitUntil([&] { return outcome.count > 0; }, kWait));
+
+    QCOMPARE(m_server->requestCount(), 1);
+    const HttpTestRequest seen = m_server->requests().first();
+    QCOMPARE(seen.method, QByteArray("POST"));
+    QCOMPARE(seen.target, QByteArray("/api?lang=en"));
+    QCOMPARE(seen.body, form);
+    QCOMPARE(seen.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(seen.header("X-Client"), QByteArray("launcher"));
+    QVERIFY(outcome.reply.isOk());
+    QCOMPARE(outcome.reply.body, QByteArray("{\"ok\":true}"));
+    QCOMPARE(outcome.reply.header("ETAG"), QByteArray("\"e1\""));
+    QCOMPARE(outcome.count, 1);
+}
+
+void TestServiceRequest::errorStatusIsAnAnswer()
+{
+    m_server->route("/gone", HttpTestReply::withStatus(404, "no such mod"));
+    Outcome outcome;
+    ServiceRequest *sent = request(QStringLiteral("/gone"));
+    QVERIFY(run(sent, &outcome));
+    QCOMPARE(outcome.reply.failure, ServiceReply::NoFailure);
+    QCOMPARE(outcome.reply.status, 404);
+    QVERIFY(!outcome.reply.isOk());
+    QCOMPARE(outcome.reply.body, QByteArray("no such mod"));
+    QVERIFY2(outcome.reply.errorText.endsWith(QLatin1String("Not Found")),
+             qPrintable(outcome.reply.errorText));
+}
+
+void TestServiceRequest::brokenTransfers_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("connection refused") << QStringLiteral("refused");
+    QTest::newRow("cut in the middle of the body") << QStringLiteral("cut");
+    QTest::newRow("dropped before any answer") << QStringLiteral("dropped");
+}
+
+void TestServiceRequest::brokenTransfers()
+{
+    QFETCH(QString, kind);
+
+    QUrl url = m_server->url(QStringLiteral("/broken"));
+    if (kind == QLatin1String("refused")) {
+        // A port that was just free: nobody listens there.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        url.setPort(probe.serverPort());
+        probe.close();
+    } else if (kind == QLatin1String("cut")) {
+        HttpTestReply answer = HttpTestReply::ok(QByteArray(100000, 'c'));
+        answer.closeAfterBytes = 1000;
+        m_server->route("/broken", answer);
+    } else {
+        m_server->route("/broken", silent());
+        connect(m_server, &HttpTestServer::requestReceived, m_server,
+                [this] { QTimer::singleShot(50, m_server, [this] { m_server->dropConnections(); }); });
+    }
+
+    Outcome outcome;
+    auto *sent = new ServiceRequest(m_manager, url, kCap, this);
+    sent->setIdleTimeout(kNoTimeout);
+    QPointer<ServiceRequest> tracked = sent;
+    QVERIFY(run(sent, &outcome));
+    QCOMPARE(outcome.reply.failure, ServiceReply::TransferFailed);
+    QCOMPARE(outcome.reply.status, kind == QLatin1String("cut") ? 200 : 0);
+    QVERIFY(!outcome.reply.errorText.isEmpty());
+    QVERIFY(released(tracked));
+    QCOMPARE(outcome.count, 1);
+}
+
+void TestServiceRequest::callerAbortEndsOnceAtOnce()
+{
+    m_server->route("/silent", silent());
+    Outcome outcome;
+    QPointer<ServiceRequest> sent = request(QStringLiteral("/silent"));
+    watch(sent, &outcome);
+    sent->get();
+    QVERIFY(sent->isRunning());
+    QVERIFY(waitUntil([&] { return m_server->requestCount() == 1; }, kWait));
+
+    sent->abort();
+    // Within abort() itself, as Qt finishes an aborted reply at once.
+    QCOMPARE(outcome.count, 1);
+    QCOMPARE(outcome.reply.failure, ServiceReply::Aborted);
+    QVERIFY(!sent->isRunning());
+    sent->abort();
+    QVERIFY(released(sent));
+    QCOMPARE(outcome.count, 1);
+}
+
+void TestServiceRequest::abortFromOwnProgressHandler()
+{
+    // A caller that gives up on a transfer from one of its own handlers, and aborts again from
+    // the finished handler that the first abort runs.
+    m_server->route("/progress", trickled(QByteArray(4096, 'p'), 512, 20));
+    Outcome outcome;
+    QPointer<ServiceRequest> sent = request(QStringLiteral("/progress"));
+    connect(sent, &ServiceRequest::downloadProgress, this, [&](qint64 received, qint64) {
+        if (received > 0 && sent)
+            sent->abort();
+    });
+    connect(sent, &ServiceRequest::finished, this, [&](const ServiceReply &reply) {
+        ++outcome.count;
+        outcome.reply = reply;
+        sent->abort();
+    });
+    sent->get();
+    QVERIFY(waitUntil([&] { return outcome.count > 0; }, kWait));
+    QCOMPARE(outcome.reply.failure, ServiceReply::Aborted);
+    QVERIFY(released(sent));
+    QCOMPARE(outcome.count, 1);
+}
+
+void TestServiceRequest::receiverTakesPiecesUnderTheCap()
+{
+    QByteArray body(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (int i = 0; i < body.size(); ++i)
+        body[i] = char(i * 7);
+    m_server->route("/stream", HttpTestReply::ok(body, "application/zip"));
+    m_server->route("/stream-over", HttpTestReply::ok(body + 'x', "application/zip"));
+
+    for (const QString &path : {QStringLiteral("/stream"), QStringLiteral("/stream-over")}) {
+        Outcome outcome;
+        QByteArray streamed;
+        qint64 largestPiece = 0;
+        QList<qint64> progress;
+        ServiceRequest *sent = request(path, body.size());
+        sent->setBodyReceiver([&](const QByteArray &piece) {
+            streamed += piece;
+            largestPiece = qMax<qint64>(largestPiece, piece.size());
+            return true;
+        });
+        connect(sent, &ServiceRequest::downloadProgress, this,
+                [&](qint64 received, qint64) { progress.append(received); });
+        QVERIFY(run(sent, &outcome));
+        QVERIFY(outcome.reply.body.isEmpty());
+        QVERIFY(largestPiece <= 1024 * 1024);
+        if (path == QLatin1String("/stream")) {
+            QCOMPARE(outcome.reply.failure, ServiceReply::NoFailure);
+            QCOMPARE(streamed, body);
+            QVERIFY(!progress.isEmpty());
+            QCOMPARE(progress.last(), qint64(body.size()));
+        } else {
+            QCOMPARE(outcome.reply.failure, ServiceReply::OverCap);
+            QVERIFY(streamed.size() <= body.size());
+            QVERIFY(body.startsWith(streamed));
+        }
+        QCOMPARE(outcome.count, 1);
+    }
+}
+
+void TestServiceRequest::receiverRefusalStops()
+{
+    m_server->route("/refused", trickled(QByteArray(8192, 'r'), 1024, 10));
+    Outcome outcome;
+    int pieces = 0;
+    QPointer<ServiceRequest> sent = request(QStringLiteral("/refused"));
+    sent->setBodyReceiver([&](const QByteArray &) { return ++pieces < 2; });
+    QVERIFY(run(sent, &outcome));
+    QCOMPARE(outcome.reply.failure, ServiceReply::Aborted);
+    QCOMPARE(pieces, 2);
+    QVERIFY(released(sent));
+    QCOMPARE(outcome.count, 1);
+}
+
+void TestServiceRequest::destroyedRunningRequestIsSilent()
+{
+    m_server->route("/silent", silent());
+    Outcome outcome;
+    ServiceRequest *sent = request(QStringLiteral("/silent"));
+    watch(sent, &outcome);
+    sent->get();
+    QVERIFY(waitUntil([&] { return m_server->requestCount() == 1; }, kWait));
+    delete sent;
+    QVERIFY(waitUntil([&] { return m_manager->findChildren<QNetworkReply *>().isEmpty(); }, kWait));
+    QTest::qWait(100);
+    QCOMPARE(outcome.count, 0);
+}
+
+QTEST_GUILESS_MAIN(TestServiceRequest)
+#include "tst_servicerequest.moc"
