@@ -48,6 +48,9 @@ Declarations selectedItemLook()
     return {{"background-color", Palette::tableSelection}, {"color", Palette::white}};
 }
 
+// The column widths are fixed; pinned to 9 pt, the size of the original platform's own
+// font, the longest labels ("Иконка" in 68 pixels) still fit where a desktop's default font
+// is larger.
 Declarations headerLook()
 {
     return {{"background-color", Palette::header},
@@ -55,7 +58,8 @@ Declarations headerLook()
             {"border", "0"},
             {"border-bottom", solidBorder(Palette::headerRule)},
             {"padding", "9px 7px"},
-            {"font-weight", "bold"}};
+            {"font-weight", "bold"},
+            {"font-size", "9pt"}};
 }
 
 Declarations noticeBoxLook()

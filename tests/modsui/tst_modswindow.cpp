@@ -2,6 +2,7 @@
 
 #include "modsui/plaintooltip.h"
 #include "tests/support/modswindowfixture.h"
+#include "tests/support/pixels.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -27,28 +28,6 @@ using Peer = ModsWindowTestPeer;
 namespace {
 
 const QString kStoreError = QStringLiteral("Недоступна папка хранения модов");
-
-bool near(QRgb actual, QRgb expected, int tolerance = 3)
-{
-    return qAbs(qRed(actual) - qRed(expected)) <= tolerance
-        && qAbs(qGreen(actual) - qGreen(expected)) <= tolerance
-        && qAbs(qBlue(actual) - qBlue(expected)) <= tolerance;
-}
-
-QString describe(QRgb color)
-{
-    return QStringLiteral("#%1").arg(color & 0xffffff, 6, 16, QLatin1Char('0'));
-}
-
-// With ZEL_LOOK_PNG_DIR set, the rendered window is kept there for a person to review.
-void keepForReview(const QImage &image, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ZEL_LOOK_PNG_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QVERIFY(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
-}
 
 QStringList headerTexts(const QTableWidget *table)
 {
@@ -262,6 +241,21 @@ void TestModsWindow::tableConfiguration()
     }
     QCOMPARE(header->sectionResizeMode(6), QHeaderView::Stretch);
 
+    // The ink of the bold 9 pt labels fits their fixed columns inside the 7-pixel padding, in both
+    // languages.
+    QFont labelFont = header->font();
+    labelFont.setPointSize(9);
+    labelFont.setBold(true);
+    const QFontMetrics metrics(labelFont);
+    for (const QString &language : {QStringLiteral("ru"), QStringLiteral("en")}) {
+        world.window->setLanguage(language);
+        for (int column = 0; column < 6; ++column) {
+            const QString label = table->horizontalHeaderItem(column)->text();
+            QVERIFY2(metrics.boundingRect(label).width() + 2 * 7 <= header->sectionSize(column),
+                     qPrintable(label));
+        }
+    }
+
     // The palette of the table and its viewport, the same in every colour group.
     for (QWidget *widget : {static_cast<QWidget *>(table), table->viewport()}) {
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -292,7 +286,7 @@ void TestModsWindow::look()
 
     const auto at = [&window](QWidget *widget, QPoint point) { return widget->mapTo(&window, point); };
     const auto expect = [&shot](QPoint point, QRgb color, const char *what) {
-        QVERIFY2(near(shot.pixel(point), color),
+        QVERIFY2(near(shot.pixel(point), kOpaque | color),
                  qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(what), describe(shot.pixel(point)))));
     };
     expect(QPoint(5, 5), 0x14242d, "window");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/httptestserver.h"
+#include "tests/support/modreleases.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -18,6 +19,13 @@ public:
     TestModService();
 
     QUrl catalogUrl() const { return server.url(QStringLiteral("/mods/api/catalog")); }
+
+    // Puts the release's entry into the catalog and serves its manifest and archive.
+    void publish(const ModReleases::Release &release, const QString &slug = ModReleases::kSlug)
+    {
+        catalog.insert(slug, release.entry);
+        ModReleases::serveRelease(server, release);
+    }
 
     HttpTestServer server;
     QJsonObject catalog; // slug -> catalog entry
