@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU" sourcelanguage="ru_RU">
 <context>
+    <name>FileDownloader</name>
+    <message>
+        <source>Cannot open file for writing: %1</source>
+        <translation>Cannot open file for writing: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write file: %1</source>
+        <translation>Cannot write file: %1</translation>
+    </message>
+    <message>
+        <source>The answer ended after %1 of %2 bytes</source>
+        <translation>The answer ended after %1 of %2 bytes</translation>
+    </message>
+    <message>
+        <source>The answer is larger than %1 bytes</source>
+        <translation>The answer is larger than %1 bytes</translation>
+    </message>
+    <message>
+        <source>Unexpected HTTP status %1</source>
+        <translation>Unexpected HTTP status %1</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Ошибка файла</source>

@@ -356,6 +356,7 @@ bool DemoContent::build(QString *error)
     if (!addMods(error))
         return false;
     m_catalogBody = json(m_catalog);
+    addReleases();
 
     // A compatibility patch as the updates feed announces it; the compatibility answer
     // offers none, because the demo mods that share a file merge by themselves.
@@ -509,6 +510,74 @@ bool DemoContent::addMods(QString *error)
                                     {webPage(entry).toUtf8(), QByteArrayLiteral("text/html; charset=utf-8")});
     }
     return true;
+}
+
+void DemoContent::addReleases()
+{
+    const auto release = [](int key, const QString &version, const QString &date, const QString &text,
+                            const QString &textEn) {
+        DemoRelease entry;
+        entry.key = key;
+        entry.version = version;
+        entry.date = date;
+        entry.text = text;
+        entry.textEn = textEn;
+        return entry;
+    };
+
+    m_gameReleases = {
+        release(1, QStringLiteral("1.0.0.1"), QStringLiteral("10.02.2026"),
+                QStringLiteral(
+                    "Новая основа игры: только полная установка, старые версии до неё не обновляются."),
+                QStringLiteral(
+                    "A new game base: full installation only, older versions cannot be patched to it.")),
+        release(2, QStringLiteral("1.0.0.2"), QStringLiteral("15.03.2026"),
+                QStringLiteral("Исправлены вылеты при загрузке сохранений."),
+                QStringLiteral("Fixed crashes when loading saves.")),
+        release(3, QStringLiteral("1.0.0.3"), QStringLiteral("28.04.2026"),
+                QStringLiteral("Переработана экономика колоний."),
+                QStringLiteral("The colony economy was reworked.")),
+        release(4, QStringLiteral("1.0.0.4"), QStringLiteral("30.06.2026"),
+                QStringLiteral("Новые модели фрегатов, исправления интерфейса."),
+                QStringLiteral("New frigate models, interface fixes.")),
+        release(5, SampleGame::kVersion, SampleGame::kVersionDate,
+                QStringLiteral("Погода и ветер в открытом море."),
+                QStringLiteral("Weather and wind on the open sea.")),
+        release(6, QStringLiteral("1.0.0.6"), QStringLiteral("05.10.2026"),
+                QStringLiteral("Штиль у экватора: слабый ветер стал сильнее. Меняет сценарий погоды."),
+                QStringLiteral("Equatorial calm: the weakest wind is stronger. Changes the weather script.")),
+    };
+    m_gameReleases[0].breakDown = true;
+    m_gameReleases[2].newGame = true;
+    for (DemoRelease &entry : m_gameReleases) {
+        // Every patch brings the version header of its version, so that the launcher reads
+        // the new version after applying it, and a note of its own.
+        ZipFixture zip;
+        zip.addFile("Program/_mod_on_off.h", SampleGame::versionHeader(entry.version, entry.date));
+        zip.addFile(QStringLiteral("RESOURCE/INI/patches/%1.txt").arg(entry.version).toUtf8(),
+                    crlf({entry.textEn}));
+        if (entry.version == QLatin1String("1.0.0.6"))
+            zip.addFile(SampleGame::kPatchedScript.toUtf8(),
+                        withLine(SampleGame::kPatchedScript, QStringLiteral("#define WIND_MIN 2.0"),
+                                 QStringLiteral("#define WIND_MIN 3.5")));
+        entry.archiveName = QStringLiteral("patch_%1.zip").arg(entry.version);
+        entry.archive = zip.toBytes();
+    }
+
+    m_launcherReleases = {
+        release(1, QStringLiteral("1.5.0.0"), QStringLiteral("12.01.2026"),
+                QStringLiteral("Новый лаунчер: каталог модов и новости."),
+                QStringLiteral("New launcher: mod catalog and news.")),
+        release(2, QStringLiteral("1.5.3.0"), QStringLiteral("20.05.2026"),
+                QStringLiteral("Автоматическое объединение модов, меняющих один файл."),
+                QStringLiteral("Automatic merge of mods that change one file.")),
+        release(3, QStringLiteral("1.5.5.0"), QStringLiteral("01.09.2026"),
+                QStringLiteral("Переустановка патчей из настроек."),
+                QStringLiteral("Patch reinstallation from the settings.")),
+        release(4, kLauncherVersion, kLauncherDate,
+                QStringLiteral("Комментарии и список файлов в карточке мода."),
+                QStringLiteral("Comments and the file list in the mod card.")),
+    };
 }
 
 void DemoContent::addComments()

@@ -14,6 +14,20 @@ struct DemoResource
     QByteArray contentType;
 };
 
+// One entry of a change log of the update service, with the patch archive of a game entry.
+struct DemoRelease
+{
+    int key = 0;
+    QString version; // "1.0.0.6"
+    QString date; // as shown, "05.10.2026"
+    QString text; // Russian
+    QString textEn;
+    bool newGame = false;
+    bool breakDown = false;
+    QString archiveName; // game entries only
+    QByteArray archive;
+};
+
 // Everything the demo mod service answers, made once at start in memory: eight sample mods
 // made against the sample game (SampleGame), with Russian and English texts, ratings,
 // pictures, comments and file lists, and the manifests and archives that the engine's
@@ -28,6 +42,7 @@ public:
     // Makes the content; false, with a reason, when a picture cannot be encoded (the JPEG and
     // WebP writers are Qt image plugins).
     bool build(QString *error = nullptr);
+    bool isBuilt() const { return !m_catalogBody.isEmpty(); }
 
     // slug -> catalog entry, as the catalog answer holds it.
     const QJsonObject &catalog() const { return m_catalog; }
@@ -46,6 +61,15 @@ public:
     bool commentPageBody(const QString &slug, int page, QByteArray *body) const;
     const DemoResource *find(Family family, const QString &name) const;
 
+    // The update service's change logs, oldest entry first. Every entry has an English text,
+    // so the launcher never asks a translation service; the newest launcher entry is the
+    // launcher's own version, so no self-update is offered; the newest game patch is newer
+    // than the sample game and changes the script that one demo mod changes too.
+    const QList<DemoRelease> &gameReleases() const { return m_gameReleases; }
+    const QList<DemoRelease> &launcherReleases() const { return m_launcherReleases; }
+    static inline const QString kLauncherVersion = QStringLiteral("1.5.5.1");
+    static inline const QString kLauncherDate = QStringLiteral("11.10.2026");
+
     // Threads per comment page.
     static constexpr int kThreadsPerPage = 3;
 
@@ -62,6 +86,7 @@ private:
     };
 
     bool addMods(QString *error);
+    void addReleases();
     void addComments();
     QJsonObject commentTree(const Comment &comment) const;
     QJsonArray threads(const QString &slug) const;
@@ -75,4 +100,6 @@ private:
     QList<Comment> m_comments; // oldest first
     int m_newestReplyId = 0;
     QHash<int, QHash<QString, DemoResource>> m_resources; // family -> name -> answer
+    QList<DemoRelease> m_gameReleases;
+    QList<DemoRelease> m_launcherReleases;
 };

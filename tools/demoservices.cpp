@@ -70,7 +70,7 @@ DemoServices::DemoServices(QObject *parent)
 
 bool DemoServices::start(quint16 port, QString *error)
 {
-    if (!m_content.build(error))
+    if (!m_content.isBuilt() && !m_content.build(error))
         return false;
     if (!m_server.listen(port)) {
         if (error)

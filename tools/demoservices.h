@@ -28,8 +28,10 @@ public:
 
     explicit DemoServices(QObject *parent = nullptr);
 
-    // Builds the content and listens on 127.0.0.1 (port 0: a free port); false, with a
-    // reason, when either fails.
+    // Content made earlier, so that several services need not draw their pictures again.
+    void setContent(const DemoContent &content) { m_content = content; }
+    // Builds the content unless it was set, and listens on 127.0.0.1 (port 0: a free port);
+    // false, with a reason, when either fails.
     bool start(quint16 port = 0, QString *error = nullptr);
     quint16 port() const { return m_server.port(); }
     // What the launcher's ZEL_MODS_CATALOG_URL names.

@@ -33,20 +33,6 @@ QByteArray engineScript()
         + SampleGame::kEngineMarker.toUtf8() + "\n";
 }
 
-QByteArray versionHeader()
-{
-    const QStringList parts = SampleGame::kVersion.split(QLatin1Char('.'));
-    return windowsLines({
-        QStringLiteral("// Zelmora: game version and switches read by the launcher"),
-        QStringLiteral("#define VERSION_MAJOR %1").arg(parts.value(0)),
-        QStringLiteral("#define VERSION_MINOR %1").arg(parts.value(1)),
-        QStringLiteral("#define VERSION_PATH %1").arg(parts.value(2)),
-        QStringLiteral("#define VERSION_FIX %1").arg(parts.value(3)),
-        QStringLiteral("#define VERSION_DATE \"%1\"").arg(SampleGame::kVersionDate),
-        QStringLiteral("#define MOD_BETTATESTMODE\t\"Off\" // \"Off\", \"On\" or \"Test\""),
-    });
-}
-
 QByteArray shipTable()
 {
     return windowsLines({
@@ -134,7 +120,7 @@ QMap<QString, QByteArray> files()
         {QStringLiteral("launcher.ini"),
          windowsLines({QStringLiteral("[General]"), QStringLiteral("ServerPriority=0"),
                        QStringLiteral("GameRunner=")})},
-        {QStringLiteral("Program/_mod_on_off.h"), versionHeader()},
+        {QStringLiteral("Program/_mod_on_off.h"), versionHeader(kVersion, kVersionDate)},
         {QStringLiteral("Program/seadogs.c"),
          windowsLines({QStringLiteral("// Zelmora: the game's entry script"), QStringLiteral("void Main()"),
                        QStringLiteral("{"), QStringLiteral("    Weather_Init();"),
@@ -153,6 +139,20 @@ QMap<QString, QByteArray> files()
          windowsLines({QStringLiteral("NewGame {New game}"), QStringLiteral("LoadGame {Load game}")})},
         {QStringLiteral("RESOURCE/Textures/sea/water.tga"), texture(0)},
     };
+}
+
+QByteArray versionHeader(const QString &version, const QString &date)
+{
+    const QStringList parts = version.split(QLatin1Char('.'));
+    return windowsLines({
+        QStringLiteral("// Zelmora: game version and switches read by the launcher"),
+        QStringLiteral("#define VERSION_MAJOR %1").arg(parts.value(0)),
+        QStringLiteral("#define VERSION_MINOR %1").arg(parts.value(1)),
+        QStringLiteral("#define VERSION_PATH %1").arg(parts.value(2)),
+        QStringLiteral("#define VERSION_FIX %1").arg(parts.value(3)),
+        QStringLiteral("#define VERSION_DATE \"%1\"").arg(date),
+        QStringLiteral("#define MOD_BETTATESTMODE\t\"Off\" // \"Off\", \"On\" or \"Test\""),
+    });
 }
 
 QByteArray texture(int seed)

@@ -24,6 +24,9 @@ inline const QString kEngineMarker = QStringLiteral("engine-started.txt");
 // Every file of the sample game by its "/"-separated path, as create() writes it.
 QMap<QString, QByteArray> files();
 QByteArray file(const QString &path);
+// Program/_mod_on_off.h of a game at version ("1.0.0.5") of date: what the sample game
+// holds, and what each game patch brings.
+QByteArray versionHeader(const QString &version, const QString &date);
 // A small uncompressed TGA picture, for the binary files of the sample game and its mods.
 QByteArray texture(int seed);
 

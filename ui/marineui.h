@@ -159,6 +159,11 @@ int message(QWidget *parent, const QString &title, const QString &text,
             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+// An ordinary, unstyled modal box with the standard icon (plain text, no default button set);
+// returns the standard button that closed it. ScriptedMessages answers it like message().
+int plainMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                 QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
 // Gives the button the shared push-button look; nothing but its style sheet changes.
 void styleButton(QPushButton *button);
 
@@ -175,6 +180,8 @@ struct ShownMessage
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons;
+    // The standard icon of a plainMessage() box; NoIcon for the styled box.
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     // The default the caller set; NoButton when the choice was left to the box.
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     int result = QMessageBox::NoButton;
@@ -210,7 +217,12 @@ public:
 private:
     friend int message(QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
                        QMessageBox::StandardButton);
-    // Arms the box that message() is about to run; returns the index of its record.
+    friend int plainMessage(QWidget *, QMessageBox::Icon, const QString &, const QString &,
+                            QMessageBox::StandardButtons);
+    // Runs the box modally, answered and recorded by the live script if there is one, and
+    // deletes it; the result is the button that closed it.
+    static int run(QMessageBox *box);
+    // Arms the box that is about to run; returns the index of its record.
     int prepare(QMessageBox *box);
     void finish(int index, int result);
 

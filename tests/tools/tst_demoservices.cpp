@@ -2,7 +2,10 @@
 // parse (read by the real engine where it reads them), every demo mod installs through the
 // engine's real road into the sample game, and bad requests get a 404.
 
+#include "core/archivereader.h"
+#include "core/customsettings.h"
 #include "core/digest.h"
+#include "core/gameversionparse.h"
 #include "mods/mods.h"
 #include "tests/support/eventwait.h"
 #include "tools/demoservices.h"
@@ -80,6 +83,7 @@ class TestDemoServices : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void boundToLoopbackOnly();
@@ -96,6 +100,7 @@ private slots:
     void badRequestsGetNotFound_data();
     void badRequestsGetNotFound();
     void commandReportsWhereItListens();
+    void changeLogsOfTheUpdateService();
 
 private:
     Answer get(const QString &pathAndQuery, const QList<QPair<QByteArray, QByteArray>> &headers = {});
@@ -103,12 +108,19 @@ private:
     std::unique_ptr<Mods> engineWithCatalog();
     int answersTo(const QByteArray &path, int status) const;
 
+    DemoContent content;
     std::unique_ptr<QTemporaryDir> temporary;
     std::unique_ptr<DemoServices> services;
     QNetworkAccessManager network;
     QString game;
     QList<QPair<QByteArray, int>> answered; // path and status
 };
+
+void TestDemoServices::initTestCase()
+{
+    QString error;
+    QVERIFY2(content.build(&error), qPrintable(error));
+}
 
 void TestDemoServices::init()
 {
@@ -118,6 +130,7 @@ void TestDemoServices::init()
     QString error;
     QVERIFY2(SampleGame::create(game, &error), qPrintable(error));
     services = std::make_unique<DemoServices>();
+    services->setContent(content);
     answered.clear();
     connect(services.get(), &DemoServices::answered, this,
             [this](const QByteArray &, const QByteArray &target, int status) {
@@ -573,6 +586,77 @@ void TestDemoServices::commandReportsWhereItListens()
 
     command.terminate();
     QVERIFY(command.waitForFinished(10000));
+}
+
+void TestDemoServices::changeLogsOfTheUpdateService()
+{
+    const QList<DemoRelease> &game = content.gameReleases();
+    const QList<DemoRelease> &launcher = content.launcherReleases();
+    QVERIFY(!game.isEmpty());
+    QVERIFY(!launcher.isEmpty());
+    for (const QList<DemoRelease> *log : {&game, &launcher}) {
+        int previous = 0;
+        for (const DemoRelease &entry : *log) {
+            QVERIFY(entry.key > previous);
+            previous = entry.key;
+            QVERIFY(!entry.text.isEmpty());
+            // An English text of its own: the launcher translates nothing.
+            QVERIFY(!entry.textEn.isEmpty());
+            QVERIFY(entry.textEn != entry.text);
+            QCOMPARE(versionParts(entry.version).size(), 4);
+        }
+    }
+    // No self-update: the newest launcher entry is the running launcher.
+    QCOMPARE(launcher.last().version, DemoContent::kLauncherVersion);
+    QCOMPARE(launcher.last().date, DemoContent::kLauncherDate);
+    QCOMPARE(gameVersionStatus(game.last().version, SampleGame::kVersion), QStringLiteral("future"));
+    QCOMPARE(gameVersionStatus(game.at(game.size() - 2).version, SampleGame::kVersion),
+             QStringLiteral("current"));
+
+    // Every patch brings the version header of its own version; the newest one also changes
+    // the script that a demo mod changes.
+    QString modWithScript;
+    for (const QString &slug : content.catalog().keys()) {
+        const QJsonObject entry = content.catalog().value(slug).toObject();
+        const DemoResource *manifest =
+            content.find(DemoContent::Manifest, entry.value(QStringLiteral("manifest")).toString());
+        QVERIFY(manifest);
+        for (const QJsonValue &file :
+             QJsonDocument::fromJson(manifest->body).object().value("files").toArray()) {
+            if (file.toObject().value(QStringLiteral("path")).toString() == SampleGame::kPatchedScript)
+                modWithScript = slug;
+        }
+    }
+    QCOMPARE(modWithScript, QStringLiteral("trade-winds"));
+    for (const DemoRelease &entry : game) {
+        QVERIFY(entry.archiveName.endsWith(QLatin1String(".zip")));
+        const QString path = temporary->filePath(entry.archiveName);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(entry.archive) == entry.archive.size());
+        file.close();
+        ArchiveReader reader;
+        QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+        QMap<QString, QByteArray> files;
+        for (qint64 i = 0; i < reader.count(); ++i) {
+            QByteArray bytes;
+            QVERIFY(reader.read(i, [&](const char *data, qint64 length) {
+                bytes.append(data, int(length));
+                return true;
+            }));
+            files.insert(reader.entry(i).name, bytes);
+        }
+        const QString header = temporary->filePath(QStringLiteral("header.h"));
+        QFile headerFile(header);
+        QVERIFY(headerFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        headerFile.write(files.value(QStringLiteral("Program/_mod_on_off.h")));
+        headerFile.close();
+        QStringList parts;
+        for (const char *key : {"VERSION_MAJOR", "VERSION_MINOR", "VERSION_PATH", "VERSION_FIX"})
+            parts.append(CustomSettings::getParamsValue(header, QLatin1String(key), true,
+                                                        CustomSettings::VerbatimValue));
+        QCOMPARE(versionParts(parts.join(QLatin1Char('.'))), versionParts(entry.version));
+        QCOMPARE(files.contains(SampleGame::kPatchedScript), entry.key == game.last().key);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDemoServices)

@@ -32,6 +32,9 @@ private slots:
     void answers();
     void answersInOrder();
     void parentGoneWhileOpen();
+    void plainBox_data();
+    void plainBox();
+    void plainBoxWithoutScript();
     void messageBoxLook();
     void buttonStyle_data();
     void buttonStyle();
@@ -128,6 +131,7 @@ void TestMarineUi::answers()
     QCOMPARE(shown.defaultButton, defaultButton);
     QCOMPARE(shown.result, result);
     QCOMPARE(shown.answered, answered);
+    QCOMPARE(shown.icon, QMessageBox::NoIcon);
 }
 
 void TestMarineUi::answersInOrder()
@@ -171,6 +175,73 @@ void TestMarineUi::parentGoneWhileOpen()
     QCOMPARE(script.pendingAnswers(), 1);
     QCOMPARE(script.shown().size(), 1);
     QVERIFY(!script.shown().first().answered);
+}
+
+void TestMarineUi::plainBox_data()
+{
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::addColumn<QMessageBox::StandardButtons>("buttons");
+    QTest::addColumn<QMessageBox::StandardButton>("clicked");
+
+    QTest::newRow("critical notice") << QMessageBox::Critical << QMessageBox::StandardButtons(QMessageBox::Ok)
+                                     << QMessageBox::Ok;
+    QTest::newRow("information") << QMessageBox::Information << QMessageBox::StandardButtons(QMessageBox::Ok)
+                                 << QMessageBox::Ok;
+    QTest::newRow("question answered No")
+        << QMessageBox::Question << (QMessageBox::Yes | QMessageBox::No) << QMessageBox::No;
+}
+
+// The updater's boxes: Qt's own look and icon, answered and recorded like the styled box.
+void TestMarineUi::plainBox()
+{
+    QFETCH(QMessageBox::Icon, icon);
+    QFETCH(QMessageBox::StandardButtons, buttons);
+    QFETCH(QMessageBox::StandardButton, clicked);
+
+    const QString text = QStringLiteral("<b>Ошибка</b> обновления");
+    ScriptedMessages script;
+    script.click(clicked);
+    QPointer<QMessageBox> seen;
+    script.setInspector([&](QMessageBox *box) {
+        seen = box;
+        QVERIFY(box->isVisible());
+        QVERIFY(box->isModal());
+        QCOMPARE(QApplication::activeModalWidget(), box);
+        QVERIFY(box->styleSheet().isEmpty());
+        QVERIFY(box->objectName() != QLatin1String("marineMessageBox"));
+        QCOMPARE(box->icon(), icon);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->parentWidget(), nullptr);
+    });
+
+    QCOMPARE(MarineUi::plainMessage(nullptr, icon, QStringLiteral("Ошибка обновления"), text, buttons),
+             int(clicked));
+    QVERIFY2(seen.isNull(), "the box outlives the call");
+    QCOMPARE(script.shown().size(), 1);
+    const MarineUi::ShownMessage &shown = script.shown().first();
+    QCOMPARE(shown.title, QStringLiteral("Ошибка обновления"));
+    QCOMPARE(shown.text, text);
+    QCOMPARE(shown.icon, icon);
+    QCOMPARE(shown.buttons, buttons);
+    QCOMPARE(shown.result, int(clicked));
+    QVERIFY(shown.answered);
+}
+
+// Without a script, the box is the application's modal widget until someone answers it.
+void TestMarineUi::plainBoxWithoutScript()
+{
+    QVERIFY(!ScriptedMessages::active());
+    bool found = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        found = box->text() == QLatin1String("text");
+        box->button(QMessageBox::Ok)->click();
+    });
+    QCOMPARE(MarineUi::plainMessage(nullptr, QMessageBox::Warning, QStringLiteral("title"),
+                                    QStringLiteral("text")),
+             int(QMessageBox::Ok));
+    QVERIFY(found);
 }
 
 void TestMarineUi::messageBoxLook()
