@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 
 namespace MarineUi {
@@ -49,9 +50,8 @@ ScriptedMessages *activeScript = nullptr;
 int message(QWidget *parent, const QString &title, const QString &text, QMessageBox::StandardButtons buttons,
             QMessageBox::StandardButton defaultButton)
 {
-    // On the heap and watched: a parent destroyed while the nested loop runs takes the box
-    // with it, and exec() then answers NoButton, which no caller reads as consent.
-    QPointer<QMessageBox> box = new QMessageBox(parent);
+    // On the heap: a parent destroyed while the box is open takes it along (see run()).
+    auto *box = new QMessageBox(parent);
     box->setObjectName(QStringLiteral("marineMessageBox"));
     box->setWindowFlags(box->windowFlags() & ~Qt::WindowContextHelpButtonHint);
     box->setWindowTitle(title);
@@ -63,14 +63,15 @@ int message(QWidget *parent, const QString &title, const QString &text, QMessage
         box->setDefaultButton(defaultButton);
     box->setMinimumWidth(500);
     box->setStyleSheet(messageBoxStyleSheet());
+    return ScriptedMessages::run(box);
+}
 
-    ScriptedMessages *script = ScriptedMessages::active();
-    const int record = script ? script->prepare(box) : -1;
-    const int result = box->exec();
-    if (script && script == ScriptedMessages::active())
-        script->finish(record, result);
-    delete box.data();
-    return result;
+int plainMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                 QMessageBox::StandardButtons buttons)
+{
+    auto *box = new QMessageBox(icon, title, text, buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    return ScriptedMessages::run(box);
 }
 
 QString cssColor(QRgb color)
@@ -176,6 +177,38 @@ StyleSheet &StyleSheet::scrollBarRules(Qt::Orientation orientation)
     rule(QStringList {bar.arg(QLatin1String("::add-page")), bar.arg(QLatin1String("::sub-page"))},
          {{"background", "none"}});
     return *this;
+}
+
+StyleSheet &StyleSheet::tabRules()
+{
+    rule("QTabBar::tab",
+         {{"background", Palette::tab},
+          {"color", Palette::tabText},
+          {"border", solidBorder(Palette::panelBorder)},
+          {"border-bottom", "0"},
+          {"border-top-left-radius", "6px"},
+          {"border-top-right-radius", "6px"},
+          {"padding", "10px 20px"},
+          {"min-width", "145px"},
+          {"margin-right", "5px"},
+          {"font-weight", "bold"}});
+    rule("QTabBar::tab:selected",
+         {{"background", Palette::tabSelected},
+          {"color", Palette::white},
+          {"border-color", Palette::tabSelectedBorder}});
+    rule("QTabBar::tab:hover:!selected", {{"background", Palette::tabHover}, {"color", Palette::white}});
+    return *this;
+}
+
+void styleTabBar(QTabBar *tabs)
+{
+    tabs->setStyleSheet(
+        StyleSheet().rule("QTabBar", {{"background", Palette::background}}).tabRules().toString());
+    // The tab bar measures its tabs in its own font, not in the bold of the sheet: without a
+    // bold font of its own a longer label is cut off at both ends.
+    QFont bold = tabs->font();
+    bold.setBold(true);
+    tabs->setFont(bold);
 }
 
 Declarations cardLook()
@@ -290,6 +323,20 @@ ScriptedMessages *ScriptedMessages::active()
     return activeScript;
 }
 
+int ScriptedMessages::run(QMessageBox *box)
+{
+    // Watched: a parent destroyed while the nested loop runs takes the box with it, and
+    // exec() then answers NoButton, which no caller reads as consent.
+    const QPointer<QMessageBox> alive(box);
+    ScriptedMessages *script = active();
+    const int record = script ? script->prepare(box) : -1;
+    const int result = box->exec();
+    if (script && script == active())
+        script->finish(record, result);
+    delete alive.data();
+    return result;
+}
+
 void ScriptedMessages::click(QMessageBox::StandardButton button, int times)
 {
     for (int i = 0; i < times; ++i)
@@ -319,6 +366,7 @@ int ScriptedMessages::prepare(QMessageBox *box)
     shown.title = box->windowTitle();
     shown.text = box->text();
     shown.buttons = box->standardButtons();
+    shown.icon = box->icon();
     if (QPushButton *preset = box->defaultButton())
         shown.defaultButton = box->standardButton(preset);
     m_shown.append(shown);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "updater/updater.h"
+
+#include <QProgressBar>
+#include <QTextEdit>
+
+#include <functional>
+
+// The tests' way into Updater's private state and steps. Header-only: only the updater's
+// tests include it, and they link the updater.
+class UpdaterTestPeer
+{
+public:
+    using Version = Updater::s_game_version;
+
+    // The views and the bar the way the main window hands them over; null leaves one unset.
+    static void setViews(Updater &updater, QTextEdit *game, QTextEdit *launcher, QProgressBar *bar)
+    {
+        updater.gameTextWidget = game;
+        updater.launchTextWidget = launcher;
+        updater.gameProgressWidget = bar;
+    }
+
+    // One request on one server, as every driver waits for it.
+    static bool awaitRequest(Updater &updater, int id, const QUrl &url, const QString &targetFile = QString(),
+                             const std::function<bool()> &stopWhen = nullptr)
+    {
+        return updater.awaitRequest(id, url, targetFile, stopWhen);
+    }
+    static bool waitWhile(Updater &updater, const std::function<bool()> &pending)
+    {
+        return updater.waitWhile(pending);
+    }
+
+    // The downloader's signals as if a reply had just ended.
+    static void endOfDownload(Updater &updater) { updater.endOfDownload(); }
+    static void downloadError(Updater &updater, const QString &error) { updater.downloadError(error); }
+    static void fileDownloadedWithHeaders(Updater &updater, const QString &path,
+                                          const QMap<QByteArray, QByteArray> &headers)
+    {
+        updater.fileDownloadedWithHeaders(path, headers);
+    }
+    static bool parseFixCLNum(Updater &updater) { return updater.parseFixCLNum(); }
+    static bool parseLauncherCLNum(Updater &updater) { return updater.parseLauncherCLNum(); }
+
+    static FileDownloader *downloader(Updater &updater) { return updater.downloader; }
+
+    static int &currentRequest(Updater &updater) { return updater.currentRequest; }
+    static bool &cancelled(Updater &updater) { return updater.cancelled; }
+    static bool &replyArrived(Updater &updater) { return updater.replyArrived; }
+    static bool &deferApply(Updater &updater) { return updater.deferApply; }
+    static bool &gameUpdateAvailable(Updater &updater) { return updater.gameUpdateAvailable; }
+    static bool &launcherUpdateAvailable(Updater &updater) { return updater.launcherUpdateAvailable; }
+    static bool &gameNumberFetched(Updater &updater) { return updater.gameNumberFetched; }
+    static bool &launcherNumberFetched(Updater &updater) { return updater.launcherNumberFetched; }
+    static bool &gameChangeLogParsed(Updater &updater) { return updater.gameChangeLogParsed; }
+    static bool &launcherChangeLogParsed(Updater &updater) { return updater.launcherChangeLogParsed; }
+    static bool &fixFilesOk(Updater &updater) { return updater.fixFilesOk; }
+    static bool &launcherFilesOk(Updater &updater) { return updater.launcherFilesOk; }
+    static QString &gameVersionText(Updater &updater) { return updater.gameVersionText; }
+    static QString &launcherVersionText(Updater &updater) { return updater.launcherVersionText; }
+    static int &localGameNumber(Updater &updater) { return updater.localGameNumber; }
+    static int &localLauncherNumber(Updater &updater) { return updater.localLauncherNumber; }
+    static int &remoteGameNumber(Updater &updater) { return updater.remoteGameNumber; }
+    static int &remoteLauncherNumber(Updater &updater) { return updater.remoteLauncherNumber; }
+    static QString &downloadedFilePath(Updater &updater) { return updater.downloadedFilePath; }
+    static QMap<QByteArray, QByteArray> &downloadedFileHeaders(Updater &updater)
+    {
+        return updater.downloadedFileHeaders;
+    }
+};

@@ -1,0 +1,129 @@
+#include "updater/updater.h"
+
+#include "updater/filedownloader.h"
+#include "updater/updateservice.h"
+
+#include <QProgressBar>
+
+using namespace UpdateService;
+
+void Updater::endOfDownload()
+{
+    if (cancelled)
+        return;
+    replyArrived = true;
+    const int id = currentRequest;
+    if (id < GameNumber || id > LauncherChangeLog)
+        return; // the archives always go into a file and end elsewhere
+
+    if (isRejectedBody(downloader->downloadedData())) {
+        rejectAnswer(id);
+        return;
+    }
+    runHandler(*requestRecord(id));
+    switch (id) {
+    case GameNumber:
+        gameNumberFetched = true;
+        break;
+    case LauncherNumber:
+        launcherNumberFetched = true;
+        break;
+    case GameChangeLog:
+        gameChangeLogParsed = true;
+        break;
+    case LauncherChangeLog:
+        launcherChangeLogParsed = true;
+        break;
+    }
+    currentRequest = 0;
+}
+
+void Updater::rejectAnswer(int id)
+{
+    const QString noConnection = tr("Отсутствует соединение с сервером обновлений");
+    switch (id) {
+    case GameNumber:
+    case LauncherNumber:
+        appendTo(gameTextWidget, noConnection);
+        break;
+    case GameChangeLog:
+        appendTo(gameTextWidget, tr("Текущая версия: ") + gameVersionText);
+        gameUpdateAvailable = false;
+        appendTo(gameTextWidget, noConnection);
+        break;
+    case LauncherChangeLog:
+        appendTo(launchTextWidget, tr("Текущая версия: ") + launcherVersionText);
+        launcherUpdateAvailable = false;
+        appendTo(launchTextWidget, noConnection);
+        break;
+    }
+    showConnectionError(true);
+    currentRequest = 7;
+}
+
+void Updater::downloadError(const QString &error)
+{
+    // The reason stays with the downloader: the views only say that the server was not reached.
+    Q_UNUSED(error)
+    if (cancelled)
+        return;
+    if (++err_cnt > 2)
+        replyArrived = false;
+    const int id = currentRequest;
+    if (id < kFirstRequest || id > kLastRequest)
+        return;
+
+    switch (id) {
+    case GameNumber:
+    case GameChangeLog:
+        appendTo(gameTextWidget, tr("Текущая версия: ") + gameVersionText);
+        gameUpdateAvailable = false;
+        break;
+    case FixArchive:
+        gameUpdateAvailable = false;
+        break;
+    case LauncherNumber:
+    case LauncherChangeLog:
+    case LauncherArchive:
+        appendTo(launchTextWidget, tr("Текущая версия: ") + launcherVersionText);
+        launcherUpdateAvailable = false;
+        break;
+    }
+    showConnectionError(id >= GameChangeLog);
+    currentRequest = 7;
+}
+
+void Updater::showConnectionError(bool withText)
+{
+    if (!gameProgressWidget)
+        return;
+    if (withText)
+        gameProgressWidget->setFormat(tr("Ошибка подключения"));
+    // The maximum first: a value above the old maximum would be ignored.
+    gameProgressWidget->setMaximum(1);
+    gameProgressWidget->setValue(1);
+}
+
+void Updater::fileDownloadedWithHeaders(const QString &filePath, const QMap<QByteArray, QByteArray> &headers)
+{
+    if (cancelled)
+        return;
+    downloadedFilePath = filePath;
+    downloadedFileHeaders = headers;
+    switch (currentRequest) {
+    case FixArchive:
+        currentRequest = 0;
+        if (deferApply) {
+            fixFilesOk = true;
+        } else {
+            fixFilesOk = runHandler(*requestRecord(FixArchive));
+            if (!fixFilesOk)
+                appendTo(gameTextWidget, tr("❌ Ошибка применения патча. Процесс остановлен."));
+        }
+        break;
+    case LauncherArchive:
+        currentRequest = 0;
+        launcherFilesOk = runHandler(*requestRecord(LauncherArchive));
+        break;
+    }
+}

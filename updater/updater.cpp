@@ -1,0 +1,122 @@
+#include "updater/updater.h"
+
+#include "core/digest.h"
+#include "settings/options.h"
+#include "updater/filedownloader.h"
+#include "updater/updateservice.h"
+
+#include <QSettings>
+#include <QTextEdit>
+
+namespace {
+const QString kLauncherSettingsFile = QStringLiteral("launcher.ini");
+const QString kTestServerKey = QStringLiteral("TestUpdaterUrl");
+const char kTestServerVariable[] = "ZEL_TEST_UPDATER_URL";
+
+// The local test server's address as written: the environment, when it has the variable at
+// all, speaks over launcher.ini.
+QString testServerText()
+{
+    if (qEnvironmentVariableIsSet(kTestServerVariable))
+        return qEnvironmentVariable(kTestServerVariable);
+    return QSettings(kLauncherSettingsFile, QSettings::IniFormat).value(kTestServerKey).toString();
+}
+} // namespace
+
+int Updater::err_cnt = 0;
+
+Updater::Updater()
+    : downloader(new FileDownloader(QUrl()))
+{
+    connect(downloader, &FileDownloader::downloaded, this, &Updater::endOfDownload);
+    connect(downloader, &FileDownloader::errorOccurred, this, &Updater::downloadError);
+    connect(downloader, &FileDownloader::fileDownloadedWithHeaders, this,
+            &Updater::fileDownloadedWithHeaders);
+
+    // The document and archive kinds take their handlers from the change-log, patch and
+    // launcher code; a kind without one has nothing to parse an accepted reply with.
+    const Handler handlers[] = {
+        &Updater::parseFixCLNum, &Updater::parseLauncherCLNum, nullptr, nullptr, nullptr, nullptr};
+    const QList<QUrl> bases = UpdateService::serverBases(Options::getFirstServer());
+    for (int id = UpdateService::kFirstRequest; id <= UpdateService::kLastRequest; ++id) {
+        s_updater &record = requests[id - 1];
+        record.id = id;
+        record.handler = handlers[id - 1];
+        for (const QUrl &base : bases)
+            record.urls.append(UpdateService::requestUrl(base, UpdateService::requestPath(id)));
+    }
+    numberRequests = {&requests[0], &requests[1]};
+    changeLogRequests = {&requests[2], &requests[3]};
+    fixRequests = {&requests[4]};
+    launcherRequests = {&requests[5]};
+
+    const QUrl testServer = UpdateService::testServerOverride(testServerText());
+    if (testServer.isValid()) {
+        for (s_updater &record : requests)
+            record.urls = {UpdateService::requestUrl(testServer, UpdateService::requestPath(record.id))};
+    }
+    for (const s_updater &record : requests)
+        constructedUrls.append(record.urls);
+}
+
+Updater::~Updater()
+{
+    cancelled = true;
+    currentRequest = 0;
+    downloader->cancel();
+    delete downloader;
+}
+
+void Updater::cancelUpdate()
+{
+    cancelled = true;
+    currentRequest = 0;
+    downloader->cancel();
+}
+
+QByteArray Updater::fileChecksum(const QString &path)
+{
+    return QByteArray::fromHex(Digest::hexOfFile(Digest::Md5, path));
+}
+
+void Updater::setServerBases(const QList<QUrl> &bases)
+{
+    for (s_updater &record : requests) {
+        if (bases.isEmpty()) {
+            record.urls = constructedUrls.value(record.id - 1);
+            continue;
+        }
+        record.urls.clear();
+        for (const QUrl &base : bases)
+            record.urls.append(UpdateService::requestUrl(base, UpdateService::requestPath(record.id)));
+    }
+}
+
+QList<QUrl> Updater::requestUrls(int id) const
+{
+    const s_updater *record = requestRecord(id);
+    return record ? record->urls : QList<QUrl>();
+}
+
+Updater::s_updater *Updater::requestRecord(int id)
+{
+    return id >= UpdateService::kFirstRequest && id <= UpdateService::kLastRequest ? &requests[id - 1]
+                                                                                   : nullptr;
+}
+
+const Updater::s_updater *Updater::requestRecord(int id) const
+{
+    return const_cast<Updater *>(this)->requestRecord(id);
+}
+
+bool Updater::runHandler(s_updater &record)
+{
+    return record.handler && (this->*record.handler)();
+}
+
+void Updater::appendTo(QTextEdit *view, const QString &text)
+{
+    // Every line is a paragraph of its own.
+    if (view)
+        view->append(text);
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVector>
+
+#include <array>
+#include <functional>
+
+class FileDownloader;
+class QProgressBar;
+class QTextEdit;
+
+// The launcher's client of the update service: change logs, game patches and launcher
+// updates. Its long operations block the caller while they wait for their replies, pumping
+// the event loop, so the window stays live; cancelUpdate() ends every wait for good.
+//
+// The definitions are spread by concern: the object, its request table and servers
+// (updater.cpp), the wait (waiting.cpp), what the downloader reports (replies.cpp), the
+// change-log fetch (changelogfetch.cpp).
+class Updater : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A game or launcher version; the date is shown, never compared.
+    struct s_game_version
+    {
+        int major = 0;
+        int minor = 0;
+        int path = 0;
+        int fix = 0;
+        QString date;
+    };
+
+    // Parses an accepted reply of one request kind.
+    using Handler = bool (Updater::*)();
+
+    // One request kind: its id (1 to 6), its handler, its URLs with the servers in priority
+    // order, and the handler's last result.
+    struct s_updater
+    {
+        int id = 0;
+        Handler handler = nullptr;
+        QList<QUrl> urls;
+        bool result = false;
+    };
+
+    Updater();
+    ~Updater() override;
+
+    // For good: every wait ends, and whatever still arrives is ignored.
+    void cancelUpdate();
+
+    // The MD5 of the file's whole content, 16 raw bytes; empty when it cannot be read.
+    static QByteArray fileChecksum(const QString &path);
+
+    // Test seam, reachable from no file or environment variable: one URL per base for every
+    // request, in the given order; an empty list brings back the lists made at construction.
+    void setServerBases(const QList<QUrl> &bases);
+    // The URLs of request `id` (1 to 6), servers in the order they are asked.
+    QList<QUrl> requestUrls(int id) const;
+
+    // Download errors of the whole run; from the third on, no server counts as reached.
+    static int err_cnt;
+
+private slots:
+    bool parseFixCLNum();
+    bool parseLauncherCLNum();
+    void endOfDownload();
+    void downloadError(const QString &error);
+    void fileDownloadedWithHeaders(const QString &filePath, const QMap<QByteArray, QByteArray> &headers);
+
+private:
+    friend class UpdaterTestPeer;
+
+    // updater.cpp
+    s_updater *requestRecord(int id);
+    const s_updater *requestRecord(int id) const;
+    bool runHandler(s_updater &record);
+    static void appendTo(QTextEdit *view, const QString &text);
+
+    // waiting.cpp
+    // Pumps the event loop, sleeping while nothing happens, as long as pending() holds.
+    // False when the updater was cancelled: the caller returns at once.
+    bool waitWhile(const std::function<bool()> &pending);
+    // One request on one server: starts it (into `targetFile` for the archive requests, else
+    // in memory) and waits until its answer is accepted or failed, or until stopWhen() holds.
+    // False when cancelled; otherwise `currentRequest` tells how it ended: 0 accepted,
+    // 7 failed, still the id when stopWhen() ended the wait.
+    bool awaitRequest(int id, const QUrl &url, const QString &targetFile = QString(),
+                      const std::function<bool()> &stopWhen = nullptr);
+
+    // replies.cpp
+    void rejectAnswer(int id);
+    void showConnectionError(bool withText);
+
+    s_game_version lastGameVersion;
+    s_game_version currentGameVersion;
+    s_game_version lastLauncherVersion;
+    s_game_version currentLauncherVersion;
+    QByteArray gameChangeLog;
+    QByteArray launcherChangeLog;
+    int language = 0;
+    QString gameVersionText;
+    QString launcherVersionText;
+    bool gameUpdateAvailable = false;
+    bool launcherUpdateAvailable = false;
+    bool gameChangeLogParsed = false;
+    bool launcherChangeLogParsed = false;
+    bool fixFilesOk = false;
+    bool launcherFilesOk = false;
+    bool gameNumberFetched = false;
+    bool launcherNumberFetched = false;
+    bool replyArrived = false;
+
+    // The six request kinds, by id - 1, and the lists the drivers walk.
+    std::array<s_updater, 6> requests;
+    QList<s_updater *> numberRequests;
+    QList<s_updater *> changeLogRequests;
+    QList<s_updater *> fixRequests;
+    QList<s_updater *> launcherRequests;
+    // The URL lists as construction made them, for setServerBases({}).
+    QVector<QList<QUrl>> constructedUrls;
+
+    QTextEdit *gameTextWidget = nullptr;
+    QTextEdit *launchTextWidget = nullptr;
+    QProgressBar *gameProgressWidget = nullptr;
+    // The request being waited for: 1 to 6 while waiting, 0 accepted or idle, 7 failed.
+    int currentRequest = 0;
+    FileDownloader *downloader = nullptr;
+    QString downloadedFilePath;
+    QMap<QByteArray, QByteArray> downloadedFileHeaders;
+    int localGameNumber = -1;
+    int localLauncherNumber = -1;
+    int remoteGameNumber = 0;
+    int remoteLauncherNumber = 0;
+    QString gameChangeLogFile = QStringLiteral("game_cl");
+    QString launcherChangeLogFile = QStringLiteral("launcher_cl");
+    bool cancelled = false;
+    // While set, a finished game-patch download is only recorded, not applied.
+    bool deferApply = false;
+    std::function<bool(const QStringList &)> beforeApplyFix;
+};

@@ -1,0 +1,99 @@
+#include "updater/updateservice.h"
+
+#include <limits>
+
+namespace UpdateService {
+
+QString requestPath(int id)
+{
+    switch (id) {
+    case GameNumber:
+        return QStringLiteral("/zel/gamecljsonnum");
+    case LauncherNumber:
+        return QStringLiteral("/zel/launchcljsonnum");
+    case GameChangeLog:
+        return QStringLiteral("/zel/fixcljson");
+    case LauncherChangeLog:
+        return QStringLiteral("/zel/launchcljson");
+    case FixArchive:
+        return QStringLiteral("/zel/download_fix/");
+    case LauncherArchive:
+        return QStringLiteral("/zel/download_launcher/");
+    default:
+        return QString();
+    }
+}
+
+QUrl updateServerBase()
+{
+    return QUrl(QStringLiteral("http://update.zelmora.ru:666"));
+}
+
+QUrl webSiteBase()
+{
+    return QUrl(QStringLiteral("https://zelmora.ru"));
+}
+
+QList<QUrl> serverBases(int serverPriority)
+{
+    if (serverPriority == 0)
+        return {updateServerBase(), webSiteBase()};
+    return {webSiteBase(), updateServerBase()};
+}
+
+QUrl requestUrl(const QUrl &base, const QString &path)
+{
+    return base.resolved(QUrl(path));
+}
+
+QUrl testServerOverride(const QString &text)
+{
+    const QUrl url(text, QUrl::TolerantMode);
+    if (url.scheme() == QLatin1String("http")
+        && (url.host() == QLatin1String("127.0.0.1") || url.host() == QLatin1String("localhost")))
+        return url;
+    return QUrl();
+}
+
+bool isRejectedBody(const QByteArray &body)
+{
+    return body.isEmpty() || body.contains("404 Not Found") || body.contains("502 Bad Gateway");
+}
+
+int changeLogNumber(const QByteArray &body)
+{
+    const QByteArray text = body.trimmed();
+    int position = 0;
+    bool negative = false;
+    if (!text.isEmpty() && (text.at(0) == '+' || text.at(0) == '-')) {
+        negative = text.at(0) == '-';
+        position = 1;
+    }
+    if (position == text.size())
+        return 0;
+    // One past the largest magnitude, so that the loop stops long before qint64 could wrap.
+    constexpr qint64 kBeyond = qint64(std::numeric_limits<int>::max()) + 2;
+    qint64 value = 0;
+    for (; position < text.size(); ++position) {
+        const char digit = text.at(position);
+        if (digit < '0' || digit > '9')
+            return 0;
+        value = qMin(value * 10 + (digit - '0'), kBeyond);
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        return 0;
+    return int(value);
+}
+
+QByteArray headerValue(const QMap<QByteArray, QByteArray> &headers, const QByteArray &name)
+{
+    for (auto header = headers.cbegin(); header != headers.cend(); ++header) {
+        if (header.key().compare(name, Qt::CaseInsensitive) == 0)
+            return header.value();
+    }
+    return QByteArray();
+}
+
+} // namespace UpdateService

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+// The rules of talking to the update service, apart from any object or window: where each
+// request goes, which servers are asked in which order, which answers count as answers.
+namespace UpdateService {
+
+// Request ids, as the updater and its drivers number them.
+enum Request {
+    GameNumber = 1,
+    LauncherNumber = 2,
+    GameChangeLog = 3,
+    LauncherChangeLog = 4,
+    FixArchive = 5,
+    LauncherArchive = 6,
+};
+constexpr int kFirstRequest = GameNumber;
+constexpr int kLastRequest = LauncherArchive;
+
+// The absolute path of a request; the archive paths end in "/" and take the change-log key
+// after it. Empty for an unknown id.
+QString requestPath(int id);
+
+// The update server (plain HTTP on its own port) and the project web site (HTTPS).
+QUrl updateServerBase();
+QUrl webSiteBase();
+// Both bases in the order a ServerPriority value asks for: 0 puts the update server first,
+// any other value the web site.
+QList<QUrl> serverBases(int serverPriority);
+
+// The request's URL on a server: the base's scheme, user, host and port with the path; the
+// base's own path, query and fragment play no part.
+QUrl requestUrl(const QUrl &base, const QString &path);
+
+// The local test server that the text names, or an empty URL. Only plain HTTP on a loopback
+// name counts, so that no setting can send the updater to another host without TLS.
+QUrl testServerOverride(const QString &text);
+
+// The front end of the service answers with an error page and status 200 when the service
+// behind it is down; such a body, or none, is no answer.
+bool isRejectedBody(const QByteArray &body);
+
+// A change-log number answer: the whole body as a base-10 number, white space around it
+// allowed; anything else (empty, other text, outside the 32-bit signed range) reads as 0.
+int changeLogNumber(const QByteArray &body);
+
+// A response header by name, whatever the letter case of the name as received; empty when
+// absent.
+QByteArray headerValue(const QMap<QByteArray, QByteArray> &headers, const QByteArray &name);
+
+} // namespace UpdateService
