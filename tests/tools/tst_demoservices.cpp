@@ -8,6 +8,7 @@
 #include "core/gameversionparse.h"
 #include "mods/mods.h"
 #include "tests/support/eventwait.h"
+#include "tests/support/modstestpeer.h"
 #include "tools/demoservices.h"
 #include "tools/samplegame.h"
 
@@ -359,7 +360,7 @@ void TestDemoServices::everyModInstallsThroughTheEngine()
     // one text file two mods share.
     const QDir folder(game);
     for (const QString &slug : slugs) {
-        for (const Mods::FileRecord &record : mods->installedFiles(slug)) {
+        for (const Mods::FileRecord &record : ModsTestPeer::installedFiles(*mods, slug)) {
             if (record.path == SampleGame::kSharedTextFile)
                 continue;
             QCOMPARE(QString::fromLatin1(Digest::hexOfFile(Digest::Sha256, folder.filePath(record.path))),
