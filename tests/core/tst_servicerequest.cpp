@@ -50,6 +50,8 @@ private slots:
     void capBoundary_data();
     void capBoundary();
     void largeBodyCutOffEarly();
+    void fullSpeedBodyStopsTheServer_data();
+    void fullSpeedBodyStopsTheServer();
     void bufferGrowsWithWhatArrived();
     void silenceTimesOut();
     void steadyTrickleOutlastsIdleTimeout();
@@ -191,6 +193,36 @@ void TestServiceRequest::largeBodyCutOffEarly()
     // The client hung up: the server's connection closes though it had more to send.
     QVERIFY(waitUntil([&] { return m_server->openConnections() == 0; }, kWait));
     QCOMPARE(outcome.count, 1);
+}
+
+void TestServiceRequest::fullSpeedBodyStopsTheServer_data()
+{
+    QTest::addColumn<bool>("receiver");
+    QTest::newRow("kept body") << false;
+    QTest::newRow("streamed to a receiver") << true;
+}
+
+void TestServiceRequest::fullSpeedBodyStopsTheServer()
+{
+    // A hundred megabytes as fast as the loopback takes them, no length announced: the reply
+    // must not buffer on its own far past the cap while this thread is busy elsewhere.
+    QFETCH(bool, receiver);
+    const qint64 hundredMegabytes = 100 * 1000 * 1000;
+    HttpTestReply answer;
+    answer.generatedBodySize = hundredMegabytes;
+    answer.announceLength = false;
+    m_server->route("/flood", answer);
+
+    Outcome outcome;
+    QPointer<ServiceRequest> sent = request(QStringLiteral("/flood"), 2 * 1024 * 1024);
+    if (receiver)
+        sent->setBodyReceiver([](const QByteArray &) { return true; });
+    QVERIFY(run(sent, &outcome));
+    QCOMPARE(outcome.reply.failure, ServiceReply::OverCap);
+    QVERIFY(released(sent));
+    QVERIFY(waitUntil([&] { return m_server->openConnections() == 0; }, kWait));
+    const qint64 bodySent = m_server->bodyBytesSent(0);
+    QVERIFY2(bodySent < hundredMegabytes / 4, qPrintable(QStringLiteral("%1 bytes sent").arg(bodySent)));
 }
 
 void TestServiceRequest::bufferGrowsWithWhatArrived()
