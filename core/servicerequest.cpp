@@ -5,8 +5,8 @@
 #include <QTimer>
 
 namespace {
-// The most the reply holds before it is taken, and the largest piece a receiver gets: a large
-// arrival is never buffered or copied whole.
+// The largest piece a receiver gets, and the most a streamed body waits in the reply before it
+// is taken: a large arrival is never buffered or copied whole.
 constexpr qint64 kPiece = 1024 * 1024;
 
 ServiceReply::Failure failureOf(QNetworkReply::NetworkError error)
@@ -105,9 +105,9 @@ void ServiceRequest::send(const QByteArray &verb, const QByteArray &body)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, m_redirectPolicy);
     m_reply = verb == "POST" ? m_manager->post(request, body) : m_manager->get(request);
     // The toolkit reads the socket on a thread of its own; unthrottled, it would keep buffering
-    // a body for as long as this thread takes to see a readyRead, far past any cap. With a read
-    // buffer it holds at most this much that nobody has taken yet.
-    m_reply->setReadBufferSize(kPiece);
+    // a body for as long as this thread takes to see a readyRead, far past any cap. A kept body
+    // may arrive up to the cap in one go; a streamed one waits for each piece to be taken.
+    m_reply->setReadBufferSize(m_receiver ? kPiece : m_cap + 1);
 
     // A child of this request, so it never fires once the request is gone.
     m_idleTimer = new QTimer(this);
