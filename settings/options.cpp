@@ -46,7 +46,7 @@ QString dialogStyleSheet()
         .rule({"QComboBox:focus", "QSpinBox:focus"}, {{"border-color", Palette::accentLight}})
         .rule("QComboBox::drop-down", {{"border", "0"}, {"width", "25px"}})
         .rule("QComboBox QAbstractItemView",
-              {{"background-color", Palette::popup},
+              {{"background-color", Palette::raised},
                {"color", Palette::fieldText},
                {"selection-background-color", Palette::selection},
                {"border", solidBorder(Palette::buttonBorder)}})

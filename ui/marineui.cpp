@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 
 namespace MarineUi {
@@ -176,6 +177,38 @@ StyleSheet &StyleSheet::scrollBarRules(Qt::Orientation orientation)
     rule(QStringList {bar.arg(QLatin1String("::add-page")), bar.arg(QLatin1String("::sub-page"))},
          {{"background", "none"}});
     return *this;
+}
+
+StyleSheet &StyleSheet::tabRules()
+{
+    rule("QTabBar::tab",
+         {{"background", Palette::tab},
+          {"color", Palette::tabText},
+          {"border", solidBorder(Palette::panelBorder)},
+          {"border-bottom", "0"},
+          {"border-top-left-radius", "6px"},
+          {"border-top-right-radius", "6px"},
+          {"padding", "10px 20px"},
+          {"min-width", "145px"},
+          {"margin-right", "5px"},
+          {"font-weight", "bold"}});
+    rule("QTabBar::tab:selected",
+         {{"background", Palette::tabSelected},
+          {"color", Palette::white},
+          {"border-color", Palette::tabSelectedBorder}});
+    rule("QTabBar::tab:hover:!selected", {{"background", Palette::tabHover}, {"color", Palette::white}});
+    return *this;
+}
+
+void styleTabBar(QTabBar *tabs)
+{
+    tabs->setStyleSheet(
+        StyleSheet().rule("QTabBar", {{"background", Palette::background}}).tabRules().toString());
+    // The tab bar measures its tabs in its own font, not in the bold of the sheet: without a
+    // bold font of its own a longer label is cut off at both ends.
+    QFont bold = tabs->font();
+    bold.setBold(true);
+    tabs->setFont(bold);
 }
 
 Declarations cardLook()

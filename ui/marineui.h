@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QTabBar;
 class QWidget;
 
 // The one dark teal look of every window. There is no application-wide style: each widget
@@ -26,15 +27,23 @@ namespace Palette {
 constexpr QRgb background = 0x14242d;
 constexpr QRgb field = 0x162c36; // editable and read-only text fields
 constexpr QRgb panel = 0x1b323d; // cards and side panels; the track of a scroll bar
-constexpr QRgb popup = 0x203a44; // an open drop-down list
+constexpr QRgb raised = 0x203a44; // an open drop-down list; every other row of a table
+constexpr QRgb table = 0x1a303a;
+constexpr QRgb tableSelection = 0x336a76;
+constexpr QRgb header = 0x284d59; // the column headers of a table
 constexpr QRgb panelBorder = 0x567982;
 constexpr QRgb fieldBorder = 0x5b8189;
+constexpr QRgb quietBorder = 0x466b75; // around long read-only texts
+constexpr QRgb headerRule = 0x74b8bb; // under the column headers
 
 // Texts.
 constexpr QRgb text = 0xedf8f7;
 constexpr QRgb labelText = 0xe7f4f3;
 constexpr QRgb fieldText = 0xeaf8f6;
 constexpr QRgb fieldLabelText = 0xd7e8e8;
+constexpr QRgb inputText = 0xeefaf8; // what the player types
+constexpr QRgb headerText = 0xeffaf9;
+constexpr QRgb headingText = 0xeafaf8; // the name of the mod on show
 constexpr QRgb mutedText = 0xb4d0d1; // introductions, status lines
 constexpr QRgb white = 0xffffff;
 
@@ -61,6 +70,18 @@ constexpr QRgb messageButton = 0x25424d;
 constexpr QRgb messageButtonBorder = 0x5a9197;
 constexpr QRgb messageButtonHover = 0x38616d;
 constexpr QRgb messageButtonHighlight = 0x8ee1dd;
+
+// Notice boxes inside a window (warnings).
+constexpr QRgb noticeBox = 0x21424c;
+constexpr QRgb noticeBoxBorder = 0x649fa5;
+constexpr QRgb noticeBoxText = 0xe8f8f5;
+
+// Tabs.
+constexpr QRgb tab = 0x213e49;
+constexpr QRgb tabText = 0xc6e4e3;
+constexpr QRgb tabHover = 0x2b5260;
+constexpr QRgb tabSelected = 0x326775;
+constexpr QRgb tabSelectedBorder = 0x8ad7d6;
 
 // Scroll bars.
 constexpr QRgb scrollHandle = 0x528d98;
@@ -111,6 +132,8 @@ public:
                                 ButtonStates states = AllStates);
     // The slim scroll bar: track, handle (lighter under the mouse), no arrow buttons.
     StyleSheet &scrollBarRules(Qt::Orientation orientation);
+    // Tabs with rounded top corners, the selected one lit, fixed in width.
+    StyleSheet &tabRules();
 
     QString toString() const { return m_text; }
 
@@ -121,6 +144,8 @@ private:
     QString m_text;
 };
 
+// Tabs of the tab rules on the window's background.
+void styleTabBar(QTabBar *tabs);
 // A card or panel on the window's background.
 Declarations cardLook();
 // A label on any surface: its own text colour (palette and sheet alike, so text drawn

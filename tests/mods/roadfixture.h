@@ -1,16 +1,15 @@
 #pragma once
 
-// The install road's world for tests: releases of mods as the mod service publishes them
-// (catalog entry, manifest, archive), a test server that serves them, a game folder and an
-// engine started from the catalog cache, with everything the engine emits recorded in order.
+// The install road's world for tests: releases of mods (tests/support/modreleases.h), a test
+// server that serves them, a game folder and an engine started from the catalog cache, with
+// everything the engine emits recorded in order.
 
-#include "core/digest.h"
 #include "mods/mods.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/httptestserver.h"
-#include "tests/support/zipfixture.h"
+#include "tests/support/modreleases.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,49 +29,11 @@ public:
 
 namespace RoadFixture {
 
-inline const QString kSlug = QStringLiteral("ship-pack");
-
-inline QString sha(const QByteArray &bytes)
-{
-    return QString::fromLatin1(Digest::hexOf(Digest::Sha256, bytes));
-}
+using namespace ModReleases;
 
 inline QString storageName(const QString &slug)
 {
     return sha(slug.toUtf8());
-}
-
-using Files = QList<QPair<QString, QByteArray>>;
-
-// One release of a mod as the mod service publishes it: catalog entry, manifest, archive.
-struct Release
-{
-    QJsonObject entry;
-    QJsonObject manifest;
-    QByteArray archive;
-
-    QByteArray manifestBody() const { return QJsonDocument(manifest).toJson(); }
-    QString manifestName() const { return entry.value("manifest").toString(); }
-    QString archiveName() const { return entry.value("filename").toString(); }
-};
-
-inline Release release(const QString &version, const Files &files,
-                       const QString &archiveName = kSlug + ".zip", const QString &slug = kSlug)
-{
-    Release r;
-    ZipFixture zip;
-    QJsonArray records;
-    for (const auto &file : files) {
-        zip.addFile(file.first.toUtf8(), file.second);
-        records.append(
-            QJsonObject {{"path", file.first}, {"hash", sha(file.second)}, {"size", file.second.size()}});
-    }
-    r.archive = zip.toBytes();
-    r.manifest = QJsonObject {{"mod_slug", slug}, {"requires_new_game", false}, {"files", records}};
-    r.entry = QJsonObject {{"name", "Ship pack"},        {"version", version},     {"game_version", "1.5"},
-                           {"requires_new_game", false}, {"hash", sha(r.archive)}, {"size", r.archive.size()},
-                           {"manifest", slug + ".json"}, {"filename", archiveName}};
-    return r;
 }
 
 // "a b c" -> "a\nb\nc\n".
@@ -82,11 +43,6 @@ inline QByteArray text(const char *words)
     for (const QByteArray &word : QByteArray(words).split(' '))
         result += word + '\n';
     return result;
-}
-
-inline QByteArray encoded(const QString &name)
-{
-    return QUrl::toPercentEncoding(name);
 }
 
 // The message against a pattern in which "*" stands for any text (an error text of the
@@ -117,9 +73,7 @@ public:
     void publish(const Release &r, const QString &slug = kSlug)
     {
         catalog.insert(slug, r.entry);
-        server.route("/mods/manifest/" + encoded(r.manifestName()), HttpTestReply::ok(r.manifestBody()));
-        server.route("/mods/download/" + encoded(r.archiveName()),
-                     HttpTestReply::ok(r.archive, "application/zip"));
+        serveRelease(server, r);
     }
     QByteArray manifestPath(const Release &r) const { return "/mods/manifest/" + encoded(r.manifestName()); }
     QByteArray archivePath(const Release &r) const { return "/mods/download/" + encoded(r.archiveName()); }

@@ -73,6 +73,9 @@ struct HttpTestServer::Connection
     std::unique_ptr<QFile> file;
     qint64 bodySize = 0;
     qint64 sent = 0;
+    int requestIndex = -1;
+    qint64 headSize = 0;
+    qint64 flushed = 0; // bytes the socket has handed to the network
     QTimer *timer = nullptr;
 };
 
@@ -91,6 +94,11 @@ HttpTestServer::~HttpTestServer()
 bool HttpTestServer::listen(quint16 port)
 {
     return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+void HttpTestServer::stopListening()
+{
+    m_server.close();
 }
 
 quint16 HttpTestServer::port() const
@@ -173,7 +181,11 @@ void HttpTestServer::onNewConnection()
         socket->setParent(this);
         m_connections.append(connection);
         connect(socket, &QTcpSocket::readyRead, this, [this, connection] { onReadyRead(connection); });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, connection] {
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, connection](qint64 written) {
+            connection->flushed += written;
+            if (connection->requestIndex >= 0)
+                m_bodyBytesSent[connection->requestIndex] =
+                    qMax<qint64>(0, connection->flushed - connection->headSize);
             if (connection->headersSent && !connection->held && !connection->timer)
                 pump(connection);
         });
@@ -213,6 +225,8 @@ void HttpTestServer::onReadyRead(Connection *connection)
     if (question >= 0)
         request.query = QUrlQuery(QString::fromLatin1(request.target.mid(question + 1)));
     m_requests.append(request);
+    m_bodyBytesSent.append(0);
+    connection->requestIndex = m_requests.size() - 1;
     connection->reply = replyFor(request);
     emit requestReceived(request);
     answer(connection);
@@ -271,6 +285,7 @@ void HttpTestServer::startReply(Connection *connection)
     if (reply.announceLength && reply.status != 304)
         head += "Content-Length: " + QByteArray::number(connection->bodySize) + "\r\n";
     head += "Connection: close\r\n\r\n";
+    connection->headSize = head.size();
     connection->socket->write(head);
     connection->headersSent = true;
     connection->held = reply.holdBody;

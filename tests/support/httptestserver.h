@@ -64,6 +64,8 @@ public:
 
     // On 127.0.0.1 only; port 0 takes a free port.
     bool listen(quint16 port = 0);
+    // Stops taking connections: later requests are refused, as by a service that is down.
+    void stopListening();
     quint16 port() const;
     QString errorString() const { return m_server.errorString(); }
     // http://127.0.0.1:<port> followed by the path (which may hold a query).
@@ -82,6 +84,10 @@ public:
     int requestCount() const { return m_requests.size(); }
     // Connections that are still open (a silent or held answer keeps one open).
     int openConnections() const;
+    // How many body bytes of the answer to the request with this index (in the order of
+    // requests()) the server has handed to the network so far; bytes still queued in the
+    // server do not count.
+    qint64 bodyBytesSent(int requestIndex) const { return m_bodyBytesSent.value(requestIndex); }
 
     // Sends the bodies of every answer that holds its body.
     void releaseHeld();
@@ -107,6 +113,7 @@ private:
     QHash<QByteArray, QList<HttpTestReply>> m_queued;
     std::function<bool(const HttpTestRequest &, HttpTestReply *)> m_handler;
     QList<HttpTestRequest> m_requests;
+    QList<qint64> m_bodyBytesSent;
     QList<Connection *> m_connections;
 };
 

@@ -1,10 +1,13 @@
 #include "ui/marineui.h"
 
+#include "tests/support/pixels.h"
+
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QtTest>
 
 using MarineUi::ScriptedMessages;
@@ -13,35 +16,10 @@ Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 namespace {
 
-bool near(QRgb actual, QRgb expected, int tolerance = 3)
-{
-    return qAbs(qRed(actual) - qRed(expected)) <= tolerance
-        && qAbs(qGreen(actual) - qGreen(expected)) <= tolerance
-        && qAbs(qBlue(actual) - qBlue(expected)) <= tolerance
-        && qAbs(qAlpha(actual) - qAlpha(expected)) <= tolerance;
-}
-
-QString describe(QRgb color)
-{
-    return QStringLiteral("#%1 alpha %2").arg(color & 0xffffff, 6, 16, QLatin1Char('0')).arg(qAlpha(color));
-}
-
 QImage argb(const QPixmap &pixmap)
 {
     return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
 }
-
-// With ZEL_LOOK_PNG_DIR set, the rendered look is kept there for a person to review.
-void keepForReview(const QImage &image, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ZEL_LOOK_PNG_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QVERIFY(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
-}
-
-const QRgb opaque = 0xff000000;
 
 } // namespace
 
@@ -73,6 +51,7 @@ private slots:
     void scrollBarRules_data();
     void scrollBarRules();
     void styleLabel();
+    void styleTabBar();
 };
 
 void TestMarineUi::answers_data()
@@ -298,7 +277,7 @@ void TestMarineUi::messageBoxLook()
         // Away from text and border, a button shows its own fill.
         QAbstractButton *no = box->button(QMessageBox::No);
         const QPoint inside = no->mapTo(box, QPoint(4, no->height() / 2));
-        QVERIFY2(near(shot.pixel(inside), opaque | 0x25424d), qPrintable(describe(shot.pixel(inside))));
+        QVERIFY2(near(shot.pixel(inside), kOpaque | 0x25424d), qPrintable(describe(shot.pixel(inside))));
         QCOMPARE(no->font().bold(), true);
 
         // The text is drawn in the palette's text colour straight on the background.
@@ -306,7 +285,7 @@ void TestMarineUi::messageBoxLook()
         bool textColour = false;
         for (int y = area.top(); y <= area.bottom() && !textColour; ++y) {
             for (int x = area.left(); x <= area.right() && !textColour; ++x)
-                textColour = near(shot.pixel(x, y), opaque | 0xedf8f7, 24);
+                textColour = near(shot.pixel(x, y), kOpaque | 0xedf8f7, 24);
         }
         QVERIFY(textColour);
         QCOMPARE(QColor(shot.pixel(area.topLeft())), QColor(0x14242d));
@@ -354,9 +333,9 @@ void TestMarineUi::buttonStyle()
 
     const QImage image = button.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     keepForReview(image, QStringLiteral("button-") + state);
-    QVERIFY2(near(image.pixel(4, 20), opaque | fill), qPrintable(describe(image.pixel(4, 20))));
-    QVERIFY2(near(image.pixel(0, 20), opaque | border), qPrintable(describe(image.pixel(0, 20))));
-    QVERIFY2(near(image.pixel(80, 39), opaque | border), qPrintable(describe(image.pixel(80, 39))));
+    QVERIFY2(near(image.pixel(4, 20), kOpaque | fill), qPrintable(describe(image.pixel(4, 20))));
+    QVERIFY2(near(image.pixel(0, 20), kOpaque | border), qPrintable(describe(image.pixel(0, 20))));
+    QVERIFY2(near(image.pixel(80, 39), kOpaque | border), qPrintable(describe(image.pixel(80, 39))));
     QVERIFY(button.font().bold());
     QCOMPARE(button.font().pointSize(), 10);
 }
@@ -369,13 +348,13 @@ void TestMarineUi::noticeIcon_data()
     QTest::newRow("corner") << QPoint(0, 0) << QRgb(0);
     QTest::newRow("far corner") << QPoint(47, 47) << QRgb(0);
     QTest::newRow("just outside the ring") << QPoint(24, 0) << QRgb(0);
-    QTest::newRow("ring") << QPoint(24, 3) << (opaque | 0x6bc7cb);
-    QTest::newRow("disc") << QPoint(12, 24) << (opaque | 0x153541);
-    QTest::newRow("stroke top") << QPoint(24, 15) << (opaque | 0xeffbfa);
-    QTest::newRow("stroke") << QPoint(24, 22) << (opaque | 0xeffbfa);
-    QTest::newRow("gap above the dot") << QPoint(24, 30) << (opaque | 0x153541);
-    QTest::newRow("dot") << QPoint(24, 34) << (opaque | 0xeffbfa);
-    QTest::newRow("below the dot") << QPoint(24, 37) << (opaque | 0x153541);
+    QTest::newRow("ring") << QPoint(24, 3) << (kOpaque | 0x6bc7cb);
+    QTest::newRow("disc") << QPoint(12, 24) << (kOpaque | 0x153541);
+    QTest::newRow("stroke top") << QPoint(24, 15) << (kOpaque | 0xeffbfa);
+    QTest::newRow("stroke") << QPoint(24, 22) << (kOpaque | 0xeffbfa);
+    QTest::newRow("gap above the dot") << QPoint(24, 30) << (kOpaque | 0x153541);
+    QTest::newRow("dot") << QPoint(24, 34) << (kOpaque | 0xeffbfa);
+    QTest::newRow("below the dot") << QPoint(24, 37) << (kOpaque | 0x153541);
 }
 
 void TestMarineUi::noticeIcon()
@@ -398,25 +377,26 @@ void TestMarineUi::languageIcon_data()
     QTest::addColumn<QRgb>("expected");
 
     const QSize grid(64, 64);
-    const QRgb white = opaque | 0xf6faf9, red = opaque | 0xc83b4e;
+    const QRgb white = kOpaque | 0xf6faf9, red = kOpaque | 0xc83b4e;
     QTest::newRow("ru corner") << false << grid << QPoint(0, 0) << QRgb(0);
-    QTest::newRow("ru outer ring") << false << grid << QPoint(32, 3) << (opaque | 0x6bc7cb);
-    QTest::newRow("ru disc") << false << grid << QPoint(10, 32) << (opaque | 0x102832);
+    QTest::newRow("ru outer ring") << false << grid << QPoint(32, 3) << (kOpaque | 0x6bc7cb);
+    QTest::newRow("ru disc") << false << grid << QPoint(10, 32) << (kOpaque | 0x102832);
     QTest::newRow("ru white") << false << grid << QPoint(32, 19) << white;
-    QTest::newRow("ru blue") << false << grid << QPoint(32, 31) << (opaque | 0x2752a0);
+    QTest::newRow("ru blue") << false << grid << QPoint(32, 31) << (kOpaque | 0x2752a0);
     QTest::newRow("ru red") << false << grid << QPoint(32, 44) << red;
-    QTest::newRow("en field") << true << grid << QPoint(18, 26) << (opaque | 0x183a73);
+    QTest::newRow("en field") << true << grid << QPoint(18, 26) << (kOpaque | 0x183a73);
     QTest::newRow("en cross") << true << grid << QPoint(32, 32) << red;
     QTest::newRow("en cross edge") << true << grid << QPoint(27, 20) << white;
     QTest::newRow("en diagonal") << true << grid << QPoint(20, 20) << red;
     QTest::newRow("en diagonal edge") << true << grid << QPoint(23, 19) << white;
     QTest::newRow("en other diagonal") << true << grid << QPoint(43, 20) << red;
-    QTest::newRow("en disc") << true << grid << QPoint(53, 32) << (opaque | 0x102832);
+    QTest::newRow("en disc") << true << grid << QPoint(53, 32) << (kOpaque | 0x102832);
     QTest::newRow("en half size centre") << true << QSize(32, 32) << QPoint(16, 16) << red;
-    QTest::newRow("ru upright centre") << false << QSize(32, 48) << QPoint(16, 24) << (opaque | 0x2752a0);
+    QTest::newRow("ru upright centre") << false << QSize(32, 48) << QPoint(16, 24) << (kOpaque | 0x2752a0);
     QTest::newRow("ru upright top stripe") << false << QSize(32, 48) << QPoint(16, 15) << white;
     QTest::newRow("ru upright side is transparent") << false << QSize(32, 48) << QPoint(1, 10) << QRgb(0);
-    QTest::newRow("ru upright top is disc") << false << QSize(32, 48) << QPoint(16, 6) << (opaque | 0x102832);
+    QTest::newRow("ru upright top is disc")
+        << false << QSize(32, 48) << QPoint(16, 6) << (kOpaque | 0x102832);
 }
 
 void TestMarineUi::languageIcon()
@@ -557,14 +537,14 @@ void TestMarineUi::styleSheetScope()
 
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     keepForReview(shot, QStringLiteral("scoped-sheet"));
-    QVERIFY2(near(shot.pixel(2, 2), opaque | 0x14242d), qPrintable(describe(shot.pixel(2, 2))));
+    QVERIFY2(near(shot.pixel(2, 2), kOpaque | 0x14242d), qPrintable(describe(shot.pixel(2, 2))));
     for (const QPoint &card : {QPoint(10, 10), QPoint(70, 10)}) {
         const QPoint inside = card + QPoint(20, 20), edge = card + QPoint(0, 20);
-        QVERIFY2(near(shot.pixel(inside), opaque | 0x1b323d), qPrintable(describe(shot.pixel(inside))));
-        QVERIFY2(near(shot.pixel(edge), opaque | 0x567982), qPrintable(describe(shot.pixel(edge))));
+        QVERIFY2(near(shot.pixel(inside), kOpaque | 0x1b323d), qPrintable(describe(shot.pixel(inside))));
+        QVERIFY2(near(shot.pixel(edge), kOpaque | 0x567982), qPrintable(describe(shot.pixel(edge))));
     }
     const QImage otherShot = other.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    QVERIFY2(near(otherShot.pixel(30, 30), opaque), qPrintable(describe(otherShot.pixel(30, 30))));
+    QVERIFY2(near(otherShot.pixel(30, 30), kOpaque), qPrintable(describe(otherShot.pixel(30, 30))));
 }
 
 void TestMarineUi::scrollBarRules_data()
@@ -598,9 +578,9 @@ void TestMarineUi::scrollBarRules()
     if (!vertical)
         shot = shot.transformed(QTransform(0, 1, 1, 0, 0, 0)); // read along the bar as if upright
     // With no arrow buttons the handle (a quarter of the range) starts at the very top.
-    QVERIFY2(near(shot.pixel(5, 50), opaque | 0x528d98), qPrintable(describe(shot.pixel(5, 50))));
-    QVERIFY2(near(shot.pixel(5, 300), opaque | 0x1b323d), qPrintable(describe(shot.pixel(5, 300))));
-    QVERIFY2(near(shot.pixel(5, 399), opaque | 0x1b323d), qPrintable(describe(shot.pixel(5, 399))));
+    QVERIFY2(near(shot.pixel(5, 50), kOpaque | 0x528d98), qPrintable(describe(shot.pixel(5, 50))));
+    QVERIFY2(near(shot.pixel(5, 300), kOpaque | 0x1b323d), qPrintable(describe(shot.pixel(5, 300))));
+    QVERIFY2(near(shot.pixel(5, 399), kOpaque | 0x1b323d), qPrintable(describe(shot.pixel(5, 399))));
 }
 
 void TestMarineUi::styleLabel()
@@ -624,12 +604,43 @@ void TestMarineUi::styleLabel()
         for (int x = 0; x < shot.width(); ++x) {
             const QRgb pixel = shot.pixel(x, y);
             if (qAlpha(pixel) == 255) {
-                QVERIFY2(near(pixel, opaque | 0xb4d0d1), qPrintable(describe(pixel)));
+                QVERIFY2(near(pixel, kOpaque | 0xb4d0d1), qPrintable(describe(pixel)));
                 ++textPixels;
             }
         }
     }
     QVERIFY(textPixels > 0);
+}
+
+// A tab is wide enough for its label in the bold of the sheet, with the padding on both sides.
+void TestMarineUi::styleTabBar()
+{
+    QTabBar tabs;
+    tabs.setExpanding(false);
+    tabs.addTab(QStringLiteral("Все моды"));
+    tabs.addTab(QStringLiteral("Установленные (120)"));
+    MarineUi::styleTabBar(&tabs);
+    tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+
+    QFont bold = tabs.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (int tab = 0; tab < tabs.count(); ++tab) {
+        const int needed = metrics.horizontalAdvance(tabs.tabText(tab)) + 2 * 20;
+        QVERIFY2(tabs.tabRect(tab).width() >= needed,
+                 qPrintable(
+                     QStringLiteral("tab %1: %2 < %3").arg(tab).arg(tabs.tabRect(tab).width()).arg(needed)));
+        QVERIFY(tabs.tabRect(tab).width() >= 145);
+    }
+
+    const QImage shot = tabs.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    keepForReview(shot, QStringLiteral("tabs"));
+    const QRect selected = tabs.tabRect(0), other = tabs.tabRect(1);
+    const QPoint inSelected(selected.left() + 4, selected.bottom() - 2),
+        inOther(other.left() + 4, other.bottom() - 2);
+    QVERIFY2(near(shot.pixel(inSelected), kOpaque | 0x326775), qPrintable(describe(shot.pixel(inSelected))));
+    QVERIFY2(near(shot.pixel(inOther), kOpaque | 0x213e49), qPrintable(describe(shot.pixel(inOther))));
 }
 
 QTEST_MAIN(TestMarineUi)

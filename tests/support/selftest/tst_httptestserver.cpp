@@ -18,6 +18,8 @@ private slots:
     void heldBody();
     void silentAnswer();
     void largeGeneratedBody();
+    void bodyBytesSent();
+    void stopListening();
 
 private:
     QNetworkReply *get(const QString &path, const QByteArray &header = QByteArray(),
@@ -146,6 +148,51 @@ void TestHttpTestServer::largeGeneratedBody()
     received += answer->readAll().size();
     QCOMPARE(answer->error(), QNetworkReply::NoError);
     QCOMPARE(received, qint64(20 * 1024 * 1024));
+}
+
+// The count follows what went out for each request: all of a whole body, the part before a
+// client that hung up, none of a silent answer.
+void TestHttpTestServer::bodyBytesSent()
+{
+    m_server->route("/whole", HttpTestReply::ok(QByteArray(70000, 'w')));
+    HttpTestReply silent;
+    silent.silent = true;
+    m_server->route("/silent", silent);
+    HttpTestReply huge;
+    huge.generatedBodySize = 200 * 1024 * 1024;
+    m_server->route("/huge", huge);
+
+    QNetworkReply *whole = get(QStringLiteral("/whole"));
+    QSignalSpy wholeDone(whole, &QNetworkReply::finished);
+    QVERIFY(wholeDone.wait(5000));
+    QNetworkReply *quiet = get(QStringLiteral("/silent"));
+    QVERIFY(QTest::qWaitFor([this] { return m_server->requestCount() == 2; }, 5000));
+    QNetworkReply *cut = get(QStringLiteral("/huge"));
+    connect(cut, &QNetworkReply::readyRead, this, [cut] {
+        if (cut->bytesAvailable() > 1024 * 1024)
+            cut->abort();
+    });
+    QSignalSpy cutDone(cut, &QNetworkReply::finished);
+    QVERIFY(cutDone.wait(20000));
+    QVERIFY(QTest::qWaitFor([this] { return m_server->openConnections() == 1; }, 10000));
+
+    QCOMPARE(m_server->bodyBytesSent(0), qint64(70000));
+    QCOMPARE(m_server->bodyBytesSent(1), qint64(0));
+    QVERIFY(m_server->bodyBytesSent(2) >= 1024 * 1024);
+    QVERIFY(m_server->bodyBytesSent(2) < 200 * 1024 * 1024);
+    QCOMPARE(m_server->bodyBytesSent(3), qint64(0)); // no such request
+    quiet->abort();
+}
+
+void TestHttpTestServer::stopListening()
+{
+    m_server->route("/a", HttpTestReply::ok("a"));
+    m_server->stopListening();
+    QNetworkReply *reply = get(QStringLiteral("/a"));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    QVERIFY(done.wait(5000));
+    QCOMPARE(reply->error(), QNetworkReply::ConnectionRefusedError);
+    QCOMPARE(m_server->requestCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHttpTestServer)

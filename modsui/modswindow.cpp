@@ -1,0 +1,496 @@
+#include "modsui/modswindow.h"
+
+#include "mods/mods.h"
+#include "modsui/plaintooltip.h"
+#include "ui/marineui.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+using namespace MarineUi;
+
+constexpr int kColumnCount = 7;
+constexpr int kNewsTab = 2;
+
+Declarations tableLook()
+{
+    return {{"background-color", Palette::table},
+            {"alternate-background-color", Palette::raised},
+            {"color", Palette::fieldText},
+            {"border", solidBorder(Palette::panelBorder)},
+            {"border-radius", "5px"},
+            {"selection-background-color", Palette::tableSelection},
+            {"selection-color", Palette::white},
+            {"font-size", "10pt"}};
+}
+
+Declarations selectedItemLook()
+{
+    return {{"background-color", Palette::tableSelection}, {"color", Palette::white}};
+}
+
+// The column widths are fixed; pinned to 9 pt, the size of the original platform's own
+// font, the longest labels ("Иконка" in 68 pixels) still fit where a desktop's default font
+// is larger.
+Declarations headerLook()
+{
+    return {{"background-color", Palette::header},
+            {"color", Palette::headerText},
+            {"border", "0"},
+            {"border-bottom", solidBorder(Palette::headerRule)},
+            {"padding", "9px 7px"},
+            {"font-weight", "bold"},
+            {"font-size", "9pt"}};
+}
+
+Declarations noticeBoxLook()
+{
+    return {{"color", Palette::noticeBoxText},
+            {"background-color", Palette::noticeBox},
+            {"border", solidBorder(Palette::noticeBoxBorder)},
+            {"border-radius", "5px"},
+            {"padding", "9px 11px"},
+            {"font-size", "10pt"}};
+}
+
+Declarations descriptionLook()
+{
+    return {{"background-color", Palette::field},
+            {"color", Palette::fieldText},
+            {"border", solidBorder(Palette::quietBorder)},
+            {"border-radius", "5px"},
+            {"padding", "8px"},
+            {"font-size", "11pt"},
+            {"selection-background-color", Palette::selection}};
+}
+
+QString windowStyleSheet()
+{
+    StyleSheet sheet(QStringLiteral("QDialog#modsWindow"));
+    sheet.scopeRule({{"background-color", Palette::background}, {"color", Palette::text}})
+        .rule("QLabel", {{"background", "transparent"}, {"color", Palette::labelText}})
+        .rule("QLabel#modsTitle", {{"color", Palette::accentLight}, {"font", "bold 21pt Georgia"}})
+        .rule("QLabel#modDetailTitle", {{"color", Palette::headingText}, {"font", "bold 17pt Georgia"}})
+        .rule({"QLabel#modDetailMeta", "QLabel#modsStatus"},
+              {{"color", Palette::mutedText}, {"font-size", "10pt"}})
+        .rule("QLabel#modDetailStats", {{"color", Palette::accentLight}, {"font-size", "10pt"}})
+        .rule({"QLabel#modsWarning", "QLabel#modDetailWarning"}, noticeBoxLook())
+        .rule("QLineEdit",
+              {{"background-color", Palette::panel},
+               {"border", solidBorder(Palette::fieldBorder)},
+               {"border-radius", "5px"},
+               {"color", Palette::inputText},
+               {"padding", "8px 11px"},
+               {"selection-background-color", Palette::selection}})
+        .rule("QLineEdit:focus", {{"border-color", Palette::accentLight}})
+        .pushButtonRules(QStringLiteral("8px 14px"), {"font-weight", "bold"})
+        .rule("QTableWidget", tableLook())
+        .rule("QTableWidget::item", {{"padding", "5px"}})
+        .rule("QTableWidget::item:selected", selectedItemLook())
+        .rule("QHeaderView::section", headerLook())
+        .rule("QFrame#modsDetails", cardLook())
+        .rule("QTextEdit#modDetailDescription", descriptionLook())
+        .rule("QProgressBar#modDownloadBar",
+              {{"background-color", Palette::field},
+               {"border", solidBorder(Palette::fieldBorder)},
+               {"border-radius", "4px"},
+               {"height", "8px"}})
+        .rule("QProgressBar#modDownloadBar::chunk", {{"background-color", Palette::accent}})
+        .rule("QSplitter::handle", {{"background-color", Palette::background}, {"width", "8px"}})
+        .scrollBarRules(Qt::Vertical);
+    return sheet.toString();
+}
+
+QString tableStyleSheet()
+{
+    return StyleSheet()
+        .rule("QTableWidget#modsTable", tableLook())
+        .rule("QTableWidget#modsTable::item", {{"padding", "5px"}, {"color", Palette::fieldText}})
+        .rule("QTableWidget#modsTable::item:selected", selectedItemLook())
+        .scrollBarRules(Qt::Horizontal)
+        .rule("QTableCornerButton::section", {{"background", Palette::header}, {"border", "0"}})
+        .toString();
+}
+
+// Base, alternate rows, text and selection of the table, the same in every colour group, so
+// that an inactive window shows its selection as an active one does.
+QPalette tablePalette(QPalette palette)
+{
+    palette.setColor(QPalette::All, QPalette::Base, QColor(Palette::table));
+    palette.setColor(QPalette::All, QPalette::AlternateBase, QColor(Palette::raised));
+    palette.setColor(QPalette::All, QPalette::Text, QColor(Palette::fieldText));
+    palette.setColor(QPalette::All, QPalette::Highlight, QColor(Palette::tableSelection));
+    palette.setColor(QPalette::All, QPalette::HighlightedText, QColor(Palette::white));
+    return palette;
+}
+
+QLabel *makeLabel(const char *objectName, bool wordWrap)
+{
+    auto *label = new QLabel;
+    label->setObjectName(QLatin1String(objectName));
+    label->setWordWrap(wordWrap);
+    // Mod names, authors, engine messages and service errors are shown as they stand, never
+    // read as markup.
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton *makeButton(const char *objectName)
+{
+    auto *button = new QPushButton;
+    button->setObjectName(QLatin1String(objectName));
+    return button;
+}
+
+} // namespace
+
+ModsWindow::ModsWindow(Mods *mods, QWidget *parent)
+    : QDialog(parent)
+    , mods(mods)
+    , network(new QNetworkAccessManager(this))
+{
+    setObjectName(QStringLiteral("modsWindow"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setMinimumSize(780, 500);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    resize(screen ? windowSizeFor(screen->availableGeometry().size()) : QSize(1500, 930));
+
+    buildWidgets();
+    applyLook();
+    connectSignals();
+    setLanguage(QStringLiteral("ru"));
+    if (!mods->isStateValid())
+        modsStatus->setText(mods->stateError());
+}
+
+ModsWindow::~ModsWindow() = default;
+
+QSize ModsWindow::windowSizeFor(const QSize &available)
+{
+    return QSize(qMin(qMax(available.width() - 40, 780), 1500),
+                 qMin(qMax(available.height() - 40, 500), 930));
+}
+
+void ModsWindow::buildWidgets()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(22, 20, 22, 18);
+    layout->setSpacing(14);
+
+    modsTitle = makeLabel("modsTitle", false);
+    layout->addWidget(modsTitle);
+
+    searchField = new QLineEdit;
+    searchField->setClearButtonEnabled(true);
+    searchField->setMinimumWidth(250);
+    installFileButton = makeButton("installFileButton");
+    acknowledgeModsButton = makeButton("acknowledgeModsButton");
+    acknowledgeModsButton->hide();
+    refreshButton = makeButton("refreshButton");
+    refreshButton->setMinimumWidth(110);
+    auto *toolbar = new QHBoxLayout;
+    toolbar->addWidget(searchField, 1);
+    toolbar->addWidget(installFileButton);
+    toolbar->addWidget(acknowledgeModsButton);
+    toolbar->addWidget(refreshButton);
+    layout->addLayout(toolbar);
+
+    modsTabs = new QTabBar;
+    modsTabs->setObjectName(QStringLiteral("modsTabs"));
+    modsTabs->setExpanding(false);
+    modsTabs->setDrawBase(false);
+    for (int tab = 0; tab <= kNewsTab; ++tab)
+        modsTabs->addTab(QString());
+    layout->addWidget(modsTabs);
+
+    modsWarning = makeLabel("modsWarning", true);
+    modsWarning->hide();
+    layout->addWidget(modsWarning);
+
+    modsTable = new QTableWidget;
+    modsTable->setObjectName(QStringLiteral("modsTable"));
+    configureTable();
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(modsTable);
+    splitter->addWidget(buildDetailsPanel());
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setSizes({690, 270});
+    splitter->setStyleSheet(
+        StyleSheet()
+            .rule("QSplitter", {{"background", Palette::background}})
+            .rule("QSplitter::handle", {{"background", Palette::background}, {"width", "8px"}})
+            .toString());
+
+    modsNews = new QTextBrowser;
+    modsNews->setObjectName(QStringLiteral("modsNews"));
+    // Its links lead to the window's own handler, never to a page of the browser itself.
+    modsNews->setOpenLinks(false);
+    modsNews->setOpenExternalLinks(false);
+    modsNews->setStyleSheet(StyleSheet()
+                                .rule("QTextBrowser",
+                                      {{"background", Palette::field},
+                                       {"color", Palette::fieldText},
+                                       {"border", solidBorder(Palette::quietBorder)},
+                                       {"border-radius", "5px"},
+                                       {"padding", "14px"},
+                                       {"font", "11pt 'Segoe UI'"}})
+                                .scrollBarRules(Qt::Vertical)
+                                .toString());
+
+    pages = new QStackedWidget;
+    pages->addWidget(splitter);
+    pages->addWidget(modsNews);
+    pages->setStyleSheet(
+        StyleSheet().rule("QStackedWidget", {{"background", Palette::background}}).toString());
+    layout->addWidget(pages, 1);
+
+    countLabel = new QLabel;
+    countLabel->setTextFormat(Qt::PlainText);
+    modsStatus = makeLabel("modsStatus", false);
+    // A long service error must not widen the window past the screen: the line is cut at the
+    // window's edge instead, and its tooltip holds the whole text.
+    modsStatus->setMinimumWidth(1);
+    PlainToolTip::install(modsStatus);
+    auto *footer = new QHBoxLayout;
+    footer->addWidget(countLabel);
+    footer->addStretch();
+    footer->addWidget(modsStatus);
+    layout->addLayout(footer);
+}
+
+QWidget *ModsWindow::buildDetailsPanel()
+{
+    modsDetails = new QFrame;
+    modsDetails->setObjectName(QStringLiteral("modsDetails"));
+    modsDetails->setMinimumWidth(260);
+    auto *panel = new QVBoxLayout(modsDetails);
+    panel->setContentsMargins(20, 18, 20, 18);
+    panel->setSpacing(12);
+
+    modDetailTitle = makeLabel("modDetailTitle", true);
+    modDetailMeta = makeLabel("modDetailMeta", true);
+    modDetailStats = makeLabel("modDetailStats", true);
+    modDetailWarning = makeLabel("modDetailWarning", true);
+    modDetailWarning->hide();
+    modDetailDescription = new QTextEdit;
+    modDetailDescription->setObjectName(QStringLiteral("modDetailDescription"));
+    modDetailDescription->setReadOnly(true);
+    modDetailDescription->setFrameShape(QFrame::NoFrame);
+    modDownloadBar = new QProgressBar;
+    modDownloadBar->setObjectName(QStringLiteral("modDownloadBar"));
+    modDownloadBar->setTextVisible(false);
+    modDownloadBar->hide();
+    modMoreButton = makeButton("modMoreButton");
+    modMoreButton->setEnabled(false);
+    modActionButton = makeButton("modActionButton");
+    modActionButton->setEnabled(false);
+    modUpdateButton = makeButton("modUpdateButton");
+    modUpdateButton->hide();
+    siteButton = makeButton("siteButton");
+    siteButton->setEnabled(false);
+
+    panel->addWidget(modDetailTitle);
+    panel->addWidget(modDetailMeta);
+    panel->addWidget(modDetailStats);
+    panel->addWidget(modDetailWarning);
+    panel->addWidget(modDetailDescription, 1);
+    panel->addWidget(modDownloadBar);
+    panel->addWidget(modMoreButton);
+    panel->addWidget(modActionButton);
+    panel->addWidget(modUpdateButton);
+    panel->addWidget(siteButton);
+    return modsDetails;
+}
+
+void ModsWindow::configureTable()
+{
+    modsTable->setColumnCount(kColumnCount);
+    modsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    modsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    modsTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    modsTable->setAlternatingRowColors(true);
+    modsTable->setShowGrid(false);
+    modsTable->setWordWrap(false);
+    modsTable->setIconSize(QSize(52, 52));
+    // Rows change order only when the window sorts them itself.
+    modsTable->setSortingEnabled(false);
+    modsTable->setItemDelegate(new PlainToolTipDelegate(modsTable));
+
+    QHeaderView *rows = modsTable->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(68);
+
+    QHeaderView *columns = modsTable->horizontalHeader();
+    columns->setSectionsClickable(true);
+    columns->setSortIndicatorShown(false);
+    const int widths[] = {68, 170, 135, 75, 90, 170};
+    for (int column = 0; column < kColumnCount - 1; ++column) {
+        columns->setSectionResizeMode(column, QHeaderView::Fixed);
+        columns->resizeSection(column, widths[column]);
+    }
+    columns->setSectionResizeMode(kColumnCount - 1, QHeaderView::Stretch);
+}
+
+void ModsWindow::applyLook()
+{
+    setStyleSheet(windowStyleSheet());
+
+    styleTabBar(modsTabs);
+
+    modsTable->setStyleSheet(tableStyleSheet());
+    modsTable->setPalette(tablePalette(modsTable->palette()));
+    QWidget *viewport = modsTable->viewport();
+    viewport->setPalette(tablePalette(viewport->palette()));
+    viewport->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
+                                .arg(cssColor(Palette::table), cssColor(Palette::fieldText)));
+    // After the sheet, whose polish decides the filling of a scroll area's viewport anew.
+    viewport->setAutoFillBackground(true);
+    modsTable->horizontalHeader()->setStyleSheet(
+        StyleSheet().rule("QHeaderView::section", headerLook()).toString());
+
+    QPalette description = modDetailDescription->palette();
+    description.setColor(QPalette::Base, QColor(Palette::field));
+    description.setColor(QPalette::Text, QColor(Palette::fieldText));
+    modDetailDescription->setPalette(description);
+    modDetailDescription->setStyleSheet(StyleSheet().rule("QTextEdit", descriptionLook()).toString());
+
+    modsDetails->setStyleSheet(StyleSheet().rule("QFrame#modsDetails", cardLook()).toString());
+
+    styleLabel(modsTitle, Palette::accentLight, QStringLiteral("font: bold 21pt Georgia;"));
+    styleLabel(modDetailTitle, Palette::headingText, QStringLiteral("font: bold 17pt Georgia;"));
+    styleLabel(modDetailMeta, Palette::mutedText, QStringLiteral("font-size: 10pt;"));
+    styleLabel(modDetailStats, Palette::accentLight, QStringLiteral("font-size: 10pt;"));
+    styleLabel(countLabel, Palette::labelText);
+    styleLabel(modsStatus, Palette::mutedText, QStringLiteral("font-size: 10pt;"));
+
+    const QString noticeBox = StyleSheet().rule("QLabel", noticeBoxLook()).toString();
+    modsWarning->setStyleSheet(noticeBox);
+    modDetailWarning->setStyleSheet(noticeBox);
+
+    for (QPushButton *button : {refreshButton, installFileButton, acknowledgeModsButton, modActionButton,
+                                modMoreButton, modUpdateButton, siteButton})
+        styleButton(button);
+}
+
+void ModsWindow::connectSignals()
+{
+    connect(refreshButton, &QPushButton::clicked, this, &ModsWindow::reload);
+    connect(modsTable, &QTableWidget::itemDoubleClicked, this, [this] { openSelectedDetail(); });
+    connect(modMoreButton, &QPushButton::clicked, this, &ModsWindow::openSelectedDetail);
+    connect(mods, &Mods::catalogStatus, this, &ModsWindow::showCatalogStatus);
+    connect(mods, &Mods::operationStatus, this,
+            [this](const QString &message) { modsStatus->setText(message); });
+    connect(mods, &Mods::downloadProgress, this, &ModsWindow::showDownloadProgress);
+}
+
+QString ModsWindow::chooseText(const char *english, const char *russian) const
+{
+    return QString::fromUtf8(language == QLatin1String("en") ? english : russian);
+}
+
+void ModsWindow::setLanguage(const QString &newLanguage)
+{
+    language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
+    mods->setLanguage(language);
+
+    setWindowTitle(chooseText("Mods · ZEL Launcher", "Моды · ZEL Launcher"));
+    modsTitle->setText(chooseText("Mod library", "Каталог модов"));
+    updateTabLabels();
+    searchField->setPlaceholderText(
+        chooseText("Search by name, author or description", "Поиск по названию, автору и описанию"));
+
+    refreshButton->setText(chooseText("Refresh", "Обновить"));
+    installFileButton->setText(chooseText("Install mod from file", "Установить мод из файла"));
+    acknowledgeModsButton->setText(chooseText("Mark as seen", "Просмотрено"));
+    modUpdateButton->setText(chooseText("Update mod", "Обновить мод"));
+    modMoreButton->setText(chooseText("Details…", "Подробнее…"));
+    siteButton->setText(chooseText("View on website", "Открыть на сайте"));
+
+    modsTable->setHorizontalHeaderLabels({chooseText("Icon", "Иконка"), chooseText("Mod", "Мод"),
+                                          chooseText("Author", "Автор"), chooseText("Version", "Версия"),
+                                          chooseText("Rating", "Оценка"), chooseText("Status", "Статус"),
+                                          chooseText("Description", "Описание")});
+
+    if (!mods->isCatalogAvailable() && mods->installedSlugs().isEmpty())
+        countLabel->setText(chooseText("No mods loaded", "Моды не загружены"));
+}
+
+void ModsWindow::updateTabLabels()
+{
+    modsTabs->setTabText(0, chooseText("All mods", "Все моды"));
+    modsTabs->setTabText(
+        1, chooseText("Installed (%1)", "Установленные (%1)").arg(mods->installedSlugs().size()));
+    const QString news = chooseText("News", "Новости");
+    const int unread = mods->updatedMods().size() + mods->newMods().size() + mods->unreadCommentIds().size();
+    modsTabs->setTabText(kNewsTab, unread > 0 ? QStringLiteral("%1 (%2)").arg(news).arg(unread) : news);
+}
+
+void ModsWindow::reload()
+{
+    modsStatus->setText(chooseText("Checking catalog…", "Проверка каталога…"));
+    refreshButton->setEnabled(false);
+    mods->refreshUpdates();
+    mods->refreshCatalog();
+}
+
+QString ModsWindow::selectedSlug() const
+{
+    const int row = modsTable->currentRow();
+    if (row < 0 || modsTable->isRowHidden(row) || modsTable->selectedItems().isEmpty())
+        return QString();
+    const QTableWidgetItem *item = modsTable->item(row, 1);
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+void ModsWindow::openSelectedDetail()
+{
+    openModDetail(selectedSlug(), false);
+}
+
+void ModsWindow::openModDetail(const QString &slug, bool showComments)
+{
+    Q_UNUSED(showComments)
+    if (slug.isEmpty())
+        return;
+}
+
+void ModsWindow::showCatalogStatus(const QString &message)
+{
+    // A broken mod store outweighs any news of the catalog: the player must see why nothing
+    // can be installed.
+    const QString text = mods->isStateValid() ? message : mods->stateError();
+    modsStatus->setText(text);
+    modsStatus->setToolTip(text);
+    refreshButton->setEnabled(true);
+    lastDetailKey.clear();
+}
+
+void ModsWindow::showDownloadProgress(qint64 received, qint64 total)
+{
+    // The bar's range is an int: a larger or unknown total leaves it as it is.
+    if (total < 1 || total > std::numeric_limits<int>::max())
+        return;
+    modDownloadBar->setRange(0, int(total));
+    modDownloadBar->setValue(int(qMin(received, total)));
+}

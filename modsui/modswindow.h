@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+class ModDetailDialog;
+class Mods;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QNetworkAccessManager;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QTableWidget;
+class QTextBrowser;
+class QTextEdit;
+
+// The mod library window: the catalog and the installed mods in one table with tabs, the
+// News page, a side panel for the selected mod, and the status line of the mod engine's
+// catalog checks and operations.
+//
+// Created once by the main window and kept until exit: closing only hides it, and every
+// member, the table and the language survive until it is shown again. Every text is an
+// English/Russian pair chosen by the window's language; texts of the engine are shown as the
+// engine words them.
+class ModsWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ModsWindow(Mods *mods, QWidget *parent = nullptr);
+    ~ModsWindow() override;
+
+    // "en" selects English, any other code Russian; the engine takes the same language.
+    void setLanguage(const QString &language);
+    // Asks the engine for the updates and the catalog; the next catalog status ends the check.
+    void reload();
+    // Opens the mod card of the selected row; nothing without a selected row.
+    void openSelectedDetail();
+
+    // The window's size on a screen whose free area is `available`: 40 pixels smaller each
+    // way, at least 780x500 and at most 1500x930.
+    static QSize windowSizeFor(const QSize &available);
+
+private:
+    friend class ModsWindowTestPeer;
+
+    void buildWidgets();
+    QWidget *buildDetailsPanel();
+    void configureTable();
+    void applyLook();
+    void connectSignals();
+
+    // The text of a pair in the window's language.
+    QString chooseText(const char *english, const char *russian) const;
+    void updateTabLabels();
+    // The slug of the current row; empty without a visible selected row.
+    QString selectedSlug() const;
+    void openModDetail(const QString &slug, bool showComments);
+
+    void showCatalogStatus(const QString &message);
+    void showDownloadProgress(qint64 received, qint64 total);
+
+    Mods *mods;
+    // Downloaded table icons by icon file name, 52x52.
+    QHash<QString, QPixmap> iconCache;
+    // Carries the window's own read-only requests to the mod service.
+    QNetworkAccessManager *network = nullptr;
+
+    QLabel *modsTitle = nullptr;
+    QLineEdit *searchField = nullptr;
+    QPushButton *installFileButton = nullptr;
+    QPushButton *acknowledgeModsButton = nullptr;
+    QPushButton *refreshButton = nullptr;
+    QTabBar *modsTabs = nullptr;
+    QLabel *modsWarning = nullptr;
+    QStackedWidget *pages = nullptr;
+    QTableWidget *modsTable = nullptr;
+    QFrame *modsDetails = nullptr;
+    QLabel *modDetailTitle = nullptr;
+    QLabel *modDetailMeta = nullptr;
+    QLabel *modDetailStats = nullptr;
+    QLabel *modDetailWarning = nullptr;
+    QTextEdit *modDetailDescription = nullptr;
+    QProgressBar *modDownloadBar = nullptr;
+    QPushButton *modMoreButton = nullptr;
+    QPushButton *modActionButton = nullptr;
+    QPushButton *modUpdateButton = nullptr;
+    QPushButton *siteButton = nullptr;
+    QTextBrowser *modsNews = nullptr;
+    QLabel *countLabel = nullptr;
+    QLabel *modsStatus = nullptr;
+
+    // The mod card, made on first use and kept as a child of the window.
+    ModDetailDialog *detailDialog = nullptr;
+    QString language = QStringLiteral("ru");
+    // What the last detail request of the side panel was asked for.
+    QString lastDetailKey;
+    // The running mod action of this window, matched to the engine's result by slug.
+    QString pendingSlug;
+    bool pendingIsUpdate = false;
+    // The column of the last header click, -1 before the first, and its order.
+    int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+};

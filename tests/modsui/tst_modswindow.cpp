@@ -1,0 +1,653 @@
+#include "modsui/modswindow.h"
+
+#include "modsui/plaintooltip.h"
+#include "tests/support/modswindowfixture.h"
+#include "tests/support/pixels.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QToolTip>
+#include <QtTest>
+
+#include <limits>
+
+using Peer = ModsWindowTestPeer;
+
+namespace {
+
+const QString kStoreError = QStringLiteral("Недоступна папка хранения модов");
+
+QStringList headerTexts(const QTableWidget *table)
+{
+    QStringList texts;
+    for (int column = 0; column < table->columnCount(); ++column)
+        texts.append(table->horizontalHeaderItem(column) ? table->horizontalHeaderItem(column)->text()
+                                                         : QString());
+    return texts;
+}
+
+QStringList tabTexts(const QTabBar *tabs)
+{
+    QStringList texts;
+    for (int tab = 0; tab < tabs->count(); ++tab)
+        texts.append(tabs->tabText(tab));
+    return texts;
+}
+
+QJsonObject shipPack()
+{
+    return QJsonObject {{"name", "Ship pack"},       {"name_en", "Ship pack"}, {"name_ru", "Корабли"},
+                        {"author", "Anna"},          {"version", "1.0"},       {"game_version", "1.5"},
+                        {"date_added", "2026-01-02"}};
+}
+
+} // namespace
+
+class TestModsWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowSizeFor_data();
+    void windowSizeFor();
+    void offscreenWindow();
+    void widgetTree();
+    void tableConfiguration();
+    void look();
+    void setLanguage_data();
+    void setLanguage();
+    void noModsLoaded();
+    void catalogStatusHandler_data();
+    void catalogStatusHandler();
+    void catalogStatusFromService();
+    void storeErrorOutweighsCatalogStatus();
+    void refreshEnabledByEveryStatus();
+    void operationStatusShownAsText();
+    void toolTipsShownAsText();
+    void progressHandler_data();
+    void progressHandler();
+    void hidingKeepsEverything();
+};
+
+void TestModsWindow::windowSizeFor_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("800x600") << QSize(800, 600) << QSize(780, 560);
+    QTest::newRow("1280x1000") << QSize(1280, 1000) << QSize(1240, 930);
+    QTest::newRow("full HD") << QSize(1920, 1080) << QSize(1500, 930);
+    QTest::newRow("just the largest") << QSize(1540, 970) << QSize(1500, 930);
+    QTest::newRow("just below the largest") << QSize(1539, 969) << QSize(1499, 929);
+    QTest::newRow("just the smallest") << QSize(820, 540) << QSize(780, 500);
+    QTest::newRow("small screen") << QSize(640, 480) << QSize(780, 500);
+    QTest::newRow("no area") << QSize(0, 0) << QSize(780, 500);
+    QTest::newRow("tall and narrow") << QSize(600, 2000) << QSize(780, 930);
+}
+
+void TestModsWindow::windowSizeFor()
+{
+    QFETCH(QSize, available);
+    QFETCH(QSize, size);
+    QCOMPARE(ModsWindow::windowSizeFor(available), size);
+}
+
+// The offscreen screen offers 800x600, so the real window takes the smallest height step.
+void TestModsWindow::offscreenWindow()
+{
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(800, 600));
+    ModsWindowFixture world;
+    world.start();
+    ModsWindow &window = *world.window;
+    QCOMPARE(window.size(), QSize(780, 560));
+    QCOMPARE(window.minimumSize(), QSize(780, 500));
+    QCOMPARE(window.objectName(), QStringLiteral("modsWindow"));
+    QVERIFY(!(window.windowFlags() & Qt::WindowContextHelpButtonHint));
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(780, 560));
+}
+
+void TestModsWindow::widgetTree()
+{
+    ModsWindowFixture world;
+    world.start();
+    ModsWindow &window = *world.window;
+
+    const char *labels[] = {"modsTitle",      "modsWarning",      "modDetailTitle", "modDetailMeta",
+                            "modDetailStats", "modDetailWarning", "modsStatus"};
+    for (const char *name : labels)
+        QVERIFY2(world.widget<QLabel>(name), name);
+    const char *buttons[] = {"installFileButton", "acknowledgeModsButton", "refreshButton", "modMoreButton",
+                             "modActionButton",   "modUpdateButton",       "siteButton"};
+    for (const char *name : buttons)
+        QVERIFY2(world.widget<QPushButton>(name), name);
+    QVERIFY(world.widget<QTabBar>("modsTabs"));
+    QVERIFY(world.widget<QTableWidget>("modsTable"));
+    QVERIFY(world.widget<QFrame>("modsDetails"));
+    QVERIFY(world.widget<QTextEdit>("modDetailDescription"));
+    QVERIFY(world.widget<QProgressBar>("modDownloadBar"));
+    QVERIFY(world.widget<QTextBrowser>("modsNews"));
+
+    // The search field and the row count have no object name.
+    QLineEdit *search = Peer::searchField(window);
+    QVERIFY(search->objectName().isEmpty());
+    QVERIFY(search->isClearButtonEnabled());
+    QCOMPARE(search->minimumWidth(), 250);
+    QVERIFY(Peer::countLabel(window)->objectName().isEmpty());
+
+    // What is hidden or disabled until a mod is selected or news arrive.
+    QVERIFY(world.widget<QPushButton>("acknowledgeModsButton")->isHidden());
+    QVERIFY(world.widget<QLabel>("modsWarning")->isHidden());
+    QVERIFY(world.widget<QLabel>("modDetailWarning")->isHidden());
+    QVERIFY(world.widget<QProgressBar>("modDownloadBar")->isHidden());
+    QVERIFY(world.widget<QPushButton>("modUpdateButton")->isHidden());
+    QVERIFY(!world.widget<QPushButton>("modMoreButton")->isEnabled());
+    QVERIFY(!world.widget<QPushButton>("modActionButton")->isEnabled());
+    QVERIFY(!world.widget<QPushButton>("siteButton")->isEnabled());
+    QVERIFY(world.widget<QPushButton>("refreshButton")->isEnabled());
+    QCOMPARE(world.widget<QPushButton>("refreshButton")->minimumWidth(), 110);
+    QVERIFY(world.widget<QLabel>("modsWarning")->wordWrap());
+    QVERIFY(world.widget<QLabel>("modDetailWarning")->wordWrap());
+    QVERIFY(!world.widget<QProgressBar>("modDownloadBar")->isTextVisible());
+    QVERIFY(world.widget<QTextEdit>("modDetailDescription")->isReadOnly());
+    QCOMPARE(world.widget<QFrame>("modsDetails")->minimumWidth(), 260);
+    QCOMPARE(world.widget<QLabel>("modsStatus")->textFormat(), Qt::PlainText);
+
+    QTabBar *tabs = world.widget<QTabBar>("modsTabs");
+    QCOMPARE(tabs->count(), 3);
+    QVERIFY(!tabs->expanding());
+    QVERIFY(!tabs->drawBase());
+    QCOMPARE(tabs->currentIndex(), 0);
+
+    // Page 0 the table beside the panel, page 1 the News page, which opens no link itself.
+    QStackedWidget *pages = Peer::pages(window);
+    QCOMPARE(pages->count(), 2);
+    QCOMPARE(pages->currentIndex(), 0);
+    auto *splitter = qobject_cast<QSplitter *>(pages->widget(0));
+    QVERIFY(splitter);
+    QCOMPARE(splitter->widget(0), world.widget<QTableWidget>("modsTable"));
+    QCOMPARE(splitter->widget(1), world.widget<QFrame>("modsDetails"));
+    QCOMPARE(pages->widget(1), world.widget<QTextBrowser>("modsNews"));
+    QVERIFY(!world.widget<QTextBrowser>("modsNews")->openLinks());
+    QVERIFY(!world.widget<QTextBrowser>("modsNews")->openExternalLinks());
+
+    // The members' start values.
+    QCOMPARE(Peer::language(window), QStringLiteral("ru"));
+    QVERIFY(Peer::lastDetailKey(window).isEmpty());
+    QVERIFY(Peer::pendingSlug(window).isEmpty());
+    QVERIFY(!Peer::pendingIsUpdate(window));
+    QVERIFY(Peer::iconCache(window).isEmpty());
+    QCOMPARE(Peer::sortColumn(window), -1);
+    QCOMPARE(Peer::sortOrder(window), Qt::AscendingOrder);
+    QVERIFY(!Peer::hasDetailDialog(window));
+    QCOMPARE(Peer::network(window)->parent(), &window);
+
+    // Top to bottom: title, toolbar, tabs, pages, footer; the panel to the right of the table.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto top = [&window](QWidget *widget) { return widget->mapTo(&window, QPoint(0, 0)).y(); };
+    QVERIFY(top(world.widget<QLabel>("modsTitle")) < top(search));
+    QVERIFY(top(search) < top(tabs));
+    QVERIFY(top(tabs) < top(pages));
+    QVERIFY(top(pages) + pages->height() <= top(world.widget<QLabel>("modsStatus")));
+    QCOMPARE(top(world.widget<QLabel>("modsStatus")), top(Peer::countLabel(window)));
+    QVERIFY(world.widget<QFrame>("modsDetails")->x() > world.widget<QTableWidget>("modsTable")->x());
+    const int refreshTop = top(world.widget<QPushButton>("refreshButton"));
+    QVERIFY(refreshTop >= top(search) - 5 && refreshTop <= top(search) + search->height());
+    const int left = world.widget<QLabel>("modsTitle")->mapTo(&window, QPoint(0, 0)).x();
+    QCOMPARE(left, 22);
+    QCOMPARE(top(world.widget<QLabel>("modsTitle")), 20);
+}
+
+void TestModsWindow::tableConfiguration()
+{
+    ModsWindowFixture world;
+    world.start();
+    QTableWidget *table = world.widget<QTableWidget>("modsTable");
+
+    QCOMPARE(table->columnCount(), 7);
+    QCOMPARE(table->rowCount(), 0);
+    QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
+    QVERIFY(table->alternatingRowColors());
+    QVERIFY(!table->showGrid());
+    QVERIFY(!table->wordWrap());
+    QVERIFY(!table->isSortingEnabled());
+    QCOMPARE(table->iconSize(), QSize(52, 52));
+    QVERIFY(table->verticalHeader()->isHidden());
+    QCOMPARE(table->verticalHeader()->defaultSectionSize(), 68);
+    QHeaderView *header = table->horizontalHeader();
+    QVERIFY(header->sectionsClickable());
+    QVERIFY(!header->isSortIndicatorShown());
+    const int widths[] = {68, 170, 135, 75, 90, 170};
+    for (int column = 0; column < 6; ++column) {
+        QCOMPARE(header->sectionResizeMode(column), QHeaderView::Fixed);
+        QCOMPARE(header->sectionSize(column), widths[column]);
+    }
+    QCOMPARE(header->sectionResizeMode(6), QHeaderView::Stretch);
+
+    // The ink of the bold 9 pt labels fits their fixed columns inside the 7-pixel padding, in both
+    // languages.
+    QFont labelFont = header->font();
+    labelFont.setPointSize(9);
+    labelFont.setBold(true);
+    const QFontMetrics metrics(labelFont);
+    for (const QString &language : {QStringLiteral("ru"), QStringLiteral("en")}) {
+        world.window->setLanguage(language);
+        for (int column = 0; column < 6; ++column) {
+            const QString label = table->horizontalHeaderItem(column)->text();
+            QVERIFY2(metrics.boundingRect(label).width() + 2 * 7 <= header->sectionSize(column),
+                     qPrintable(label));
+        }
+    }
+
+    // The palette of the table and its viewport, the same in every colour group.
+    for (QWidget *widget : {static_cast<QWidget *>(table), table->viewport()}) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            const QPalette palette = widget->palette();
+            QCOMPARE(palette.color(group, QPalette::Base), QColor(0x1a303a));
+            QCOMPARE(palette.color(group, QPalette::AlternateBase), QColor(0x203a44));
+            QCOMPARE(palette.color(group, QPalette::Text), QColor(0xeaf8f6));
+            QCOMPARE(palette.color(group, QPalette::Highlight), QColor(0x336a76));
+            QCOMPARE(palette.color(group, QPalette::HighlightedText), QColor(Qt::white));
+        }
+    }
+    QVERIFY(table->viewport()->autoFillBackground());
+    world.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(world.window.get()));
+    QVERIFY(table->viewport()->autoFillBackground());
+}
+
+// What a player sees of the look: each surface in its colour of the palette.
+void TestModsWindow::look()
+{
+    ModsWindowFixture world;
+    world.start();
+    ModsWindow &window = *world.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    keepForReview(shot, QStringLiteral("mods-window-ru"));
+
+    const auto at = [&window](QWidget *widget, QPoint point) { return widget->mapTo(&window, point); };
+    const auto expect = [&shot](QPoint point, QRgb color, const char *what) {
+        QVERIFY2(near(shot.pixel(point), kOpaque | color),
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(what), describe(shot.pixel(point)))));
+    };
+    expect(QPoint(5, 5), 0x14242d, "window");
+    QFrame *panel = world.widget<QFrame>("modsDetails");
+    expect(at(panel, QPoint(5, panel->height() / 2)), 0x1b323d, "panel");
+    expect(at(panel, QPoint(0, panel->height() / 2)), 0x567982, "panel border");
+    QTableWidget *table = world.widget<QTableWidget>("modsTable");
+    expect(at(table->viewport(), QPoint(20, table->viewport()->height() - 20)), 0x1a303a, "empty table");
+    QHeaderView *header = table->horizontalHeader();
+    expect(at(header, QPoint(3, 3)), 0x284d59, "column header");
+    expect(at(header, QPoint(3, header->height() - 1)), 0x74b8bb, "column header rule");
+    QPushButton *refresh = world.widget<QPushButton>("refreshButton");
+    expect(at(refresh, QPoint(4, refresh->height() / 2)), 0x25434e, "button");
+    QTextEdit *description = world.widget<QTextEdit>("modDetailDescription");
+    expect(at(description, QPoint(description->width() / 2, description->height() / 2)), 0x162c36,
+           "description");
+    QTabBar *tabs = world.widget<QTabBar>("modsTabs");
+    expect(at(tabs, tabs->tabRect(0).center() + QPoint(0, tabs->tabRect(0).height() / 2 - 3)), 0x326775,
+           "selected tab");
+    expect(at(tabs, tabs->tabRect(1).center() + QPoint(0, tabs->tabRect(1).height() / 2 - 3)), 0x213e49,
+           "tab");
+
+    // The six labels' text colours, palette and sheet alike.
+    const QList<QPair<QLabel *, QRgb>> labels = {{world.widget<QLabel>("modsTitle"), 0xa9eae6},
+                                                 {world.widget<QLabel>("modDetailTitle"), 0xeafaf8},
+                                                 {world.widget<QLabel>("modDetailMeta"), 0xb4d0d1},
+                                                 {world.widget<QLabel>("modDetailStats"), 0xa9eae6},
+                                                 {Peer::countLabel(window), 0xe7f4f3},
+                                                 {world.widget<QLabel>("modsStatus"), 0xb4d0d1}};
+    for (const auto &label : labels) {
+        QCOMPARE(label.first->palette().color(QPalette::Inactive, QPalette::WindowText),
+                 QColor(label.second));
+        QVERIFY(label.first->styleSheet().contains(QColor(label.second).name()));
+    }
+    QCOMPARE(world.widget<QLabel>("modsTitle")->font().pointSize(), 21);
+    QVERIFY(world.widget<QLabel>("modsTitle")->font().bold());
+    QCOMPARE(world.widget<QLabel>("modsStatus")->font().pointSize(), 10);
+    QCOMPARE(refresh->font().pointSize(), 10);
+    QVERIFY(refresh->font().bold());
+
+    window.setLanguage(QStringLiteral("en"));
+    keepForReview(window.grab().toImage(), QStringLiteral("mods-window-en"));
+}
+
+void TestModsWindow::setLanguage_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("english");
+
+    QTest::newRow("en") << "en" << true;
+    QTest::newRow("ru") << "ru" << false;
+    QTest::newRow("de") << "de" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("EN in capitals") << "EN" << false;
+}
+
+void TestModsWindow::setLanguage()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, english);
+
+    ModsWindowFixture world;
+    world.service.catalog.insert("ship-pack", shipPack());
+    world.cacheCatalog();
+    world.start();
+    ModsWindow &window = *world.window;
+    // From the other language, so that every text must change.
+    window.setLanguage(english ? QStringLiteral("ru") : QStringLiteral("en"));
+    window.setLanguage(code);
+
+    const auto pick = [english](const char *inEnglish, const char *russian) {
+        return QString::fromUtf8(english ? inEnglish : russian);
+    };
+    QCOMPARE(Peer::language(window), english ? QStringLiteral("en") : QStringLiteral("ru"));
+    QCOMPARE(window.windowTitle(), pick("Mods · ZEL Launcher", "Моды · ZEL Launcher"));
+    QCOMPARE(world.widget<QLabel>("modsTitle")->text(), pick("Mod library", "Каталог модов"));
+    QCOMPARE(Peer::searchField(window)->placeholderText(),
+             pick("Search by name, author or description", "Поиск по названию, автору и описанию"));
+    QCOMPARE(world.widget<QPushButton>("refreshButton")->text(), pick("Refresh", "Обновить"));
+    QCOMPARE(world.widget<QPushButton>("installFileButton")->text(),
+             pick("Install mod from file", "Установить мод из файла"));
+    QCOMPARE(world.widget<QPushButton>("acknowledgeModsButton")->text(), pick("Mark as seen", "Просмотрено"));
+    QCOMPARE(world.widget<QPushButton>("modUpdateButton")->text(), pick("Update mod", "Обновить мод"));
+    QCOMPARE(world.widget<QPushButton>("modMoreButton")->text(), pick("Details…", "Подробнее…"));
+    QCOMPARE(world.widget<QPushButton>("siteButton")->text(), pick("View on website", "Открыть на сайте"));
+    QCOMPARE(tabTexts(world.widget<QTabBar>("modsTabs")),
+             QStringList({pick("All mods", "Все моды"), pick("Installed (0)", "Установленные (0)"),
+                          pick("News", "Новости")}));
+    QCOMPARE(headerTexts(world.widget<QTableWidget>("modsTable")),
+             QStringList({pick("Icon", "Иконка"), pick("Mod", "Мод"), pick("Author", "Автор"),
+                          pick("Version", "Версия"), pick("Rating", "Оценка"), pick("Status", "Статус"),
+                          pick("Description", "Описание")}));
+    // The engine names mods in the same language.
+    QCOMPARE(world.mods->displayName("ship-pack"), pick("Ship pack", "Корабли"));
+}
+
+// The service down and nothing installed: the table stays empty and says so.
+void TestModsWindow::noModsLoaded()
+{
+    ModsWindowFixture world;
+    world.service.server.stopListening();
+    world.start();
+    ModsWindow &window = *world.window;
+    QTableWidget *table = world.widget<QTableWidget>("modsTable");
+    QCOMPARE(Peer::countLabel(window)->text(), QStringLiteral("Моды не загружены"));
+    QCOMPARE(table->rowCount(), 0);
+
+    window.reload();
+    QVERIFY(world.waitForCatalogStatuses(1));
+    QVERIFY2(world.catalogStatuses.at(0).startsWith(QStringLiteral("Каталог модов недоступен: ")),
+             qPrintable(world.catalogStatuses.at(0)));
+    QCOMPARE(world.widget<QLabel>("modsStatus")->text(), world.catalogStatuses.at(0));
+    QCOMPARE(table->rowCount(), 0);
+    QCOMPARE(Peer::countLabel(window)->text(), QStringLiteral("Моды не загружены"));
+
+    window.setLanguage(QStringLiteral("en"));
+    QCOMPARE(Peer::countLabel(window)->text(), QStringLiteral("No mods loaded"));
+    QCOMPARE(table->rowCount(), 0);
+}
+
+void TestModsWindow::catalogStatusHandler_data()
+{
+    QTest::addColumn<bool>("storeBroken");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+
+    const QString offline = QStringLiteral("Сервер недоступен — показан сохранённый каталог");
+    const QString markup = QStringLiteral("Каталог модов недоступен: <img src=\"/etc/passwd\"><b>x</b>");
+    QTest::newRow("empty message") << false << QString() << QString();
+    QTest::newRow("message") << false << offline << offline;
+    QTest::newRow("markup as it stands") << false << markup << markup;
+    QTest::newRow("broken store, message") << true << offline << kStoreError;
+    QTest::newRow("broken store, empty message") << true << QString() << kStoreError;
+}
+
+void TestModsWindow::catalogStatusHandler()
+{
+    QFETCH(bool, storeBroken);
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+
+    ModsWindowFixture world;
+    if (storeBroken) {
+        QVERIFY(world.game.makeDir(QStringLiteral("elsewhere")));
+        QVERIFY(world.game.makeSymlink(world.game.filePath(QStringLiteral("elsewhere")),
+                                       QStringLiteral(".zel-mods")));
+    }
+    world.start();
+    ModsWindow &window = *world.window;
+    QLabel *status = world.widget<QLabel>("modsStatus");
+    QPushButton *refresh = world.widget<QPushButton>("refreshButton");
+    status->setText(QStringLiteral("earlier"));
+    status->setToolTip(QStringLiteral("earlier"));
+    refresh->setEnabled(false);
+    Peer::lastDetailKey(window) = QStringLiteral("ship-pack\x1fru");
+
+    emit world.mods->catalogStatus(message);
+
+    QCOMPARE(status->text(), shown);
+    QCOMPARE(status->toolTip(), shown);
+    QVERIFY(refresh->isEnabled());
+    QVERIFY(Peer::lastDetailKey(window).isEmpty());
+}
+
+// The round trip: a current catalog empties the line, a failure over a cached catalog is
+// shown as the engine words it.
+void TestModsWindow::catalogStatusFromService()
+{
+    ModsWindowFixture world;
+    world.service.catalog.insert("ship-pack", shipPack());
+    world.cacheCatalog();
+    world.start();
+    ModsWindow &window = *world.window;
+    QLabel *status = world.widget<QLabel>("modsStatus");
+    QPushButton *refresh = world.widget<QPushButton>("refreshButton");
+
+    window.reload();
+    QCOMPARE(status->text(), QStringLiteral("Проверка каталога…"));
+    QVERIFY(!refresh->isEnabled());
+    QVERIFY(world.waitForCatalogStatuses(1));
+    QCOMPARE(world.catalogStatuses.at(0), QString());
+    QCOMPARE(status->text(), QString());
+    QCOMPARE(status->toolTip(), QString());
+    QVERIFY(refresh->isEnabled());
+    QCOMPARE(world.service.server.requestsTo("/mods/api/updates").size(), 1);
+
+    world.service.server.stopListening();
+    window.setLanguage(QStringLiteral("en"));
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QCOMPARE(status->text(), QStringLiteral("Checking catalog…"));
+    QVERIFY(!refresh->isEnabled());
+    QVERIFY(world.waitForCatalogStatuses(2));
+    QCOMPARE(status->text(), QStringLiteral("Сервер недоступен — показан сохранённый каталог"));
+    QCOMPARE(status->toolTip(), status->text());
+    QVERIFY(refresh->isEnabled());
+}
+
+// A storage root that is a link: the state error from the start, and after every catalog
+// answer whatever it said.
+void TestModsWindow::storeErrorOutweighsCatalogStatus()
+{
+    ModsWindowFixture world;
+    QVERIFY(world.game.makeDir(QStringLiteral("elsewhere")));
+    QVERIFY(world.game.makeSymlink(world.game.filePath(QStringLiteral("elsewhere")),
+                                   QStringLiteral(".zel-mods")));
+    world.start();
+    QVERIFY(!world.mods->isStateValid());
+    QLabel *status = world.widget<QLabel>("modsStatus");
+    QCOMPARE(status->text(), kStoreError);
+
+    world.window->reload();
+    QVERIFY(world.waitForCatalogStatuses(1));
+    QCOMPARE(world.catalogStatuses.at(0), QString());
+    QCOMPARE(status->text(), kStoreError);
+    QCOMPARE(status->toolTip(), kStoreError);
+    QVERIFY(world.widget<QPushButton>("refreshButton")->isEnabled());
+}
+
+// A second click while the catalog request runs starts none; its one answer enables the
+// button again, and so does every later answer.
+void TestModsWindow::refreshEnabledByEveryStatus()
+{
+    ModsWindowFixture world;
+    world.service.catalog.insert("ship-pack", shipPack());
+    world.start();
+    QPushButton *refresh = world.widget<QPushButton>("refreshButton");
+
+    world.window->reload();
+    world.window->reload();
+    QVERIFY(!refresh->isEnabled());
+    QVERIFY(world.waitForCatalogStatuses(1));
+    QVERIFY(refresh->isEnabled());
+    QVERIFY(waitUntil([&world] { return world.service.server.openConnections() == 0; }));
+    QCOMPARE(world.service.server.requestsTo("/mods/api/catalog").size(), 1);
+    QCOMPARE(world.catalogStatuses.size(), 1);
+
+    for (int round = 2; round <= 3; ++round) {
+        world.window->reload();
+        QVERIFY(!refresh->isEnabled());
+        QVERIFY(world.waitForCatalogStatuses(round));
+        QVERIFY(refresh->isEnabled());
+    }
+}
+
+void TestModsWindow::operationStatusShownAsText()
+{
+    ModsWindowFixture world;
+    world.start();
+    QLabel *status = world.widget<QLabel>("modsStatus");
+    const QString message = QStringLiteral("Не удалось записать <b>Program/a.txt</b>");
+    emit world.mods->operationStatus(message);
+    QCOMPARE(status->text(), message);
+    QCOMPARE(status->textFormat(), Qt::PlainText);
+}
+
+// Service and engine text in the status line's tooltip and in the table's cells is never
+// read as markup.
+void TestModsWindow::toolTipsShownAsText()
+{
+    ModsWindowFixture world;
+    world.start();
+    ModsWindow &window = *world.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString message = QStringLiteral("Каталог модов недоступен: <img src=\"/etc/hostname\">");
+    emit world.mods->catalogStatus(message);
+
+    QLabel *status = world.widget<QLabel>("modsStatus");
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), status->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(status, &help);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), PlainToolTip::shownText(message));
+    QToolTip::hideText();
+
+    QTableWidget *table = world.widget<QTableWidget>("modsTable");
+    QVERIFY(dynamic_cast<PlainToolTipDelegate *>(table->itemDelegate()));
+}
+
+void TestModsWindow::progressHandler_data()
+{
+    QTest::addColumn<qint64>("received");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+
+    const int largest = std::numeric_limits<int>::max();
+    // Rows that leave the bar at its earlier 0…100, value 42.
+    QTest::newRow("size unknown") << qint64(5000) << qint64(-1) << 100 << 42;
+    QTest::newRow("total 0") << qint64(0) << qint64(0) << 100 << 42;
+    QTest::newRow("total past the int range") << qint64(5000) << qint64(largest) + 1 << 100 << 42;
+    QTest::newRow("total far past the int range") << qint64(1) << (qint64(1) << 40) << 100 << 42;
+    QTest::newRow("one byte") << qint64(1) << qint64(1) << 1 << 1;
+    QTest::newRow("first byte") << qint64(0) << qint64(5000) << 5000 << 0;
+    QTest::newRow("halfway") << qint64(2500) << qint64(5000) << 5000 << 2500;
+    QTest::newRow("received above total") << qint64(7000) << qint64(5000) << 5000 << 5000;
+    QTest::newRow("largest total") << qint64(largest) - 1 << qint64(largest) << largest << largest - 1;
+}
+
+void TestModsWindow::progressHandler()
+{
+    QFETCH(qint64, received);
+    QFETCH(qint64, total);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+
+    ModsWindowFixture world;
+    world.start();
+    QProgressBar *bar = world.widget<QProgressBar>("modDownloadBar");
+    bar->setRange(0, 100);
+    bar->setValue(42);
+
+    emit world.mods->downloadProgress(received, total);
+
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), maximum);
+    QCOMPARE(bar->value(), value);
+    QVERIFY(bar->isHidden()); // showing the bar is the mod actions' business
+}
+
+// Closing only hides: language, tab, members and the window itself survive until the next
+// showing.
+void TestModsWindow::hidingKeepsEverything()
+{
+    ModsWindowFixture world;
+    world.start();
+    ModsWindow &window = *world.window;
+    QPointer<ModsWindow> alive(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setLanguage(QStringLiteral("en"));
+    QTabBar *tabs = world.widget<QTabBar>("modsTabs");
+    tabs->setCurrentIndex(1);
+    Peer::lastDetailKey(window) = QStringLiteral("key");
+    Peer::pendingSlug(window) = QStringLiteral("ship-pack");
+    Peer::pendingIsUpdate(window) = true;
+    Peer::iconCache(window).insert(QStringLiteral("icon.png"), QPixmap(52, 52));
+    Peer::sortColumn(window) = 3;
+    Peer::sortOrder(window) = Qt::DescendingOrder;
+    Peer::searchField(window)->setText(QStringLiteral("ship"));
+
+    QVERIFY(window.close());
+    QVERIFY(alive);
+    QVERIFY(window.isHidden());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(alive);
+    QVERIFY(window.isHidden());
+    window.show();
+
+    QCOMPARE(Peer::language(window), QStringLiteral("en"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Mods · ZEL Launcher"));
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(Peer::lastDetailKey(window), QStringLiteral("key"));
+    QCOMPARE(Peer::pendingSlug(window), QStringLiteral("ship-pack"));
+    QVERIFY(Peer::pendingIsUpdate(window));
+    QVERIFY(Peer::iconCache(window).contains(QStringLiteral("icon.png")));
+    QCOMPARE(Peer::sortColumn(window), 3);
+    QCOMPARE(Peer::sortOrder(window), Qt::DescendingOrder);
+    QCOMPARE(Peer::searchField(window)->text(), QStringLiteral("ship"));
+}
+
+QTEST_MAIN(TestModsWindow)
+#include "tst_modswindow.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "modsui/modswindow.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QStackedWidget>
+
+// The members of the mod library window that the tests read and set, by their own names.
+class ModsWindowTestPeer
+{
+public:
+    static QString language(const ModsWindow &window) { return window.language; }
+    static QString &lastDetailKey(ModsWindow &window) { return window.lastDetailKey; }
+    static QString &pendingSlug(ModsWindow &window) { return window.pendingSlug; }
+    static bool &pendingIsUpdate(ModsWindow &window) { return window.pendingIsUpdate; }
+    static QHash<QString, QPixmap> &iconCache(ModsWindow &window) { return window.iconCache; }
+    static int &sortColumn(ModsWindow &window) { return window.sortColumn; }
+    static Qt::SortOrder &sortOrder(ModsWindow &window) { return window.sortOrder; }
+    static bool hasDetailDialog(const ModsWindow &window) { return window.detailDialog != nullptr; }
+    static QNetworkAccessManager *network(const ModsWindow &window) { return window.network; }
+    static QStackedWidget *pages(const ModsWindow &window) { return window.pages; }
+    // The two widgets without an object name.
+    static QLineEdit *searchField(const ModsWindow &window) { return window.searchField; }
+    static QLabel *countLabel(const ModsWindow &window) { return window.countLabel; }
+    static QString selectedSlug(const ModsWindow &window) { return window.selectedSlug(); }
+};
