@@ -2,18 +2,6 @@
 
 #include "updater/filedownloader.h"
 
-#include <tuple>
-
-bool Updater::s_game_version::isNewerThan(const s_game_version &other) const
-{
-    return std::tie(major, minor, path, fix) > std::tie(other.major, other.minor, other.path, other.fix);
-}
-
-bool Updater::s_game_version::hasSameNumbers(const s_game_version &other) const
-{
-    return std::tie(major, minor, path, fix) == std::tie(other.major, other.minor, other.path, other.fix);
-}
-
 QString Updater::s_game_version::text() const
 {
     return QStringLiteral("v%1.%2.%3.%4 (%5)\n").arg(major).arg(minor).arg(path).arg(fix).arg(date);

@@ -26,7 +26,14 @@ Version version(int major, int minor, int path, int fix, const QString &date = Q
     result.date = date;
     return result;
 }
+
+bool sameVersion(const Version &a, const Version &b)
+{
+    return a.major == b.major && a.minor == b.minor && a.path == b.path && a.fix == b.fix && a.date == b.date;
+}
 } // namespace
+
+Q_DECLARE_METATYPE(Version)
 
 class TestChangeLogRender : public QObject
 {
@@ -35,6 +42,8 @@ class TestChangeLogRender : public QObject
 private slots:
     void init();
     void cleanup();
+    void versionText_data();
+    void versionText();
     void currentVersions();
     void nullViewKeepsThePrevious();
     void nullBarKeepsThePrevious();
@@ -59,6 +68,23 @@ void TestChangeLogRender::cleanup()
     game.reset();
 }
 
+void TestChangeLogRender::versionText_data()
+{
+    QTest::addColumn<Version>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("launcher") << version(1, 5, 5, 1, "11.10.2026") << "v1.5.5.1 (11.10.2026)\n";
+    QTest::newRow("zeros, no date") << Version() << "v0.0.0.0 ()\n";
+    QTest::newRow("many digits") << version(10, 20, 300, 4000, "d") << "v10.20.300.4000 (d)\n";
+}
+
+void TestChangeLogRender::versionText()
+{
+    QFETCH(Version, value);
+    QFETCH(QString, text);
+    QCOMPARE(value.text(), text);
+}
+
 // The main window hands over the installed versions; the status lines show them, and
 // nothing is rendered or decided until a log is.
 void TestChangeLogRender::currentVersions()
@@ -77,9 +103,8 @@ void TestChangeLogRender::currentVersions()
     QCOMPARE(launcherView.toPlainText(), QString());
     QVERIFY(!updater.isFixUpdateAviable());
     QVERIFY(!updater.isLaunchUpdateAviable());
-    QVERIFY(updater.getLastVersionFix().hasSameNumbers(version(0, 0, 0, 0)));
-    QCOMPARE(updater.getLastVersionFix().date, QString());
-    QVERIFY(updater.getLastVersionLaunch().hasSameNumbers(version(0, 0, 0, 0)));
+    QVERIFY(sameVersion(updater.getLastVersionFix(), Version()));
+    QVERIFY(sameVersion(updater.getLastVersionLaunch(), Version()));
 }
 
 // A view set once stays when null is handed over later: the failure lines still land in it.
