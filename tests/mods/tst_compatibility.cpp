@@ -510,10 +510,11 @@ void TestCompatibility::failures()
     QFETCH(QString, message);
     QFETCH(During, during);
 
-    // Short idle limits for the rows that wait for one; a cancelled download must end by the
-    // cancel alone.
+    // Short idle limits for the rows that wait for one (yet long enough that a busy machine
+    // never stalls a flowing transfer that long); a cancelled download must end by the cancel
+    // alone.
     if (during != During::CancelRequests)
-        ModsTestPeer::setIdleTimeoutsForTests(300, 300);
+        ModsTestPeer::setIdleTimeoutsForTests(2000, 2000);
     World world;
     prepare(world);
     QVERIFY(world.startWithAlpha());

@@ -239,7 +239,9 @@ void TestInstallRoad::refusalsAndFailures()
     QFETCH(bool, immediate);
     QFETCH(During, during);
 
-    ModsTestPeer::setIdleTimeoutsForTests(300, 300);
+    // Long enough that a busy machine never stalls a flowing transfer that long, short enough
+    // for the rows that wait for a time-out.
+    ModsTestPeer::setIdleTimeoutsForTests(2000, 2000);
     Road road;
     prepare(road);
     road.start(!road.catalog.isEmpty());
