@@ -104,6 +104,10 @@ void ServiceRequest::send(const QByteArray &verb, const QByteArray &body)
         request.setRawHeader(header.first, header.second);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, m_redirectPolicy);
     m_reply = verb == "POST" ? m_manager->post(request, body) : m_manager->get(request);
+    // The network thread stops reading once this much waits unread, so the cap holds even
+    // while the GUI thread is too busy to take each piece as it comes: without it the thread
+    // would buffer the whole body, however large, before the first readyRead is handled.
+    m_reply->setReadBufferSize(kPiece);
 
     // A child of this request, so it never fires once the request is gone.
     m_idleTimer = new QTimer(this);
