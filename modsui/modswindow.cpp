@@ -2,6 +2,7 @@
 
 #include "mods/mods.h"
 #include "modsui/plaintooltip.h"
+#include "modsui/sortitem.h"
 #include "ui/marineui.h"
 
 #include <QFrame>
@@ -41,6 +42,14 @@ Declarations tableLook()
             {"selection-background-color", Palette::tableSelection},
             {"selection-color", Palette::white},
             {"font-size", "10pt"}};
+}
+
+// The padding of a cell. Qt's style sheets give a cell its padding only when its rule draws
+// a box as well: without the border, only the selected row (whose rule has a background)
+// would be padded, and its texts and icon would jump sideways.
+Declarations itemLook()
+{
+    return {{"padding", "5px"}, {"border", "0"}};
 }
 
 Declarations selectedItemLook()
@@ -104,7 +113,7 @@ QString windowStyleSheet()
         .rule("QLineEdit:focus", {{"border-color", Palette::accentLight}})
         .pushButtonRules(QStringLiteral("8px 14px"), {"font-weight", "bold"})
         .rule("QTableWidget", tableLook())
-        .rule("QTableWidget::item", {{"padding", "5px"}})
+        .rule("QTableWidget::item", itemLook())
         .rule("QTableWidget::item:selected", selectedItemLook())
         .rule("QHeaderView::section", headerLook())
         .rule("QFrame#modsDetails", cardLook())
@@ -124,7 +133,7 @@ QString tableStyleSheet()
 {
     return StyleSheet()
         .rule("QTableWidget#modsTable", tableLook())
-        .rule("QTableWidget#modsTable::item", {{"padding", "5px"}, {"color", Palette::fieldText}})
+        .rule("QTableWidget#modsTable::item", itemLook() << Declaration("color", Palette::fieldText))
         .rule("QTableWidget#modsTable::item:selected", selectedItemLook())
         .scrollBarRules(Qt::Horizontal)
         .rule("QTableCornerButton::section", {{"background", Palette::header}, {"border", "0"}})
@@ -396,9 +405,16 @@ void ModsWindow::applyLook()
 void ModsWindow::connectSignals()
 {
     connect(refreshButton, &QPushButton::clicked, this, &ModsWindow::reload);
+    connect(searchField, &QLineEdit::textChanged, this, &ModsWindow::updateFilter);
+    connect(modsTabs, &QTabBar::currentChanged, this, &ModsWindow::updateFilter);
+    connect(modsTable->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &ModsWindow::sortByHeaderClick);
     connect(modsTable, &QTableWidget::itemDoubleClicked, this, [this] { openSelectedDetail(); });
     connect(modMoreButton, &QPushButton::clicked, this, &ModsWindow::openSelectedDetail);
+    connect(mods, &Mods::catalogChanged, this, &ModsWindow::populateTable);
+    connect(mods, &Mods::updatesChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::catalogStatus, this, &ModsWindow::showCatalogStatus);
+    connect(mods, &Mods::installedChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::operationStatus, this,
             [this](const QString &message) { modsStatus->setText(message); });
     connect(mods, &Mods::downloadProgress, this, &ModsWindow::showDownloadProgress);
@@ -434,6 +450,8 @@ void ModsWindow::setLanguage(const QString &newLanguage)
 
     if (!mods->isCatalogAvailable() && mods->installedSlugs().isEmpty())
         countLabel->setText(chooseText("No mods loaded", "Моды не загружены"));
+    else
+        populateTable();
 }
 
 void ModsWindow::updateTabLabels()
@@ -460,7 +478,7 @@ QString ModsWindow::selectedSlug() const
     if (row < 0 || modsTable->isRowHidden(row) || modsTable->selectedItems().isEmpty())
         return QString();
     const QTableWidgetItem *item = modsTable->item(row, 1);
-    return item ? item->data(Qt::UserRole).toString() : QString();
+    return item ? item->data(CatalogRoles::Slug).toString() : QString();
 }
 
 void ModsWindow::openSelectedDetail()

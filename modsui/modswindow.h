@@ -8,6 +8,7 @@
 
 class ModDetailDialog;
 class Mods;
+class QJsonObject;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -19,6 +20,7 @@ class QTabBar;
 class QTableWidget;
 class QTextBrowser;
 class QTextEdit;
+struct ServiceReply;
 
 // The mod library window: the catalog and the installed mods in one table with tabs, the
 // News page, a side panel for the selected mod, and the status line of the mod engine's
@@ -65,6 +67,26 @@ private:
 
     void showCatalogStatus(const QString &message);
     void showDownloadProgress(qint64 received, qint64 total);
+
+    // The catalog table: every row made anew from the engine, the tab and search applied,
+    // the selected mod kept where it is still shown.
+    void populateTable();
+    void fillRow(int row, const QString &slug, const QJsonObject &catalog, const QPixmap &placeholder);
+    QString statusText(const QString &slug, const QJsonObject &entry, bool local, bool listed,
+                       bool installed) const;
+    void updateFilter();
+    // A click on a column header: that column ascending, the same column again the other way.
+    void sortByHeaderClick(int column);
+    // The first row of the mod, or -1.
+    int rowOfSlug(const QString &slug, bool visibleOnly) const;
+    void selectFirstVisibleRow();
+    // The value of `key` in the window's language, else the plain `key`; never the other
+    // language's.
+    QString localizedField(const QJsonObject &object, const QString &key) const;
+
+    // Table icons: one download per call, shown in the mod's row when it arrives.
+    void requestIcon(const QString &slug, const QString &fileName);
+    void showIcon(const QString &slug, const QString &fileName, const ServiceReply &reply);
 
     Mods *mods;
     // Downloaded table icons by icon file name, 52x52.

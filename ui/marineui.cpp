@@ -252,6 +252,17 @@ QPixmap noticeIcon()
     return pixmap;
 }
 
+void paintIconDisc(QPainter &painter)
+{
+    painter.setPen(solidPen(Palette::accent, 2, Qt::SquareCap));
+    painter.setBrush(QColor(Palette::badgeDisc));
+    painter.drawEllipse(QRectF(3, 3, 58, 58));
+
+    painter.setPen(solidPen(Palette::badgeRing, 1, Qt::SquareCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(7, 7, 50, 50));
+}
+
 QPixmap languageIcon(bool english, const QSize &size)
 {
     QPixmap pixmap(size);
@@ -262,14 +273,7 @@ QPixmap languageIcon(bool english, const QSize &size)
     painter.setRenderHint(QPainter::Antialiasing);
     // Everything below is on a 64 x 64 grid; pen widths scale with it.
     painter.scale(size.width() / 64.0, size.height() / 64.0);
-
-    painter.setPen(solidPen(Palette::accent, 2, Qt::SquareCap));
-    painter.setBrush(QColor(Palette::badgeDisc));
-    painter.drawEllipse(QRectF(3, 3, 58, 58));
-
-    painter.setPen(solidPen(Palette::badgeRing, 1, Qt::SquareCap));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QRectF(7, 7, 50, 50));
+    paintIconDisc(painter);
 
     const QRectF flag(14, 14, 36, 36);
     QPainterPath round;

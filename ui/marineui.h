@@ -12,6 +12,7 @@
 #include <functional>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 class QTabBar;
 class QWidget;
@@ -93,6 +94,9 @@ constexpr QRgb badgeRing = 0x375c66;
 constexpr QRgb badgeRim = 0xc6efeb;
 constexpr QRgb noticeDisc = 0x153541;
 constexpr QRgb noticeMark = 0xeffbfa;
+constexpr QRgb iconGlyph = 0xe5f6f4; // the picture drawn on a disc
+constexpr QRgb installedBadge = 0x176270; // the check-mark badge of an installed mod
+constexpr QRgb installedBadgeRim = 0xe9faf7;
 } // namespace Palette
 
 // "#rrggbb", the way a style sheet writes a colour.
@@ -170,6 +174,9 @@ void styleButton(QPushButton *button);
 // The round flag badge of the language button, painted for exactly this size (a
 // non-square size stretches the badge); outside the badge the pixmap is transparent.
 QPixmap languageIcon(bool english, const QSize &size);
+// The disc with its inner ring that the painted round icons stand on, drawn on a 64 x 64
+// grid: scale the painter to the icon's size first.
+void paintIconDisc(QPainter &painter);
 
 // The 48 x 48 exclamation mark on a dark disc that every styled box shows.
 QPixmap noticeIcon();

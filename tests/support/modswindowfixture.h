@@ -13,6 +13,7 @@
 #include "tests/support/modswindowtestpeer.h"
 #include "ui/marineui.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
 
@@ -22,7 +23,8 @@ class ModsWindowFixture
 {
 public:
     ModsWindowFixture()
-        : current(game.path())
+        : catalogUrl(service.catalogUrl())
+        , current(game.path())
     {
     }
 
@@ -30,14 +32,45 @@ public:
     void cacheCatalog() const
     {
         game.writeFile(QStringLiteral(".zel-mods/catalog.json"), QJsonDocument(service.catalog).toJson());
-        game.writeFile(QStringLiteral(".zel-mods/catalog.source"), service.catalogUrl().toEncoded());
+        game.writeFile(QStringLiteral(".zel-mods/catalog.source"), catalogUrl.toEncoded());
+    }
+
+    // The installed mods as an earlier run recorded them (slug -> installed entry), without
+    // files of their own: enough for every question about versions and status.
+    void recordInstalled(const QJsonObject &installed) const
+    {
+        QJsonObject entries;
+        for (auto it = installed.begin(); it != installed.end(); ++it) {
+            QJsonObject entry = it.value().toObject();
+            entry.insert(QStringLiteral("files"), QJsonArray());
+            entries.insert(it.key(), entry);
+        }
+        const QJsonObject state {{"format", 1}, {"mods", entries}};
+        game.writeFile(QStringLiteral(".zel-mods/state.json"), QJsonDocument(state).toJson());
+    }
+
+    // Mods marked new or updated and comments ("comment:<id>") left unread by an earlier
+    // updates answer.
+    void recordUnread(const QStringList &newSlugs, const QStringList &updatedSlugs,
+                      const QStringList &unreadComments = QStringList()) const
+    {
+        QJsonObject feed;
+        for (const QString &slug : newSlugs + updatedSlugs)
+            feed.insert(slug, QJsonObject {{"version", "1.0"}});
+        const QJsonObject state {{"format", 1},
+                                 {"source", QString::fromLatin1(catalogUrl.toEncoded())},
+                                 {"mods", feed},
+                                 {"new", QJsonArray::fromStringList(newSlugs)},
+                                 {"updated", QJsonArray::fromStringList(updatedSlugs)},
+                                 {"unread_comments", QJsonArray::fromStringList(unreadComments)}};
+        game.writeFile(QStringLiteral(".zel-mods/updates.json"), QJsonDocument(state).toJson());
     }
 
     // The engine as at a launcher start, and the library window over it; every catalog
     // status is recorded.
     void start()
     {
-        mods = std::make_unique<Mods>(service.catalogUrl(), game.path());
+        mods = std::make_unique<Mods>(catalogUrl, game.path());
         QObject::connect(mods.get(), &Mods::catalogStatus, mods.get(),
                          [this](const QString &message) { catalogStatuses.append(message); });
         window = std::make_unique<ModsWindow>(mods.get());
@@ -56,6 +89,8 @@ public:
 
     TestGameFolder game;
     TestModService service;
+    // The engine's catalog URL: the service's, unless a test gives it a query.
+    QUrl catalogUrl;
     MarineUi::ScriptedMessages messages;
     std::unique_ptr<Mods> mods;
     std::unique_ptr<ModsWindow> window; // goes before the engine it is connected to

@@ -2,6 +2,7 @@
 
 #include "modsui/modswindow.h"
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -25,4 +26,9 @@ public:
     static QLineEdit *searchField(const ModsWindow &window) { return window.searchField; }
     static QLabel *countLabel(const ModsWindow &window) { return window.countLabel; }
     static QString selectedSlug(const ModsWindow &window) { return window.selectedSlug(); }
+    static void populateTable(ModsWindow &window) { window.populateTable(); }
+    static QString localizedField(const ModsWindow &window, const QJsonObject &object, const QString &key)
+    {
+        return window.localizedField(object, key);
+    }
 };

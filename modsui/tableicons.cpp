@@ -1,0 +1,122 @@
+#include "modsui/tableicons.h"
+
+#include "modsui/modservicerequest.h"
+#include "modsui/modswindow.h"
+#include "modsui/sortitem.h"
+#include "mods/mods.h"
+#include "ui/marineui.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QJsonObject>
+#include <QPainter>
+#include <QTableWidget>
+
+namespace {
+
+QPen roundPen(QRgb color, qreal width)
+{
+    return QPen(QColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+QPixmap transparentSquare()
+{
+    QPixmap pixmap(TableIcons::kSide, TableIcons::kSide);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap TableIcons::placeholder()
+{
+    QPixmap pixmap = transparentSquare();
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(kSide / 64.0, kSide / 64.0);
+    MarineUi::paintIconDisc(painter);
+
+    painter.setPen(roundPen(MarineUi::Palette::iconGlyph, 3));
+    painter.drawRoundedRect(QRectF(17, 25, 30, 22), 2, 2);
+    painter.drawLine(QPointF(17, 32), QPointF(47, 32));
+    painter.drawLine(QPointF(32, 32), QPointF(32, 40));
+
+    painter.setPen(roundPen(MarineUi::Palette::accent, 2));
+    painter.drawLine(QPointF(21, 20), QPointF(43, 20));
+    painter.drawLine(QPointF(23, 17), QPointF(41, 17));
+    return pixmap;
+}
+
+QPixmap TableIcons::decode(const QByteArray &body)
+{
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // Only the header is read here; a format that cannot tell its size beforehand is not
+    // trusted with a decode either.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kLargestSide || size.height() > kLargestSide)
+        return QPixmap();
+    const QImage image = reader.read();
+    if (image.isNull())
+        return QPixmap();
+    return QPixmap::fromImage(image.scaled(kSide, kSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+QIcon tableIcon(const QPixmap &pixmap, bool installed)
+{
+    using namespace TableIcons;
+    if (!installed)
+        return QIcon(pixmap);
+
+    QPixmap badged = transparentSquare();
+    QPainter painter(&badged);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPixmap fitted = pixmap.scaled(kSide, kSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    painter.drawPixmap((kSide - fitted.width()) / 2, (kSide - fitted.height()) / 2, fitted);
+
+    painter.setPen(QPen(QColor(MarineUi::Palette::installedBadgeRim), 1.5));
+    painter.setBrush(QColor(MarineUi::Palette::installedBadge));
+    painter.drawEllipse(QRectF(31, 31, 20, 20));
+
+    painter.setPen(roundPen(MarineUi::Palette::white, 2.5));
+    const QPointF check[] = {{36, 41}, {40, 45}, {47, 37}};
+    painter.drawPolyline(check, 3);
+    return QIcon(badged);
+}
+
+void ModsWindow::requestIcon(const QString &slug, const QString &fileName)
+{
+    ModServiceRequest *request = ModServiceRequest::get(network, *mods, QStringLiteral("/mods/images/"),
+                                                        fileName, TableIcons::kBodyCap, this);
+    if (!request)
+        return;
+    connect(request, &ModServiceRequest::finished, this,
+            [this, slug, fileName](const ServiceReply &reply) { showIcon(slug, fileName, reply); });
+}
+
+void ModsWindow::showIcon(const QString &slug, const QString &fileName, const ServiceReply &reply)
+{
+    // An error status, a cut-off or timed-out transfer and a body past the cap all leave the
+    // placeholder, and the next rebuild asks again.
+    if (!reply.isOk())
+        return;
+    const QPixmap icon = TableIcons::decode(reply.body);
+    if (icon.isNull())
+        return;
+    iconCache.insert(fileName, icon);
+
+    // The catalog may have moved the mod to another picture while this one was on its way:
+    // then the picture only waits in the cache.
+    if (mods->catalog().value(slug).toObject().value(QLatin1String("icon")).toString() != fileName)
+        return;
+    for (int row = 0; row < modsTable->rowCount(); ++row) {
+        const QTableWidgetItem *modItem = modsTable->item(row, 1);
+        if (!modItem || modItem->data(CatalogRoles::Slug).toString() != slug)
+            continue;
+        if (QTableWidgetItem *iconItem = modsTable->item(row, 0))
+            iconItem->setData(Qt::DecorationRole, tableIcon(icon, mods->isInstalled(slug)));
+        return;
+    }
+}
