@@ -1,6 +1,7 @@
 #include "tools/demoservices.h"
 
 #include "core/digest.h"
+#include "core/gameversionparse.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,6 +73,7 @@ bool DemoServices::start(quint16 port, QString *error)
 {
     if (!m_content.isBuilt() && !m_content.build(error))
         return false;
+    serveReleases();
     if (!m_server.listen(port)) {
         if (error)
             *error =
@@ -86,10 +88,46 @@ QUrl DemoServices::catalogUrl() const
     return m_server.url(QString::fromLatin1(kCatalogPath));
 }
 
+QUrl DemoServices::updaterUrl() const
+{
+    return m_server.url();
+}
+
+void DemoServices::serveReleases()
+{
+    const auto changeLog = [](const QList<DemoRelease> &releases) {
+        QList<FakeChangeLogEntry> entries;
+        for (const DemoRelease &release : releases) {
+            const QVector<int> version = versionParts(release.version);
+            FakeChangeLogEntry entry(release.key);
+            entry
+                .version(version.value(0), version.value(1), version.value(2), version.value(3),
+                         QStringLiteral("v%1 (%2)").arg(release.version, release.date))
+                .date(release.date)
+                .text(release.text)
+                .textEn(release.textEn)
+                .newGame(release.newGame)
+                .breakDown(release.breakDown);
+            if (!release.archiveName.isEmpty())
+                entry.archiveName(release.archiveName);
+            entries.append(entry);
+        }
+        return entries;
+    };
+    m_updates.setChangeLog(FakeUpdateService::GameLog, changeLog(m_content.gameReleases()));
+    m_updates.setChangeLog(FakeUpdateService::LauncherLog, changeLog(m_content.launcherReleases()));
+    for (const DemoRelease &release : m_content.gameReleases())
+        m_updates.setArchiveBytes(FakeUpdateService::GameLog, QString::number(release.key), release.archive,
+                                  release.archiveName.toUtf8());
+}
+
 HttpTestReply DemoServices::answer(const HttpTestRequest &request)
 {
     if (request.method != "GET")
         return notFound();
+    HttpTestReply reply;
+    if (m_updates.answer(request, &reply))
+        return reply.status == 404 ? notFound() : reply;
     return modServiceAnswer(request);
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "tests/support/fakeupdateservice.h"
 #include "tests/support/httptestserver.h"
 #include "tools/democontent.h"
 
 #include <QObject>
 #include <QUrl>
 
-// The demo's mod service on the tests' HTTP server: one server on 127.0.0.1 that answers
-// the launcher's requests from DemoContent. Only GET requests for the paths below are
-// answered; anything else, and every name that is not a plain file name or slug of the
-// content ("..", a "/" or "\" after decoding), gets a 404.
+// The demo's mod service and update service on the tests' HTTP server: one server on
+// 127.0.0.1 that answers the launcher's requests of both from DemoContent. Only GET requests
+// for the paths below are answered; anything else, and every name that is not a plain file
+// name, slug or change-log key of the content ("..", a "/" or "\" after decoding), gets a 404.
 //
 //   <catalog path>                      catalog, with an ETag; 304 for a matching If-None-Match
 //   /mods/api/updates                   updates feed, with an ETag and 304 likewise
@@ -19,6 +20,10 @@
 //   /mods/api/comments/<slug>?page=N    comment pages
 //   /mods/api/files/<slug>              file lists
 //   /mods/manifest/<name>, /mods/download/<name>, /mods/images/<name>, /mods/detail/<slug>
+//   /zel/gamecljsonnum, /zel/launchcljsonnum          change-log numbers (FakeUpdateService)
+//   /zel/fixcljson, /zel/launchcljson                 change logs
+//   /zel/download_fix/<key>                           game patches, with X-File-Checksum
+//                                                     and X-File-Name
 class DemoServices : public QObject
 {
     Q_OBJECT
@@ -36,6 +41,8 @@ public:
     quint16 port() const { return m_server.port(); }
     // What the launcher's ZEL_MODS_CATALOG_URL names.
     QUrl catalogUrl() const;
+    // What the launcher's ZEL_TEST_UPDATER_URL names.
+    QUrl updaterUrl() const;
     const DemoContent &content() const { return m_content; }
     HttpTestServer &server() { return m_server; }
 
@@ -46,8 +53,11 @@ signals:
 private:
     HttpTestReply answer(const HttpTestRequest &request);
     HttpTestReply modServiceAnswer(const HttpTestRequest &request);
+    void serveReleases();
 
     DemoContent m_content;
     HttpTestServer m_server;
+    // Never listens: the demo's server hands it the update service's requests.
+    FakeUpdateService m_updates;
     int m_updatesServed = 0;
 };

@@ -1,4 +1,4 @@
-// zel-demo-services: the demo's mod service on 127.0.0.1, for a launcher run against
+// zel-demo-services: the demo's mod and update services on 127.0.0.1, for a launcher run against
 // sample data on one machine; also makes the sample game folder.
 //
 //   zel-demo-services [--port N] [--port-file FILE]   serve until stopped
@@ -44,7 +44,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("zel-demo-services"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Demo mod service of the ZEL Launcher, on 127.0.0.1."));
+    parser.setApplicationDescription(
+        QStringLiteral("Demo mod and update services of the ZEL Launcher, on 127.0.0.1."));
     parser.addHelpOption();
     const QCommandLineOption portOption(
         QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1; 0 (the default) takes a free one."),
@@ -96,5 +97,6 @@ int main(int argc, char *argv[])
         return 1;
     }
     printLine(stdout, QStringLiteral("ZEL_MODS_CATALOG_URL=") + services.catalogUrl().toString());
+    printLine(stdout, QStringLiteral("ZEL_TEST_UPDATER_URL=") + services.updaterUrl().toString());
     return app.exec();
 }

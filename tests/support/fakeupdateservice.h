@@ -83,6 +83,10 @@ public:
     // http://127.0.0.1:<port>, the base to hand to the updater.
     QUrl baseUrl() const;
     HttpTestServer &server() { return m_server; }
+    // Answers one request of the service's paths as its own server would; false for any
+    // other path. A server that serves more than this service (the demo's) hands it the
+    // requests it does not answer itself.
+    bool answer(const HttpTestRequest &request, HttpTestReply *reply);
 
     // The path of a route; the archive routes take the key after "/".
     static QByteArray path(Route route, const QString &key = QString());
@@ -153,7 +157,6 @@ private:
         int remaining = -1;
     };
 
-    bool answer(const HttpTestRequest &request, HttpTestReply *reply);
     HttpTestReply normalReply(Route route, const QString &key) const;
     void applyFaults(const QByteArray &faultKey, HttpTestReply &reply);
     static QByteArray faultKey(Route route, const QString &key);

@@ -7,8 +7,12 @@
 #include "core/digest.h"
 #include "core/gameversionparse.h"
 #include "mods/mods.h"
+#include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
 #include "tools/demoservices.h"
+#include "updater/filedownloader.h"
+#include "updater/updater.h"
+#include "updater/updateservice.h"
 #include "tools/samplegame.h"
 
 #include <QBuffer>
@@ -101,6 +105,8 @@ private slots:
     void badRequestsGetNotFound();
     void commandReportsWhereItListens();
     void changeLogsOfTheUpdateService();
+    void updateServiceThroughTheUpdater();
+    void updateServiceArchives();
 
 private:
     Answer get(const QString &pathAndQuery, const QList<QPair<QByteArray, QByteArray>> &headers = {});
@@ -542,8 +548,17 @@ void TestDemoServices::badRequestsGetNotFound_data()
     QTest::newRow("comments of no mod") << get << QByteArray("/mods/api/comments/unknown?page=1");
     QTest::newRow("comment page 0") << get << QByteArray("/mods/api/comments/sea-charts?page=0");
     QTest::newRow("comment page not a number") << get << QByteArray("/mods/api/comments/sea-charts?page=x");
-    QTest::newRow("update service is not served yet") << get << QByteArray("/zel/gamecljsonnum");
+    QTest::newRow("update path beside the service") << get << QByteArray("/zel/changelog");
     QTest::newRow("POST") << QByteArray("POST") << QByteArray("/mods/api/catalog");
+    QTest::newRow("patch of no entry") << get << QByteArray("/zel/download_fix/99");
+    QTest::newRow("no key") << get << QByteArray("/zel/download_fix/");
+    QTest::newRow("dots") << get << QByteArray("/zel/download_fix/..");
+    QTest::newRow("encoded dots") << get << QByteArray("/zel/download_fix/..%2F6");
+    QTest::newRow("folder part") << get << QByteArray("/zel/download_fix/6/../6");
+    QTest::newRow("patch by its file name") << get << QByteArray("/zel/download_fix/patch_1.0.0.6.zip");
+    // No launcher archive: the running launcher is the newest.
+    QTest::newRow("launcher archive") << get << QByteArray("/zel/download_launcher/4");
+    QTest::newRow("POST to the update service") << QByteArray("POST") << QByteArray("/zel/fixcljson");
 }
 
 void TestDemoServices::badRequestsGetNotFound()
@@ -569,6 +584,10 @@ void TestDemoServices::commandReportsWhereItListens()
     QVERIFY(waitUntil([&] { return command.canReadLine(); }, 10000));
     QCOMPARE(command.readLine().trimmed(),
              QStringLiteral("ZEL_MODS_CATALOG_URL=http://127.0.0.1:%1/mods/api/catalog").arg(port).toUtf8());
+    QVERIFY(waitUntil([&] { return command.canReadLine(); }, 10000));
+    QCOMPARE(command.readLine().trimmed(),
+             QStringLiteral("ZEL_TEST_UPDATER_URL=http://127.0.0.1:%1").arg(port).toUtf8());
+    QCOMPARE(rawGet(port, "/zel/gamecljsonnum").body, QByteArray::number(content.gameReleases().last().key));
 
     const Answer catalog = rawGet(port, "/mods/api/catalog");
     QCOMPARE(catalog.status, 200);
@@ -656,6 +675,96 @@ void TestDemoServices::changeLogsOfTheUpdateService()
                                                         CustomSettings::VerbatimValue));
         QCOMPARE(versionParts(parts.join(QLatin1Char('.'))), versionParts(entry.version));
         QCOMPARE(files.contains(SampleGame::kPatchedScript), entry.key == game.last().key);
+    }
+}
+
+void TestDemoServices::updateServiceThroughTheUpdater()
+{
+    // The launcher takes the demo's address as its loopback test server, and sends every
+    // request there.
+    CurrentDir current(game);
+    qputenv("ZEL_TEST_UPDATER_URL", services->updaterUrl().toEncoded());
+    Updater updater;
+    qunsetenv("ZEL_TEST_UPDATER_URL");
+    QList<QUrl> urls;
+    for (int id = UpdateService::kFirstRequest; id <= UpdateService::kLastRequest; ++id)
+        urls.append(updater.requestUrls(id));
+    QCOMPARE(urls.size(), 6);
+    for (const QUrl &url : urls) {
+        QCOMPARE(url.host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(url.port(), int(services->port()));
+    }
+
+    // The numbers and the change logs, fetched as the updater fetches them.
+    FileDownloader downloader {QUrl()};
+    const auto fetch = [&](int id) {
+        QSignalSpy done(&downloader, &FileDownloader::downloaded);
+        QSignalSpy failed(&downloader, &FileDownloader::errorOccurred);
+        downloader.setDownloadUrl(updater.requestUrls(id).value(0));
+        downloader.downloadUrl();
+        if (!waitUntil([&] { return done.count() + failed.count() > 0; }, 20000) || failed.count() > 0)
+            return QByteArray();
+        return downloader.downloadedData();
+    };
+    const struct
+    {
+        int number;
+        int document;
+        const QList<DemoRelease> &releases;
+    } logs[] = {
+        {UpdateService::GameNumber, UpdateService::GameChangeLog, content.gameReleases()},
+        {UpdateService::LauncherNumber, UpdateService::LauncherChangeLog, content.launcherReleases()}};
+    for (const auto &log : logs) {
+        const QByteArray number = fetch(log.number);
+        QVERIFY(!UpdateService::isRejectedBody(number));
+        QCOMPARE(UpdateService::changeLogNumber(number), log.releases.last().key);
+
+        const QByteArray body = fetch(log.document);
+        QVERIFY(!UpdateService::isRejectedBody(body));
+        const QJsonObject document = QJsonDocument::fromJson(body).object();
+        QCOMPARE(document.size(), log.releases.size());
+        for (const DemoRelease &release : log.releases) {
+            const QJsonObject entry = document.value(QString::number(release.key)).toObject();
+            const QJsonObject version = entry.value(QStringLiteral("version")).toObject();
+            const QVector<int> parts = versionParts(release.version);
+            QCOMPARE(version.value(QStringLiteral("major")).toInt(), parts.at(0));
+            QCOMPARE(version.value(QStringLiteral("minor")).toInt(), parts.at(1));
+            QCOMPARE(version.value(QStringLiteral("path")).toInt(), parts.at(2));
+            QCOMPARE(version.value(QStringLiteral("fix")).toInt(), parts.at(3));
+            QVERIFY(version.value(QStringLiteral("version_str")).toString().contains(release.version));
+            QCOMPARE(entry.value(QStringLiteral("date")).toString(), release.date);
+            QCOMPARE(entry.value(QStringLiteral("text")).toString(), release.text);
+            QCOMPARE(entry.value(QStringLiteral("text_en")).toString(), release.textEn);
+            QVERIFY(entry.value(QStringLiteral("new_game")).isBool());
+            QCOMPARE(entry.value(QStringLiteral("break_down")).toBool(), release.breakDown);
+            QCOMPARE(entry.value(QStringLiteral("archive_name")).toString(), release.archiveName);
+        }
+    }
+}
+
+void TestDemoServices::updateServiceArchives()
+{
+    for (const DemoRelease &release : content.gameReleases()) {
+        FileDownloader downloader(UpdateService::requestUrl(
+            services->updaterUrl(),
+            UpdateService::requestPath(UpdateService::FixArchive) + QString::number(release.key)));
+        QMap<QByteArray, QByteArray> headers;
+        bool done = false;
+        connect(&downloader, &FileDownloader::fileDownloadedWithHeaders, this,
+                [&](const QString &, const QMap<QByteArray, QByteArray> &received) {
+                    headers = received;
+                    done = true;
+                });
+        QSignalSpy failed(&downloader, &FileDownloader::errorOccurred);
+        const QString path = temporary->filePath(QStringLiteral("fix_%1.zip").arg(release.key));
+        downloader.downloadToFile(path);
+        QVERIFY(waitUntil([&] { return done || failed.count() > 0; }, 20000));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(UpdateService::headerValue(headers, "X-File-Checksum"), Updater::fileChecksum(path).toHex());
+        QCOMPARE(UpdateService::headerValue(headers, "X-File-Name"), release.archiveName.toUtf8());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), release.archive);
     }
 }
 

@@ -1,0 +1,350 @@
+// The translator object and the frame every engine's flow shares: the two flows, request
+// and parse steps over chunks of text, the joining of chunk results, the reset that ends a
+// flow on error, the JSON export and the service addresses.
+
+#include "translate/webtranslator.h"
+
+#include <QFinalState>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QState>
+#include <QStateMachine>
+#include <QUuid>
+
+namespace {
+constexpr int kTransferTimeout = 10000;
+constexpr char kTextProperty[] = "Text";
+
+int transferTimeoutOverride = 0;
+
+QUrl defaultEndpointBase(WebTranslator::Endpoint endpoint)
+{
+    switch (endpoint) {
+    case WebTranslator::GoogleWeb:
+        return QUrl(QStringLiteral("https://translate.googleapis.com"));
+    case WebTranslator::YandexTranslate:
+        return QUrl(QStringLiteral("https://translate.yandex.net"));
+    case WebTranslator::YandexDictionary:
+        return QUrl(QStringLiteral("https://dictionary.yandex.net"));
+    case WebTranslator::YandexSpeech:
+        return QUrl(QStringLiteral("https://tts.voicetech.yandex.net"));
+    case WebTranslator::BingWeb:
+        break;
+    }
+    return QUrl(QStringLiteral("https://www.bing.com"));
+}
+
+// The bases tests point at their own server; an empty entry stands for the default.
+QMap<WebTranslator::Endpoint, QUrl> &endpointOverrides()
+{
+    static QMap<WebTranslator::Endpoint, QUrl> overrides;
+    return overrides;
+}
+
+template<typename Record>
+QJsonObject recordsToJson(const QMap<QString, QVector<Record>> &records)
+{
+    QJsonObject object;
+    for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
+        QJsonArray array;
+        for (const Record &record : it.value())
+            array.append(record.toJson());
+        object.insert(it.key(), array);
+    }
+    return object;
+}
+} // namespace
+
+QByteArray WebTranslator::s_yandexUcid = QUuid::createUuid().toRfc4122().toHex();
+QByteArray WebTranslator::s_bingKey;
+QByteArray WebTranslator::s_bingToken;
+QString WebTranslator::s_bingIg;
+QString WebTranslator::s_bingIid;
+
+WebTranslator::WebTranslator(QObject *parent)
+    : QObject(parent)
+    , stateMachine(new QStateMachine(this))
+    , networkManager(new QNetworkAccessManager(this))
+{
+    // A flow ends either by reaching its final state or by resetData stopping it on error.
+    connect(stateMachine, &QStateMachine::finished, this, &WebTranslator::finished);
+    connect(stateMachine, &QStateMachine::stopped, this, &WebTranslator::finished);
+}
+
+WebTranslator::~WebTranslator() = default;
+
+void WebTranslator::translate(const QString &text, Engine engine, Language translationLang,
+                              Language sourceLang, Language uiLang)
+{
+    abort();
+    resetData(NoFailure, QString());
+    onlyDetectLanguage = false;
+    m_source = text;
+    this->sourceLang = sourceLang;
+    this->translationLang = translationLang == Auto ? language(QLocale()) : translationLang;
+    this->uiLang = uiLang == Auto ? language(QLocale()) : uiLang;
+
+    if (!isSupportTranslation(engine, this->sourceLang)) {
+        rejectArguments(tr("Selected source language %1 is not supported for %2")
+                            .arg(languageName(this->sourceLang), engineName(engine)));
+        return;
+    }
+    if (!isSupportTranslation(engine, this->translationLang)) {
+        rejectArguments(tr("Selected translation language %1 is not supported for %2")
+                            .arg(languageName(this->translationLang), engineName(engine)));
+        return;
+    }
+    if (!isSupportTranslation(engine, this->uiLang)) {
+        rejectArguments(tr("Selected ui language %1 is not supported for %2")
+                            .arg(languageName(this->uiLang), engineName(engine)));
+        return;
+    }
+    if (buildStateMachine(engine))
+        stateMachine->start();
+}
+
+void WebTranslator::detectLanguage(const QString &text, Engine engine)
+{
+    abort();
+    resetData(NoFailure, QString());
+    onlyDetectLanguage = true;
+    m_source = text;
+    sourceLang = Auto;
+    translationLang = English;
+    uiLang = language(QLocale());
+    if (buildDetectStateMachine(engine))
+        stateMachine->start();
+}
+
+// Each engine's builders join these as the engine is built. An engine without a URL, or
+// not built, rejects the flow here, so that it never ends as a success with no result.
+bool WebTranslator::buildStateMachine(Engine engine)
+{
+    switch (engine) {
+    case LibreTranslate:
+    case Lingva:
+        if ((engine == LibreTranslate ? libreUrl : lingvaUrl).isEmpty()) {
+            rejectArguments(tr("%1 URL can't be empty.").arg(engineName(engine)));
+            return false;
+        }
+        break;
+    default:
+        break;
+    }
+    rejectArguments(tr("%1 is not available").arg(engineName(engine)));
+    return false;
+}
+
+bool WebTranslator::buildDetectStateMachine(Engine engine)
+{
+    return buildStateMachine(engine);
+}
+
+void WebTranslator::abort()
+{
+    if (currentReply)
+        currentReply->abort();
+}
+
+bool WebTranslator::isRunning() const
+{
+    return stateMachine->isRunning();
+}
+
+QJsonDocument WebTranslator::toJson() const
+{
+    const QJsonObject root {{QStringLiteral("examples"), recordsToJson(m_examples)},
+                            {QStringLiteral("source"), m_source},
+                            {QStringLiteral("sourceTranscription"), m_sourceTranscription},
+                            {QStringLiteral("sourceTranslit"), m_sourceTranslit},
+                            {QStringLiteral("translation"), m_translation},
+                            {QStringLiteral("translationOptions"), recordsToJson(m_translationOptions)},
+                            {QStringLiteral("translationTranslit"), m_translationTranslit}};
+    return QJsonDocument(root);
+}
+
+void WebTranslator::setEngineUrl(Engine engine, const QString &url)
+{
+    if (engine == LibreTranslate)
+        libreUrl = url;
+    else if (engine == Lingva)
+        lingvaUrl = url;
+}
+
+void WebTranslator::setEngineApiKey(Engine engine, const QByteArray &apiKey)
+{
+    if (engine == LibreTranslate)
+        libreApiKey = apiKey;
+}
+
+int WebTranslator::getSplitIndex(const QString &text, int limit)
+{
+    // A limit below 1 would cut nothing and never get through the text.
+    limit = qMax(1, limit);
+    if (limit > text.size())
+        return limit;
+    const int from = limit - 1;
+    // A sentence end anywhere before the limit beats a nearer word break.
+    int found = text.lastIndexOf(QLatin1String(". "), from);
+    if (found < 0)
+        found = text.lastIndexOf(QLatin1Char(' '), from);
+    if (found < 0)
+        found = text.lastIndexOf(QLatin1Char('\n'), from);
+    if (found < 0)
+        found = text.lastIndexOf(QChar(0x00A0), from);
+    if (found >= 0)
+        return found + 1;
+    // A hard cut between the two halves of a surrogate pair would turn both into U+FFFD on
+    // the way to UTF-8: the pair goes with the next chunk.
+    if (limit > 1 && text.at(limit - 1).isHighSurrogate())
+        return limit - 1;
+    return limit;
+}
+
+bool WebTranslator::isContainsSpace(const QString &text)
+{
+    for (const QChar character : text) {
+        if (character.isSpace())
+            return true;
+    }
+    return false;
+}
+
+void WebTranslator::addSpaceBetweenParts(QString &text)
+{
+    if (!text.isEmpty() && !text.back().isSpace())
+        text.append(QLatin1Char(' '));
+}
+
+void WebTranslator::setEndpointBase(Endpoint endpoint, const QUrl &base)
+{
+    if (base.isEmpty()) {
+        endpointOverrides().remove(endpoint);
+        return;
+    }
+    QUrl origin;
+    origin.setScheme(base.scheme());
+    origin.setHost(base.host());
+    origin.setPort(base.port());
+    endpointOverrides().insert(endpoint, origin);
+}
+
+QUrl WebTranslator::endpointBase(Endpoint endpoint)
+{
+    return endpointOverrides().value(endpoint, defaultEndpointBase(endpoint));
+}
+
+void WebTranslator::setTransferTimeoutForTests(int milliseconds)
+{
+    transferTimeoutOverride = qMax(0, milliseconds);
+}
+
+QState *WebTranslator::buildTopState()
+{
+    auto *top = new QState(stateMachine);
+    auto *end = new QFinalState(stateMachine);
+    top->addTransition(top, &QState::finished, end);
+    stateMachine->setInitialState(top);
+    return top;
+}
+
+void WebTranslator::buildNetworkRequestState(QState *parent, StepSlot request, StepSlot parse,
+                                             const QString &text)
+{
+    auto *requesting = new QState(parent);
+    auto *parsing = new QState(parent);
+    auto *done = new QFinalState(parent);
+    parent->setInitialState(requesting);
+    // Only one request of the translator is in flight at a time, so any reply that
+    // finishes is this step's.
+    requesting->addTransition(networkManager, &QNetworkAccessManager::finished, parsing);
+    parsing->addTransition(done);
+    requesting->setProperty(kTextProperty, text);
+    connect(requesting, &QState::entered, this, request);
+    connect(parsing, &QState::entered, this, parse);
+}
+
+void WebTranslator::buildSplitNetworkRequest(QState *parent, StepSlot request, StepSlot parse,
+                                             const QString &text, int textLimit)
+{
+    QString remaining = text;
+    auto *current = new QState(parent);
+    parent->setInitialState(current);
+    while (!remaining.isEmpty()) {
+        auto *next = new QState(parent);
+        const int cut = getSplitIndex(remaining, textLimit);
+        buildNetworkRequestState(current, request, parse, remaining.left(cut));
+        current->addTransition(current, &QState::finished, next);
+        remaining.remove(0, cut);
+        current = next;
+    }
+    current->addTransition(new QFinalState(parent));
+}
+
+void WebTranslator::resetData(TranslationError error, const QString &errorString)
+{
+    m_error = error;
+    m_errorString = errorString;
+    m_translation.clear();
+    m_translationTranslit.clear();
+    m_sourceTranslit.clear();
+    m_sourceTranscription.clear();
+    m_translationOptions.clear();
+    m_examples.clear();
+
+    // Inside a parse step the machine still runs and stops only once the step returns, so
+    // the states it is in must outlive this call. A machine that does not run keeps its last
+    // states only as a record until its next start: they all go.
+    const bool running = stateMachine->isRunning();
+    stateMachine->stop();
+    const QSet<QAbstractState *> active = running ? stateMachine->configuration() : QSet<QAbstractState *>();
+    const QList<QAbstractState *> states = stateMachine->findChildren<QAbstractState *>();
+    for (QAbstractState *state : states) {
+        if (!active.contains(state))
+            state->deleteLater();
+    }
+}
+
+void WebTranslator::rejectArguments(const QString &message)
+{
+    resetData(BadArguments, message);
+    emit finished();
+}
+
+QString WebTranslator::stepText() const
+{
+    return sender() ? sender()->property(kTextProperty).toString() : QString();
+}
+
+QNetworkRequest WebTranslator::newRequest(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    // A service that accepts the connection and then stays silent must still end the flow:
+    // the change-log rendering waits for finished().
+    request.setTransferTimeout(transferTimeoutOverride > 0 ? transferTimeoutOverride : kTransferTimeout);
+    return request;
+}
+
+WebTranslator::ReplyContent WebTranslator::takeReply()
+{
+    ReplyContent content;
+    QNetworkReply *reply = currentReply;
+    if (!reply) {
+        content.error = QNetworkReply::UnknownNetworkError;
+        return content;
+    }
+    reply->deleteLater();
+    content.error = reply->error();
+    content.errorString = reply->errorString();
+    content.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    content.body = reply->readAll();
+    return content;
+}
+
+QString WebTranslator::engineName(Engine engine)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Engine>().valueToKey(engine));
+}
