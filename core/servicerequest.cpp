@@ -8,6 +8,10 @@ namespace {
 // A receiver gets the body in pieces of at most this size, so that a large arrival is never
 // copied out of the reply whole.
 constexpr qint64 kPiece = 1024 * 1024;
+// What the network layer may hold of a body that nothing has read yet. Unbounded, its own
+// thread takes in everything the peer sends while this thread is busy, so that a body far
+// past the cap is received long before the cap is checked.
+constexpr qint64 kReadBuffer = 1024 * 1024;
 
 ServiceReply::Failure failureOf(QNetworkReply::NetworkError error)
 {
@@ -104,6 +108,7 @@ void ServiceRequest::send(const QByteArray &verb, const QByteArray &body)
         request.setRawHeader(header.first, header.second);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, m_redirectPolicy);
     m_reply = verb == "POST" ? m_manager->post(request, body) : m_manager->get(request);
+    m_reply->setReadBufferSize(kReadBuffer);
 
     // A child of this request, so it never fires once the request is gone.
     m_idleTimer = new QTimer(this);
