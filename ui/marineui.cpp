@@ -211,11 +211,11 @@ void styleTabBar(QTabBar *tabs)
     tabs->setFont(bold);
 }
 
-Declarations cardLook()
+Declarations cardLook(int radius)
 {
     return {{"background-color", Palette::panel},
             {"border", solidBorder(Palette::panelBorder)},
-            {"border-radius", "5px"}};
+            {"border-radius", QStringLiteral("%1px").arg(radius)}};
 }
 
 void styleLabel(QLabel *label, QRgb color, const QString &extra)

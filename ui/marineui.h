@@ -46,6 +46,7 @@ constexpr QRgb inputText = 0xeefaf8; // what the player types
 constexpr QRgb headerText = 0xeffaf9;
 constexpr QRgb headingText = 0xeafaf8; // the name of the mod on show
 constexpr QRgb mutedText = 0xb4d0d1; // introductions, status lines
+constexpr QRgb captionText = 0x9dbabe; // small captions above a value, dates
 constexpr QRgb white = 0xffffff;
 
 // Accents: headings, and the border of a focused or hovered control.
@@ -57,6 +58,8 @@ constexpr QRgb selection = 0x357986;
 constexpr QRgb button = 0x25434e;
 constexpr QRgb buttonBorder = 0x6c9ba1;
 constexpr QRgb buttonText = 0xeffaf8;
+// The large title of a mod card, as bright as a button's label.
+constexpr QRgb titleText = buttonText;
 constexpr QRgb buttonHover = 0x35616c;
 constexpr QRgb buttonPressed = 0x1d535d;
 constexpr QRgb buttonDisabled = 0x23353d;
@@ -76,6 +79,10 @@ constexpr QRgb messageButtonHighlight = 0x8ee1dd;
 constexpr QRgb noticeBox = 0x21424c;
 constexpr QRgb noticeBoxBorder = 0x649fa5;
 constexpr QRgb noticeBoxText = 0xe8f8f5;
+// A caution box, warmer than a notice: what the player must do before playing (a new game).
+constexpr QRgb cautionBox = 0x3b352d;
+constexpr QRgb cautionBoxBorder = 0xa78b5c;
+constexpr QRgb cautionBoxText = 0xfff0d2;
 
 // Tabs.
 constexpr QRgb tab = 0x213e49;
@@ -92,6 +99,10 @@ constexpr QRgb scrollHandleHover = 0x8edbd9;
 constexpr QRgb badgeDisc = 0x102832;
 constexpr QRgb badgeRing = 0x375c66;
 constexpr QRgb badgeRim = 0xc6efeb;
+constexpr QRgb badgeGlyph = 0xe5f6f4; // what a badge shows in place of a missing picture
+// The well a mod's own picture sits in: the disc's shade, framed like a message box button.
+constexpr QRgb pictureWell = badgeDisc;
+constexpr QRgb pictureWellBorder = messageButtonBorder;
 constexpr QRgb noticeDisc = 0x153541;
 constexpr QRgb noticeMark = 0xeffbfa;
 constexpr QRgb iconGlyph = 0xe5f6f4; // the picture drawn on a disc
@@ -150,8 +161,8 @@ private:
 
 // Tabs of the tab rules on the window's background.
 void styleTabBar(QTabBar *tabs);
-// A card or panel on the window's background.
-Declarations cardLook();
+// A card or panel on the window's background, its corners rounded by `radius` pixels.
+Declarations cardLook(int radius = 5);
 // A label on any surface: its own text colour (palette and sheet alike, so text drawn
 // without the sheet matches) and `extra` declarations ("font-size: 10pt;").
 void styleLabel(QLabel *label, QRgb color, const QString &extra = QString());

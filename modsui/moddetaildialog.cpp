@@ -1,0 +1,662 @@
+#include "modsui/moddetaildialog.h"
+
+#include "mods/mods.h"
+#include "modsui/modservicerequest.h"
+#include "ui/marineui.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonValue>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using namespace MarineUi;
+
+// The facts card from top to bottom, with their captions.
+struct Fact
+{
+    const char *key;
+    const char *russian;
+    const char *english;
+};
+const Fact kFacts[] = {{"version", "Версия", "Version"},
+                       {"gameVersion", "Версия игры", "Game version"},
+                       {"newGame", "Новая игра", "New game"},
+                       {"currentGameVersion", "Актуальная версия игры", "Current game version"},
+                       {"localGameVersion", "Установленная игра", "Installed game"},
+                       {"gameStatus", "Совместимость", "Compatibility"},
+                       {"author", "Автор", "Author"},
+                       {"date", "Добавлен", "Added"},
+                       {"dateEdited", "Изменён", "Modified"},
+                       {"downloads", "Скачиваний", "Downloads"}};
+
+const QString kDash = QStringLiteral("—");
+
+// A card on the card's background; the object name is set first, the sheet selects it.
+void styleCard(QFrame *frame)
+{
+    frame->setStyleSheet(
+        StyleSheet().rule(QStringLiteral("QFrame#") + frame->objectName(), cardLook(7)).toString());
+}
+
+QFrame *makeCard(const char *objectName)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QLatin1String(objectName));
+    styleCard(frame);
+    return frame;
+}
+
+// Every label of the card shows its text as it stands: mod names, authors, dates and counters
+// come from the service, and a name written as HTML must not render.
+QLabel *makeLabel(const QString &objectName, bool wordWrap = false)
+{
+    auto *label = new QLabel;
+    label->setObjectName(objectName);
+    label->setWordWrap(wordWrap);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton *makeButton(const char *objectName)
+{
+    auto *button = new QPushButton;
+    button->setObjectName(QLatin1String(objectName));
+    button->setCursor(Qt::PointingHandCursor);
+    styleButton(button);
+    return button;
+}
+
+const QString kSectionFont = QStringLiteral("font: bold 16pt Georgia;");
+
+// A whole number as the service sends counters; anything else (a fraction, a text, a number
+// past what an integer holds) counts as none.
+qint64 wholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    // 2^63 is the first double past the range; it and everything above is refused.
+    constexpr double limit = 9223372036854775808.0;
+    if (std::floor(number) != number || number >= limit || number < -limit)
+        return 0;
+    return qint64(number);
+}
+
+// A counter of the service; a whole number past an int's range counts as none, too.
+int wholeCount(const QJsonValue &value)
+{
+    const qint64 number = wholeNumber(value);
+    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()
+        ? int(number)
+        : 0;
+}
+
+// The date part of the service's "2024-02-03T10:00:00".
+QString datePart(const QJsonValue &value)
+{
+    return value.toString().left(10);
+}
+
+} // namespace
+
+ModDetailDialog::ModDetailDialog(Mods *mods, QWidget *parent)
+    : QDialog(parent)
+    , mods(mods)
+    , network(new QNetworkAccessManager(this))
+{
+    setObjectName(QStringLiteral("modDetailDialog"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setModal(true);
+    setMinimumSize(780, 520);
+    resize(980, 680);
+    setStyleSheet(StyleSheet(QStringLiteral("QDialog#modDetailDialog"))
+                      .scopeRule({{"background-color", Palette::background}, {"color", Palette::fieldText}})
+                      .toString());
+
+    buildWidgets();
+    connectSignals();
+}
+
+ModDetailDialog::~ModDetailDialog() = default;
+
+void ModDetailDialog::buildWidgets()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 14, 20, 16);
+    layout->setSpacing(10);
+
+    scrollArea = new QScrollArea;
+    scrollArea->setObjectName(QStringLiteral("modCardScroll"));
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setStyleSheet(StyleSheet()
+                                  .rule("QScrollArea", {{"background", "transparent"}, {"border", "0"}})
+                                  .scrollBarRules(Qt::Vertical)
+                                  .toString());
+    layout->addWidget(scrollArea, 1);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("modCardContent"));
+    content->setStyleSheet(
+        StyleSheet().rule("QWidget#modCardContent", {{"background", "transparent"}}).toString());
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 4, 0);
+    column->setSpacing(14);
+
+    column->addWidget(buildHeader());
+
+    newGameNotice = makeLabel(QStringLiteral("modCardNewGameNotice"), true);
+    newGameNotice->setStyleSheet(StyleSheet()
+                                     .rule("QLabel#modCardNewGameNotice",
+                                           {{"background-color", Palette::cautionBox},
+                                            {"color", Palette::cautionBoxText},
+                                            {"border", solidBorder(Palette::cautionBoxBorder)},
+                                            {"border-radius", "6px"},
+                                            {"padding", "12px"},
+                                            {"font-size", "11pt"}})
+                                     .toString());
+    newGameNotice->hide();
+    column->addWidget(newGameNotice);
+
+    tabs = new QTabBar;
+    tabs->setObjectName(QStringLiteral("modCardTabs"));
+    tabs->setExpanding(false);
+    tabs->setDrawBase(false);
+    // TODO(comments): the two tabs' texts, set with the comment total.
+    tabs->addTab(QString());
+    tabs->addTab(QString());
+    styleTabBar(tabs);
+    column->addWidget(tabs);
+
+    descriptionView = buildDescriptionPage();
+    column->addWidget(descriptionView);
+    commentsView = buildCommentsPage();
+    commentsView->hide();
+    column->addWidget(commentsView);
+
+    scrollArea->setWidget(content);
+}
+
+QWidget *ModDetailDialog::buildHeader()
+{
+    QFrame *header = makeCard("modCardHeader");
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 18, 20, 18);
+    row->setSpacing(18);
+
+    iconLabel = makeLabel(QStringLiteral("modCardIcon"));
+    iconLabel->setFixedSize(86, 86);
+    iconLabel->setAlignment(Qt::AlignCenter);
+    iconLabel->setStyleSheet(StyleSheet()
+                                 .rule("QLabel",
+                                       {{"background-color", Palette::pictureWell},
+                                        {"border", solidBorder(Palette::pictureWellBorder)},
+                                        {"border-radius", "6px"}})
+                                 .toString());
+    row->addWidget(iconLabel);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(5);
+    eyebrowLabel = makeLabel(QStringLiteral("modCardEyebrow"));
+    styleLabel(eyebrowLabel, Palette::accentLight, QStringLiteral("font: bold 9pt Segoe UI;"));
+    titleLabel = makeLabel(QStringLiteral("modCardTitle"), true);
+    styleLabel(titleLabel, Palette::titleText, QStringLiteral("font: bold 23pt Georgia;"));
+    metaLabel = makeLabel(QStringLiteral("modCardMeta"), true);
+    styleLabel(metaLabel, Palette::mutedText, QStringLiteral("font-size: 10pt;"));
+    texts->addWidget(eyebrowLabel);
+    texts->addWidget(titleLabel);
+    texts->addWidget(metaLabel);
+    row->addLayout(texts, 1);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(8);
+    actionButton = makeButton("modCardAction");
+    filesButton = makeButton("modCardFiles");
+    websiteButton = makeButton("modCardWebsite");
+    buttons->addWidget(actionButton);
+    buttons->addWidget(filesButton);
+    buttons->addWidget(websiteButton);
+    buttons->addStretch();
+    row->addLayout(buttons, 0);
+    return header;
+}
+
+QWidget *ModDetailDialog::buildDescriptionPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(14);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(14);
+    // TODO(gallery): the gallery card goes here, above the description.
+
+    QFrame *description = makeCard("modCardDescription");
+    auto *descriptionLayout = new QVBoxLayout(description);
+    descriptionLayout->setContentsMargins(18, 16, 18, 18);
+    descriptionLayout->setSpacing(8);
+    descriptionTitle = makeLabel(QStringLiteral("modCardDescriptionTitle"));
+    styleLabel(descriptionTitle, Palette::accentLight, kSectionFont);
+    descriptionText = new QTextEdit;
+    descriptionText->setObjectName(QStringLiteral("modCardDescriptionText"));
+    descriptionText->setReadOnly(true);
+    descriptionText->setMinimumHeight(170);
+    descriptionText->setStyleSheet(StyleSheet()
+                                       .rule("QTextEdit",
+                                             {{"background-color", Palette::field},
+                                              {"color", Palette::fieldText},
+                                              {"border", solidBorder(Palette::quietBorder)},
+                                              {"border-radius", "5px"},
+                                              {"padding", "9px"},
+                                              {"font-size", "11pt"},
+                                              {"selection-background-color", Palette::selection}})
+                                       .toString());
+    descriptionLayout->addWidget(descriptionTitle);
+    descriptionLayout->addWidget(descriptionText);
+    left->addWidget(description);
+
+    row->addLayout(left, 1);
+    row->addWidget(buildFactsCard(), 0, Qt::AlignTop);
+    layout->addLayout(row);
+
+    QFrame *rating = makeCard("modCardRating");
+    auto *ratingLayout = new QVBoxLayout(rating);
+    ratingLayout->setContentsMargins(18, 14, 18, 16);
+    ratingTitle = makeLabel(QStringLiteral("modCardRatingTitle"));
+    styleLabel(ratingTitle, Palette::accentLight, kSectionFont);
+    ratingSummary = makeLabel(QStringLiteral("modCardRatingSummary"));
+    styleLabel(ratingSummary, Palette::fieldText, QStringLiteral("font-size: 11pt;"));
+    ratingLayout->addWidget(ratingTitle);
+    ratingLayout->addWidget(ratingSummary);
+    layout->addWidget(rating);
+    return page;
+}
+
+QWidget *ModDetailDialog::buildFactsCard()
+{
+    QFrame *facts = makeCard("modCardFacts");
+    facts->setFixedWidth(252);
+    auto *layout = new QVBoxLayout(facts);
+    layout->setContentsMargins(16, 16, 16, 18);
+    layout->setSpacing(9);
+    factsTitle = makeLabel(QStringLiteral("modCardFactsTitle"));
+    styleLabel(factsTitle, Palette::accentLight, kSectionFont);
+    layout->addWidget(factsTitle);
+
+    for (const Fact &fact : kFacts) {
+        const QString key = QLatin1String(fact.key);
+        auto *pair = new QVBoxLayout;
+        pair->setSpacing(2);
+        QLabel *caption = makeLabel(QStringLiteral("modCardFactCaption_") + key);
+        styleLabel(caption, Palette::captionText, QStringLiteral("font-size: 9pt;"));
+        QLabel *value = makeLabel(QStringLiteral("modCardFactValue_") + key, true);
+        styleLabel(value, Palette::fieldText, QStringLiteral("font-size: 10pt;"));
+        pair->addWidget(caption);
+        pair->addWidget(value);
+        layout->addLayout(pair);
+        factCaptions.insert(key, caption);
+        factValues.insert(key, value);
+    }
+    layout->addStretch();
+    return facts;
+}
+
+QWidget *ModDetailDialog::buildCommentsPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 4, 0);
+    layout->setSpacing(12);
+    // TODO(comments): the comments card goes here, above the stretch.
+    layout->addStretch();
+    return page;
+}
+
+void ModDetailDialog::connectSignals()
+{
+    connect(actionButton, &QPushButton::clicked, this, [this] { runAction(); });
+    // TODO(file list): the files button opens the file-list window (showFileList).
+    connect(websiteButton, &QPushButton::clicked, this, [this] { openWebsite(); });
+    connect(tabs, &QTabBar::currentChanged, this, [this](int index) { switchTab(index); });
+    // TODO(comments): the comments card's Refresh and "Load more" buttons.
+    // TODO(gallery): the gallery's previous, next and stage buttons.
+    connect(mods, &Mods::detailReady, this, [this](const QString &detailSlug, const QJsonObject &detail) {
+        if (detailSlug == slug && detail.value(QLatin1String("description_lang")).toString() == language)
+            applyDetail(detail);
+    });
+    const auto rerender = [this] {
+        if (isVisible() && !slug.isEmpty())
+            renderMod();
+    };
+    connect(mods, &Mods::catalogChanged, this, rerender);
+    connect(mods, &Mods::installedChanged, this, rerender);
+}
+
+QString ModDetailDialog::labelText(const QString &russian, const QString &english) const
+{
+    return language == QLatin1String("en") ? english : russian;
+}
+
+void ModDetailDialog::showMod(const QString &newSlug, const QString &newLanguage)
+{
+    if (!mods->catalog().contains(newSlug))
+        return;
+    // Another mod's pictures must never show, not even for a moment.
+    if (newSlug != slug)
+        imageCache.clear();
+    slug = newSlug;
+    language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
+
+    // TODO(comments): resetComments() before the tab switch.
+    tabs->setCurrentIndex(0);
+    renderMod();
+    mods->requestDetail(slug, language);
+
+    show();
+    raise();
+    activateWindow();
+}
+
+void ModDetailDialog::setLanguage(const QString &newLanguage)
+{
+    language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
+    if (slug.isEmpty())
+        return;
+    renderMod();
+    // TODO(comments): renderComments() here, so the loaded comments change language too.
+    mods->requestDetail(slug, language);
+}
+
+void ModDetailDialog::setActionHandler(std::function<void(const QString &)> handler)
+{
+    actionHandler = std::move(handler);
+}
+
+void ModDetailDialog::showComments()
+{
+    tabs->setCurrentIndex(1);
+}
+
+void ModDetailDialog::runAction()
+{
+    // A click that reached a button disabled meanwhile (an operation started) does nothing.
+    if (!actionHandler || slug.isEmpty() || !actionButton->isEnabled())
+        return;
+    // Copies: the handler may show another mod or set another handler while it runs.
+    const auto handler = actionHandler;
+    const QString shown = slug;
+    handler(shown);
+}
+
+void ModDetailDialog::openWebsite()
+{
+    if (slug.isEmpty())
+        return;
+    const QUrl page = ModServiceRequest::detailPageUrl(mods->catalogUrl(), slug);
+    if (!page.isEmpty())
+        QDesktopServices::openUrl(page);
+}
+
+void ModDetailDialog::switchTab(int index)
+{
+    descriptionView->setVisible(index == 0);
+    commentsView->setVisible(index == 1);
+    scrollArea->verticalScrollBar()->setValue(0);
+    if (index == 1 && !commentsLoaded && !commentsReply && !slug.isEmpty()) {
+        // TODO(comments): requestComments(1), the first page.
+    }
+}
+
+QString ModDetailDialog::localized(const QJsonObject &object, const QString &key) const
+{
+    if (key == QLatin1String("description")) {
+        const QString own =
+            object.value(QLatin1String("descriptions")).toObject().value(language).toString().trimmed();
+        if (!own.isEmpty())
+            return own;
+    }
+    const QString suffix = language == QLatin1String("en") ? QStringLiteral("_en") : QStringLiteral("_ru");
+    for (const QString &name : {key + suffix, key}) {
+        const QString text = object.value(name).toString().trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+void ModDetailDialog::setFact(const QString &key, const QString &value)
+{
+    QLabel *label = factValues.value(key);
+    if (label)
+        label->setText(value.trimmed().isEmpty() ? kDash : value);
+}
+
+QString ModDetailDialog::gameStatusText(const QString &status) const
+{
+    if (status == QLatin1String("current"))
+        return labelText(QStringLiteral("Актуален"), QStringLiteral("Current"));
+    if (status == QLatin1String("outdated"))
+        return labelText(QStringLiteral("Устарел"), QStringLiteral("Outdated"));
+    if (status == QLatin1String("future"))
+        return labelText(QStringLiteral("Для будущей версии"), QStringLiteral("For a future game version"));
+    return labelText(QStringLiteral("Совместимость неизвестна"), QStringLiteral("Compatibility unknown"));
+}
+
+void ModDetailDialog::setRatingLine(const QJsonObject &counters)
+{
+    // One digit after a point whatever the locale: the line reads the same in both languages.
+    const QString average =
+        QString::number(counters.value(QLatin1String("rating_average")).toDouble(), 'f', 1);
+    ratingSummary->setText(labelText(QStringLiteral("★ %1 / 5   ·   Оценок: %2   ·   Отзывов: %3"),
+                                     QStringLiteral("★ %1 / 5   ·   %2 ratings   ·   %3 reviews"))
+                               .arg(average)
+                               .arg(wholeNumber(counters.value(QLatin1String("rating_count"))))
+                               .arg(wholeNumber(counters.value(QLatin1String("review_count")))));
+}
+
+void ModDetailDialog::renderMod()
+{
+    const QJsonObject entry = mods->catalog().value(slug).toObject();
+    // The mod left the catalog: what the card shows stays as it was.
+    if (entry.isEmpty())
+        return;
+
+    const QString name = localized(entry, QStringLiteral("name"));
+    const QString display = name.isEmpty() ? slug : name;
+    setWindowTitle(display + QStringLiteral(" · ZEL Launcher"));
+
+    actionButton->setText(mods->isInstalled(slug)
+                              ? labelText(QStringLiteral("Удалить"), QStringLiteral("Delete"))
+                              : labelText(QStringLiteral("Установить мод"), QStringLiteral("Install mod")));
+    actionButton->setEnabled(!mods->isBusy() && !mods->operationsSuspended() && mods->isStateValid());
+
+    filesButton->setText(
+        labelText(QStringLiteral("Показать список файлов"), QStringLiteral("Show file list")));
+    websiteButton->setText(labelText(QStringLiteral("Открыть на сайте"), QStringLiteral("View on website")));
+    eyebrowLabel->setText(labelText(QStringLiteral("МОДИФИКАЦИЯ ZELMORA"), QStringLiteral("ZELMORA MOD")));
+    titleLabel->setText(display);
+
+    const QString version = entry.value(QLatin1String("version")).toString();
+    const QString author = entry.value(QLatin1String("author")).toString();
+    const QString added = datePart(entry.value(QLatin1String("date_added")));
+    const QString edited = datePart(entry.value(QLatin1String("date_edited")));
+    // One pass: a "%2" in an author's name stays as it was typed.
+    metaLabel->setText(
+        labelText(QStringLiteral("Версия: %1   ·   Добавлен: %2   ·   Изменён: %3   ·   Автор: %4"),
+                  QStringLiteral("Version: %1   ·   Added: %2   ·   Modified: %3   ·   Author: %4"))
+            .arg(version, added.isEmpty() ? kDash : added, edited.isEmpty() ? kDash : edited, author));
+
+    // Only a JSON true: a 1 or a "true" from a careless service is no demand.
+    const bool newGame = entry.value(QLatin1String("requires_new_game")) == QJsonValue(true);
+    newGameNotice->setText(labelText(
+        QStringLiteral(
+            "Для этого мода требуется начать новую игру. Существующие сохранения могут не работать."),
+        QStringLiteral("This mod requires a new game. Existing saves may not work.")));
+    newGameNotice->setVisible(newGame);
+
+    // TODO(gallery): the gallery title, "Скриншоты" / "Screenshots".
+    descriptionTitle->setText(labelText(QStringLiteral("Описание"), QStringLiteral("Description")));
+    factsTitle->setText(labelText(QStringLiteral("Сведения о моде"), QStringLiteral("Mod details")));
+    ratingTitle->setText(labelText(QStringLiteral("Оценки и отзывы"), QStringLiteral("Ratings and reviews")));
+
+    for (const Fact &fact : kFacts)
+        factCaptions.value(QLatin1String(fact.key))
+            ->setText(labelText(QString::fromUtf8(fact.russian), QString::fromUtf8(fact.english)));
+    setFact(QStringLiteral("version"), version);
+    setFact(QStringLiteral("gameVersion"), entry.value(QLatin1String("game_version")).toString());
+    setFact(QStringLiteral("newGame"),
+            newGame ? labelText(QStringLiteral("Требуется"), QStringLiteral("Required"))
+                    : labelText(QStringLiteral("Не требуется"), QStringLiteral("Not required")));
+    setFact(QStringLiteral("currentGameVersion"),
+            entry.value(QLatin1String("current_game_version")).toString());
+    setFact(QStringLiteral("localGameVersion"), mods->localGameVersion());
+    setFact(QStringLiteral("gameStatus"),
+            gameStatusText(entry.value(QLatin1String("game_status")).toString()));
+    setFact(QStringLiteral("author"), author);
+    setFact(QStringLiteral("date"), added);
+    setFact(QStringLiteral("dateEdited"), edited);
+    setFact(QStringLiteral("downloads"),
+            QString::number(wholeNumber(entry.value(QLatin1String("downloads")))));
+
+    setRatingLine(entry);
+
+    // Once a comment page has arrived its total outranks the catalog's.
+    if (!commentsLoaded && !commentsReply)
+        commentsTotalComments = wholeCount(entry.value(QLatin1String("comment_count")));
+    // TODO(comments): updateCommentLabels(), in any case.
+
+    setDescription(localized(entry, QStringLiteral("description")));
+
+    const QString iconName = entry.value(QLatin1String("icon")).toString();
+    if (!iconName.isEmpty() && imageCache.contains(iconName)) {
+        iconLabel->setPixmap(imageCache.value(iconName).scaled(iconLabel->size(), Qt::KeepAspectRatio,
+                                                               Qt::SmoothTransformation));
+    } else {
+        iconLabel->setPixmap(placeholderIcon(iconLabel->size()));
+        // TODO(gallery): requestImage(iconName) when iconName is not empty.
+    }
+
+    QStringList images;
+    for (const QJsonValue &image : entry.value(QLatin1String("images")).toArray()) {
+        const QString imageName = image.toString();
+        if (!imageName.isEmpty())
+            images.append(imageName);
+    }
+    // An unchanged list keeps the selected screenshot across re-renders.
+    if (images != imageNames) {
+        imageNames = images;
+        currentImage = 0;
+        // TODO(gallery): rebuildThumbnails().
+    }
+    // TODO(gallery): the gallery shows exactly when imageNames is not empty;
+    // updateImageControls(), then requestImage() for every name in imageNames.
+}
+
+void ModDetailDialog::applyDetail(const QJsonObject &detail)
+{
+    const QString name = detail.value(QLatin1String("name")).toString().trimmed();
+    if (!name.isEmpty())
+        titleLabel->setText(name);
+    const QString description = detail.value(QLatin1String("description")).toString();
+    if (!description.isEmpty())
+        setDescription(description);
+
+    if (detail.contains(QLatin1String("downloads")))
+        setFact(QStringLiteral("downloads"),
+                QString::number(wholeNumber(detail.value(QLatin1String("downloads")))));
+    if (detail.contains(QLatin1String("date_edited")))
+        setFact(QStringLiteral("dateEdited"), datePart(detail.value(QLatin1String("date_edited"))));
+    if (detail.contains(QLatin1String("game_version")))
+        setFact(QStringLiteral("gameVersion"), detail.value(QLatin1String("game_version")).toString());
+    if (detail.contains(QLatin1String("current_game_version")))
+        setFact(QStringLiteral("currentGameVersion"),
+                detail.value(QLatin1String("current_game_version")).toString());
+
+    if (detail.contains(QLatin1String("rating_average")))
+        setRatingLine(detail);
+
+    if (detail.contains(QLatin1String("comment_count")) && !commentsLoaded && !commentsReply) {
+        commentsTotalComments = wholeCount(detail.value(QLatin1String("comment_count")));
+        // TODO(comments): updateCommentLabels().
+    }
+}
+
+void ModDetailDialog::setDescription(const QString &description)
+{
+    // Each note goes in front of what is there, so the last one stands first: the patch line,
+    // then the merge warning, then the mod's own text.
+    QString text = description;
+    const QString warning = mods->automaticMergeWarning(slug);
+    if (!warning.isEmpty())
+        text = warning + QStringLiteral("\n\n") + text;
+    const QStringList patches = mods->activeCompatibilityPatches(slug);
+    if (!patches.isEmpty())
+        text = labelText(QStringLiteral("Установлен патч совместимости: %1"),
+                         QStringLiteral("Compatibility patch installed: %1"))
+                   .arg(patches.join(QStringLiteral(", ")))
+            + QStringLiteral("\n\n") + text;
+
+    descriptionText->setPlainText(text);
+    QTextCursor cursor(descriptionText->document());
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setForeground(QColor(Palette::fieldText));
+    cursor.mergeCharFormat(format);
+    cursor.clearSelection();
+    cursor.movePosition(QTextCursor::Start);
+    descriptionText->setTextCursor(cursor);
+}
+
+QPixmap ModDetailDialog::placeholderIcon(const QSize &size)
+{
+    QPixmap pixmap(size);
+    if (size.isEmpty())
+        return pixmap;
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Drawn on a 64 x 64 grid; pen widths scale with it.
+    painter.scale(size.width() / 64.0, size.height() / 64.0);
+
+    const auto pen = [](QRgb color, qreal width, Qt::PenCapStyle cap, Qt::PenJoinStyle join) {
+        return QPen(QColor(color), width, Qt::SolidLine, cap, join);
+    };
+
+    // The badge's disc and ring, as on the language button.
+    painter.setPen(pen(Palette::accent, 2, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(QColor(Palette::badgeDisc));
+    painter.drawEllipse(QRectF(3, 3, 58, 58));
+    painter.setPen(pen(Palette::badgeRing, 1, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(7, 7, 50, 50));
+
+    // The glyph: a crate with its lid and clasp, two boards stacked above it.
+    painter.setPen(pen(Palette::badgeGlyph, 3, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawRoundedRect(QRectF(17, 25, 30, 22), 2, 2);
+    painter.drawLine(QPointF(17, 32), QPointF(47, 32));
+    painter.drawLine(QPointF(32, 32), QPointF(32, 40));
+
+    painter.setPen(pen(Palette::accent, 2, Qt::RoundCap, Qt::BevelJoin));
+    painter.drawLine(QPointF(21, 20), QPointF(43, 20));
+    painter.drawLine(QPointF(23, 17), QPointF(41, 17));
+    painter.end();
+    return pixmap;
+}

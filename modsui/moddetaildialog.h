@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Mods;
+class ModServiceRequest;
+class QLabel;
+class QNetworkAccessManager;
+class QPushButton;
+class QScrollArea;
+class QTabBar;
+class QTextEdit;
+class QWidget;
+
+// The mod card: one modal dialog with everything about one catalog mod — the header with
+// icon, title and actions, the new-game notice, and the description and comments pages.
+//
+// The library window makes it once and reuses it for every mod; closing only hides it, and
+// the shown mod, its pictures and comments stay for the next showMod. The card reads the
+// engine's data at the moment it renders and keeps none of it but the screenshot list and
+// the comment total. Every text is an English/Russian pair chosen by the card's language;
+// texts of the service and the engine are shown as they stand, never read as markup.
+//
+// It has no meta-object of its own: every connection goes to a function object.
+class ModDetailDialog : public QDialog
+{
+public:
+    ModDetailDialog(Mods *mods, QWidget *parent = nullptr);
+    ~ModDetailDialog() override;
+
+    // Shows the catalog mod `slug` in `language` ("en", any other code Russian) and asks the
+    // engine for its detail document. A slug not in the catalog changes nothing.
+    void showMod(const QString &slug, const QString &language);
+    // The card's language from now on; a shown mod is rendered and asked for again.
+    void setLanguage(const QString &language);
+    // What the action button runs with the shown slug: install or remove, as the caller
+    // decides.
+    void setActionHandler(std::function<void(const QString &)> handler);
+    // Selects the comments page.
+    void showComments();
+    // The text of a pair in the card's language.
+    QString labelText(const QString &russian, const QString &english) const;
+
+private:
+    friend class ModDetailDialogTestPeer;
+
+    void buildWidgets();
+    QWidget *buildHeader();
+    QWidget *buildDescriptionPage();
+    QWidget *buildFactsCard();
+    QWidget *buildCommentsPage();
+    void connectSignals();
+
+    void runAction();
+    void openWebsite();
+    void switchTab(int index);
+
+    // Everything from the shown mod's catalog entry.
+    void renderMod();
+    // The fresher values of a detail document over what renderMod showed.
+    void applyDetail(const QJsonObject &detail);
+    // The description with the engine's notes on the mod's files in front of it.
+    void setDescription(const QString &description);
+    // The text of `key` in the card's language, trimmed; empty when there is none.
+    QString localized(const QJsonObject &object, const QString &key) const;
+    // A fact's value; a blank value shows as a dash.
+    void setFact(const QString &key, const QString &value);
+    void setRatingLine(const QJsonObject &counters);
+    QString gameStatusText(const QString &status) const;
+
+    // The picture of a mod without an icon, painted for exactly `size`.
+    static QPixmap placeholderIcon(const QSize &size);
+
+    Mods *mods;
+    QNetworkAccessManager *network;
+    QString slug;
+    QString language = QStringLiteral("ru");
+    QStringList imageNames;
+    int currentImage = 0;
+    // The icon and the screenshots of the shown mod by file name.
+    QHash<QString, QPixmap> imageCache;
+    QSet<QString> pendingImages;
+    QHash<QString, QLabel *> factCaptions;
+    QHash<QString, QLabel *> factValues;
+    QList<QPushButton *> thumbnails;
+    QJsonArray loadedComments;
+    // The comment request in flight; null when none.
+    QPointer<ModServiceRequest> commentsReply;
+    int commentsPage = 0;
+    int commentsPages = 0;
+    int commentsTotalThreads = 0;
+    int commentsTotalComments = 0;
+    bool commentsLoaded = false;
+    bool commentsFailed = false;
+    QScrollArea *scrollArea = nullptr;
+    QTabBar *tabs = nullptr;
+    // TODO(comments): the comments card's widgets commentsTitle, commentsStatus,
+    // commentsList, commentsRefreshButton and commentsMoreButton.
+    QPushButton *actionButton = nullptr;
+    QPushButton *filesButton = nullptr;
+    QPushButton *websiteButton = nullptr;
+    // TODO(file list): fileListWindow, the open file-list window.
+    std::function<void(const QString &)> actionHandler;
+    QLabel *iconLabel = nullptr;
+    QLabel *eyebrowLabel = nullptr;
+    QLabel *titleLabel = nullptr;
+    QLabel *metaLabel = nullptr;
+    QLabel *newGameNotice = nullptr;
+    // TODO(gallery): the gallery card's widgets gallery, galleryTitle, galleryCounter,
+    // previousButton, stage, nextButton, thumbnailArea, thumbnailStrip and thumbnailLayout.
+    QLabel *descriptionTitle = nullptr;
+    QTextEdit *descriptionText = nullptr;
+    QLabel *factsTitle = nullptr;
+    QLabel *ratingTitle = nullptr;
+    QLabel *ratingSummary = nullptr;
+
+    // The two pages under the tab bar; one of them shows at a time.
+    QWidget *descriptionView = nullptr;
+    QWidget *commentsView = nullptr;
+};

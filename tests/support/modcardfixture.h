@@ -1,0 +1,45 @@
+#pragma once
+
+// The world of a mod card test: the library window's world (game folder, mod service on
+// 127.0.0.1, the real engine, the window) and the card, a child of the window as the window
+// makes it.
+
+#include "modsui/moddetaildialog.h"
+#include "tests/support/moddetaildialogtestpeer.h"
+#include "tests/support/modswindowfixture.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QUrl>
+
+class ModCardFixture : public ModsWindowFixture
+{
+public:
+    // The catalog as the engine finds it in its cache at the start, the engine, the window
+    // and the card.
+    void start()
+    {
+        cacheCatalog();
+        ModsWindowFixture::start();
+        card = new ModDetailDialog(mods.get(), window.get());
+    }
+
+    template<typename Widget>
+    Widget *cardWidget(const QString &objectName) const
+    {
+        return card->findChild<Widget *>(objectName);
+    }
+
+    QString factValue(const QString &key) const
+    {
+        return cardWidget<QLabel>(QStringLiteral("modCardFactValue_") + key)->text();
+    }
+
+    // The detail requests the service has seen for the slug, each with its query.
+    QList<HttpTestRequest> detailRequests(const QString &slug) const
+    {
+        return service.server.requestsTo("/mods/api/detail/" + QUrl::toPercentEncoding(slug));
+    }
+
+    ModDetailDialog *card = nullptr; // owned by the window
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "modsui/moddetaildialog.h"
+#include "modsui/modservicerequest.h"
+
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+
+// The members and the inner steps of the mod card that the tests read, set and call, by
+// their own names.
+class ModDetailDialogTestPeer
+{
+public:
+    static QString slug(const ModDetailDialog &card) { return card.slug; }
+    static QString language(const ModDetailDialog &card) { return card.language; }
+    static QNetworkAccessManager *network(const ModDetailDialog &card) { return card.network; }
+    static QStringList &imageNames(ModDetailDialog &card) { return card.imageNames; }
+    static int &currentImage(ModDetailDialog &card) { return card.currentImage; }
+    static QHash<QString, QPixmap> &imageCache(ModDetailDialog &card) { return card.imageCache; }
+    static QSet<QString> &pendingImages(ModDetailDialog &card) { return card.pendingImages; }
+    static const QHash<QString, QLabel *> &factCaptions(const ModDetailDialog &card)
+    {
+        return card.factCaptions;
+    }
+    static const QHash<QString, QLabel *> &factValues(const ModDetailDialog &card) { return card.factValues; }
+    static QList<QPushButton *> &thumbnails(ModDetailDialog &card) { return card.thumbnails; }
+    static QJsonArray &loadedComments(ModDetailDialog &card) { return card.loadedComments; }
+    static QPointer<ModServiceRequest> &commentsReply(ModDetailDialog &card) { return card.commentsReply; }
+    static int &commentsPage(ModDetailDialog &card) { return card.commentsPage; }
+    static int &commentsPages(ModDetailDialog &card) { return card.commentsPages; }
+    static int &commentsTotalThreads(ModDetailDialog &card) { return card.commentsTotalThreads; }
+    static int &commentsTotalComments(ModDetailDialog &card) { return card.commentsTotalComments; }
+    static bool &commentsLoaded(ModDetailDialog &card) { return card.commentsLoaded; }
+    static bool &commentsFailed(ModDetailDialog &card) { return card.commentsFailed; }
+    static bool hasActionHandler(const ModDetailDialog &card) { return bool(card.actionHandler); }
+    // The two pages under the tab bar, which have no object name.
+    static QWidget *descriptionView(const ModDetailDialog &card) { return card.descriptionView; }
+    static QWidget *commentsView(const ModDetailDialog &card) { return card.commentsView; }
+
+    static void renderMod(ModDetailDialog &card) { card.renderMod(); }
+    static void applyDetail(ModDetailDialog &card, const QJsonObject &detail) { card.applyDetail(detail); }
+    static void setDescription(ModDetailDialog &card, const QString &text) { card.setDescription(text); }
+    static QString localized(const ModDetailDialog &card, const QJsonObject &object, const QString &key)
+    {
+        return card.localized(object, key);
+    }
+    static void setFact(ModDetailDialog &card, const QString &key, const QString &value)
+    {
+        card.setFact(key, value);
+    }
+    // The action button's and the website button's slots, as a click that reached them runs
+    // them.
+    static void runAction(ModDetailDialog &card) { card.runAction(); }
+    static void openWebsite(ModDetailDialog &card) { card.openWebsite(); }
+    static QPixmap placeholderIcon(const QSize &size) { return ModDetailDialog::placeholderIcon(size); }
+};
