@@ -6,7 +6,7 @@
 
 namespace {
 // A receiver gets the body in pieces of at most this size, so that a large arrival is never
-// copied out of the reply whole.
+// copied out of the reply whole; and the network thread reads no further ahead than this.
 constexpr qint64 kPiece = 1024 * 1024;
 
 ServiceReply::Failure failureOf(QNetworkReply::NetworkError error)
@@ -104,6 +104,12 @@ void ServiceRequest::send(const QByteArray &verb, const QByteArray &body)
         request.setRawHeader(header.first, header.second);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, m_redirectPolicy);
     m_reply = verb == "POST" ? m_manager->post(request, body) : m_manager->get(request);
+    // The toolkit reads HTTP on a thread of its own and, without a limit, takes in whatever
+    // the server sends and queues it for this thread. A stop at the cap then reaches that
+    // thread late, and until it does a fast server streams on into memory. With a limit it
+    // reads no further than this ahead of what takeArrived() took, and the socket's own
+    // buffers hold the server back.
+    m_reply->setReadBufferSize(kPiece);
 
     // A child of this request, so it never fires once the request is gone.
     m_idleTimer = new QTimer(this);

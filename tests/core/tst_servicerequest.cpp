@@ -49,6 +49,7 @@ private slots:
 
     void capBoundary_data();
     void capBoundary();
+    void largeBodyCutOffEarly_data();
     void largeBodyCutOffEarly();
     void bufferGrowsWithWhatArrived();
     void silenceTimesOut();
@@ -171,14 +172,28 @@ void TestServiceRequest::capBoundary()
     }
 }
 
-void TestServiceRequest::largeBodyCutOffEarly()
+void TestServiceRequest::largeBodyCutOffEarly_data()
 {
+    QTest::addColumn<bool>("flood");
     // A body of a gigabyte whose first quarter megabyte comes at once, the rest a minute
     // later: only a cap checked on arrival ends the request before that minute.
+    QTest::newRow("quarter megabyte, then a pause") << false;
+    // The whole gigabyte as fast as the socket takes it: the network thread must not read on
+    // far past the cap while the stop is on its way to it.
+    QTest::newRow("flood") << true;
+}
+
+void TestServiceRequest::largeBodyCutOffEarly()
+{
+    QFETCH(bool, flood);
+
+    const qint64 gigabyte = qint64(1024) * 1024 * 1024;
     HttpTestReply answer;
-    answer.generatedBodySize = qint64(1024) * 1024 * 1024;
-    answer.chunkSize = 256 * 1024;
-    answer.chunkIntervalMs = 60000;
+    answer.generatedBodySize = gigabyte;
+    if (!flood) {
+        answer.chunkSize = 256 * 1024;
+        answer.chunkIntervalMs = 60000;
+    }
     m_server->route("/huge", answer);
 
     Outcome outcome;
@@ -191,6 +206,10 @@ void TestServiceRequest::largeBodyCutOffEarly()
     // The client hung up: the server's connection closes though it had more to send.
     QVERIFY(waitUntil([&] { return m_server->openConnections() == 0; }, kWait));
     QCOMPARE(outcome.count, 1);
+    // What the kernel's socket buffers on both ends took in counts as sent: a few megabytes
+    // on loopback, where a network thread reading on unchecked took in tens of them.
+    const qint64 bytesSent = m_server->bodyBytesSent(0);
+    QVERIFY2(bytesSent < gigabyte / 32, qPrintable(QStringLiteral("%1 bytes sent").arg(bytesSent)));
 }
 
 void TestServiceRequest::bufferGrowsWithWhatArrived()
