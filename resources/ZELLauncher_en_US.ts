@@ -1547,5 +1547,13 @@ Please download the new version using the links below: </translation>
         <source>%1 is not available</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Error: Engine systems have detected suspicious traffic from your computer network. Please try your request again later.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error: Unable to parse autodetected language</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -1547,5 +1547,13 @@
         <source>%1 is not available</source>
         <translation>%1 is not available</translation>
     </message>
+    <message>
+        <source>Error: Engine systems have detected suspicious traffic from your computer network. Please try your request again later.</source>
+        <translation>Error: Engine systems have detected suspicious traffic from your computer network. Please try your request again later.</translation>
+    </message>
+    <message>
+        <source>Error: Unable to parse autodetected language</source>
+        <translation>Error: Unable to parse autodetected language</translation>
+    </message>
 </context>
 </TS>

@@ -4,7 +4,8 @@
 #
 #   scripts/fuzz.sh <target> <seconds> [libFuzzer options...]
 #       fuzzes one target (pathrules, manifest, archive, state, journal, catalog, updates,
-#       linemerge, codesymbols) for that long; what it learns stays in build-fuzz/corpus.
+#       linemerge, codesymbols, translatereply) for that long; what it learns stays in
+#       build-fuzz/corpus.
 #   scripts/fuzz.sh --smoke <runs>
 #       runs every target for a fixed number of inputs from a fixed seed over its seed
 #       corpus, as scripts/test.sh does; fails on the first crash, leak or time-out.
@@ -17,8 +18,8 @@ source scripts/packages.sh
 zel_install_packages
 
 build=${ZEL_FUZZ_BUILD_DIR:-build-fuzz}
-targets=(pathrules manifest archive state journal catalog updates linemerge codesymbols)
-json_targets=" manifest state journal catalog updates "
+targets=(pathrules manifest archive state journal catalog updates linemerge codesymbols translatereply)
+json_targets=" manifest state journal catalog updates translatereply "
 
 usage() {
     sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2

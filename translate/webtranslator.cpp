@@ -123,14 +123,12 @@ void WebTranslator::detectLanguage(const QString &text, Engine engine)
 // not built, rejects the flow here, so that it never ends as a success with no result.
 bool WebTranslator::buildStateMachine(Engine engine)
 {
+    if (!checkEngineUrl(engine))
+        return false;
     switch (engine) {
-    case LibreTranslate:
-    case Lingva:
-        if ((engine == LibreTranslate ? libreUrl : lingvaUrl).isEmpty()) {
-            rejectArguments(tr("%1 URL can't be empty.").arg(engineName(engine)));
-            return false;
-        }
-        break;
+    case Google:
+        buildGoogleStateMachine();
+        return true;
     default:
         break;
     }
@@ -140,7 +138,26 @@ bool WebTranslator::buildStateMachine(Engine engine)
 
 bool WebTranslator::buildDetectStateMachine(Engine engine)
 {
-    return buildStateMachine(engine);
+    if (!checkEngineUrl(engine))
+        return false;
+    switch (engine) {
+    case Google:
+        buildGoogleDetectStateMachine();
+        return true;
+    default:
+        break;
+    }
+    rejectArguments(tr("%1 is not available").arg(engineName(engine)));
+    return false;
+}
+
+bool WebTranslator::checkEngineUrl(Engine engine)
+{
+    const bool missing =
+        (engine == LibreTranslate && libreUrl.isEmpty()) || (engine == Lingva && lingvaUrl.isEmpty());
+    if (missing)
+        rejectArguments(tr("%1 URL can't be empty.").arg(engineName(engine)));
+    return !missing;
 }
 
 void WebTranslator::abort()

@@ -261,6 +261,10 @@ public:
 signals:
     void finished();
 
+private slots:
+    void requestGoogleTranslate();
+    void parseGoogleTranslate();
+
 private:
     using StepSlot = void (WebTranslator::*)();
 
@@ -284,8 +288,16 @@ private:
     void resetData(TranslationError error, const QString &errorString);
     // Ends a flow before it started: resetData and finished(), no request.
     void rejectArguments(const QString &message);
+    // Builds the flow of the engine, or rejects it; true when there is a flow to start.
     bool buildStateMachine(Engine engine);
     bool buildDetectStateMachine(Engine engine);
+    // LibreTranslate and Lingva need the instance the caller names: without one, the flow
+    // is rejected.
+    bool checkEngineUrl(Engine engine);
+    void buildGoogleStateMachine();
+    void buildGoogleDetectStateMachine();
+    // The results a reply of the Google endpoint adds, or the error it ends the flow with.
+    void readGoogleReply(const ReplyContent &reply);
     // For a request step: the text of the state being entered.
     QString stepText() const;
     QNetworkRequest newRequest(const QUrl &url) const;

@@ -12,6 +12,7 @@ class TestHttpTestServer : public QObject
 private slots:
     void init();
     void routesAndRecords();
+    void requestBody();
     void queuedAnswersComeFirst();
     void trickledBody();
     void closedMidBody();
@@ -64,6 +65,31 @@ void TestHttpTestServer::routesAndRecords()
     QSignalSpy missingDone(missing, &QNetworkReply::finished);
     QVERIFY(missingDone.wait(5000));
     QCOMPARE(missing->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+}
+
+// A body larger than one read arrives whole before the answer; a GET records none.
+void TestHttpTestServer::requestBody()
+{
+    m_server->route("/post", HttpTestReply::ok("done"));
+    QByteArray body(300 * 1024, 'b');
+    body.prepend("&text=");
+    QNetworkRequest request(m_server->url(QStringLiteral("/post")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    for (const QByteArray &sent : {body, QByteArray()}) {
+        QNetworkReply *reply = m_manager->post(request, sent);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(reply->readAll(), QByteArray("done"));
+        QCOMPARE(m_server->requests().last().method, QByteArray("POST"));
+        QCOMPARE(m_server->requests().last().body, sent);
+    }
+
+    QNetworkReply *reply = get(QStringLiteral("/post"));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    QVERIFY(done.wait(5000));
+    QCOMPARE(m_server->requests().last().method, QByteArray("GET"));
+    QVERIFY(m_server->requests().last().body.isEmpty());
 }
 
 void TestHttpTestServer::queuedAnswersComeFirst()

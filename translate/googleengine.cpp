@@ -1,0 +1,132 @@
+// The Google engine: one GET of the translate web endpoint per chunk of at most 5000
+// characters, and the reading of its reply, a JSON array of sentence entries, dictionary
+// groups, the detected language and definition groups.
+
+#include "translate/webtranslator.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+namespace {
+constexpr int kGoogleTextLimit = 5000;
+// Texts of this many characters or more get no dictionary material.
+constexpr int kDictionaryTextLimit = 5000;
+
+// Elements of the reply's top-level array.
+constexpr int kSentences = 0;
+constexpr int kDictionary = 1;
+constexpr int kDetectedLanguage = 2;
+constexpr int kDefinitions = 12;
+
+QStringList stringsOf(const QJsonArray &array)
+{
+    QStringList strings;
+    for (const QJsonValue &value : array) {
+        if (value.isString())
+            strings.append(value.toString());
+    }
+    return strings;
+}
+} // namespace
+
+void WebTranslator::buildGoogleStateMachine()
+{
+    buildSplitNetworkRequest(buildTopState(), &WebTranslator::requestGoogleTranslate,
+                             &WebTranslator::parseGoogleTranslate, m_source, kGoogleTextLimit);
+}
+
+void WebTranslator::buildGoogleDetectStateMachine()
+{
+    buildNetworkRequestState(buildTopState(), &WebTranslator::requestGoogleTranslate,
+                             &WebTranslator::parseGoogleTranslate,
+                             m_source.left(getSplitIndex(m_source, kGoogleTextLimit)));
+}
+
+void WebTranslator::requestGoogleTranslate()
+{
+    // The codes are read now, not when the flow was built: once the first reply has named
+    // the source language, the later chunks say it instead of "auto".
+    const QString query =
+        QStringLiteral("client=gtx&ie=UTF-8&oe=UTF-8&dt=bd&dt=ex&dt=ld&dt=md&dt=rw&dt=rm&dt=ss"
+                       "&dt=t&dt=at&dt=qc&sl=%1&tl=%2&hl=%3&q=%4")
+            .arg(languageApiCode(Google, sourceLang), languageApiCode(Google, translationLang),
+                 languageApiCode(Google, uiLang), QString::fromLatin1(QUrl::toPercentEncoding(stepText())));
+    QUrl url = endpointBase(GoogleWeb);
+    url.setPath(QStringLiteral("/translate_a/single"));
+    url.setQuery(query);
+    currentReply = networkManager->get(newRequest(url));
+}
+
+void WebTranslator::parseGoogleTranslate()
+{
+    readGoogleReply(takeReply());
+}
+
+void WebTranslator::readGoogleReply(const ReplyContent &reply)
+{
+    // The endpoint answers a client it takes for a robot with 503 or with a web page.
+    const QString refused =
+        tr("Error: Engine systems have detected suspicious traffic from your computer network. "
+           "Please try your request again later.");
+    if (reply.error != QNetworkReply::NoError) {
+        if (reply.error == QNetworkReply::ServiceUnavailableError)
+            resetData(ServiceRefused, refused);
+        else
+            resetData(TransportFailed, reply.errorString);
+        return;
+    }
+    if (reply.body.startsWith('<')) {
+        resetData(ServiceRefused, refused);
+        return;
+    }
+
+    const QJsonArray root = QJsonDocument::fromJson(reply.body).array();
+    if (sourceLang == Auto) {
+        const Language detected = language(Google, root.at(kDetectedLanguage).toString());
+        if (detected == NoLanguage) {
+            resetData(UnreadableReply, tr("Error: Unable to parse autodetected language"));
+            return;
+        }
+        sourceLang = detected;
+        if (onlyDetectLanguage)
+            return;
+    }
+
+    addSpaceBetweenParts(m_translation);
+    addSpaceBetweenParts(m_translationTranslit);
+    addSpaceBetweenParts(m_sourceTranslit);
+    for (const QJsonValue &value : root.at(kSentences).toArray()) {
+        const QJsonArray sentence = value.toArray();
+        m_translation += sentence.at(0).toString();
+        if (m_translationTranslitEnabled)
+            m_translationTranslit += sentence.at(2).toString();
+        if (m_sourceTranslitEnabled)
+            m_sourceTranslit += sentence.at(3).toString();
+    }
+
+    if (m_source.size() >= kDictionaryTextLimit)
+        return;
+    if (m_translationOptionsEnabled) {
+        for (const QJsonValue &value : root.at(kDictionary).toArray()) {
+            const QJsonArray group = value.toArray();
+            const QString partOfSpeech = group.at(0).toString();
+            for (const QJsonValue &entryValue : group.at(2).toArray()) {
+                const QJsonArray entry = entryValue.toArray();
+                m_translationOptions[partOfSpeech].append(
+                    {entry.at(0).toString(), entry.at(4).toString(), stringsOf(entry.at(1).toArray())});
+            }
+        }
+    }
+    if (m_examplesEnabled) {
+        for (const QJsonValue &value : root.at(kDefinitions).toArray()) {
+            const QJsonArray group = value.toArray();
+            const QString partOfSpeech = group.at(0).toString();
+            for (const QJsonValue &entryValue : group.at(1).toArray()) {
+                const QJsonArray entry = entryValue.toArray();
+                m_examples[partOfSpeech].append({entry.at(2).toString(), entry.at(0).toString()});
+            }
+        }
+    }
+}
