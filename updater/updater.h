@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -22,7 +24,9 @@ class QTextEdit;
 //
 // The definitions are spread by concern: the object, its request table and servers
 // (updater.cpp), the wait (waiting.cpp), what the downloader reports (replies.cpp), the
-// change-log fetch (changelogfetch.cpp).
+// change-log fetch (changelogfetch.cpp), reading a change-log document (changelogdocument.cpp),
+// the choice of game patches (patchselection.cpp), the check of a patch archive
+// (patchinspection.cpp).
 class Updater : public QObject
 {
     Q_OBJECT
@@ -69,6 +73,29 @@ public:
     // Download errors of the whole run; from the third on, no server counts as reached.
     static int err_cnt;
 
+    // --- Game patches ---
+    // A game patch the player may reinstall: a change-log entry with an archive.
+    struct FixPatch
+    {
+        QString key;
+        int major = 0;
+        int minor = 0;
+        int path = 0;
+        int fix = 0;
+        QString date;
+    };
+    // The patches with an archive from the installed game's base version (the newest
+    // incompatible version it has reached) up to the next incompatible version, ascending.
+    QList<FixPatch> availableFixPatches() const;
+    // Whether a downloaded patch archive may be applied over the game folder: present and not
+    // empty, its checksum, every entry name, no file twice whatever the letter case, at least
+    // one file; in verify mode also a trial extraction below ".zel-mods/downloads". `files`
+    // receives the game paths it writes, in archive order; `message` (may be null) the reason
+    // of a refusal. Reads the archive only; verify mode writes only into its own temporary
+    // folder, which it always removes.
+    static bool inspectFixArchive(const QString &archivePath, const QMap<QByteArray, QByteArray> &headers,
+                                  QStringList &files, QString *message, bool verify);
+
 private slots:
     bool parseFixCLNum();
     bool parseLauncherCLNum();
@@ -99,6 +126,27 @@ private:
     // replies.cpp
     void rejectAnswer(int id);
     void showConnectionError(bool withText);
+
+    // changelogdocument.cpp
+    // The document as a JSON object; empty when it is none.
+    static QJsonObject changeLogObject(const QByteArray &document);
+    // A key's place in the log: its base-10 value, 0 when it is no number.
+    static int changeLogKeyValue(const QString &key);
+    // The keys from the oldest entry to the newest.
+    static QStringList changeLogKeysAscending(const QJsonObject &log);
+    // An entry's "version" numbers with its "date"; a missing or mistyped member reads as 0.
+    static s_game_version entryVersion(const QJsonObject &entry);
+    // Strictly newer, component by component from major to fix; dates play no part.
+    static bool isNewer(const s_game_version &version, const s_game_version &than);
+
+    // patchselection.cpp
+    // The patches to download, ascending: (entry key, the version it brings).
+    using FixSelection = QList<QPair<QString, s_game_version>>;
+    // The selection step of a game update: an empty key selects every patch newer than the
+    // installed game, a key from availableFixPatches() every patch from it on. Either fills
+    // `selection` and returns true, or leaves it empty and returns what the whole update
+    // returns, after at most one line in the game view.
+    bool selectFixPatches(const QString &fromKey, FixSelection &selection);
 
     s_game_version lastGameVersion;
     s_game_version currentGameVersion;
