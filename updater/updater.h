@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/translator.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -26,7 +28,8 @@ class QTextEdit;
 // (updater.cpp), the wait (waiting.cpp), what the downloader reports (replies.cpp), the
 // change-log fetch (changelogfetch.cpp), reading a change-log document (changelogdocument.cpp),
 // the choice of game patches (patchselection.cpp), the check of a patch archive
-// (patchinspection.cpp).
+// (patchinspection.cpp), the versions, flags and views the main window sets and reads
+// (versions.cpp).
 class Updater : public QObject
 {
     Q_OBJECT
@@ -40,6 +43,9 @@ public:
         int path = 0;
         int fix = 0;
         QString date;
+
+        // "v1.5.5.1 (11.10.2026)" and a line break: how every status line shows a version.
+        QString text() const;
     };
 
     // Parses an accepted reply of one request kind.
@@ -60,6 +66,24 @@ public:
 
     // For good: every wait ends, and whatever still arrives is ignored.
     void cancelUpdate();
+
+    // --- What the main window sets and reads (versions.cpp) ---
+    // The installed game and the running launcher; nothing is rendered.
+    void setCurVersionFix(const s_game_version &version);
+    void setCurVersionLaunch(const s_game_version &version);
+    // The newest entries of the logs as last rendered; zeros before any entry was.
+    s_game_version getLastVersionFix() const { return lastGameVersion; }
+    s_game_version getLastVersionLaunch() const { return lastLauncherVersion; }
+    bool isFixUpdateAviable() const { return gameUpdateAvailable; }
+    bool isLaunchUpdateAviable() const { return launcherUpdateAvailable; }
+    // Russian texts for langRussian, English for any other value; nothing is rendered.
+    void setCurrentLang(Translator::availableLanguages lang);
+    // Each keeps what it had when given null; true when the argument was taken.
+    bool setGameTextWidget(QTextEdit *view);
+    bool setLaunchTextWidget(QTextEdit *view);
+    bool setGameProgressWidget(QProgressBar *bar);
+    // Asked with the files a game patch is about to replace; only true lets it go on.
+    void setBeforeApplyFix(std::function<bool(const QStringList &)> callback);
 
     // The MD5 of the file's whole content, 16 raw bytes; empty when it cannot be read.
     static QByteArray fileChecksum(const QString &path);
