@@ -49,8 +49,9 @@ private slots:
 
     void capBoundary_data();
     void capBoundary();
-    void largeBodyCutOffEarly_data();
     void largeBodyCutOffEarly();
+    void fullSpeedBodyStopsTheServer_data();
+    void fullSpeedBodyStopsTheServer();
     void bufferGrowsWithWhatArrived();
     void silenceTimesOut();
     void steadyTrickleOutlastsIdleTimeout();
@@ -161,9 +162,9 @@ void TestServiceRequest::capBoundary()
     if (whole) {
         QCOMPARE(reply.failure, ServiceReply::NoFailure);
         QVERIFY(reply.isOk());
+        QCOMPARE(reply.networkError, QNetworkReply::NoError);
         QCOMPARE(reply.body, body);
         QCOMPARE(reply.header("content-type"), QByteArray("text/plain"));
-        QVERIFY(reply.errorText.isEmpty());
     } else {
         QCOMPARE(reply.failure, ServiceReply::OverCap);
         QVERIFY(!reply.isOk());
@@ -172,28 +173,14 @@ void TestServiceRequest::capBoundary()
     }
 }
 
-void TestServiceRequest::largeBodyCutOffEarly_data()
-{
-    QTest::addColumn<bool>("flood");
-    // A body of a gigabyte whose first quarter megabyte comes at once, the rest a minute
-    // later: only a cap checked on arrival ends the request before that minute.
-    QTest::newRow("quarter megabyte, then a pause") << false;
-    // The whole gigabyte as fast as the socket takes it: the network thread must not read on
-    // far past the cap while the stop is on its way to it.
-    QTest::newRow("flood") << true;
-}
-
 void TestServiceRequest::largeBodyCutOffEarly()
 {
-    QFETCH(bool, flood);
-
-    const qint64 gigabyte = qint64(1024) * 1024 * 1024;
+    // A body of a gigabyte whose first quarter megabyte comes at once, the rest a minute
+    // later: only a cap checked on arrival ends the request before that minute.
     HttpTestReply answer;
-    answer.generatedBodySize = gigabyte;
-    if (!flood) {
-        answer.chunkSize = 256 * 1024;
-        answer.chunkIntervalMs = 60000;
-    }
+    answer.generatedBodySize = qint64(1024) * 1024 * 1024;
+    answer.chunkSize = 256 * 1024;
+    answer.chunkIntervalMs = 60000;
     m_server->route("/huge", answer);
 
     Outcome outcome;
@@ -206,10 +193,36 @@ void TestServiceRequest::largeBodyCutOffEarly()
     // The client hung up: the server's connection closes though it had more to send.
     QVERIFY(waitUntil([&] { return m_server->openConnections() == 0; }, kWait));
     QCOMPARE(outcome.count, 1);
-    // What the kernel's socket buffers on both ends took in counts as sent: a few megabytes
-    // on loopback, where a network thread reading on unchecked took in tens of them.
-    const qint64 bytesSent = m_server->bodyBytesSent(0);
-    QVERIFY2(bytesSent < gigabyte / 32, qPrintable(QStringLiteral("%1 bytes sent").arg(bytesSent)));
+}
+
+void TestServiceRequest::fullSpeedBodyStopsTheServer_data()
+{
+    QTest::addColumn<bool>("receiver");
+    QTest::newRow("kept body") << false;
+    QTest::newRow("streamed to a receiver") << true;
+}
+
+void TestServiceRequest::fullSpeedBodyStopsTheServer()
+{
+    // A hundred megabytes as fast as the loopback takes them, no length announced: the reply
+    // must not buffer on its own far past the cap while this thread is busy elsewhere.
+    QFETCH(bool, receiver);
+    const qint64 hundredMegabytes = 100 * 1000 * 1000;
+    HttpTestReply answer;
+    answer.generatedBodySize = hundredMegabytes;
+    answer.announceLength = false;
+    m_server->route("/flood", answer);
+
+    Outcome outcome;
+    QPointer<ServiceRequest> sent = request(QStringLiteral("/flood"), 2 * 1024 * 1024);
+    if (receiver)
+        sent->setBodyReceiver([](const QByteArray &) { return true; });
+    QVERIFY(run(sent, &outcome));
+    QCOMPARE(outcome.reply.failure, ServiceReply::OverCap);
+    QVERIFY(released(sent));
+    QVERIFY(waitUntil([&] { return m_server->openConnections() == 0; }, kWait));
+    const qint64 bodySent = m_server->bodyBytesSent(0);
+    QVERIFY2(bodySent < hundredMegabytes / 4, qPrintable(QStringLiteral("%1 bytes sent").arg(bodySent)));
 }
 
 void TestServiceRequest::bufferGrowsWithWhatArrived()
@@ -239,7 +252,7 @@ void TestServiceRequest::silenceTimesOut()
         sent->setIdleTimeout(300);
         QVERIFY(run(sent, &outcome));
         QCOMPARE(outcome.reply.failure, ServiceReply::TimedOut);
-        QVERIFY(!outcome.reply.errorText.isEmpty());
+        QCOMPARE(outcome.reply.errorText, QStringLiteral("Operation canceled"));
         QVERIFY(outcome.reply.body.isEmpty());
         QCOMPARE(outcome.reply.status, path == QLatin1String("/held") ? 200 : 0);
         QVERIFY(released(sent));
@@ -330,6 +343,7 @@ void TestServiceRequest::errorStatusIsAnAnswer()
     QVERIFY(run(sent, &outcome));
     QCOMPARE(outcome.reply.failure, ServiceReply::NoFailure);
     QCOMPARE(outcome.reply.status, 404);
+    QCOMPARE(outcome.reply.networkError, QNetworkReply::ContentNotFoundError);
     QVERIFY(!outcome.reply.isOk());
     QCOMPARE(outcome.reply.body, QByteArray("no such mod"));
     QVERIFY2(outcome.reply.errorText.endsWith(QLatin1String("Not Found")),
@@ -372,7 +386,8 @@ void TestServiceRequest::brokenTransfers()
     QVERIFY(run(sent, &outcome));
     QCOMPARE(outcome.reply.failure, ServiceReply::TransferFailed);
     QCOMPARE(outcome.reply.status, kind == QLatin1String("cut") ? 200 : 0);
-    QVERIFY(!outcome.reply.errorText.isEmpty());
+    // The transfer's own reason, not the text of an answer without an error.
+    QVERIFY2(outcome.reply.errorText != QLatin1String("Unknown error"), qPrintable(outcome.reply.errorText));
     QVERIFY(released(tracked));
     QCOMPARE(outcome.count, 1);
 }
