@@ -86,7 +86,7 @@ public:
     int openConnections() const;
     // How many body bytes of the answer to the request with this index (in the order of
     // requests()) the server has handed to the network so far; bytes still queued in the
-    // server do not count.
+    // server do not count, those the kernel's socket buffers on either end took in do.
     qint64 bodyBytesSent(int requestIndex) const { return m_bodyBytesSent.value(requestIndex); }
 
     // Sends the bodies of every answer that holds its body.
