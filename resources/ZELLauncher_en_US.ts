@@ -1020,6 +1020,11 @@ Please download the new version using the links below: </translation>
         <source>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив </source>
         <translation>Error deleting temp files. Delete manual &quot;tmp_launcher&quot; and </translation>
     </message>
+    <message>
+        <source>zelmora.ru
+</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>WebTranslator</name>

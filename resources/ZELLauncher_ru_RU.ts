@@ -1020,6 +1020,12 @@
         <source>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив </source>
         <translation>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив </translation>
     </message>
+    <message>
+        <source>zelmora.ru
+</source>
+        <translation>zelmora.ru
+</translation>
+    </message>
 </context>
 <context>
     <name>WebTranslator</name>

@@ -95,6 +95,12 @@ constexpr QRgb tabSelectedBorder = 0x8ad7d6;
 constexpr QRgb scrollHandle = 0x528d98;
 constexpr QRgb scrollHandleHover = 0x8edbd9;
 
+// The updater's change-log views.
+constexpr QRgb changeLogTitle = 0xe4c484; // the heading and each entry's version line
+constexpr QRgb changeLogText = 0xeee9de; // status lines, entry texts, separators
+constexpr QRgb changeLogNoNewGame = 0xa7d8ae;
+constexpr QRgb changeLogNewGame = 0xe5a0a0;
+
 // Painted icons.
 constexpr QRgb badgeDisc = 0x102832;
 constexpr QRgb badgeRing = 0x375c66;

@@ -16,7 +16,11 @@ void Updater::endOfDownload()
     if (id < GameNumber || id > LauncherChangeLog)
         return; // the archives always go into a file and end elsewhere
 
-    if (isRejectedBody(downloader->downloadedData())) {
+    // A change log replaces the cached one: only a JSON object may, never a portal page or
+    // other garbage served with status 200.
+    const QByteArray body = downloader->downloadedData();
+    if (isRejectedBody(body)
+        || ((id == GameChangeLog || id == LauncherChangeLog) && !isChangeLogDocument(body))) {
         rejectAnswer(id);
         return;
     }

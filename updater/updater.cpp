@@ -33,10 +33,14 @@ Updater::Updater()
     connect(downloader, &FileDownloader::fileDownloadedWithHeaders, this,
             &Updater::fileDownloadedWithHeaders);
 
-    // The document and archive kinds take their handlers from the change-log, patch and
-    // launcher code; a kind without one has nothing to parse an accepted reply with.
-    const Handler handlers[] = {
-        &Updater::parseFixCLNum, &Updater::parseLauncherCLNum, nullptr, nullptr, nullptr, nullptr};
+    // The archive kinds take their handlers from the patch and launcher code; a kind without
+    // one has nothing to parse an accepted reply with.
+    const Handler handlers[] = {&Updater::parseFixCLNum,
+                                &Updater::parseLauncherCLNum,
+                                &Updater::parseFixCL,
+                                &Updater::parseLauncherCL,
+                                nullptr,
+                                nullptr};
     const QList<QUrl> bases = UpdateService::serverBases(Options::getFirstServer());
     for (int id = UpdateService::kFirstRequest; id <= UpdateService::kLastRequest; ++id) {
         s_updater &record = requests[id - 1];
@@ -116,7 +120,8 @@ bool Updater::runHandler(s_updater &record)
 
 void Updater::appendTo(QTextEdit *view, const QString &text)
 {
-    // Every line is a paragraph of its own.
+    // Every line is a paragraph of its own, in the look of the status lines whatever line the
+    // cursor of the view stands on.
     if (view)
-        view->append(text);
+        appendParagraph(view, text);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ui/marineui.h"
 #include "ui/translator.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -29,7 +31,8 @@ class QTextEdit;
 // change-log fetch (changelogfetch.cpp), reading a change-log document (changelogdocument.cpp),
 // the choice of game patches (patchselection.cpp), the check of a patch archive
 // (patchinspection.cpp), the versions, flags and views the main window sets and reads
-// (versions.cpp).
+// (versions.cpp), the change-log cache files (changelogcache.cpp) and the rendering of the
+// logs (changelogrender.cpp).
 class Updater : public QObject
 {
     Q_OBJECT
@@ -85,6 +88,24 @@ public:
     // Asked with the files a game patch is about to replace; only true lets it go on.
     void setBeforeApplyFix(std::function<bool(const QStringList &)> callback);
 
+    // --- The change logs ---
+    // Once, at start-up, after the versions and views are set: fetches the logs whose
+    // numbers changed on the service, else shows the cached ones, and decides the update
+    // flags. Returns when done, or at once when cancelled.
+    void startUpdateCLProcess();
+    // Loads the cached log into memory when its file opens, and answers its highest key: 0
+    // for a log without entries, and when the file does not open (the log in memory stays).
+    int getLocalGameCLPathNum();
+    int getLocalLauncherCLPathNum();
+    // Both cache files can be opened for reading.
+    bool checkLocalCL();
+    // Renders the log held in memory into its view from scratch and decides its update flag;
+    // may wait for machine translations and show a critical box meanwhile.
+    void refreshCLFix();
+    void refreshCLLauncher();
+    // The view's heading: the project web site's domain name and a line break.
+    static QString changeLogHeading();
+
     // The MD5 of the file's whole content, 16 raw bytes; empty when it cannot be read.
     static QByteArray fileChecksum(const QString &path);
 
@@ -123,6 +144,8 @@ public:
 private slots:
     bool parseFixCLNum();
     bool parseLauncherCLNum();
+    bool parseFixCL();
+    bool parseLauncherCL();
     void endOfDownload();
     void downloadError(const QString &error);
     void fileDownloadedWithHeaders(const QString &filePath, const QMap<QByteArray, QByteArray> &headers);
@@ -146,6 +169,25 @@ private:
     // 7 failed, still the id when stopWhen() ended the wait.
     bool awaitRequest(int id, const QUrl &url, const QString &targetFile = QString(),
                       const std::function<bool()> &stopWhen = nullptr);
+
+    // changelogcache.cpp
+    // Reads the cached log whole into `document` when the file opens and answers its highest
+    // key; 0 for a log without entries, and when the file does not open (`document` stays).
+    static int loadCachedLog(const QString &path, QByteArray &document);
+    void createGameJSONLocalFile(const QByteArray &data);
+    void createLaucnherJSONLocalFile(const QByteArray &data);
+
+    // changelogrender.cpp
+    void renderChangeLog(bool game);
+    // The entry's description by the interface language, machine-translated for the newest
+    // entries that have no English text. `translatorUnreachable` carries over the entries of
+    // one rendering: once the service was not reached, the rest are not asked.
+    void appendEntryText(QTextEdit *view, const QJsonObject &entry, int position,
+                         bool &translatorUnreachable);
+    // A paragraph of plain text at the end of the view, never read as markup.
+    static void appendParagraph(QTextEdit *view, const QString &text,
+                                QRgb colour = MarineUi::Palette::changeLogText, int weight = QFont::Normal,
+                                Qt::Alignment alignment = Qt::AlignLeft);
 
     // replies.cpp
     void rejectAnswer(int id);

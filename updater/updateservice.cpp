@@ -2,6 +2,9 @@
 
 #include "core/digest.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
+
 #include <limits>
 
 namespace UpdateService {
@@ -60,6 +63,13 @@ QUrl testServerOverride(const QString &text)
 bool isRejectedBody(const QByteArray &body)
 {
     return body.isEmpty() || body.contains("404 Not Found") || body.contains("502 Bad Gateway");
+}
+
+bool isChangeLogDocument(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    return error.error == QJsonParseError::NoError && document.isObject();
 }
 
 int changeLogNumber(const QByteArray &body)

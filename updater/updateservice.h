@@ -45,6 +45,9 @@ QUrl testServerOverride(const QString &text);
 // behind it is down; such a body, or none, is no answer.
 bool isRejectedBody(const QByteArray &body);
 
+// A change-log document answer: only one that parses as a JSON object counts.
+bool isChangeLogDocument(const QByteArray &body);
+
 // A change-log number answer: the whole body as a base-10 number, white space around it
 // allowed; anything else (empty, other text, outside the 32-bit signed range) reads as 0.
 int changeLogNumber(const QByteArray &body);

@@ -47,6 +47,15 @@ public:
 
     static FileDownloader *downloader(Updater &updater) { return updater.downloader; }
 
+    // The paragraphs a sequence of appended lines makes in a view.
+    static QString paragraphs(const QStringList &lines)
+    {
+        QTextEdit view;
+        for (const QString &line : lines)
+            view.append(line);
+        return view.toPlainText();
+    }
+
     static Version version(int major, int minor, int path, int fix, const QString &date = QString())
     {
         Version result;
@@ -86,6 +95,7 @@ public:
     static bool &launcherFilesOk(Updater &updater) { return updater.launcherFilesOk; }
     static QString &gameVersionText(Updater &updater) { return updater.gameVersionText; }
     static QByteArray &gameChangeLog(Updater &updater) { return updater.gameChangeLog; }
+    static QByteArray &launcherChangeLog(Updater &updater) { return updater.launcherChangeLog; }
     static Version &currentGameVersion(Updater &updater) { return updater.currentGameVersion; }
     static QString &launcherVersionText(Updater &updater) { return updater.launcherVersionText; }
     static int &localGameNumber(Updater &updater) { return updater.localGameNumber; }

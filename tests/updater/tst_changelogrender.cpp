@@ -3,10 +3,18 @@
 #include "tests/support/currentdir.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/httptestserver.h"
 #include "tests/support/updatertestpeer.h"
+#include "translate/webtranslator.h"
+#include "updater/updateservice.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -14,26 +22,179 @@
 using Peer = UpdaterTestPeer;
 using Service = FakeUpdateService;
 using Version = Updater::s_game_version;
+using MarineUi::ShownMessage;
+
+Q_DECLARE_METATYPE(Version)
 
 namespace {
 Version version(int major, int minor, int path, int fix, const QString &date = QString())
 {
-    Version result;
-    result.major = major;
-    result.minor = minor;
-    result.path = path;
-    result.fix = fix;
-    result.date = date;
-    return result;
+    return Peer::version(major, minor, path, fix, date);
 }
 
 bool sameVersion(const Version &a, const Version &b)
 {
     return a.major == b.major && a.minor == b.minor && a.path == b.path && a.fix == b.fix && a.date == b.date;
 }
+
+const QString kUpToDate = QStringLiteral("✅Текущая версия: ");
+const QString kBehind = QStringLiteral("⚠️Текущая версия: ");
+// A log without entries shows the same mark.
+const QString kNoEntries = kBehind;
+const QString kBlocked =
+    QStringLiteral("❌ Обновление невозможно: обнаружена несовместимая новая версия игры.");
+const QString kIncompatible = QStringLiteral(
+    "Обнаружена новая версия игры, которая несовместима с текущей.\nТекущая версия больше не поддерживается. "
+    "Обновления для текущей версии выходить не будут.\nСкачайте новую версию по ссылкам zelmora.ru, "
+    "ВКонтакте или Discord");
+const QString kSeparatorLine = QStringLiteral("=====================");
+// Its language has no Google interface texts.
+const QLocale::Language kUnsupportedInterfaceLanguage = QLocale::Georgian;
+
+// The two views and the updater as the main window sets them up: the installed game 1.0.0.5,
+// the running launcher 1.5.5.1, Russian texts.
+struct Screen
+{
+    Updater updater;
+    QTextEdit game;
+    QTextEdit launcher;
+
+    Screen()
+    {
+        updater.setGameTextWidget(&game);
+        updater.setLaunchTextWidget(&launcher);
+        updater.setCurVersionFix(version(1, 0, 0, 5, "01.02.2026"));
+        updater.setCurVersionLaunch(version(1, 5, 5, 1, "11.10.2026"));
+    }
+    // Through the cache file, as at a start without a connection.
+    bool load(bool isGame, const QByteArray &log)
+    {
+        QFile cache(isGame ? "game_cl" : "launcher_cl");
+        if (!cache.open(QIODevice::WriteOnly) || cache.write(log) != log.size())
+            return false;
+        cache.close();
+        if (isGame)
+            updater.getLocalGameCLPathNum();
+        else
+            updater.getLocalLauncherCLPathNum();
+        return true;
+    }
+    void render(bool isGame)
+    {
+        if (isGame)
+            updater.refreshCLFix();
+        else
+            updater.refreshCLLauncher();
+    }
+};
+
+// One paragraph as the player sees it.
+struct Paragraph
+{
+    QString text;
+    QString colour;
+    bool bold = false;
+    bool centred = false;
+
+    bool operator==(const Paragraph &other) const
+    {
+        return text == other.text && colour == other.colour && bold == other.bold && centred == other.centred;
+    }
+};
+
+QString describe(const QList<Paragraph> &paragraphs)
+{
+    QStringList lines;
+    for (const Paragraph &paragraph : paragraphs)
+        lines << QStringLiteral("%1 %2%3%4")
+                     .arg(paragraph.text, paragraph.colour, paragraph.bold ? " bold" : "",
+                          paragraph.centred ? " centred" : "");
+    return lines.join('\n');
+}
+
+// The paragraphs with text, each in the one look all its characters share ("mixed" when they
+// do not).
+QList<Paragraph> paragraphsOf(const QTextEdit &view)
+{
+    QList<Paragraph> paragraphs;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        if (block.text().isEmpty())
+            continue;
+        QStringList colours;
+        QList<bool> bold;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            colours << format.foreground().color().name();
+            bold << (format.fontWeight() == QFont::Bold);
+        }
+        colours.removeDuplicates();
+        paragraphs << Paragraph {block.text(), colours.size() == 1 ? colours.first() : "mixed",
+                                 !bold.contains(false), block.blockFormat().alignment() == Qt::AlignHCenter};
+    }
+    return paragraphs;
+}
+
+// The Google endpoint on our test server: each text comes back marked, and with markup, which
+// the view must show as it stands.
+struct GoogleStandIn
+{
+    HttpTestServer server;
+    bool silent = false;
+
+    GoogleStandIn()
+    {
+        server.setHandler([this](const HttpTestRequest &request, HttpTestReply *reply) {
+            if (request.path != "/translate_a/single")
+                return false;
+            if (silent) {
+                reply->silent = true;
+                return true;
+            }
+            const QString text = request.query.queryItemValue("q", QUrl::FullyDecoded);
+            const QJsonArray sentence {translated(text), text};
+            const QJsonArray root {QJsonArray {sentence}, QJsonValue(), QStringLiteral("ru")};
+            *reply = HttpTestReply::ok(QJsonDocument(root).toJson(QJsonDocument::Compact));
+            return true;
+        });
+    }
+    bool listen()
+    {
+        if (!server.listen())
+            return false;
+        WebTranslator::setEndpointBase(WebTranslator::GoogleWeb, server.url());
+        return true;
+    }
+    ~GoogleStandIn()
+    {
+        WebTranslator::setEndpointBase(WebTranslator::GoogleWeb, QUrl());
+        WebTranslator::setTransferTimeoutForTests(0);
+    }
+    static QString translated(const QString &text) { return "<b>EN</b> " + text; }
+    QStringList askedTexts() const
+    {
+        QStringList texts;
+        for (const HttpTestRequest &request : server.requests())
+            texts << request.query.queryItemValue("q", QUrl::FullyDecoded);
+        return texts;
+    }
+};
+
+// Entries 1 to `count`, Russian texts only.
+QByteArray untranslatedLog(int count)
+{
+    QList<FakeChangeLogEntry> entries;
+    for (int key = 1; key <= count; ++key)
+        entries << FakeChangeLogEntry(key).version(1, 0, 1, key).text(QStringLiteral("текст %1").arg(key));
+    return Service::document(entries);
+}
+
+Paragraph line(const QString &text, const QString &colour)
+{
+    return Paragraph {text, colour, false, false};
+}
 } // namespace
 
-Q_DECLARE_METATYPE(Version)
+Q_DECLARE_METATYPE(QList<Paragraph>)
 
 class TestChangeLogRender : public QObject
 {
@@ -47,6 +208,18 @@ private slots:
     void currentVersions();
     void nullViewKeepsThePrevious();
     void nullBarKeepsThePrevious();
+    void outcomes_data();
+    void outcomes();
+    void looks_data();
+    void looks();
+    void shownFromTheTop();
+    void serviceTextsArePlain();
+    void translatesTheTenNewest();
+    void noTranslationNeeded_data();
+    void noTranslationNeeded();
+    void unreachableTranslatorAskedOnce();
+    void cancelDuringTranslation();
+    void translationFinishedInsideTranslate();
 
 private:
     std::unique_ptr<TestGameFolder> game;
@@ -153,6 +326,399 @@ void TestChangeLogRender::nullBarKeepsThePrevious()
     QCOMPARE(bar.format(), QStringLiteral("Ошибка подключения"));
     QCOMPARE(bar.value(), 1);
     QCOMPARE(bar.maximum(), 1);
+}
+
+void TestChangeLogRender::outcomes_data()
+{
+    QTest::addColumn<bool>("isGame");
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<bool>("flagBefore");
+    QTest::addColumn<QString>("status"); // the status line's mark
+    QTest::addColumn<bool>("blocked");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<bool>("flag");
+    QTest::addColumn<Version>("last");
+
+    using Entry = FakeChangeLogEntry;
+    const Version none = version(0, 0, 0, 0);
+    // The installed game is 1.0.0.5.
+    QTest::newRow("game: newest equal")
+        << true
+        << Service::document(
+               {Entry(10).version(1, 0, 0, 5).date("d10"), Entry(9).version(1, 0, 0, 4).date("d9")})
+        << true << kUpToDate << false << 0 << false << version(1, 0, 0, 5, "d10");
+    QTest::newRow("game: newest newer")
+        << true
+        << Service::document({Entry(11).version(1, 0, 1, 0).date("d11"), Entry(10).version(1, 0, 0, 5)})
+        << false << kBehind << false << 0 << true << version(1, 0, 1, 0, "d11");
+    QTest::newRow("game: newest older")
+        << true << Service::document({Entry(9).version(1, 0, 0, 4).date("d9")}) << true << kUpToDate << false
+        << 0 << false << version(1, 0, 0, 4, "d9");
+    QTest::newRow("game: a newer entry breaks compatibility")
+        << true
+        << Service::document({Entry(13).version(1, 0, 3, 0).date("d13").breakDown(),
+                              Entry(12).version(1, 0, 2, 0).date("d12"),
+                              Entry(11).version(1, 0, 1, 0).breakDown(), Entry(10).version(1, 0, 0, 5)})
+        << true << kBehind << true << 1 << false << version(1, 0, 3, 0, "d13");
+    QTest::newRow("game: break_down at or below the installed version")
+        << true
+        << Service::document({Entry(11).version(1, 0, 0, 6).date("d11"),
+                              Entry(10).version(1, 0, 0, 5).breakDown(),
+                              Entry(9).version(1, 0, 0, 4).breakDown()})
+        << false << kBehind << false << 0 << true << version(1, 0, 0, 6, "d11");
+    QTest::newRow("game: empty object")
+        << true << QByteArray("{}") << true << kNoEntries << false << 0 << true << none;
+    QTest::newRow("game: zero bytes")
+        << true << QByteArray("") << false << kNoEntries << false << 0 << false << none;
+    QTest::newRow("game: not JSON") << true << QByteArray("<html>") << true << kNoEntries << false << 0
+                                    << true << none;
+    // The running launcher is 1.5.5.1.
+    QTest::newRow("launcher: newest equal")
+        << false << Service::document({Entry(3).version(1, 5, 5, 1).date("l3"), Entry(2).version(1, 5, 5, 0)})
+        << true << kUpToDate << false << 0 << false << version(1, 5, 5, 1, "l3");
+    QTest::newRow("launcher: newest newer")
+        << false << Service::document({Entry(4).version(1, 5, 5, 2).date("l4")}) << false << kBehind << false
+        << 0 << true << version(1, 5, 5, 2, "l4");
+    QTest::newRow("launcher: newest older, no update")
+        << false << Service::document({Entry(2).version(1, 5, 5, 0).date("l2")}) << true << kBehind << false
+        << 0 << false << version(1, 5, 5, 0, "l2");
+    QTest::newRow("launcher: newer, break_down keeps the flag")
+        << false << Service::document({Entry(4).version(1, 5, 6, 0).date("l4").breakDown()}) << false
+        << kBehind << false << 0 << false << version(1, 5, 6, 0, "l4");
+    QTest::newRow("launcher: empty object")
+        << false << QByteArray("{}") << true << kNoEntries << false << 0 << true << none;
+    QTest::newRow("launcher: zero bytes")
+        << false << QByteArray("") << false << kNoEntries << false << 0 << false << none;
+}
+
+// A log rendered into its view: the status line under the heading, the line that blocks an
+// update, the critical boxes, the update flag and the newest version.
+void TestChangeLogRender::outcomes()
+{
+    QFETCH(bool, isGame);
+    QFETCH(QByteArray, log);
+    QFETCH(bool, flagBefore);
+    QFETCH(QString, status);
+    QFETCH(bool, blocked);
+    QFETCH(int, boxes);
+    QFETCH(bool, flag);
+    QFETCH(Version, last);
+
+    Screen screen;
+    screen.load(isGame, log);
+    (isGame ? Peer::gameUpdateAvailable(screen.updater) : Peer::launcherUpdateAvailable(screen.updater)) =
+        flagBefore;
+    MarineUi::ScriptedMessages script;
+    QList<QWidget *> parents;
+    script.setInspector([&](QMessageBox *box) { parents << box->parentWidget(); });
+    script.click(QMessageBox::Ok, 2);
+
+    // Twice, as after a language change: every rendering rebuilds the view and shows its box.
+    for (int rendering = 1; rendering <= 2; ++rendering) {
+        screen.render(isGame);
+        const QStringList lines = (isGame ? screen.game : screen.launcher).toPlainText().split('\n');
+        QVERIFY2(lines.size() >= 4, qPrintable(lines.join('|')));
+        QCOMPARE(lines.at(0), UpdateService::webSiteBase().host());
+        QCOMPARE(lines.at(1), QString());
+        int next = 2;
+        if (blocked) {
+            QCOMPARE(lines.at(next++), kBlocked);
+            QCOMPARE(lines.at(next++), QString());
+        }
+        const QString versionText = isGame ? "v1.0.0.5 (01.02.2026)" : "v1.5.5.1 (11.10.2026)";
+        QCOMPARE(lines.at(next), status + versionText);
+        QVERIFY(!lines.mid(next + 1).contains(kBlocked));
+
+        QCOMPARE(script.shown().size(), boxes * rendering);
+        QCOMPARE(isGame ? screen.updater.isFixUpdateAviable() : screen.updater.isLaunchUpdateAviable(), flag);
+        const Version newest =
+            isGame ? screen.updater.getLastVersionFix() : screen.updater.getLastVersionLaunch();
+        QVERIFY2(sameVersion(newest, last), qPrintable(newest.text()));
+        // The other log is not touched.
+        QCOMPARE((isGame ? screen.launcher : screen.game).toPlainText(), QString());
+        QVERIFY(sameVersion(
+            isGame ? screen.updater.getLastVersionLaunch() : screen.updater.getLastVersionFix(), Version()));
+    }
+    for (const ShownMessage &box : script.shown()) {
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, QString());
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.text, kIncompatible);
+        QVERIFY(box.answered);
+    }
+    QCOMPARE(parents.size(), boxes * 2);
+    for (QWidget *parent : parents)
+        QCOMPARE(parent, nullptr);
+}
+
+void TestChangeLogRender::looks_data()
+{
+    QTest::addColumn<bool>("isGame");
+    QTest::addColumn<QList<Paragraph>>("expected");
+
+    const QString title = "#e4c484";
+    const QString text = "#eee9de";
+    const Paragraph heading {"zelmora.ru", title, true, true};
+    QTest::newRow("game") << true
+                          << QList<Paragraph> {heading,
+                                               line(kBehind + "v1.0.0.5 (01.02.2026)", text),
+                                               line("1.0.1.0 Альфа", title),
+                                               line("Нужна новая игра", "#e5a0a0"),
+                                               line("десять", text),
+                                               line("вторая строка", text),
+                                               line(kSeparatorLine, text),
+                                               line("1.0.0.9", title),
+                                               line("Новая игра не нужна", "#a7d8ae"),
+                                               line("девять", text),
+                                               line(kSeparatorLine, text)};
+    QTest::newRow("launcher") << false
+                              << QList<Paragraph> {heading,
+                                                   line(kBehind + "v1.5.5.1 (11.10.2026)", text),
+                                                   line("1.0.1.0 Альфа", title),
+                                                   line("десять", text),
+                                                   line("вторая строка", text),
+                                                   line(kSeparatorLine, text),
+                                                   line("1.0.0.9", title),
+                                                   line("девять", text),
+                                                   line(kSeparatorLine, text)};
+}
+
+// The heading, the colours of each line, the separators, and the entries in numeric order of
+// their keys (10 before 9), every text its own paragraph.
+void TestChangeLogRender::looks()
+{
+    QFETCH(bool, isGame);
+    QFETCH(QList<Paragraph>, expected);
+
+    Screen screen;
+    QVERIFY(screen.load(isGame,
+                        Service::document({FakeChangeLogEntry(9).version(1, 0, 0, 9).text("девять"),
+                                           FakeChangeLogEntry(10)
+                                               .version(1, 0, 1, 0, "1.0.1.0 Альфа")
+                                               .text("десять\nвторая строка")
+                                               .textCn("十")
+                                               .newGame()})));
+    QTextEdit &view = isGame ? screen.game : screen.launcher;
+    // Earlier lines of the view give way to the log.
+    view.append("an earlier report line");
+
+    screen.render(isGame);
+
+    const QList<Paragraph> shown = paragraphsOf(view);
+    QVERIFY2(shown == expected,
+             qPrintable("shown:\n" + describe(shown) + "\nexpected:\n" + describe(expected)));
+    // The heading and the separators end in a line break of their own.
+    const QStringList lines = view.toPlainText().split('\n');
+    QCOMPARE(lines.mid(0, 4), QStringList({"zelmora.ru", "", lines.at(2), ""}));
+    QCOMPARE(lines.count(kSeparatorLine), 2);
+    QCOMPARE(lines.at(lines.indexOf(kSeparatorLine) + 1), QString());
+    QCOMPARE(lines.last(), QString());
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        // An empty paragraph is the line break that ends the one before it.
+        if (!block.text().isEmpty() && block.text() != "zelmora.ru")
+            QCOMPARE(block.blockFormat().alignment(), Qt::AlignLeft);
+    }
+}
+
+// However long the log, the view shows its top when the rendering ends.
+void TestChangeLogRender::shownFromTheTop()
+{
+    QList<FakeChangeLogEntry> entries;
+    for (int key = 1; key <= 30; ++key)
+        entries << FakeChangeLogEntry(key).version(1, 0, 1, key).text("текст");
+    Screen screen;
+    screen.game.resize(300, 150);
+    screen.game.show();
+    QVERIFY(screen.load(true, Service::document(entries)));
+
+    screen.render(true);
+
+    QVERIFY(screen.game.updatesEnabled());
+    QVERIFY(screen.game.verticalScrollBar()->maximum() > 0);
+    QCOMPARE(screen.game.verticalScrollBar()->value(), 0);
+    QCOMPARE(screen.game.textCursor().position(), 0);
+}
+
+// The service's texts are shown as written, never read as markup: no picture fetched, no link.
+void TestChangeLogRender::serviceTextsArePlain()
+{
+    const QString picture = QStringLiteral("<img src=\"http://127.0.0.1:9/track.png\">");
+    const QString link = QStringLiteral("<a href=\"http://127.0.0.1:9/\">сюда</a>");
+    const QString bold = QStringLiteral("<b>1.0.0.6</b>");
+    Screen screen;
+    QVERIFY(screen.load(
+        true,
+        Service::document({FakeChangeLogEntry(2).version(1, 0, 0, 6, bold).text(picture).textEn(picture),
+                           FakeChangeLogEntry(1).version(1, 0, 0, 5).text(link).textEn(link)})));
+
+    screen.render(true);
+    screen.updater.setCurrentLang(Translator::langEnglish);
+    QTextEdit english;
+    screen.updater.setGameTextWidget(&english);
+    screen.render(true);
+
+    for (QTextEdit *view : {&screen.game, &english}) {
+        const QStringList lines = view->toPlainText().split('\n');
+        QVERIFY(lines.contains(bold));
+        QVERIFY(lines.contains(picture));
+        QVERIFY(lines.contains(link));
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                QVERIFY(!it.fragment().charFormat().isImageFormat());
+                QVERIFY(!it.fragment().charFormat().isAnchor());
+                QVERIFY(it.fragment().charFormat().fontWeight() != QFont::Bold
+                        || block.text() == "zelmora.ru");
+            }
+        }
+    }
+}
+
+// An English interface: the ten newest entries without an English text are translated, each
+// under its own entry; the older ones show no description.
+void TestChangeLogRender::translatesTheTenNewest()
+{
+    GoogleStandIn google;
+    QVERIFY(google.listen());
+    Screen screen;
+    screen.updater.setCurrentLang(Translator::langEnglish);
+    screen.load(true, untranslatedLog(12));
+
+    screen.render(true);
+
+    QStringList asked;
+    for (int key = 12; key >= 3; --key)
+        asked << QStringLiteral("текст %1").arg(key);
+    QCOMPARE(google.askedTexts(), asked);
+    for (const HttpTestRequest &request : google.server.requests()) {
+        QCOMPARE(request.query.queryItemValue("sl"), QStringLiteral("auto"));
+        QCOMPARE(request.query.queryItemValue("tl"), QStringLiteral("en"));
+    }
+    QStringList lines = screen.game.toPlainText().split('\n').mid(4);
+    for (int key = 12; key >= 1; --key) {
+        QCOMPARE(lines.takeFirst(), QStringLiteral("1.0.1.%1").arg(key));
+        QCOMPARE(lines.takeFirst(), QStringLiteral("Новая игра не нужна"));
+        if (key >= 3)
+            QCOMPARE(lines.takeFirst(), GoogleStandIn::translated(QStringLiteral("текст %1").arg(key)));
+        QCOMPARE(lines.takeFirst(), kSeparatorLine);
+        QCOMPARE(lines.takeFirst(), QString());
+    }
+    QCOMPARE(lines, QStringList());
+}
+
+void TestChangeLogRender::noTranslationNeeded_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("Russian interface") << int(Translator::langRussian) << QString() << "текст";
+    QTest::newRow("Russian interface, English text there") << int(Translator::langRussian) << "text"
+                                                           << "текст";
+    QTest::newRow("English interface, English text there") << int(Translator::langEnglish) << "text"
+                                                           << "text";
+}
+
+void TestChangeLogRender::noTranslationNeeded()
+{
+    QFETCH(int, lang);
+    QFETCH(QString, english);
+    QFETCH(QString, shown);
+
+    GoogleStandIn google;
+    QVERIFY(google.listen());
+    Screen screen;
+    screen.updater.setCurrentLang(Translator::availableLanguages(lang));
+    FakeChangeLogEntry entry(1);
+    entry.version(1, 0, 0, 6).text("текст");
+    if (!english.isNull())
+        entry.textEn(english);
+    screen.load(false, Service::document({entry}));
+
+    screen.render(false);
+
+    QCOMPARE(google.server.requestCount(), 0);
+    QCOMPARE(screen.launcher.toPlainText().split('\n').mid(4, 2), QStringList({"1.0.0.6", shown}));
+}
+
+// Once the translation service was not reached, the rendering asks it no more: one time-out,
+// not one per entry. The view ends as if each had failed.
+void TestChangeLogRender::unreachableTranslatorAskedOnce()
+{
+    GoogleStandIn google;
+    QVERIFY(google.listen());
+    google.silent = true;
+    WebTranslator::setTransferTimeoutForTests(300);
+    Screen screen;
+    screen.updater.setCurrentLang(Translator::langEnglish);
+    screen.load(true, untranslatedLog(3));
+
+    screen.render(true);
+
+    QCOMPARE(google.server.requestCount(), 1);
+    QStringList lines = screen.game.toPlainText().split('\n').mid(4);
+    for (int key = 3; key >= 1; --key) {
+        QCOMPARE(lines.takeFirst(), QStringLiteral("1.0.1.%1").arg(key));
+        QCOMPARE(lines.takeFirst(), QStringLiteral("Новая игра не нужна"));
+        QCOMPARE(lines.takeFirst(), QString());
+        QCOMPARE(lines.takeFirst(), kSeparatorLine);
+        QCOMPARE(lines.takeFirst(), QString());
+    }
+
+    // The next rendering tries again.
+    google.silent = false;
+    screen.render(true);
+    QCOMPARE(google.server.requestCount(), 4);
+}
+
+// cancelUpdate while a translation is waited for ends the rendering before the next entry,
+// with the view shown from the top.
+void TestChangeLogRender::cancelDuringTranslation()
+{
+    GoogleStandIn google;
+    QVERIFY(google.listen());
+    google.silent = true;
+    Screen screen;
+    screen.game.resize(200, 60);
+    screen.game.show();
+    screen.updater.setCurrentLang(Translator::langEnglish);
+    screen.load(true, untranslatedLog(3));
+    connect(&google.server, &HttpTestServer::requestReceived, &screen.updater,
+            [&] { QTimer::singleShot(0, &screen.updater, [&] { screen.updater.cancelUpdate(); }); });
+
+    screen.render(true);
+
+    QCOMPARE(google.server.requestCount(), 1);
+    // The entry waited for still ends with its separator; the next one never starts.
+    QCOMPARE(screen.game.toPlainText().split('\n').mid(4),
+             QStringList({"1.0.1.3", "Новая игра не нужна", kSeparatorLine, ""}));
+    QVERIFY(screen.game.updatesEnabled());
+    QCOMPARE(screen.game.textCursor().position(), 0);
+    QVERIFY(screen.game.verticalScrollBar()->maximum() > 0);
+    QCOMPARE(screen.game.verticalScrollBar()->value(), 0);
+}
+
+// A translation that cannot start (the interface locale's language is one the engine does not
+// offer) finishes inside translate(): the wait ends at once, for every entry.
+void TestChangeLogRender::translationFinishedInsideTranslate()
+{
+    GoogleStandIn google;
+    QVERIFY(google.listen());
+    const QLocale previous;
+    QLocale::setDefault(QLocale(kUnsupportedInterfaceLanguage));
+    Screen screen;
+    screen.updater.setCurrentLang(Translator::langEnglish);
+    screen.load(true, untranslatedLog(3));
+    // Only a wait that never ends meets this.
+    QTimer::singleShot(30000, &screen.updater, [&] { screen.updater.cancelUpdate(); });
+
+    screen.render(true);
+    QLocale::setDefault(previous);
+
+    QVERIFY(!Peer::cancelled(screen.updater));
+    QCOMPARE(google.server.requestCount(), 0);
+    const QStringList lines = screen.game.toPlainText().split('\n').mid(4);
+    QCOMPARE(lines.mid(0, 5), QStringList({"1.0.1.3", "Новая игра не нужна", "", kSeparatorLine, ""}));
+    QCOMPARE(lines.size(), 15);
 }
 
 QTEST_MAIN(TestChangeLogRender)

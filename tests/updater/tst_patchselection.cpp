@@ -41,14 +41,6 @@ QByteArray mixedLog()
     });
 }
 
-// The paragraphs that a sequence of appended lines makes in a view.
-QString paragraphs(const QStringList &lines)
-{
-    QTextEdit view;
-    for (const QString &line : lines)
-        view.append(line);
-    return view.toPlainText();
-}
 } // namespace
 
 // Which patches a game update downloads and which may be reinstalled, from the game change log
@@ -245,7 +237,7 @@ void TestPatchSelection::selection()
     Peer::FixSelection selection {{QStringLiteral("stale"), Peer::Version()}};
     QCOMPARE(Peer::selectFixPatches(updater, fromKey, selection), result);
     QCOMPARE(Peer::keysOf(selection), selected);
-    QCOMPARE(view.toPlainText(), line.isEmpty() ? QString() : paragraphs({line}));
+    QCOMPARE(view.toPlainText(), line.isEmpty() ? QString() : Peer::paragraphs({line}));
 
     // Without a view the outcome is the same, only unseen.
     Peer::setViews(updater, nullptr, nullptr, nullptr);

@@ -71,14 +71,6 @@ struct Screen
     }
 };
 
-// The paragraphs a sequence of appended lines makes in a view.
-QString paragraphs(const QStringList &lines)
-{
-    QTextEdit view;
-    for (const QString &line : lines)
-        view.append(line);
-    return view.toPlainText();
-}
 } // namespace
 
 class TestUpdater : public QObject
@@ -281,11 +273,11 @@ void TestUpdater::answers()
     QVERIFY(!Peer::launcherChangeLogParsed(updater));
     QString gameView, launcherView;
     if (id <= 2)
-        gameView = paragraphs({kNoConnection});
+        gameView = Peer::paragraphs({kNoConnection});
     else if (id == 3)
-        gameView = paragraphs({kCurrentVersion + kGameVersionText, kNoConnection});
+        gameView = Peer::paragraphs({kCurrentVersion + kGameVersionText, kNoConnection});
     else
-        launcherView = paragraphs({kCurrentVersion + kLauncherVersionText, kNoConnection});
+        launcherView = Peer::paragraphs({kCurrentVersion + kLauncherVersionText, kNoConnection});
     QCOMPARE(screen.game.toPlainText(), gameView);
     QCOMPARE(screen.launcher.toPlainText(), launcherView);
     QCOMPARE(Peer::gameUpdateAvailable(updater), id != 3);
@@ -304,8 +296,8 @@ void TestUpdater::downloadErrors_data()
     QTest::addColumn<bool>("launcherUpdateAvailable");
     QTest::addColumn<QString>("barFormat");
 
-    const QString game = paragraphs({kCurrentVersion + kGameVersionText});
-    const QString launcher = paragraphs({kCurrentVersion + kLauncherVersionText});
+    const QString game = Peer::paragraphs({kCurrentVersion + kGameVersionText});
+    const QString launcher = Peer::paragraphs({kCurrentVersion + kLauncherVersionText});
     const QString untouched = QStringLiteral("%p%");
     QTest::newRow("1: game number") << 1 << game << QString() << false << true << untouched;
     QTest::newRow("2: launcher number") << 2 << QString() << launcher << true << false << untouched;

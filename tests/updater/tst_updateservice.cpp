@@ -14,6 +14,8 @@ private slots:
     void changeLogNumber();
     void rejectedBody_data();
     void rejectedBody();
+    void changeLogDocument_data();
+    void changeLogDocument();
     void testServerOverride_data();
     void testServerOverride();
     void requestUrls_data();
@@ -82,6 +84,30 @@ void TestUpdateService::rejectedBody()
     QFETCH(QByteArray, body);
     QFETCH(bool, rejected);
     QCOMPARE(isRejectedBody(body), rejected);
+}
+
+void TestUpdateService::changeLogDocument_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("document");
+
+    QTest::newRow("object") << QByteArray(R"({"1": {"text": "a"}})") << true;
+    QTest::newRow("empty object") << QByteArray("{}") << true;
+    QTest::newRow("object in white space") << QByteArray(" \n{}\n ") << true;
+    QTest::newRow("array") << QByteArray(R"([{"1": {}}])") << false;
+    QTest::newRow("number") << QByteArray("12") << false;
+    QTest::newRow("string") << QByteArray(R"("{}")") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("portal page") << QByteArray("<html><body>Sign in to the network</body></html>") << false;
+    QTest::newRow("cut short") << QByteArray(R"({"1": {"text": "a")") << false;
+    QTest::newRow("garbage after the object") << QByteArray("{} trailing") << false;
+}
+
+void TestUpdateService::changeLogDocument()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, document);
+    QCOMPARE(isChangeLogDocument(body), document);
 }
 
 void TestUpdateService::testServerOverride_data()

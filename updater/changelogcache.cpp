@@ -1,0 +1,59 @@
+#include "updater/updater.h"
+
+#include "core/fileops.h"
+
+#include <QFile>
+
+namespace {
+
+// Written whole or not at all: an interrupted or refused write keeps the previous cache,
+// which still renders, instead of a truncated one. A failure stays silent, as the log is
+// fetched again at the next start.
+void storeCachedLog(const QString &path, const QByteArray &data)
+{
+    if (data.isNull())
+        return;
+    FileOps::writeBytes(path, data);
+}
+
+bool canRead(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly);
+}
+} // namespace
+
+int Updater::getLocalGameCLPathNum()
+{
+    return loadCachedLog(gameChangeLogFile, gameChangeLog);
+}
+
+int Updater::getLocalLauncherCLPathNum()
+{
+    return loadCachedLog(launcherChangeLogFile, launcherChangeLog);
+}
+
+int Updater::loadCachedLog(const QString &path, QByteArray &document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    document = file.readAll();
+    const QStringList keys = changeLogKeysAscending(changeLogObject(document));
+    return keys.isEmpty() ? 0 : changeLogKeyValue(keys.last());
+}
+
+void Updater::createGameJSONLocalFile(const QByteArray &data)
+{
+    storeCachedLog(gameChangeLogFile, data);
+}
+
+void Updater::createLaucnherJSONLocalFile(const QByteArray &data)
+{
+    storeCachedLog(launcherChangeLogFile, data);
+}
+
+bool Updater::checkLocalCL()
+{
+    return canRead(gameChangeLogFile) && canRead(launcherChangeLogFile);
+}

@@ -1,0 +1,205 @@
+#include "updater/updater.h"
+
+#include "translate/webtranslator.h"
+#include "ui/marineui.h"
+#include "updater/updateservice.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <memory>
+
+namespace Palette = MarineUi::Palette;
+
+namespace {
+// Only the newest entries are worth the wait for a machine translation.
+constexpr int kTranslatedEntries = 10;
+const QString kSeparator = QStringLiteral("=====================\n");
+} // namespace
+
+void Updater::refreshCLFix()
+{
+    renderChangeLog(true);
+}
+
+void Updater::refreshCLLauncher()
+{
+    renderChangeLog(false);
+}
+
+QString Updater::changeLogHeading()
+{
+    return tr("zelmora.ru\n");
+}
+
+void Updater::appendParagraph(QTextEdit *view, const QString &text, QRgb colour, int weight,
+                              Qt::Alignment alignment)
+{
+    // Service texts are never read as markup: QTextEdit::append would guess, and show an
+    // "<img src=...>" in an entry as a picture fetched from wherever it points.
+    QTextBlockFormat block;
+    block.setAlignment(alignment);
+    QTextCharFormat characters;
+    characters.setForeground(QColor(colour));
+    characters.setFontWeight(weight);
+    QTextCursor cursor(view->document());
+    cursor.movePosition(QTextCursor::End);
+    if (view->document()->isEmpty()) {
+        cursor.setBlockFormat(block);
+        cursor.setBlockCharFormat(characters);
+    } else {
+        cursor.insertBlock(block, characters);
+    }
+    cursor.insertText(text, characters);
+}
+
+void Updater::renderChangeLog(bool game)
+{
+    // Held as a guarded pointer: a box or a translation wait runs the event loop, and the
+    // window may take the view with it meanwhile.
+    const QPointer<QTextEdit> view = game ? gameTextWidget : launchTextWidget;
+    if (!view)
+        return;
+    if (game)
+        view->setUpdatesEnabled(false);
+
+    view->clear();
+    appendParagraph(view, changeLogHeading(), Palette::changeLogTitle, QFont::Bold, Qt::AlignHCenter);
+
+    const QJsonObject entries = changeLogObject(game ? gameChangeLog : launcherChangeLog);
+    QStringList keys = changeLogKeysAscending(entries);
+    std::reverse(keys.begin(), keys.end());
+    const QString &versionText = game ? gameVersionText : launcherVersionText;
+    if (keys.isEmpty())
+        appendParagraph(view, tr("⚠️Текущая версия: ") + versionText);
+
+    // A newer entry that breaks compatibility cannot be patched across, whatever lies above it.
+    bool compatible = true;
+    if (game) {
+        for (const QString &key : qAsConst(keys)) {
+            const QJsonObject entry = entries.value(key).toObject();
+            if (entry.value(QStringLiteral("break_down")).toBool()
+                && isNewer(entryVersion(entry), currentGameVersion)) {
+                appendParagraph(view,
+                                tr("❌ Обновление невозможно: обнаружена несовместимая новая версия игры.\n"));
+                compatible = false;
+                break;
+            }
+        }
+    }
+
+    bool boxShown = false;
+    bool translatorUnreachable = false;
+    for (int position = 0; position < keys.size() && view && !cancelled; ++position) {
+        const QJsonObject entry = entries.value(keys.at(position)).toObject();
+        const s_game_version version = entryVersion(entry);
+        const bool breakDown = entry.value(QStringLiteral("break_down")).toBool();
+
+        if (position == 0) {
+            // The game is up to date unless the entry is newer; the launcher only when they are
+            // the same, so that a player running a launcher newer than the log is told so.
+            const bool upToDate = game
+                ? !isNewer(version, currentGameVersion)
+                : !isNewer(version, currentLauncherVersion) && !isNewer(currentLauncherVersion, version);
+            appendParagraph(view,
+                            (upToDate ? tr("✅Текущая версия: ") : tr("⚠️Текущая версия: "))
+                                + versionText);
+            if (game) {
+                lastGameVersion = version;
+                gameUpdateAvailable = !upToDate && compatible;
+            } else {
+                lastLauncherVersion = version;
+                // Only a newer launcher is an update: an older newest entry offered one that
+                // the update then could not find.
+                if (!isNewer(version, currentLauncherVersion))
+                    launcherUpdateAvailable = false;
+                else if (!breakDown)
+                    launcherUpdateAvailable = true;
+            }
+        }
+
+        if (game && breakDown && isNewer(version, currentGameVersion) && !boxShown) {
+            boxShown = true;
+            MarineUi::plainMessage(
+                nullptr, QMessageBox::Critical, QString(),
+                tr("Обнаружена новая версия игры, которая несовместима с текущей.\nТекущая версия больше не "
+                   "поддерживается. Обновления для текущей версии выходить не будут.\nСкачайте новую версию "
+                   "по ссылкам ")
+                    + UpdateService::webSiteBase().host() + tr(", ВКонтакте или Discord"),
+                QMessageBox::Ok);
+            if (!view)
+                return;
+        }
+
+        const QJsonObject versionObject = entry.value(QStringLiteral("version")).toObject();
+        appendParagraph(view, versionObject.value(QStringLiteral("version_str")).toString(),
+                        Palette::changeLogTitle);
+        if (game) {
+            if (entry.value(QStringLiteral("new_game")).toBool())
+                appendParagraph(view, tr("Нужна новая игра"), Palette::changeLogNewGame);
+            else
+                appendParagraph(view, tr("Новая игра не нужна"), Palette::changeLogNoNewGame);
+        }
+        appendEntryText(view, entry, position, translatorUnreachable);
+        if (!view)
+            return;
+        appendParagraph(view, kSeparator);
+    }
+    if (!view)
+        return;
+
+    if (game)
+        view->setUpdatesEnabled(true);
+    view->moveCursor(QTextCursor::Start);
+    view->ensureCursorVisible();
+    view->verticalScrollBar()->setValue(0);
+}
+
+void Updater::appendEntryText(QTextEdit *view, const QJsonObject &entry, int position,
+                              bool &translatorUnreachable)
+{
+    const QString russian = entry.value(QStringLiteral("text")).toString();
+    if (language == Translator::langRussian) {
+        appendParagraph(view, russian);
+        return;
+    }
+    const QString english = entry.value(QStringLiteral("text_en")).toString();
+    if (!english.isEmpty()) {
+        appendParagraph(view, english);
+        return;
+    }
+    if (position >= kTranslatedEntries)
+        return;
+    if (translatorUnreachable) {
+        // What a failed translation would have left, without waiting for the same failure.
+        appendParagraph(view, QString());
+        return;
+    }
+
+    const QPointer<QTextEdit> target = view;
+    std::unique_ptr<WebTranslator> translator(new WebTranslator);
+    bool done = false;
+    const QMetaObject::Connection finished = connect(
+        translator.get(), &WebTranslator::finished, translator.get(),
+        [&] {
+            // An error leaves the translation empty: an empty paragraph, as for a text that
+            // did not come.
+            if (target)
+                appendParagraph(target, translator->translation());
+            if (translator->error() == WebTranslator::TransportFailed)
+                translatorUnreachable = true;
+            done = true;
+        },
+        Qt::DirectConnection);
+    translator->translate(russian, WebTranslator::Google, WebTranslator::English, WebTranslator::Auto,
+                          WebTranslator::Auto);
+    waitWhile([&done] { return !done; });
+    // A translation still running (cancelled) ends silently.
+    disconnect(finished);
+}
