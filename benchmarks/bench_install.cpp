@@ -7,6 +7,7 @@
 #include "benchmark.h"
 #include "core/digest.h"
 #include "mods/mods.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,6 +85,9 @@ int main(int argc, char **argv)
         QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-install-XXXXXX"));
         const QString game = dir.filePath(QStringLiteral("game"));
         QDir().mkpath(game);
+        // Started before the staged files exist: a start deletes what it finds staged, as the
+        // leftover of a run that stopped.
+        Mods mods(QUrl(QStringLiteral("http://127.0.0.1:9/mods/api/catalog")), game);
         const QList<Mods::FileRecord> records = prepare(game, QStringLiteral("bench"), files, totalBytes);
         const QString staging = game + QStringLiteral("/.zel-mods/staging/")
             + QString::fromLatin1(Digest::hexOf(Digest::Sha256, QByteArrayLiteral("bench")));
@@ -102,13 +106,12 @@ int main(int argc, char **argv)
                              }));
         bench::runTool(QStringLiteral("sync"), {});
 
-        Mods mods(QUrl(QStringLiteral("http://127.0.0.1:9/mods/api/catalog")), game);
         QString error;
         bool installed = false;
         installBest = std::min(
             installBest, bench::bestOf(1, [&] {
-                installed = mods.applyInstall(
-                    QStringLiteral("bench"),
+                installed = ModsTestPeer::applyInstall(
+                    mods, QStringLiteral("bench"),
                     QJsonObject {{"version", "1"}, {"hash", QString(64, QLatin1Char('a'))}}, records, &error);
             }));
         if (!installed) {

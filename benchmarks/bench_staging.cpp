@@ -8,6 +8,7 @@
 #include "core/digest.h"
 #include "mods/mods.h"
 #include "tests/support/processmemory.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -134,7 +135,7 @@ int main(int argc, char **argv)
     QList<Mods::FileRecord> records;
     QString error;
     const QJsonObject manifest {{"mod_slug", slug}, {"files", manifestFiles}};
-    if (!mods.validateManifest(slug, manifest, &records, &error)) {
+    if (!ModsTestPeer::validateManifest(mods, slug, manifest, &records, &error)) {
         bench::out() << "manifest refused: " << error << Qt::endl;
         return 1;
     }
@@ -155,7 +156,7 @@ int main(int argc, char **argv)
     // untimed run of each reads the archive into the page cache for both.
     const qint64 idleKiB = ProcessMemory::residentKiB();
     const bool peakKnown = ProcessMemory::resetPeak();
-    if (!runUnzip() || !mods.stageArchive(archive, slug, records, &error)) {
+    if (!runUnzip() || !ModsTestPeer::stageArchive(mods, archive, slug, records, &error)) {
         bench::out() << "warm-up failed: " << error << Qt::endl;
         return 1;
     }
@@ -165,11 +166,12 @@ int main(int argc, char **argv)
     bool ok = true;
     for (int run = 0; run < runs && ok; ++run) {
         // Clearing the previous output and writing back dirty pages stay outside both timings.
-        QDir(mods.stagingPath(slug)).removeRecursively();
+        QDir(ModsTestPeer::stagingPath(mods, slug)).removeRecursively();
         QDir(fresh).removeRecursively();
         ::sync();
-        ours = std::min(
-            ours, bench::bestOf(1, [&] { ok = ok && mods.stageArchive(archive, slug, records, &error); }));
+        ours = std::min(ours, bench::bestOf(1, [&] {
+                            ok = ok && ModsTestPeer::stageArchive(mods, archive, slug, records, &error);
+                        }));
         ::sync();
         tool = std::min(tool, bench::bestOf(1, [&] { ok = ok && runUnzip(); }));
     }

@@ -1,17 +1,9 @@
 #include "core/archivedownload.h"
 
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "core/servicerequest.h"
 
-namespace {
-// The body is taken from the reply in pieces of this size, so that no more of it than that is
-// ever held in memory at once.
-constexpr qint64 kPiece = 1024 * 1024;
-} // namespace
-
-ArchiveDownload::ArchiveDownload(const QString &path, qint64 cap)
+ArchiveDownload::ArchiveDownload(const QString &path)
     : m_path(path)
-    , m_cap(cap)
     , m_file(path)
 {
 }
@@ -21,27 +13,18 @@ bool ArchiveDownload::open()
     return FileOps::removeFile(m_path) && m_file.open();
 }
 
-void ArchiveDownload::take(QNetworkReply *reply)
+bool ArchiveDownload::write(const QByteArray &piece)
 {
-    while (!m_stopped && reply->bytesAvailable() > 0) {
-        const QByteArray piece = reply->read(qMin(reply->bytesAvailable(), kPiece));
-        m_received += piece.size();
-        // The cap is on the running total, so an endless body is cut off at once.
-        if (m_received > m_cap || !m_file.write(piece.constData(), piece.size())) {
-            m_stopped = true;
-            // abort() runs the finished handler right here; nothing may follow it.
-            reply->abort();
-            return;
-        }
-        m_digest.addData(piece);
-    }
+    m_received += piece.size();
+    if (!m_file.write(piece.constData(), piece.size()))
+        return false;
+    m_digest.addData(piece);
+    return true;
 }
 
-bool ArchiveDownload::finish(QNetworkReply *reply)
+bool ArchiveDownload::finish(const ServiceReply &reply)
 {
-    take(reply);
-    if (!m_stopped && reply->error() == QNetworkReply::NoError
-        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 && m_file.commit())
+    if (reply.isOk() && m_file.commit())
         return true;
     m_file.cancel();
     return false;

@@ -6,25 +6,25 @@
 #include <QByteArray>
 #include <QString>
 
-class QNetworkReply;
+struct ServiceReply;
 
-// A reply's body streamed into a new file as it arrives, hashed on the way and cut off at a
-// byte cap: no archive is ever held in memory whole, and no byte past the cap reaches the disk.
-// The file stays only when finish() finds the whole body received and written.
+// The body of a request streamed into a new file as it arrives (the request's body receiver
+// hands it over piece by piece, its cap keeping the size bounded), hashed on the way: no
+// archive is ever held in memory whole. The file stays only when finish() finds the whole
+// body received and written.
 class ArchiveDownload
 {
 public:
-    ArchiveDownload(const QString &path, qint64 cap);
+    explicit ArchiveDownload(const QString &path);
 
     // Replaces whatever an interrupted run left at the path by a new, empty file.
     bool open();
-    // Takes what the reply holds so far; aborts the reply past the cap or when the disk takes
-    // less than it was given. abort() runs the reply's finished handlers before this returns.
-    void take(QNetworkReply *reply);
-    // For the reply's finished handler: the rest of the body is taken, and the file is kept
-    // only when every byte arrived with status 200 and reached the disk; else nothing of it
-    // stays.
-    bool finish(QNetworkReply *reply);
+    // One piece of the body; false when the disk took less than it was given, which is to
+    // stop the transfer.
+    bool write(const QByteArray &piece);
+    // For the request's finished handler: the file is kept only when the whole answer came
+    // with status 200 and every byte reached the disk; else nothing of it stays.
+    bool finish(const ServiceReply &reply);
 
     qint64 received() const { return m_received; }
     // Lowercase hex SHA-256 of the body; once, after a successful finish().
@@ -32,11 +32,7 @@ public:
 
 private:
     QString m_path;
-    qint64 m_cap;
     FileOps::NewFile m_file;
     Digest m_digest {Digest::Sha256};
     qint64 m_received = 0;
-    // Set right before take() aborts the reply: the abort runs the finished handler at once,
-    // and nothing more may be taken from the reply after that.
-    bool m_stopped = false;
 };

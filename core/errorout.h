@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The engine's fallible operations hand one user-facing message back through an optional
-// pointer; these two store it. Internal to the engine's sources.
+// The launcher's fallible operations hand one user-facing message back through an optional
+// pointer; these two store it. For the sources of the libraries, not for their headers.
 
 inline void setError(QString *error, const QString &message)
 {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <fcntl.h>
@@ -180,8 +179,13 @@ bool removeTree(const QString &folder)
         return true;
     if (!permitted(Op::RemoveTree, folder))
         return false;
-    // removeRecursively deletes links as entries and never descends through them.
-    return QDir(folder).removeRecursively() && !entryExists(folder);
+    // QDir on a link lists the link's target: emptying that would reach whatever the link
+    // points to. Inside the folder, removeRecursively deletes links as entries and never
+    // descends through them.
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        return QFile::remove(folder) && !entryExists(folder);
+    return info.isDir() && QDir(folder).removeRecursively() && !entryExists(folder);
 }
 
 bool syncDirectory(const QString &folder)
@@ -202,37 +206,6 @@ bool syncFileSystem(const QString &anyPathOnIt)
     const bool ok = ::syncfs(fd) == 0;
     ::close(fd);
     return ok;
-}
-
-bool removeManagedTree(const QString &storageRoot, const QString &kind, const QString &storageName)
-{
-    if (kind != kBackups && kind != kStaging && kind != kUpdateOld)
-        return false;
-    static const QRegularExpression storageNamePattern(QStringLiteral("^[0-9a-f]{64}$"));
-    if (!storageNamePattern.match(storageName).hasMatch())
-        return false;
-
-    const QString kindFolder = QDir(storageRoot).filePath(kind);
-    const QString target = QDir(kindFolder).filePath(storageName);
-    if (QFileInfo(kindFolder).isSymLink() || QFileInfo(target).isSymLink())
-        return false;
-
-    const auto resolved = [](const QString &path) {
-        const QFileInfo info(path);
-        return QDir::cleanPath(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
-    };
-    const QString rootPath = QDir::cleanPath(QFileInfo(storageRoot).canonicalFilePath());
-    if (rootPath.isEmpty())
-        return false;
-    const QString kindPath = resolved(kindFolder);
-    const QString targetPath = resolved(target);
-    if (!kindPath.startsWith(rootPath + QLatin1Char('/'), Qt::CaseInsensitive)
-        || !targetPath.startsWith(kindPath + QLatin1Char('/'), Qt::CaseInsensitive))
-        return false;
-
-    if (!QFileInfo::exists(target))
-        return true;
-    return removeTree(target);
 }
 
 } // namespace FileOps

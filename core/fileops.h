@@ -8,19 +8,19 @@
 
 class QFile;
 
-// Every change the engine makes on disk goes through these few calls, so that one seam
+// Every change the launcher makes on disk goes through these few calls, so that one seam
 // can make any of them fail (or stop the process right there) in tests, the way a failing
 // device would. Nothing in the shipped program installs a hook.
 namespace FileOps {
 
 enum class Op {
     Write, // a whole file written (writeBytes, NewFile)
-    Copy, // a verified copy (Mods::copyAtomically)
+    Copy, // a verified whole-file copy
     Remove, // a file or link deleted
     Rename, // an entry moved to another name
     MakePath, // folders created
     RemoveDir, // one empty folder deleted
-    RemoveTree, // a managed folder deleted whole
+    RemoveTree, // a folder deleted with everything in it
 };
 
 const char *opName(Op op);
@@ -72,24 +72,16 @@ bool rename(const QString &from, const QString &to);
 bool makePath(const QString &folder);
 // Deletes one folder only when it is empty.
 bool removeEmptyDir(const QString &folder);
-// Deletes a folder and everything in it without following links; true when it is gone.
+// Deletes a folder and everything in it without following links: a link inside goes as an
+// entry, and a link given in place of the folder goes alone, never what it points to. True
+// when nothing is left at the path; a file that is not a link is refused.
 bool removeTree(const QString &folder);
 
 // Durability: the directory entry of a committed file, and everything of one file system.
 bool syncDirectory(const QString &folder);
 bool syncFileSystem(const QString &anyPathOnIt);
 
-// The storage root's per-mod folders, each holding one folder per mod's storage name.
-inline const QString kBackups = QStringLiteral("backups");
-inline const QString kStaging = QStringLiteral("staging");
-inline const QString kUpdateOld = QStringLiteral("update-old");
-
 // True when anything is at the path, a dangling link included.
 bool entryExists(const QString &path);
-
-// The storage root's own per-mod folders: root/kind/storageName, kind one of "backups",
-// "staging", "update-old". The only recursive delete the engine performs; refuses anything
-// that is not exactly such a folder inside the root, and links on the way.
-bool removeManagedTree(const QString &storageRoot, const QString &kind, const QString &storageName);
 
 } // namespace FileOps

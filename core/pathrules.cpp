@@ -26,7 +26,7 @@ bool isSafeRelativePath(const QString &path)
 
     static const QRegularExpression forbidden(QStringLiteral("[<>\"|?*\\x00-\\x1f]"));
     const QStringList parts = path.split(QLatin1Char('/'));
-    if (parts.first().compare(QLatin1String(".zel-mods"), Qt::CaseInsensitive) == 0)
+    if (parts.first().compare(kStorageRootName, Qt::CaseInsensitive) == 0)
         return false;
     for (const QString &part : parts) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+// The folder of the mod store in the game folder, which no path from outside may reach: the
+// engine keeps its store there (mods/storelayout.h), the updater its downloads.
+inline const QString kStorageRootName = QStringLiteral(".zel-mods");
+
 // The one check every relative path from outside (a manifest, an archive entry, a stored
 // record, a journal) passes before any file is touched: "/"-separated, relative, already
 // clean, never into the storage root, and nothing Windows would read as something else

@@ -5,8 +5,8 @@
 #include <QTimer>
 
 namespace {
-// A receiver gets the body in pieces of at most this size, so that a large arrival is never
-// copied out of the reply whole.
+// The largest piece a receiver gets, and the most a streamed body waits in the reply before it
+// is taken: a large arrival is never buffered or copied whole.
 constexpr qint64 kPiece = 1024 * 1024;
 
 ServiceReply::Failure failureOf(QNetworkReply::NetworkError error)
@@ -104,6 +104,10 @@ void ServiceRequest::send(const QByteArray &verb, const QByteArray &body)
         request.setRawHeader(header.first, header.second);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, m_redirectPolicy);
     m_reply = verb == "POST" ? m_manager->post(request, body) : m_manager->get(request);
+    // The toolkit reads the socket on a thread of its own; unthrottled, it would keep buffering
+    // a body for as long as this thread takes to see a readyRead, far past any cap. A kept body
+    // may arrive up to the cap in one go; a streamed one waits for each piece to be taken.
+    m_reply->setReadBufferSize(m_receiver ? kPiece : m_cap + 1);
 
     // A child of this request, so it never fires once the request is gone.
     m_idleTimer = new QTimer(this);
@@ -185,8 +189,8 @@ void ServiceRequest::onReplyFinished()
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.headers = reply->rawHeaderPairs();
     result.failure = m_stopReason != ServiceReply::NoFailure ? m_stopReason : failureOf(reply->error());
-    if (reply->error() != QNetworkReply::NoError)
-        result.errorText = reply->errorString();
+    result.networkError = reply->error();
+    result.errorText = reply->errorString();
     result.body = std::move(m_body);
     m_body = QByteArray();
     reply->disconnect(this);

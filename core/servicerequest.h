@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPair>
@@ -13,8 +14,10 @@
 #include <functional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
+
+// The one request class every road of the launcher sends to a service with (ServiceRequest),
+// and how a request ended (ServiceReply).
 
 // How one service request ended: the answer, or why there is none.
 struct ServiceReply
@@ -28,14 +31,17 @@ struct ServiceReply
     };
 
     Failure failure = NoFailure;
+    // Qt's error of the transfer: NoError, or the failure above, or an error status (400 and up).
+    QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
     // The HTTP status of the (last, after followed redirects) answer; 0 when none came.
     int status = 0;
     QList<QPair<QByteArray, QByteArray>> headers;
     // The body as it arrived; after a failure, what came before it (never more than the cap).
     // Always empty when a body receiver took the pieces.
     QByteArray body;
-    // The network layer's own words for a failure or for an error status, such as
-    // "Operation canceled"; empty for an answer without either.
+    // The network layer's own words for how the transfer ended, as callers show them after
+    // their own text: the failure or the error status ("Operation canceled", "... Not Found"),
+    // and Qt's "Unknown error" for an answer with neither.
     QString errorText;
 
     // A response header by name, compared without regard to case; empty when absent.

@@ -9,6 +9,7 @@
 #include "core/archivereader.h"
 #include "core/digest.h"
 #include "mods/mods.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QDirIterator>
 #include <QHash>
@@ -37,7 +38,7 @@ struct World
         QDir(folder.path()).mkpath(QStringLiteral("game/RESOURCE"));
         mods = new Mods(FuzzSupport::catalogUrl(), folder.filePath(QStringLiteral("game")));
         FUZZ_CHECK(mods->isStateValid());
-        Mods::setLocalLimitsForTests(kMaxBytes, 2 * kMaxBytes);
+        ModsTestPeer::setLocalLimitsForTests(kMaxBytes, 2 * kMaxBytes);
     }
 };
 
@@ -57,18 +58,18 @@ void checkLocalStaging()
     const QString slug = QStringLiteral("local_fuzz");
     QList<Mods::FileRecord> records;
     QString error;
-    const bool staged = world->mods->stageLocalArchive(world->archive, slug, &records, &error);
+    const bool staged = ModsTestPeer::stageLocalArchive(*world->mods, world->archive, slug, &records, &error);
     FUZZ_CHECK(staged == error.isEmpty());
-    const QString folder = world->mods->stagingPath(slug);
+    const QString folder = ModsTestPeer::stagingPath(*world->mods, slug);
     if (staged) {
         FUZZ_CHECK(!records.isEmpty());
         for (const Mods::FileRecord &record : qAsConst(records)) {
-            FUZZ_CHECK(Mods::safeRelativePath(record.path));
+            FUZZ_CHECK(ModsTestPeer::safeRelativePath(record.path));
             const QString first = record.path.section(QLatin1Char('/'), 0, 0);
             FUZZ_CHECK(first == QLatin1String("Program") || first == QLatin1String("RESOURCE"));
-            const QString path = world->mods->stagingPath(slug, record.path);
+            const QString path = ModsTestPeer::stagingPath(*world->mods, slug, record.path);
             FUZZ_CHECK(QFileInfo(path).size() == record.size);
-            FUZZ_CHECK(Mods::sha256File(path) == record.hash.toLatin1());
+            FUZZ_CHECK(ModsTestPeer::sha256File(path) == record.hash.toLatin1());
         }
         int files = 0;
         QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -138,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(extracted == entries.at(i).read);
         FUZZ_CHECK(QFileInfo::exists(path) == extracted);
         if (extracted)
-            FUZZ_CHECK(sha256 == entries.at(i).sha256 && Mods::sha256File(path) == sha256);
+            FUZZ_CHECK(sha256 == entries.at(i).sha256 && ModsTestPeer::sha256File(path) == sha256);
     }
 
     // A manifest of the file entries that streamed whole, the first of each name only.
@@ -146,8 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QHash<QString, QByteArray> expected;
     for (const ReadEntry &item : qAsConst(entries)) {
         const QString name = item.entry.name;
-        if (!item.read || item.entry.kind != ArchiveReader::Kind::File || !Mods::safeRelativePath(name)
-            || expected.contains(name.toCaseFolded()))
+        if (!item.read || item.entry.kind != ArchiveReader::Kind::File
+            || !ModsTestPeer::safeRelativePath(name) || expected.contains(name.toCaseFolded()))
             continue;
         Mods::FileRecord record;
         record.path = name;
@@ -160,9 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
 
     QString error;
-    const bool staged = world->mods->stageArchive(world->archive, kSlug, records, &error);
+    const bool staged = ModsTestPeer::stageArchive(*world->mods, world->archive, kSlug, records, &error);
     FUZZ_CHECK(staged == error.isEmpty());
-    const QString stagingFolder = world->mods->stagingPath(kSlug);
+    const QString stagingFolder = ModsTestPeer::stagingPath(*world->mods, kSlug);
     if (staged) {
         // Exactly the records' files, each with its recorded bytes, and nothing else.
         int files = 0;
@@ -172,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const QString path = it.next();
             const QString relative = QDir(stagingFolder).relativeFilePath(path);
             FUZZ_CHECK(expected.contains(relative.toCaseFolded()));
-            FUZZ_CHECK(Mods::sha256File(path) == expected.value(relative.toCaseFolded()));
+            FUZZ_CHECK(ModsTestPeer::sha256File(path) == expected.value(relative.toCaseFolded()));
             ++files;
         }
         FUZZ_CHECK(files == records.size());

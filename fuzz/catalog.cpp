@@ -7,20 +7,11 @@
 
 #include "fuzz/fuzzsupport.h"
 #include "mods/mods.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
-class ModsTestPeer
-{
-public:
-    static bool mergeStats(Mods &mods, const QJsonObject &answer) { return mods.mergeStats(answer); }
-    static bool mergeDetail(Mods &mods, const QString &slug, const QJsonObject &detail)
-    {
-        return mods.mergeDetail(slug, detail);
-    }
-};
 
 namespace {
 const char *const kCounters[] = {"downloads", "rating_count", "rating_average", "review_count"};

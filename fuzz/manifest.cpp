@@ -7,6 +7,7 @@
 
 #include "fuzz/fuzzsupport.h"
 #include "mods/mods.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,7 +43,7 @@ struct World
         mods = new Mods(FuzzSupport::catalogUrl(), game);
         FUZZ_CHECK(mods->isStateValid());
         for (const QString &slug : {QStringLiteral("other"), QStringLiteral("third")}) {
-            for (const Mods::FileRecord &record : mods->installedFiles(slug))
+            for (const Mods::FileRecord &record : ModsTestPeer::installedFiles(*mods, slug))
                 otherPaths.append(record.path.toCaseFolded());
         }
     }
@@ -93,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QList<Mods::FileRecord> records;
     QString error;
-    const bool accepted = world->mods->validateManifest(kSlug, manifest, &records, &error, local);
+    const bool accepted =
+        ModsTestPeer::validateManifest(*world->mods, kSlug, manifest, &records, &error, local);
     FUZZ_CHECK(accepted == error.isEmpty());
     if (!accepted)
         return 0;
@@ -107,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QSet<QString> folded;
     qint64 total = 0;
     for (const Mods::FileRecord &record : qAsConst(records)) {
-        FUZZ_CHECK(Mods::safeRelativePath(record.path));
-        FUZZ_CHECK(world->mods->safeGameTarget(record.path));
+        FUZZ_CHECK(ModsTestPeer::safeRelativePath(record.path));
+        FUZZ_CHECK(ModsTestPeer::safeGameTarget(*world->mods, record.path));
         FUZZ_CHECK(digest.match(record.hash).hasMatch());
         FUZZ_CHECK(record.size >= 0 && record.size <= fileLimit);
         FUZZ_CHECK(!record.original && record.original_hash.isEmpty() && record.created_dirs.isEmpty());

@@ -6,6 +6,7 @@
 #include "fuzz/fuzzsupport.h"
 #include "mods/mods.h"
 #include "core/pathrules.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QTemporaryDir>
 
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     const bool safe = isSafeRelativePath(path);
-    FUZZ_CHECK(safe == Mods::safeRelativePath(path));
+    FUZZ_CHECK(safe == ModsTestPeer::safeRelativePath(path));
     if (safe) {
         FUZZ_CHECK(!QDir::isAbsolutePath(path));
         FUZZ_CHECK(!path.contains(QLatin1Char('\\')) && !path.contains(QLatin1Char(':')));
@@ -93,24 +94,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(!part.isEmpty() && part != QLatin1String(".") && part != QLatin1String(".."));
         // Joined and cleaned, the path stays below the game folder and names the same place.
         const QString joined = QDir::cleanPath(world->game + QLatin1Char('/') + path);
-        FUZZ_CHECK(joined == world->mods->gamePath(path));
+        FUZZ_CHECK(joined == ModsTestPeer::gamePath(*world->mods, path));
         FUZZ_CHECK(joined.startsWith(world->game + QLatin1Char('/')));
     }
 
     QString error;
-    const bool target = world->mods->safeGameTarget(path, &error);
+    const bool target = ModsTestPeer::safeGameTarget(*world->mods, path, &error);
     FUZZ_CHECK(target == error.isEmpty());
     if (target) {
         FUZZ_CHECK(safe);
         const QString reached = resolvedExistingPrefix(world->game, path);
         FUZZ_CHECK(reached == world->canonicalGame
                    || reached.startsWith(world->canonicalGame + QLatin1Char('/')));
-        const QFileInfo info(world->mods->gamePath(path));
+        const QFileInfo info(ModsTestPeer::gamePath(*world->mods, path));
         FUZZ_CHECK(!info.isSymLink() && (!info.exists() || info.isFile()));
     }
 
     error.clear();
-    const QString existing = world->mods->gamePathWithExistingCase(path, &error);
+    const QString existing = ModsTestPeer::gamePathWithExistingCase(*world->mods, path, &error);
     FUZZ_CHECK(existing.isEmpty() != error.isEmpty());
     if (!existing.isEmpty()) {
         FUZZ_CHECK(safe);

@@ -10,6 +10,7 @@
 #include "fuzz/fuzzsupport.h"
 #include "core/digest.h"
 #include "mods/mods.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList slugs = mods.installedSlugs();
     for (const QString &slug : slugs) {
         FUZZ_CHECK(mods.isInstalled(slug));
-        mods.installedFiles(slug);
+        ModsTestPeer::installedFiles(mods, slug);
         mods.installedInfo(slug);
         FUZZ_CHECK(!mods.displayName(slug).isEmpty() || slug.isEmpty());
         mods.installedGameStatus(slug);
@@ -116,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         {QStringLiteral("Program/a.txt"), QStringLiteral("RESOURCE"), QStringLiteral("program\\a.txt/x")});
 
     // Pruning deletes unreferenced objects only: never a file that is no object.
-    mods.pruneObjects();
+    ModsTestPeer::pruneObjects(mods);
     FUZZ_CHECK(QFileInfo::exists(game + QStringLiteral("/.zel-mods/objects/notes")));
 
     // The operations that act on the recorded mods, layers and patches: an install that
@@ -130,15 +131,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         record.size = kModText.size();
         const QJsonObject manifest {
             {QLatin1String("mod_slug"), kSlug},
-            {QLatin1String("files"), Mods::filesToJson({record})},
+            {QLatin1String("files"), ModsTestPeer::filesToJson({record})},
         };
         QList<Mods::FileRecord> records;
         QString error;
-        if (mods.validateManifest(kSlug, manifest, &records, &error)) {
-            FuzzSupport::writeFile(mods.stagingPath(kSlug, record.path), kModText);
+        if (ModsTestPeer::validateManifest(mods, kSlug, manifest, &records, &error)) {
+            FuzzSupport::writeFile(ModsTestPeer::stagingPath(mods, kSlug, record.path), kModText);
             journal = !checkChange(mods, game, [&](QString *message) {
-                return mods.applyInstall(kSlug, QJsonObject {{QLatin1String("name"), kSlug}}, records,
-                                         message);
+                return ModsTestPeer::applyInstall(mods, kSlug, QJsonObject {{QLatin1String("name"), kSlug}},
+                                                  records, message);
             });
         } else {
             FUZZ_CHECK(!error.isEmpty());
@@ -173,12 +174,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // What the engine saves, it loads back as the same state.
     QString error;
-    FUZZ_CHECK(mods.saveState(&error));
+    FUZZ_CHECK(ModsTestPeer::saveState(mods, &error));
     const QByteArray saved = FuzzSupport::readFile(statePath);
     Mods reloaded(FuzzSupport::catalogUrl(), game);
     FUZZ_CHECK(reloaded.isStateValid());
     FUZZ_CHECK(reloaded.installedSlugs() == mods.installedSlugs());
-    FUZZ_CHECK(reloaded.saveState(&error));
+    FUZZ_CHECK(ModsTestPeer::saveState(reloaded, &error));
     FUZZ_CHECK(FuzzSupport::readFile(statePath) == saved);
     return 0;
 }

@@ -7,23 +7,11 @@
 
 #include "fuzz/fuzzsupport.h"
 #include "mods/mods.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
-class ModsTestPeer
-{
-public:
-    static bool accept(Mods &mods, const QJsonObject &answer)
-    {
-        return mods.acceptUpdates(answer, "\"fuzz\"");
-    }
-    static const QJsonObject &updatesMods(const Mods &mods) { return mods.updatesMods; }
-    static const QSet<QString> &commentIds(const Mods &mods) { return mods.commentIds; }
-    static int lastCommentId(const Mods &mods) { return mods.lastCommentId; }
-    static bool commentsReady(const Mods &mods) { return mods.commentsReady; }
-};
 
 namespace {
 constexpr int kNewsLimit = 100;
@@ -81,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QJsonDocument answer = QJsonDocument::fromJson(parts.value(i));
         if (!answer.isObject())
             continue;
-        const bool accepted = ModsTestPeer::accept(mods, answer.object());
+        const bool accepted = ModsTestPeer::acceptUpdates(mods, answer.object(), "\"fuzz\"");
         FUZZ_CHECK(accepted == answer.object().value(QLatin1String("mods")).isObject());
         if (!accepted)
             continue;

@@ -7,6 +7,7 @@
 
 #include "core/errorout.h"
 #include "core/fileops.h"
+#include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,9 +15,9 @@
 
 namespace {
 using FileOps::entryExists;
-using FileOps::kBackups;
-using FileOps::kStaging;
-using FileOps::kUpdateOld;
+using StoreLayout::kBackups;
+using StoreLayout::kStaging;
+using StoreLayout::kUpdateOld;
 
 bool isLink(const QString &path)
 {
@@ -106,7 +107,7 @@ bool Mods::applyInstall(const QString &slug, const QJsonObject &entry, QList<Fil
         return false;
     }
     // A leftover of an earlier attempt must not pass for this install's backups.
-    if (!FileOps::removeManagedTree(storageRoot, kBackups, storageName)) {
+    if (!StoreLayout::removeManagedTree(storageRoot, kBackups, storageName)) {
         setError(error, tr("Не удалось очистить папку резервных копий"));
         return false;
     }
@@ -114,7 +115,7 @@ bool Mods::applyInstall(const QString &slug, const QJsonObject &entry, QList<Fil
     // journal still on disk they are what the next start restores from.
     const auto fail = [&]() {
         if (!journalExists())
-            FileOps::removeManagedTree(storageRoot, kBackups, storageName);
+            StoreLayout::removeManagedTree(storageRoot, kBackups, storageName);
         return false;
     };
 
@@ -160,7 +161,7 @@ bool Mods::applyInstall(const QString &slug, const QJsonObject &entry, QList<Fil
     if (!clearJournal(error))
         return false;
 
-    FileOps::removeManagedTree(storageRoot, kStaging, storageName);
+    StoreLayout::removeManagedTree(storageRoot, kStaging, storageName);
     emit installedChanged();
     return true;
 }
@@ -189,13 +190,13 @@ bool Mods::applyUpdate(const QString &slug, const QJsonObject &entry, QList<File
     const QString storageName = modStorageName(slug);
     if (isLink(statePath(kBackups)) || isLink(statePath(kBackups + QLatin1Char('/') + storageName))
         || isLink(statePath(kUpdateOld)) || isLink(statePath(kUpdateOld + QLatin1Char('/') + storageName))
-        || !FileOps::removeManagedTree(storageRoot, kUpdateOld, storageName)) {
+        || !StoreLayout::removeManagedTree(storageRoot, kUpdateOld, storageName)) {
         setError(error, tr("Папка резервных копий обновления недоступна"));
         return false;
     }
     // Refused before the journal: the snapshot copies made so far are of no further use.
     const auto refuse = [&]() {
-        FileOps::removeManagedTree(storageRoot, kUpdateOld, storageName);
+        StoreLayout::removeManagedTree(storageRoot, kUpdateOld, storageName);
         return false;
     };
 
@@ -302,7 +303,7 @@ bool Mods::applyUpdate(const QString &slug, const QJsonObject &entry, QList<File
     for (const FileRecord &old : oldFiles)
         oldFolders.append(old.created_dirs);
     removeCreatedDirs(oldFolders);
-    FileOps::removeManagedTree(storageRoot, kUpdateOld, storageName);
+    StoreLayout::removeManagedTree(storageRoot, kUpdateOld, storageName);
     emit installedChanged();
     return true;
 }

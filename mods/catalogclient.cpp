@@ -1,40 +1,41 @@
-// The mod service client: service URLs, the idle time-out and body caps every request of
-// the engine shares, the catalog with its cache on disk and ETag revalidation, the
-// download and rating statistics, and the per-mod detail document.
+// The mod service client: service URLs, the requests every road of the engine sends (with
+// the caps and idle time-outs of servicelimits.h), the catalog with its cache on disk and
+// ETag revalidation, the download and rating statistics, and the per-mod detail document.
 
 #include "mods/mods.h"
 
 #include "core/fileops.h"
+#include "core/servicerequest.h"
+#include "mods/servicelimits.h"
+#include "mods/storelayout.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 
 namespace {
-constexpr int kApiIdleTimeout = 15000;
-constexpr int kArchiveIdleTimeout = 30000;
-
-constexpr qint64 kCatalogCap = 32 * 1024 * 1024;
-constexpr qint64 kStatsCap = 8 * 1024 * 1024;
-constexpr qint64 kDetailCap = 1024 * 1024;
-
-// Set on a reply that capBody cut off, so that its handler sees an oversized body and not
-// the cancellation error that the abort leaves behind.
-constexpr char kBodyCutProperty[] = "zelBodyCut";
-
 int apiIdleOverride = 0;
 int archiveIdleOverride = 0;
-
-const QLatin1String kCatalogFile("catalog.json");
-const QLatin1String kEtagFile("catalog.etag");
-const QLatin1String kSourceFile("catalog.source");
 
 const char *const kCounterKeys[] = {"downloads", "rating_count", "rating_average", "review_count"};
 const char *const kDetailKeys[] = {"game_version", "requires_new_game", "current_game_version", "game_status",
                                    "is_current"};
+
+// A file name of the service under one of its folders, percent-encoded whole so that it
+// stays one path segment whatever it holds.
+QString serviceFilePath(const char *folder, const QString &fileName)
+{
+    return QLatin1String(folder) + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+}
+
+bool parseObject(const QByteArray &bytes, QJsonObject *object)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return false;
+    *object = document.object();
+    return true;
+}
 } // namespace
 
 QUrl Mods::defaultCatalogUrl()
@@ -55,66 +56,72 @@ void Mods::setIdleTimeoutsForTests(int apiMilliseconds, int archiveMilliseconds)
 
 int Mods::apiIdleTimeout()
 {
-    return apiIdleOverride > 0 ? apiIdleOverride : kApiIdleTimeout;
+    return apiIdleOverride > 0 ? apiIdleOverride : ServiceLimits::kApiIdleTimeout;
 }
 
 int Mods::archiveIdleTimeout()
 {
-    return archiveIdleOverride > 0 ? archiveIdleOverride : kArchiveIdleTimeout;
+    return archiveIdleOverride > 0 ? archiveIdleOverride : ServiceLimits::kArchiveIdleTimeout;
 }
 
-void Mods::setTimeout(QNetworkReply *reply, int milliseconds)
+ServiceRequest *Mods::newRequest(const QUrl &url, qint64 cap, int idleTimeout)
 {
-    // A child of the reply, so the timer goes away with it and never fires on a dead reply.
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    timer->setInterval(milliseconds);
-    QObject::connect(timer, &QTimer::timeout, reply, [reply] {
-        if (reply->isRunning())
-            reply->abort();
+    auto *request = new ServiceRequest(&networkManager, url, cap, this);
+    request->setIdleTimeout(idleTimeout);
+    return request;
+}
+
+ServiceRequest *Mods::documentRequest(const QUrl &url, qint64 cap, const QByteArray &etag,
+                                      QNetworkRequest::RedirectPolicy redirects)
+{
+    ServiceRequest *request = newRequest(url, cap, apiIdleTimeout());
+    request->setHeader("Accept", "application/json");
+    if (!etag.isEmpty())
+        request->setHeader("If-None-Match", etag);
+    request->setRedirectPolicy(redirects);
+    return request;
+}
+
+ServiceRequest *Mods::manifestRequest(const QString &fileName)
+{
+    return newRequest(endpoint(serviceFilePath("/mods/manifest/", fileName)), ServiceLimits::kManifest,
+                      apiIdleTimeout());
+}
+
+ServiceRequest *Mods::archiveRequest(const QString &fileName, QNetworkRequest::RedirectPolicy redirects,
+                                     std::function<bool(const QByteArray &)> receiver)
+{
+    ServiceRequest *request = newRequest(endpoint(serviceFilePath("/mods/download/", fileName)),
+                                         ServiceLimits::kArchive, archiveIdleTimeout());
+    request->setRedirectPolicy(redirects);
+    request->setBodyReceiver(std::move(receiver));
+    connect(request, &ServiceRequest::downloadProgress, this, &Mods::downloadProgress);
+    return request;
+}
+
+void Mods::sendRequest(ServiceRequest *request, QPointer<ServiceRequest> *running,
+                       std::function<void(const ServiceReply &)> handler)
+{
+    if (running)
+        *running = request;
+    connect(request, &ServiceRequest::finished, this, [running, handler](const ServiceReply &reply) {
+        if (running)
+            *running = nullptr;
+        handler(reply);
     });
-    // The limit is on silence, not on the whole transfer: a slow but steady body goes on.
-    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, [timer] { timer->start(); });
-    timer->start();
+    request->get();
 }
 
-void Mods::capBody(QNetworkReply *reply, qint64 cap)
+bool Mods::readAnswer(const ServiceReply &reply, QJsonObject *object)
 {
-    // readyRead, not downloadProgress: the toolkit holds progress reports back to one per
-    // 100 ms, while every piece of the body comes with a readyRead. Nothing is read before
-    // the reply finishes, so what is available is everything received so far.
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, cap] {
-        if (reply->bytesAvailable() > cap && reply->isRunning()) {
-            reply->setProperty(kBodyCutProperty, true);
-            // abort() runs the finish handler right here; nothing may follow it.
-            reply->abort();
-        }
-    });
+    return reply.networkError == QNetworkReply::NoError && reply.status == 200
+        && readObjectBody(reply, object);
 }
 
-namespace {
-bool parseObject(const QByteArray &bytes, qint64 cap, QJsonObject *object)
+bool Mods::readObjectBody(const ServiceReply &reply, QJsonObject *object)
 {
-    if (bytes.size() > cap)
-        return false;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (!document.isObject())
-        return false;
-    *object = document.object();
-    return true;
-}
-} // namespace
-
-bool Mods::readObjectBody(QNetworkReply *reply, qint64 cap, QJsonObject *object, QByteArray *body)
-{
-    if (reply->property(kBodyCutProperty).toBool())
-        return false;
-    // Only what arrived, never more than one byte past the cap: read(n) would allocate all
-    // n bytes first.
-    const QByteArray bytes = reply->read(qBound<qint64>(1, reply->bytesAvailable(), cap + 1));
-    if (body)
-        *body = bytes;
-    return parseObject(bytes, cap, object);
+    // A body cut off at its cap is no document, whatever its first bytes say.
+    return reply.failure != ServiceReply::OverCap && parseObject(reply.body, object);
 }
 
 bool Mods::readObjectFile(const QString &name, qint64 cap, QJsonObject *object) const
@@ -124,7 +131,8 @@ bool Mods::readObjectFile(const QString &name, qint64 cap, QJsonObject *object) 
         return false;
     // read(n) allocates all n bytes before it reads: a small file takes a buffer of its own
     // size (and one byte to see that it grew), not one as large as the cap.
-    return parseObject(file.read(qBound<qint64>(1, file.size() + 1, cap + 1)), cap, object);
+    const QByteArray bytes = file.read(qBound<qint64>(1, file.size() + 1, cap + 1));
+    return bytes.size() <= cap && parseObject(bytes, object);
 }
 
 QByteArray Mods::encodedCatalogUrl() const
@@ -136,18 +144,18 @@ void Mods::loadCatalogCache()
 {
     // The cache belongs to one catalog URL; one of another URL (a changed environment
     // variable or launcher.ini) would show mods of another service.
-    QFile sourceFile(statePath(kSourceFile));
+    QFile sourceFile(statePath(StoreLayout::kCatalogSourceFile));
     if (!sourceFile.open(QIODevice::ReadOnly) || sourceFile.readAll().trimmed() != encodedCatalogUrl())
         return;
     QJsonObject cached;
-    if (!readObjectFile(kCatalogFile, kCatalogCap, &cached))
+    if (!readObjectFile(StoreLayout::kCatalogFile, ServiceLimits::kCatalog, &cached))
         return;
 
     m_catalog = cached;
     cachedCatalog = cached;
     hasCachedCatalog = true;
     catalogAvailable = true;
-    QFile etagFile(statePath(kEtagFile));
+    QFile etagFile(statePath(StoreLayout::kCatalogEtagFile));
     if (etagFile.open(QIODevice::ReadOnly))
         catalogEtag = etagFile.readAll().trimmed();
 }
@@ -156,53 +164,42 @@ void Mods::refreshCatalog()
 {
     if (shuttingDown || catalogReply)
         return;
-    QNetworkRequest request(m_catalogUrl);
-    request.setRawHeader("Accept", "application/json");
-    if (catalogAvailable && !catalogEtag.isEmpty())
-        request.setRawHeader("If-None-Match", catalogEtag);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-
-    QNetworkReply *reply = networkManager.get(request);
-    catalogReply = reply;
-    capBody(reply, kCatalogCap);
-    setTimeout(reply, apiIdleTimeout());
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onCatalogReply(reply); });
+    sendRequest(documentRequest(m_catalogUrl, ServiceLimits::kCatalog,
+                                catalogAvailable ? catalogEtag : QByteArray(),
+                                QNetworkRequest::NoLessSafeRedirectPolicy),
+                &catalogReply, [this](const ServiceReply &reply) { onCatalogReply(reply); });
 }
 
-void Mods::onCatalogReply(QNetworkReply *reply)
+void Mods::onCatalogReply(const ServiceReply &reply)
 {
-    catalogReply = nullptr;
-    reply->deleteLater();
     if (shuttingDown)
         return;
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A body cut off at the cap failed only because of its size.
     const bool answered =
-        reply->error() == QNetworkReply::NoError || reply->property(kBodyCutProperty).toBool();
+        reply.networkError == QNetworkReply::NoError || reply.failure == ServiceReply::OverCap;
 
-    if (answered && status == 200) {
+    if (answered && reply.status == 200) {
         QJsonObject answer;
-        QByteArray body;
-        if (!readObjectBody(reply, kCatalogCap, &answer, &body)
-            || !FileOps::writeBytes(statePath(kCatalogFile), body)) {
+        if (!readObjectBody(reply, &answer)
+            || !FileOps::writeBytes(statePath(StoreLayout::kCatalogFile), reply.body)) {
             // The catalog in memory, its ETag and the three files stay as they were.
             emit catalogStatus(tr("Ошибка чтения или сохранения каталога модов"));
         } else {
             m_catalog = answer;
             catalogAvailable = true;
-            catalogEtag = reply->rawHeader("ETag");
-            FileOps::writeBytes(statePath(kEtagFile), catalogEtag);
-            FileOps::writeBytes(statePath(kSourceFile), encodedCatalogUrl());
+            catalogEtag = reply.header("ETag");
+            FileOps::writeBytes(statePath(StoreLayout::kCatalogEtagFile), catalogEtag);
+            FileOps::writeBytes(statePath(StoreLayout::kCatalogSourceFile), encodedCatalogUrl());
             emit catalogChanged();
             emit catalogStatus(QString());
         }
-    } else if (answered && status == 304 && catalogAvailable) {
+    } else if (answered && reply.status == 304 && catalogAvailable) {
         emit catalogStatus(QString());
     } else if (catalogAvailable) {
         emit catalogStatus(tr("Сервер недоступен — показан сохранённый каталог"));
     } else {
-        emit catalogStatus(tr("Каталог модов недоступен: %1").arg(reply->errorString()));
+        emit catalogStatus(tr("Каталог модов недоступен: %1").arg(reply.errorText));
     }
 
     if (catalogAvailable)
@@ -213,26 +210,20 @@ void Mods::refreshStats()
 {
     if (shuttingDown || !catalogAvailable || statsReply)
         return;
-    QNetworkReply *reply = networkManager.get(QNetworkRequest(endpoint(QStringLiteral("/mods/api/stats"))));
-    statsReply = reply;
-    capBody(reply, kStatsCap);
-    setTimeout(reply, apiIdleTimeout());
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onStatsReply(reply); });
+    sendRequest(
+        newRequest(endpoint(QStringLiteral("/mods/api/stats")), ServiceLimits::kStats, apiIdleTimeout()),
+        &statsReply, [this](const ServiceReply &reply) { onStatsReply(reply); });
 }
 
-void Mods::onStatsReply(QNetworkReply *reply)
+void Mods::onStatsReply(const ServiceReply &reply)
 {
-    statsReply = nullptr;
-    reply->deleteLater();
-    if (shuttingDown || reply->error() != QNetworkReply::NoError
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-        return;
     QJsonObject answer;
-    if (!readObjectBody(reply, kStatsCap, &answer) || !mergeStats(answer))
+    if (shuttingDown || !readAnswer(reply, &answer) || !mergeStats(answer))
         return;
     // Only here is the catalog re-serialised; a failed write keeps the previous file, which
     // the next catalog answer replaces anyway.
-    FileOps::writeBytes(statePath(kCatalogFile), QJsonDocument(m_catalog).toJson(QJsonDocument::Indented));
+    FileOps::writeBytes(statePath(StoreLayout::kCatalogFile),
+                        QJsonDocument(m_catalog).toJson(QJsonDocument::Indented));
     emit catalogChanged();
 }
 
@@ -268,22 +259,21 @@ void Mods::requestDetail(const QString &slug, const QString &language)
     const QString path = QStringLiteral("/mods/api/detail/")
         + QString::fromLatin1(QUrl::toPercentEncoding(slug)) + QStringLiteral("?lang=")
         + QString::fromLatin1(QUrl::toPercentEncoding(language));
-    QNetworkReply *reply = networkManager.get(QNetworkRequest(endpoint(path)));
-    capBody(reply, kDetailCap);
-    setTimeout(reply, apiIdleTimeout());
     const QByteArray etagAtRequest = catalogEtag;
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, slug, etagAtRequest] { onDetailReply(reply, slug, etagAtRequest); });
+    // No running pointer: every call sends a request of its own.
+    sendRequest(newRequest(endpoint(path), ServiceLimits::kDetail, apiIdleTimeout()), nullptr,
+                [this, slug, etagAtRequest](const ServiceReply &reply) {
+                    onDetailReply(reply, slug, etagAtRequest);
+                });
 }
 
-void Mods::onDetailReply(QNetworkReply *reply, const QString &slug, const QByteArray &etagAtRequest)
+void Mods::onDetailReply(const ServiceReply &reply, const QString &slug, const QByteArray &etagAtRequest)
 {
-    reply->deleteLater();
     // An answer asked against an older catalog may undo what the newer catalog says.
-    if (shuttingDown || catalogEtag != etagAtRequest || reply->error() != QNetworkReply::NoError)
+    if (shuttingDown || catalogEtag != etagAtRequest || reply.networkError != QNetworkReply::NoError)
         return;
     QJsonObject detail;
-    if (!readObjectBody(reply, kDetailCap, &detail) || !m_catalog.contains(slug))
+    if (!readObjectBody(reply, &detail) || !m_catalog.contains(slug))
         return;
 
     if (mergeDetail(slug, detail)) {

@@ -8,27 +8,19 @@
 #include "core/archivedownload.h"
 #include "core/fileops.h"
 #include "core/pathrules.h"
+#include "core/servicerequest.h"
+#include "mods/servicelimits.h"
+#include "mods/storelayout.h"
 
 #include <QHash>
 #include <QJsonValue>
 #include <QMap>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 
 namespace {
-using FileOps::kStaging;
-constexpr qint64 kAnswerCap = 1024 * 1024;
-constexpr qint64 kManifestCap = 8 * 1024 * 1024;
-constexpr qint64 kArchiveCap = 500 * 1024 * 1024;
 // A patch is made for a handful of mods; a larger set is not worth asking for.
 constexpr int kMinimumSet = 2;
 constexpr int kMaximumSet = 8;
-
-QString servicePath(const char *folder, const QString &fileName)
-{
-    return QLatin1String(folder) + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
-}
 
 // What the mods of the set bring to the paths a patch may resolve, read once per answer.
 struct ModSetView
@@ -190,37 +182,16 @@ void Mods::tryCompatibilityPatch(const QString &slug, const QJsonObject &entry,
         items.append(QStringLiteral("slug=") + QString::fromLatin1(QUrl::toPercentEncoding(mod)));
     QUrl url = endpoint(QStringLiteral("/mods/api/compatibility"));
     url.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
-    capBody(sendCompatibilityRequest(url, apiIdleTimeout(), operation, &Mods::onCompatibilityReply),
-            kAnswerCap);
+    // No redirect is followed: the answer, the patch's manifest and its archive come from the
+    // mod service itself.
+    sendRequest(newRequest(url, ServiceLimits::kCompatibility, apiIdleTimeout()), &operationReply,
+                [this, operation](const ServiceReply &reply) { onCompatibilityReply(reply, operation); });
 }
 
-QNetworkReply *Mods::sendCompatibilityRequest(const QUrl &url, int idleTimeout,
-                                              const CompatibilityOperationPtr &operation,
-                                              CompatibilityHandler handler)
-{
-    // No redirect is followed: the patch, its manifest and the answer come from the mod service
-    // itself.
-    QNetworkReply *reply = networkManager.get(QNetworkRequest(url));
-    operationReply = reply;
-    setTimeout(reply, idleTimeout);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, operation, handler] {
-        // Each reply is handled once, whatever it still sends after an abort; the captures are
-        // copied before the connection that holds them goes.
-        const CompatibilityOperationPtr kept = operation;
-        QNetworkReply *const finished = reply;
-        disconnect(finished, nullptr, this, nullptr);
-        operationReply = nullptr;
-        finished->deleteLater();
-        (this->*handler)(finished, kept);
-    });
-    return reply;
-}
-
-void Mods::onCompatibilityReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation)
+void Mods::onCompatibilityReply(const ServiceReply &reply, const CompatibilityOperationPtr &operation)
 {
     // A body cut off at its cap ended in an abort, so it fails here as well.
-    if (reply->error() != QNetworkReply::NoError
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+    if (reply.networkError != QNetworkReply::NoError || reply.status != 200) {
         finishCompatibilityPatch(*operation, false,
                                  tr("Не удалось проверить наличие патча совместимости. Установленные моды и "
                                     "файлы игры не изменены. %1")
@@ -229,7 +200,7 @@ void Mods::onCompatibilityReply(QNetworkReply *reply, const CompatibilityOperati
     }
     // An answer that is no JSON object offers no patch.
     QJsonObject answer;
-    readObjectBody(reply, kAnswerCap, &answer);
+    readObjectBody(reply, &answer);
 
     ModSetView view;
     view.mods = operation->mods;
@@ -295,23 +266,19 @@ void Mods::onCompatibilityReply(QNetworkReply *reply, const CompatibilityOperati
         return;
     }
     operation->patchArchiveName = archiveName;
-    operation->patchArchivePath =
-        statePath(QStringLiteral("download-patch-%1.zip").arg(modStorageName(operation->patchSlug)));
+    operation->patchArchivePath = statePath(StoreLayout::patchDownloadName(operation->patchSlug));
 
-    capBody(sendCompatibilityRequest(endpoint(servicePath("/mods/manifest/", manifestName)), apiIdleTimeout(),
-                                     operation, &Mods::onPatchManifestReply),
-            kManifestCap);
+    sendRequest(manifestRequest(manifestName), &operationReply,
+                [this, operation](const ServiceReply &reply) { onPatchManifestReply(reply, operation); });
 }
 
-void Mods::onPatchManifestReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation)
+void Mods::onPatchManifestReply(const ServiceReply &reply, const CompatibilityOperationPtr &operation)
 {
     // The manifest must describe the very patch that was chosen: the same mods and versions,
     // the same resolved paths.
     QJsonObject manifest;
     QString message;
-    const bool acceptable = reply->error() == QNetworkReply::NoError
-        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200
-        && readObjectBody(reply, kManifestCap, &manifest);
+    const bool acceptable = readAnswer(reply, &manifest);
     const QJsonObject &patch = operation->patch;
     if (!acceptable || manifest.value(QLatin1String("requires")) != patch.value(QLatin1String("requires"))
         || manifest.value(QLatin1String("resolves")) != patch.value(QLatin1String("resolves"))
@@ -323,21 +290,19 @@ void Mods::onPatchManifestReply(QNetworkReply *reply, const CompatibilityOperati
 
     emit operationStatus(tr("Загрузка патча совместимости…"));
     // The download file is opened first: a patch that cannot be saved is not asked for.
-    operation->download = std::make_unique<ArchiveDownload>(operation->patchArchivePath, kArchiveCap);
+    operation->download = std::make_unique<ArchiveDownload>(operation->patchArchivePath);
     if (!operation->download->open()) {
         finishCompatibilityPatch(*operation, false, tr("Не удалось сохранить патч совместимости"));
         return;
     }
-    QNetworkReply *archiveReply =
-        sendCompatibilityRequest(endpoint(servicePath("/mods/download/", operation->patchArchiveName)),
-                                 archiveIdleTimeout(), operation, &Mods::onPatchArchiveReply);
-    connect(archiveReply, &QNetworkReply::downloadProgress, this,
-            [this](qint64 received, qint64 total) { emit downloadProgress(received, total); });
-    connect(archiveReply, &QNetworkReply::readyRead, this,
-            [archiveReply, operation] { operation->download->take(archiveReply); });
+    sendRequest(
+        archiveRequest(operation->patchArchiveName, QNetworkRequest::ManualRedirectPolicy,
+                       [operation](const QByteArray &piece) { return operation->download->write(piece); }),
+        &operationReply,
+        [this, operation](const ServiceReply &reply) { onPatchArchiveReply(reply, operation); });
 }
 
-void Mods::onPatchArchiveReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation)
+void Mods::onPatchArchiveReply(const ServiceReply &reply, const CompatibilityOperationPtr &operation)
 {
     QString message;
     const bool downloaded = operation->download->finish(reply);
@@ -373,11 +338,11 @@ void Mods::finishCompatibilityPatch(const CompatibilityOperation &operation, boo
                                     const QString &message)
 {
     FileOps::removeFile(operation.archivePath);
-    FileOps::removeManagedTree(storageRoot, kStaging, modStorageName(operation.slug));
+    StoreLayout::removeManagedTree(storageRoot, StoreLayout::kStaging, modStorageName(operation.slug));
     if (!operation.patchSlug.isEmpty()) {
-        FileOps::removeFile(
-            statePath(QStringLiteral("download-patch-%1.zip").arg(modStorageName(operation.patchSlug))));
-        FileOps::removeManagedTree(storageRoot, kStaging, modStorageName(operation.patchSlug));
+        FileOps::removeFile(statePath(StoreLayout::patchDownloadName(operation.patchSlug)));
+        StoreLayout::removeManagedTree(storageRoot, StoreLayout::kStaging,
+                                       modStorageName(operation.patchSlug));
     }
     // A layered change that could not undo itself left its journal: nothing may change the
     // game folder in this run until the next start has finished it.

@@ -7,20 +7,16 @@
 #include "core/archivedownload.h"
 #include "core/fileops.h"
 #include "core/pathrules.h"
+#include "core/servicerequest.h"
+#include "mods/storelayout.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 
 #include <cmath>
 
 namespace {
-using FileOps::kStaging;
-constexpr qint64 kManifestCap = 8 * 1024 * 1024;
-constexpr qint64 kArchiveCap = 500 * 1024 * 1024;
-
 bool requiresNewGame(const QJsonObject &object)
 {
     return object.value(QLatin1String("requires_new_game")).toBool();
@@ -29,11 +25,6 @@ bool requiresNewGame(const QJsonObject &object)
 bool isBareServiceFileName(const QJsonValue &value)
 {
     return value.isString() && isBareFileName(value.toString());
-}
-
-QString servicePath(const char *folder, const QString &fileName)
-{
-    return QLatin1String(folder) + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
 }
 
 // The catalog entry that was verified and would be installed still describes the release the
@@ -59,15 +50,10 @@ struct Mods::InstallOperation
     QList<FileRecord> files;
     QString archivePath;
 
-    // The archive download, shared by the data and the finish handler of its reply. The
-    // digest is taken while the bytes stream, so the archive is read from disk only by staging.
+    // The archive download, shared by the body receiver and the finish handler of its
+    // request. The digest is taken while the bytes stream, so the archive is read from disk
+    // only by staging.
     std::unique_ptr<ArchiveDownload> archive;
-    // Each reply's handler runs once, whatever signals the reply still sends after an abort.
-    bool manifestHandled = false;
-    bool archiveHandled = false;
-    // Set right before the manifest body is aborted for its size: the cut body counts as no
-    // document, not as a failed download.
-    bool manifestCut = false;
 };
 
 void Mods::install(const QString &slug)
@@ -113,51 +99,26 @@ void Mods::startInstall(const QString &slug, bool update)
         return;
     }
     operation->archiveName = archiveName.toString();
-    operation->archivePath = statePath(QStringLiteral("download-%1.zip").arg(modStorageName(slug)));
+    operation->archivePath = statePath(StoreLayout::archiveDownloadName(slug));
 
     busy = true;
     emit operationStatus(tr("Загрузка манифеста мода…"));
-    // Redirects are not followed: the manifest comes from the mod service itself.
-    QNetworkReply *reply = networkManager.get(
-        QNetworkRequest(endpoint(servicePath("/mods/manifest/", manifestName.toString()))));
-    operationReply = reply;
-    setTimeout(reply, apiIdleTimeout());
-    connect(reply, &QNetworkReply::readyRead, this, [reply, operation] {
-        // Nothing is read before the reply finishes, so what is available is all received.
-        if (!operation->manifestCut && reply->bytesAvailable() > kManifestCap && reply->isRunning()) {
-            operation->manifestCut = true;
-            // abort() runs the manifest handler right here; nothing may follow it.
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, operation] { onManifestReply(reply, operation); });
+    sendRequest(manifestRequest(manifestName.toString()), &operationReply,
+                [this, operation](const ServiceReply &reply) { onManifestReply(reply, operation); });
 }
 
-void Mods::onManifestReply(QNetworkReply *reply, const InstallOperationPtr &operation)
+void Mods::onManifestReply(const ServiceReply &reply, const InstallOperationPtr &operation)
 {
-    if (operation->manifestHandled)
-        return;
-    operation->manifestHandled = true;
-    operationReply = nullptr;
-    reply->deleteLater();
-
     // A body cut off at its cap arrived whole as far as the transfer goes; it fails below
     // as no document.
-    if ((reply->error() != QNetworkReply::NoError && !operation->manifestCut)
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-        finishInstall(operation->slug, false,
-                      tr("Не удалось скачать манифест: %1").arg(reply->errorString()));
+    if ((reply.networkError != QNetworkReply::NoError && reply.failure != ServiceReply::OverCap)
+        || reply.status != 200) {
+        finishInstall(operation->slug, false, tr("Не удалось скачать манифест: %1").arg(reply.errorText));
         return;
     }
 
-    QJsonDocument document;
-    if (!operation->manifestCut) {
-        const QByteArray body = reply->read(kManifestCap + 1);
-        if (body.size() <= kManifestCap)
-            document = QJsonDocument::fromJson(body);
-    }
-    QJsonObject manifest = document.object();
+    QJsonObject manifest;
+    const bool isObject = readObjectBody(reply, &manifest);
 
     // The service names a manifest after its archive (slug, "_", 32 hex digits); such a
     // mod_slug means the slug itself, but only for the archive it names.
@@ -175,8 +136,7 @@ void Mods::onManifestReply(QNetworkReply *reply, const InstallOperationPtr &oper
         return;
     }
     QString error;
-    if (!document.isObject()
-        || !validateManifest(operation->slug, manifest, &operation->files, &error, false)) {
+    if (!isObject || !validateManifest(operation->slug, manifest, &operation->files, &error, false)) {
         finishInstall(operation->slug, false, error.isEmpty() ? tr("Повреждён манифест мода") : error);
         return;
     }
@@ -186,39 +146,23 @@ void Mods::onManifestReply(QNetworkReply *reply, const InstallOperationPtr &oper
 void Mods::startArchiveDownload(const InstallOperationPtr &operation)
 {
     emit operationStatus(tr("Загрузка архива мода…"));
-    QNetworkRequest request(endpoint(servicePath("/mods/download/", operation->archiveName)));
-    // A mirror may serve the archive, but never over a less safe scheme than it was asked on.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = networkManager.get(request);
-    operationReply = reply;
-    setTimeout(reply, archiveIdleTimeout());
-
     // A download file left by an interrupted run is no part of this download.
-    operation->archive = std::make_unique<ArchiveDownload>(operation->archivePath, kArchiveCap);
+    operation->archive = std::make_unique<ArchiveDownload>(operation->archivePath);
     if (!operation->archive->open()) {
-        // No handler is connected yet, so the abort reaches none.
-        reply->abort();
-        reply->deleteLater();
         finishInstall(operation->slug, false, tr("Не удалось создать временный архив"));
         return;
     }
-
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this](qint64 received, qint64 total) { emit downloadProgress(received, total); });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, operation] { operation->archive->take(reply); });
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, operation] { onArchiveReply(reply, operation); });
+    // A mirror may serve the archive, but never over a less safe scheme than it was asked on.
+    sendRequest(
+        archiveRequest(operation->archiveName, QNetworkRequest::NoLessSafeRedirectPolicy,
+                       [operation](const QByteArray &piece) { return operation->archive->write(piece); }),
+        &operationReply, [this, operation](const ServiceReply &reply) { onArchiveReply(reply, operation); });
 }
 
-void Mods::onArchiveReply(QNetworkReply *reply, const InstallOperationPtr &operation)
+void Mods::onArchiveReply(const ServiceReply &reply, const InstallOperationPtr &operation)
 {
-    if (operation->archiveHandled)
-        return;
-    operation->archiveHandled = true;
-    operationReply = nullptr;
-    reply->deleteLater();
     if (!operation->archive->finish(reply)) {
-        finishInstall(operation->slug, false, tr("Не удалось скачать архив: %1").arg(reply->errorString()));
+        finishInstall(operation->slug, false, tr("Не удалось скачать архив: %1").arg(reply.errorText));
         return;
     }
     installDownloadedArchive(operation);
@@ -276,7 +220,7 @@ void Mods::installDownloadedArchive(const InstallOperationPtr &operation)
 void Mods::discardInstallFiles(const InstallOperation &operation)
 {
     FileOps::removeFile(operation.archivePath);
-    FileOps::removeManagedTree(storageRoot, kStaging, modStorageName(operation.slug));
+    StoreLayout::removeManagedTree(storageRoot, StoreLayout::kStaging, modStorageName(operation.slug));
 }
 
 void Mods::finishInstall(const QString &slug, bool success, const QString &message)

@@ -7,6 +7,7 @@
 
 #include "core/errorout.h"
 #include "core/fileops.h"
+#include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,17 +19,10 @@
 #include <algorithm>
 
 namespace {
-using FileOps::kBackups;
-using FileOps::kStaging;
-using FileOps::kUpdateOld;
-const QString kJournalFile = QStringLiteral("journal.json");
-
-// A file matches a stored digest only when both exist: an unreadable file hashes to the
-// empty text, which must not pass for an empty digest.
-bool fileHasDigest(const QString &path, const QString &digest)
-{
-    return !digest.isEmpty() && Mods::sha256File(path) == digest.toLatin1();
-}
+using StoreLayout::kBackups;
+using StoreLayout::kJournalFile;
+using StoreLayout::kStaging;
+using StoreLayout::kUpdateOld;
 } // namespace
 
 bool Mods::journalExists() const
@@ -44,6 +38,16 @@ bool Mods::writeJournalObject(const QJsonObject &journal)
     // a power cut could leave changed files and nothing that says how to undo them.
     FileOps::syncDirectory(storageRoot);
     return true;
+}
+
+QJsonObject Mods::layeredJournal(const QJsonObject &oldMods, const QJsonObject &oldLayers,
+                                 const QJsonObject &oldPatches, const QJsonArray &paths)
+{
+    return QJsonObject {{QStringLiteral("operation"), QStringLiteral("layered")},
+                        {QStringLiteral("old_mods"), oldMods},
+                        {QStringLiteral("old_layers"), oldLayers},
+                        {QStringLiteral("old_patches"), oldPatches},
+                        {QStringLiteral("paths"), paths}};
 }
 
 bool Mods::writeJournal(const QString &operation, const QString &slug, const QList<FileRecord> &files,
@@ -110,7 +114,7 @@ bool Mods::recoverTransaction(QString *error)
         }
         if (!rollbackUpdate(slug, oldEntry, oldFiles, newFiles, error))
             return false;
-        FileOps::removeManagedTree(storageRoot, kStaging, modStorageName(slug));
+        StoreLayout::removeManagedTree(storageRoot, kStaging, modStorageName(slug));
         return true;
     }
 
@@ -128,8 +132,8 @@ bool Mods::recoverTransaction(QString *error)
     if (!saveState(error) || !clearJournal(error))
         return false;
     // The copies restored from go only once no journal can need them again.
-    FileOps::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
-    FileOps::removeManagedTree(storageRoot, kStaging, modStorageName(slug));
+    StoreLayout::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
+    StoreLayout::removeManagedTree(storageRoot, kStaging, modStorageName(slug));
     return true;
 }
 
@@ -224,7 +228,7 @@ bool Mods::rollbackUpdate(const QString &slug, const QJsonObject &oldEntry, cons
     if (!saveState(error) || !clearJournal(error))
         return false;
     // The backup folder stays: the old version's records still refer to it.
-    FileOps::removeManagedTree(storageRoot, kUpdateOld, modStorageName(slug));
+    StoreLayout::removeManagedTree(storageRoot, kUpdateOld, modStorageName(slug));
     return true;
 }
 
@@ -238,19 +242,16 @@ bool Mods::restoreLayeredJournal(const QJsonObject &journal, QString *error)
         return false;
     }
 
-    struct Target
-    {
-        QString path;
-        QString hash; // empty: no file was there before the change
-    };
-    QList<Target> targets;
+    // Each recorded pre-image (hash empty: no file was there before the change); what the
+    // interrupted run left at the path is not known.
+    QList<PathWrite> targets;
     targets.reserve(paths.size());
     // Every pre-image is checked before the first write, so a damaged store leaves the game
     // folder exactly as the interrupted run left it.
     for (const QJsonValue &value : paths) {
         const QJsonObject element = value.toObject();
-        const Target target {element.value(QLatin1String("path")).toString(),
-                             element.value(QLatin1String("hash")).toString()};
+        const PathWrite target {element.value(QLatin1String("path")).toString(),
+                                element.value(QLatin1String("hash")).toString(), QString()};
         if (!safeGameTarget(target.path, error)
             || (!target.hash.isEmpty()
                 && (objectPath(target.hash).isEmpty()
@@ -261,16 +262,8 @@ bool Mods::restoreLayeredJournal(const QJsonObject &journal, QString *error)
         targets.append(target);
     }
 
-    for (const Target &target : qAsConst(targets)) {
-        if (target.hash.isEmpty()) {
-            if (!FileOps::removeFile(gamePath(target.path))) {
-                setError(error, tr("Не удалось удалить файл %1").arg(target.path));
-                return false;
-            }
-        } else if (!copyAtomically(objectPath(target.hash), gamePath(target.path), error)) {
-            return false;
-        }
-    }
+    if (!writePathsFromObjects(targets, nullptr, error))
+        return false;
 
     installed = oldMods.toObject();
     layers = oldLayers.toObject();
@@ -280,6 +273,45 @@ bool Mods::restoreLayeredJournal(const QJsonObject &journal, QString *error)
     if (!saveState(error))
         return false;
     return clearJournal(error);
+}
+
+bool Mods::writePathsFromObjects(const QList<PathWrite> &writes, QStringList *createdFolders, QString *error,
+                                 bool wordEveryFailure)
+{
+    for (const PathWrite &write : writes) {
+        // A link or folder put on the way since the paths were checked must not carry the
+        // write elsewhere.
+        if (!safeGameTarget(write.path, error))
+            return false;
+        const QString target = gamePath(write.path);
+        if (write.hash.isEmpty()) {
+            if (!FileOps::removeFile(target)) {
+                if (wordEveryFailure)
+                    setError(error, tr("Не удалось удалить файл %1").arg(write.path));
+                return false;
+            }
+            continue;
+        }
+        // The file was found holding this very content just now: it is not rewritten.
+        if (write.hash == write.current)
+            continue;
+        if (createdFolders) {
+            for (int cut = write.path.indexOf(QLatin1Char('/')); cut > 0;
+                 cut = write.path.indexOf(QLatin1Char('/'), cut + 1)) {
+                const QString folder = write.path.left(cut);
+                if (!QFileInfo::exists(gamePath(folder)))
+                    createdFolders->append(folder);
+            }
+        }
+        if (!copyAtomically(objectPath(write.hash), target, error))
+            return false;
+        if (!fileHasDigest(target, write.hash)) {
+            if (wordEveryFailure)
+                setError(error, tr("Ошибка проверки файла %1").arg(write.path));
+            return false;
+        }
+    }
+    return true;
 }
 
 void Mods::removeCreatedDirs(const QStringList &folders) const
@@ -307,22 +339,20 @@ void Mods::removeOperationLeftovers() const
     // a journal described: what the storage root still holds of an operation now belongs to a
     // run that stopped before its journal existed or after it was gone, and nothing will read
     // it again. A staged local mod can be as large as the game itself.
-    static const QRegularExpression storageName(QStringLiteral("\\A[0-9a-f]{64}\\z"));
     for (const QString &kind : {kStaging, kUpdateOld}) {
         const QStringList names =
             QDir(statePath(kind))
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                            QDir::Unsorted);
         for (const QString &name : names) {
-            if (storageName.match(name).hasMatch())
-                FileOps::removeManagedTree(storageRoot, kind, name);
+            if (StoreLayout::isStorageName(name))
+                StoreLayout::removeManagedTree(storageRoot, kind, name);
         }
     }
-    static const QRegularExpression download(QStringLiteral("\\Adownload-(?:patch-)?[0-9a-f]{64}\\.zip\\z"));
     const QStringList names =
         QDir(storageRoot).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QString &name : names) {
-        if (download.match(name).hasMatch())
+        if (StoreLayout::isDownloadName(name))
             FileOps::removeFile(statePath(name));
     }
 }

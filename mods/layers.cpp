@@ -7,8 +7,11 @@
 
 #include "mods/mods.h"
 
+#include "core/digest.h"
 #include "core/errorout.h"
 #include "core/fileops.h"
+#include "mods/objectstorechange.h"
+#include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +19,7 @@
 #include <QMap>
 
 namespace {
-using FileOps::kBackups;
+using StoreLayout::kBackups;
 const QString kRemove = QStringLiteral("remove");
 const QString kInstall = QStringLiteral("install");
 
@@ -37,7 +40,7 @@ QString presentDigest(const QString &absolute)
     const QFileInfo info(absolute);
     if (!info.exists() && !info.isSymLink())
         return QString();
-    const QByteArray digest = Mods::sha256File(absolute);
+    const QByteArray digest = Digest::hexOfFile(Digest::Sha256, absolute);
     return digest.isEmpty() ? QStringLiteral("?") : QString::fromLatin1(digest);
 }
 
@@ -81,7 +84,7 @@ bool resolveFits(const QJsonObject &resolve, const QString &base, const QStringL
 }
 
 // The installed entry of a mod that went through the layered change.
-QJsonObject layeredInstalledEntry(const QJsonObject &entry, const QList<Mods::FileRecord> &files)
+QJsonObject layeredInstalledEntry(const QJsonObject &entry, const QJsonArray &files)
 {
     QJsonObject result;
     for (const char *key :
@@ -98,7 +101,7 @@ QJsonObject layeredInstalledEntry(const QJsonObject &entry, const QList<Mods::Fi
     // look local (its name and removal would then follow the local rules).
     if (entry.value(QLatin1String("source")).toString() == QLatin1String("local"))
         result.insert(QLatin1String("source"), QStringLiteral("local"));
-    result.insert(QLatin1String("files"), Mods::filesToJson(files));
+    result.insert(QLatin1String("files"), files);
     return result;
 }
 } // namespace
@@ -120,20 +123,18 @@ struct Mods::LayeredChange
 
     QJsonObject newLayers;
     QJsonArray journalPaths;
-    struct Write
-    {
-        QString path;
-        QString hash; // effective version; empty: the file goes
-        QString preImage; // what the file held when the walk reached it
-    };
-    QList<Write> writes;
+    // Each touched path with its effective version and what it held when the walk reached it.
+    QList<PathWrite> writes;
     QStringList createdFolders; // made by the write phase, shallowest first per path
 
     QSet<QString> verified; // objects hashed and found whole in this change
     FolderListings listings; // game folders read once by the walk, before any write
-    bool objectsFolderExisted = false;
-    QSet<QString> objectsBefore; // names in objects/ when the change started
-    QSet<QString> stored; // objects this change stored or merged
+    ObjectStoreChange objects; // objects this change stored or merged
+
+    explicit LayeredChange(const QString &objectsFolder)
+        : objects(objectsFolder)
+    {
+    }
 };
 
 bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QList<FileRecord> files,
@@ -150,21 +151,16 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
         patches = oldPatches;
     };
 
-    LayeredChange change;
+    LayeredChange change(statePath(StoreLayout::kObjects));
     change.slug = slug;
     change.files = std::move(files);
     change.patch = patch;
-    const QDir objects(statePath(QStringLiteral("objects")));
-    change.objectsFolderExisted = objects.exists();
-    const QStringList objectNames =
-        objects.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    change.objectsBefore = QSet<QString>(objectNames.cbegin(), objectNames.cend());
 
     QString message;
     // Until the journal exists, a failure leaves the game folder and state.json untouched; the
     // objects stored on the way are taken out again so the store is as before, too.
     const auto refuse = [&] {
-        discardLayeredObjects(change);
+        change.objects.discard();
         setError(error, message);
         return false;
     };
@@ -226,7 +222,7 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
     if (operation == kRemove)
         installed.remove(slug);
     else
-        setInstalledEntry(slug, layeredInstalledEntry(entry, change.files));
+        setInstalledEntry(slug, layeredInstalledEntry(entry, filesToJson(change.files)));
     layers = change.newLayers;
     if (!patch.isEmpty())
         patches.insert(change.patchSlug, patch);
@@ -244,18 +240,15 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
         }
     }
 
-    const QJsonObject journal {{QStringLiteral("operation"), QStringLiteral("layered")},
-                               {QStringLiteral("old_mods"), oldInstalled},
-                               {QStringLiteral("old_layers"), oldLayers},
-                               {QStringLiteral("old_patches"), oldPatches},
-                               {QStringLiteral("paths"), change.journalPaths}};
+    const QJsonObject journal = layeredJournal(oldInstalled, oldLayers, oldPatches, change.journalPaths);
     if (!writeJournalObject(journal)) {
         restoreMemory();
         message = tr("Не удалось записать журнал изменений модов");
         return refuse();
     }
 
-    if (!writeLayeredGameFiles(change, &message) || !saveState(&message) || !clearJournal(&message)) {
+    if (!writePathsFromObjects(change.writes, &change.createdFolders, &message) || !saveState(&message)
+        || !clearJournal(&message)) {
         const QString kept = message;
         QString recovery;
         if (!restoreLayeredJournal(journal, &recovery)) {
@@ -274,7 +267,7 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
 
     // A path whose last owner left has no file any more: the folders that held only it go.
     QStringList emptied;
-    for (const LayeredChange::Write &write : qAsConst(change.writes)) {
+    for (const PathWrite &write : qAsConst(change.writes)) {
         if (!write.hash.isEmpty())
             continue;
         for (int cut = write.path.lastIndexOf(QLatin1Char('/')); cut > 0;
@@ -285,7 +278,7 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
     // Every path the mod still has lies in a layer whose base is in the object store: the
     // mod's own backups are no longer needed.
     if (operation != kInstall)
-        FileOps::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
+        StoreLayout::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
     pruneObjects();
     emit installedChanged();
     return true;
@@ -310,20 +303,11 @@ bool Mods::layerTouchedPath(LayeredChange &change, const QString &key, const QSt
     if (!safeGameTarget(layerPath, error))
         return false;
 
-    // The pre-image: whatever the undo must put back.
-    const QString target = gamePath(layerPath);
     QString current;
-    if (QFileInfo::exists(target)) {
-        current = QString::fromLatin1(sha256File(target));
-        if (current.isEmpty()) {
-            setError(error, tr("Не удалось прочитать %1").arg(layerPath));
-            return false;
-        }
-        if (!storeLayeredObject(change, target, current, error))
-            return false;
-    }
-    change.journalPaths.append(
-        QJsonObject {{QStringLiteral("path"), layerPath}, {QStringLiteral("hash"), current}});
+    if (!recordPreImage(change.objects, change.journalPaths, layerPath, &current, error))
+        return false;
+    if (!current.isEmpty())
+        change.verified.insert(current);
 
     QString base;
     QStringList owners;
@@ -435,7 +419,7 @@ bool Mods::layerTouchedPath(LayeredChange &change, const QString &key, const QSt
     } else {
         if (!mergeLayerVersions(layerPath, key, base, versions, owners, change.slug, &effective, error))
             return false;
-        change.stored.insert(effective);
+        change.objects.noteStored(effective);
         resolution = QStringLiteral("merged");
     }
 
@@ -476,40 +460,6 @@ bool Mods::resolveWithPatch(LayeredChange &change, const QString &key, const QSt
     return true;
 }
 
-bool Mods::writeLayeredGameFiles(LayeredChange &change, QString *error)
-{
-    for (const LayeredChange::Write &write : qAsConst(change.writes)) {
-        // A link or folder put on the way since the walk must not carry the write elsewhere.
-        if (!safeGameTarget(write.path, error))
-            return false;
-        const QString target = gamePath(write.path);
-        if (write.hash.isEmpty()) {
-            if (!FileOps::removeFile(target)) {
-                setError(error, tr("Не удалось удалить файл %1").arg(write.path));
-                return false;
-            }
-            continue;
-        }
-        // The recheck found the pre-image there just now: a file that keeps its content is
-        // not rewritten.
-        if (write.hash == write.preImage)
-            continue;
-        for (int cut = write.path.indexOf(QLatin1Char('/')); cut > 0;
-             cut = write.path.indexOf(QLatin1Char('/'), cut + 1)) {
-            const QString folder = write.path.left(cut);
-            if (!QFileInfo::exists(gamePath(folder)))
-                change.createdFolders.append(folder);
-        }
-        if (!copyAtomically(objectPath(write.hash), target, error))
-            return false;
-        if (sha256File(target) != write.hash.toLatin1()) {
-            setError(error, tr("Ошибка проверки файла %1").arg(write.path));
-            return false;
-        }
-    }
-    return true;
-}
-
 bool Mods::layeredObjectHolds(LayeredChange &change, const QString &digest) const
 {
     if (change.verified.contains(digest))
@@ -524,22 +474,10 @@ bool Mods::layeredObjectHolds(LayeredChange &change, const QString &digest) cons
 bool Mods::storeLayeredObject(LayeredChange &change, const QString &source, const QString &digest,
                               QString *error) const
 {
-    if (!storeObject(source, digest, error))
+    if (!storeChangeObject(change.objects, source, digest, error))
         return false;
     change.verified.insert(digest);
-    change.stored.insert(digest);
     return true;
-}
-
-void Mods::discardLayeredObjects(const LayeredChange &change) const
-{
-    for (const QString &digest : change.stored) {
-        if (!change.objectsBefore.contains(digest))
-            FileOps::removeFile(objectPath(digest));
-    }
-    const QString objects = statePath(QStringLiteral("objects"));
-    if (!change.objectsFolderExisted && QFileInfo(objects).isDir())
-        FileOps::removeEmptyDir(objects);
 }
 
 void Mods::dropStalePatches()

@@ -9,28 +9,24 @@
 #include "core/archivereader.h"
 #include "core/fileops.h"
 #include "core/pathrules.h"
+#include "mods/gameroot.h"
+#include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QMap>
 #include <QUuid>
-
-#include <climits>
 
 namespace {
 using FileOps::entryExists;
-using FileOps::kBackups;
-using FileOps::kStaging;
+using StoreLayout::kBackups;
+using StoreLayout::kStaging;
 constexpr qint64 kArchiveLimit = 2147483648; // 2 GiB, the archive file itself
 constexpr qint64 kShippedFileLimit = 536870912; // 512 MiB
 constexpr qint64 kShippedTotalLimit = 2147483648; // 2 GiB
 constexpr int kNameLimit = 120;
 constexpr int kAuthorLimit = 120;
 constexpr int kDescriptionLimit = 1000;
-
-// The two folders of a game root, as bits of one set.
-enum RootFolder { Program = 1, Resource = 2 };
 
 struct Limits
 {
@@ -44,17 +40,6 @@ Limits &limits()
     return value;
 }
 
-// Program or Resource for a path part that names one of them in any letter case; 0 otherwise.
-int rootFolderOf(const QString &part)
-{
-    const QString folded = part.toCaseFolded();
-    if (folded == QLatin1String("program"))
-        return Program;
-    if (folded == QLatin1String("resource"))
-        return Resource;
-    return 0;
-}
-
 // One archive entry as the root search sees it.
 struct LocalEntry
 {
@@ -64,13 +49,6 @@ struct LocalEntry
     QString name;
     QString folded;
     bool folder = false;
-};
-
-// A folder of the archive that holds Program, RESOURCE or both.
-struct RootCandidate
-{
-    QStringList parts; // case-folded
-    int folders = 0;
 };
 } // namespace
 
@@ -138,7 +116,7 @@ bool Mods::installLocalArchive(const QString &zipPath, const QString &name, cons
         installedNow = applyInstall(newSlug, entry, records, &message);
     }
 
-    FileOps::removeManagedTree(storageRoot, kStaging, storageName);
+    StoreLayout::removeManagedTree(storageRoot, kStaging, storageName);
     if (!stagingExisted && QFileInfo(statePath(kStaging)).isDir())
         FileOps::removeEmptyDir(statePath(kStaging));
     if (!installedNow) {
@@ -148,7 +126,7 @@ bool Mods::installLocalArchive(const QString &zipPath, const QString &name, cons
             // The backups are what the next start restores the replaced game files from.
             markStateInvalid(message);
         } else {
-            FileOps::removeManagedTree(storageRoot, kBackups, storageName);
+            StoreLayout::removeManagedTree(storageRoot, kBackups, storageName);
             if (!backupsExisted && QFileInfo(statePath(kBackups)).isDir())
                 FileOps::removeEmptyDir(statePath(kBackups));
         }
@@ -202,9 +180,8 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
         entries.append(local);
     }
 
-    // Every folder on the way to a Program or RESOURCE folder is a candidate root; the
-    // shallowest decides, so that a copy of the trees deeper inside (Extras/Program) is ignored.
-    QMap<QString, RootCandidate> candidates;
+    QList<ArchivePath> paths;
+    paths.reserve(entries.size());
     for (LocalEntry &local : entries) {
         const QString &stored = local.entry.name;
         local.folder = local.entry.kind == ArchiveReader::Kind::Folder || stored.endsWith(QLatin1Char('/'))
@@ -222,39 +199,16 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
             setError(error, tr("Файл и папка пересекаются: %1").arg(local.name));
             return false;
         }
-        const QStringList parts = local.folded.split(QLatin1Char('/'));
-        for (int i = 0; i < parts.size(); ++i) {
-            const int folder = rootFolderOf(parts.at(i));
-            if (folder == 0 || (i == parts.size() - 1 && !local.folder))
-                continue;
-            RootCandidate &candidate = candidates[parts.mid(0, i).join(QLatin1Char('/'))];
-            candidate.parts = parts.mid(0, i);
-            candidate.folders |= folder;
-        }
+        paths.append({local.folded, local.folder});
     }
 
-    if (candidates.isEmpty()) {
+    GameRoot root;
+    const GameRootSearch search = findGameRoot(paths, &root);
+    if (search == GameRootSearch::NotFound) {
         setError(error, tr("В архиве не найдена папка Program или RESOURCE"));
         return false;
     }
-    int depth = INT_MAX;
-    for (const RootCandidate &candidate : qAsConst(candidates))
-        depth = qMin(depth, candidate.parts.size());
-    QList<RootCandidate> shallowest;
-    QList<RootCandidate> complete;
-    for (const RootCandidate &candidate : qAsConst(candidates)) {
-        if (candidate.parts.size() != depth)
-            continue;
-        shallowest.append(candidate);
-        if (candidate.folders == (Program | Resource))
-            complete.append(candidate);
-    }
-    RootCandidate root;
-    if (complete.size() == 1) {
-        root = complete.constFirst();
-    } else if (complete.isEmpty() && shallowest.size() == 1) {
-        root = shallowest.constFirst();
-    } else {
+    if (search == GameRootSearch::Ambiguous) {
         setError(error,
                  tr("В архиве несколько подходящих папок Program/RESOURCE; выберите однозначный архив"));
         return false;
@@ -266,7 +220,7 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
     const QFileInfoList gameEntries =
         QDir(gameDir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &info : gameEntries) {
-        const int folder = rootFolderOf(info.fileName());
+        const int folder = GameRoot::folderOf(info.fileName());
         if (folder == 0)
             continue;
         if (info.isSymLink() || gameFolders.contains(folder)) {
@@ -275,18 +229,19 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
         }
         gameFolders.insert(folder, info.fileName());
     }
-    for (const int folder : {Program, Resource}) {
+    for (const int folder : {GameRoot::Program, GameRoot::Resource}) {
         if ((root.folders & folder) && !gameFolders.contains(folder)) {
             setError(error,
                      tr("В папке игры отсутствует папка %1")
-                         .arg(folder == Program ? QStringLiteral("program") : QStringLiteral("resource")));
+                         .arg(folder == GameRoot::Program ? QStringLiteral("program")
+                                                          : QStringLiteral("resource")));
             return false;
         }
     }
 
     const QString stagingFolder = stagingPath(slug);
     if (QFileInfo(statePath(kStaging)).isSymLink() || QFileInfo(stagingFolder).isSymLink()
-        || !FileOps::removeManagedTree(storageRoot, kStaging, modStorageName(slug))
+        || !StoreLayout::removeManagedTree(storageRoot, kStaging, modStorageName(slug))
         || !FileOps::makePath(stagingFolder)) {
         setError(error, tr("Не удалось подготовить временную папку локального мода"));
         return false;
@@ -303,7 +258,7 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
         const QStringList parts = local.name.split(QLatin1Char('/'));
         if (parts.size() <= rootDepth || local.folded.split(QLatin1Char('/')).mid(0, rootDepth) != root.parts)
             continue;
-        const int folder = rootFolderOf(parts.at(rootDepth));
+        const int folder = GameRoot::folderOf(parts.at(rootDepth));
         if (!(root.folders & folder))
             continue;
         if (parts.size() == rootDepth + 1) {

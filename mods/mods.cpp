@@ -1,17 +1,18 @@
 #include "mods/mods.h"
 
 #include "core/fileops.h"
+#include "core/servicerequest.h"
+#include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonValue>
-#include <QNetworkReply>
 
 Mods::Mods(const QUrl &catalogUrl, const QString &gameDirectory, QObject *parent)
     : QObject(parent)
     , m_catalogUrl(catalogUrl)
     , gameDir(QDir(gameDirectory).absolutePath())
-    , storageRoot(QDir(gameDir).absoluteFilePath(QStringLiteral(".zel-mods")))
+    , storageRoot(QDir(gameDir).absoluteFilePath(StoreLayout::kRoot))
 {
     // A storage root that is a link could lead every backup and journal somewhere else.
     if (QFileInfo(storageRoot).isSymLink() || !FileOps::makePath(storageRoot)) {
@@ -47,14 +48,9 @@ Mods::Mods(const QUrl &catalogUrl, const QString &gameDirectory, QObject *parent
 
 Mods::~Mods()
 {
-    // The network manager is destroyed after this body, together with any reply still
-    // running; none of them may reach a handler of this half-destroyed engine.
-    const QList<QNetworkReply *> replies = networkManager.findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies) {
-        reply->blockSignals(true);
-        reply->disconnect();
-    }
-    networkManager.disconnect();
+    // The requests go first, while every member their handlers use still exists: a request
+    // destroyed while running reaches no handler.
+    qDeleteAll(findChildren<ServiceRequest *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void Mods::markStateInvalid(const QString &message)
@@ -133,13 +129,12 @@ void Mods::cancelRequests()
 {
     shuttingDown = true;
     suspended = true;
-    QList<QPointer<QNetworkReply>> running;
-    const QList<QNetworkReply *> replies = networkManager.findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies)
-        running.append(reply);
-    // abort() runs the reply's finish handler at once; a handler may release other replies.
-    for (const QPointer<QNetworkReply> &reply : running) {
-        if (reply && reply->isRunning())
-            reply->abort();
+    const QList<ServiceRequest *> requests =
+        findChildren<ServiceRequest *>(QString(), Qt::FindDirectChildrenOnly);
+    QList<QPointer<ServiceRequest>> running(requests.cbegin(), requests.cend());
+    // abort() runs the request's finish handler at once; a handler may end other requests.
+    for (const QPointer<ServiceRequest> &request : running) {
+        if (request && request->isRunning())
+            request->abort();
     }
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/servicerequest.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -12,9 +15,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
-class QNetworkReply;
+class ObjectStoreChange;
 
 // The mod manager engine: one object for the whole program that knows the catalog of the
 // mod service, the updates feed and news, and the installed mods with their shared files
@@ -22,11 +26,17 @@ class QNetworkReply;
 //
 // Queries answer at once from memory. Network work is asynchronous and reports through the
 // signals. File changes run synchronously, each one a journaled transaction under the
-// storage root ".zel-mods" in the game folder.
+// storage root ".zel-mods" in the game folder (its layout: storelayout.h).
 //
-// The definitions are split by concern: mods.cpp (object and queries), storage.cpp
-// (layout, path rules, file primitives, object store), and one file for each further
-// concern, named in the sections below. Declarations stay in their concern's section.
+// Public is what the main window, the mod windows and the updater use; the steps of the
+// transactions are private, and tests reach them through ModsTestPeer (tests/support).
+// The definitions are split by concern, one file each: mods.cpp (object and queries),
+// catalogclient.cpp (mod service client and catalog cache), gameversion.cpp, updates.cpp
+// (updates feed, news, unread state), storage.cpp (paths, path rules, file primitives, object
+// store), state.cpp (state.json), journal.cpp (journal and recovery), installroad.cpp,
+// staging.cpp (manifest validation and archive staging), localarchive.cpp, apply.cpp (plain
+// install and update), layers.cpp (layered change), mergestep.cpp, compatibility.cpp,
+// pruning.cpp (object pruning and merge notices), removal.cpp and repair.cpp (repair removal).
 class Mods : public QObject
 {
     Q_OBJECT
@@ -34,6 +44,19 @@ class Mods : public QObject
 public:
     Mods(const QUrl &catalogUrl, const QString &gameDir, QObject *parent = nullptr);
     ~Mods() override;
+
+    // One installed file of a mod, as state.json and the journal keep it. The fields
+    // describe the state before the mod first wrote the path: an update keeps path,
+    // original, original_hash and created_dirs of the old record.
+    struct FileRecord
+    {
+        QString path; // relative game path, "/"-separated
+        QString hash; // lowercase hex SHA-256 of the mod's file as written
+        qint64 size = 0;
+        bool original = false; // a game file was there and a copy of it is kept
+        QString original_hash; // SHA-256 of that game file; empty without one
+        QStringList created_dirs; // folders made for this file, shallowest first
+    };
 
     // --- State read by the windows ---
     const QUrl &catalogUrl() const { return m_catalogUrl; }
@@ -63,30 +86,7 @@ public:
     // Stops every request for good: called once when the main window closes.
     void cancelRequests();
 
-    // --- Storage layout, path rules and file primitives ---
-    QString modStorageName(const QString &slug) const;
-    QString statePath(const QString &name) const;
-    QString gamePath(const QString &path) const;
-    QString backupPath(const QString &slug, const QString &path) const;
-    QString updateSnapshotPath(const QString &slug, const QString &path) const;
-    QString objectPath(const QString &digest) const;
-    static bool safeRelativePath(const QString &path);
-    bool safeGameTarget(const QString &path, QString *error = nullptr) const;
-    // The entries of game folders by case-folded name, read once and reused by the path
-    // lookups of one operation; valid only until that operation changes the game folder.
-    // Without it, a mod of thousands of files going into a folder of thousands of entries
-    // would read that folder once for every file.
-    struct FolderListings
-    {
-        QHash<QString, QHash<QString, QStringList>> entriesByFolder;
-    };
-    QString gamePathWithExistingCase(const QString &path, QString *error = nullptr,
-                                     FolderListings *listings = nullptr) const;
-    static QByteArray sha256File(const QString &path);
-    static bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr);
-    bool storeObject(const QString &source, const QString &digest, QString *error = nullptr) const;
-
-    // --- Mod service client and catalog cache (catalogclient.cpp) ---
+    // --- Mod service client and catalog cache ---
     // The mod service's own catalog, used when neither the environment nor launcher.ini
     // names another.
     static QUrl defaultCatalogUrl();
@@ -95,11 +95,8 @@ public:
     // Every reply that arrives ends in one catalogStatus; with a catalog, statistics follow.
     void refreshCatalog();
     void requestDetail(const QString &slug, const QString &language);
-    // Tests only: shorter idle time-outs for API answers and for archives, so no test waits
-    // for the shipped 15 s and 30 s; 0 restores a shipped value.
-    static void setIdleTimeoutsForTests(int apiMilliseconds, int archiveMilliseconds);
 
-    // --- Game-version status (gameversion.cpp) ---
+    // --- Game-version status ---
     void setLocalGameVersion(const QString &version);
     // "current", "outdated", "future" or "unknown" against localGameVersion().
     QString localGameStatus(const QString &slug) const;
@@ -107,71 +104,20 @@ public:
     // The catalog offers another release of an installed catalog mod.
     bool installedUpdateAvailable(const QString &slug) const;
 
-    // --- Updates feed, news and unread state (updates.cpp) ---
+    // --- Updates feed, news and unread state ---
     void refreshUpdates();
     // Acknowledges everything unread; false (and nothing cleared) when it cannot be saved.
     bool markUpdatesSeen();
     bool newsEntryUnread(const QJsonObject &entry) const;
 
-    // --- Installed-state file (state.cpp) ---
-    // One installed file of a mod, as state.json and the journal keep it. The fields
-    // describe the state before the mod first wrote the path: an update keeps path,
-    // original, original_hash and created_dirs of the old record.
-    struct FileRecord
-    {
-        QString path; // relative game path, "/"-separated
-        QString hash; // lowercase hex SHA-256 of the mod's file as written
-        qint64 size = 0;
-        bool original = false; // a game file was there and a copy of it is kept
-        QString original_hash; // SHA-256 of that game file; empty without one
-        QStringList created_dirs; // folders made for this file, shallowest first
-    };
-    static QJsonArray filesToJson(const QList<FileRecord> &files);
-    static QList<FileRecord> filesFromJson(const QJsonArray &array);
-    QList<FileRecord> installedFiles(const QString &slug) const;
-    bool loadState(QString *error = nullptr);
-    bool saveState(QString *error = nullptr);
-
-    // --- Journal and recovery (journal.cpp) ---
-    // journal.json names the one change of game files in progress and where the data to undo
-    // or finish it lies. It is written before the first game file changes and deleted only
-    // after state.json describes the result, so a start that finds it can always bring the
-    // game folder and the state back to one consistent point.
-    bool writeJournal(const QString &operation, const QString &slug, const QList<FileRecord> &files,
-                      QString *error = nullptr);
-    bool clearJournal(QString *error = nullptr);
-    bool recoverTransaction(QString *error = nullptr);
-    // Takes a mod's files out of the game folder and puts back the game files they replaced.
-    bool restoreFiles(const QString &slug, const QList<FileRecord> &files, QString *error = nullptr) const;
-    // Brings the old version of an interrupted or failed update back, state and journal included.
-    bool rollbackUpdate(const QString &slug, const QJsonObject &oldEntry, const QList<FileRecord> &oldFiles,
-                        const QList<FileRecord> &newFiles, QString *error = nullptr);
-    // Puts every path of a layered journal back to its recorded content and restores the
-    // three maps it holds; the journal stays unless the state was saved.
-    bool restoreLayeredJournal(const QJsonObject &journal, QString *error = nullptr);
-
-    // --- Install and update road (installroad.cpp) ---
+    // --- Install and update road ---
     // Each call made while neither busy nor suspended ends in exactly one operationFinished
     // for the slug: at once for a refusal, else when the road ends. Calls made while busy or
     // suspended are ignored without a signal.
     void install(const QString &slug);
     void update(const QString &slug);
 
-    // --- Manifest validation and archive staging (staging.cpp) ---
-    // Checks a mod manifest against the selected slug, the path rules, the size limits
-    // (those of local mods when local is set) and the files of the other installed mods;
-    // appends one record per file entry, in manifest order, to files.
-    bool validateManifest(const QString &slug, const QJsonObject &manifest, QList<FileRecord> *files,
-                          QString *error = nullptr, bool local = false) const;
-    // Unpacks the archive into the slug's staging folder, accepting exactly the files of the
-    // records, each byte for byte. Files verified before a failure stay: the caller removes
-    // the staging folder after every attempt.
-    bool stageArchive(const QString &zipPath, const QString &slug, const QList<FileRecord> &files,
-                      QString *error = nullptr) const;
-    // staging/<storage name> in the storage root, or a relative path inside it.
-    QString stagingPath(const QString &slug, const QString &path = QString()) const;
-
-    // --- Local ZIP mods (localarchive.cpp) ---
+    // --- Local ZIP mods ---
     // Installs a ZIP file from the player's disk that holds, at any folder depth, one game
     // root with a Program folder, a RESOURCE folder or both; only what lies below those two
     // folders is installed, by the same plain or layered install as a catalog mod. Name,
@@ -180,27 +126,8 @@ public:
     // as they were, unless an undo failed: then the state is invalid until the next start.
     bool installLocalArchive(const QString &zipPath, const QString &name, const QString &author,
                              const QString &description, QString *slug = nullptr, QString *error = nullptr);
-    // Finds the game root of a local archive and unpacks the files below its Program and
-    // RESOURCE folders into the slug's staging folder, spelled as the game folder spells the
-    // existing parts; appends one record per file, checked as a local mod manifest.
-    bool stageLocalArchive(const QString &zipPath, const QString &slug, QList<FileRecord> *files,
-                           QString *error = nullptr) const;
-    // Tests only: smaller limits for one unpacked file and for all of them together, so that
-    // no test inflates gigabytes; 0 restores a shipped limit.
-    static void setLocalLimitsForTests(qint64 fileLimit, qint64 totalLimit);
 
-    // --- Plain install and update (apply.cpp) ---
-    // Puts the staged files of a mod that is not installed into the game folder, backing up
-    // every game file they replace; a change that touches a shared or layered path goes to
-    // the layered change instead.
-    bool applyInstall(const QString &slug, const QJsonObject &entry, QList<FileRecord> files,
-                      QString *error = nullptr);
-    // Replaces an installed mod's files by the staged files of its new version, keeping the
-    // game's originals that the old version backed up.
-    bool applyUpdate(const QString &slug, const QJsonObject &entry, QList<FileRecord> files,
-                     QString *error = nullptr);
-
-    // --- Repair removal of all mods (repair.cpp) ---
+    // --- Repair removal of all mods ---
     // Takes every installed mod, layer and compatibility patch out of the game folder in one
     // layered transaction, for the game's patch reinstall: each game path any mod wrote gets
     // the game's own version back (or goes, when the game had none), even where the player
@@ -209,41 +136,14 @@ public:
     // invalid and journal.json stays for the next start.
     bool removeAllForRepair(QString *error = nullptr);
 
-    // --- Three-way line merge step (mergestep.cpp) ---
-
-    // --- Layered change (layers.cpp) ---
-    // The one transaction that installs, updates ("install", "update": entry and staged records
-    // of the new version) or removes ("remove": empty entry and records) a mod when one of its
-    // paths is layered or shared with another installed mod. Every path the mod has now or will
-    // have gets a layer: base version, owners in order, effective version and how it was
-    // obtained ("single", "identical", "merged", "patch"). A compatibility patch entry with the
-    // records of its staged files may supply the effective versions of shared paths.
-    // True: game files, maps and state.json hold the change, installedChanged was emitted.
-    // False: one message; game files, state.json and the object store are as before, unless
-    // the undo itself failed: then the state is invalid and journal.json stays for the next
-    // start. A merge conflict leaves its path's key in conflictPaths.
-    bool applyLayeredChange(const QString &slug, const QJsonObject &entry, QList<FileRecord> files,
-                            const QString &operation, QString *error = nullptr,
-                            const QJsonObject &patch = QJsonObject(),
-                            const QList<FileRecord> &patchFiles = QList<FileRecord>());
-
-    // --- Compatibility patches (compatibility.cpp) ---
-
-    // --- Object pruning and merge notices (pruning.cpp) ---
-    // Deletes the objects that no layer (base, effective, every owner's version) and no stored
-    // patch output refers to. Deletes nothing at all when the references cannot be trusted.
-    void pruneObjects() const;
+    // --- Merge notices ---
     // The notice that some of the mod's files were merged automatically with other mods'
     // changes; empty when none were.
     QString automaticMergeWarning(const QString &slug) const;
     // Display names of the compatibility patches that resolve files the mod shares.
     QStringList activeCompatibilityPatches(const QString &slug) const;
 
-    // --- Mod removal (removal.cpp) ---
-    // Everything a removal relies on, checked before anything changes: the engine free for an
-    // operation, the mod installed with a file list, every file of it as it was left, and every
-    // saved copy that its removal restores from intact.
-    bool validateRemoval(const QString &slug, QString *error = nullptr) const;
+    // --- Mod removal ---
     // Takes one mod out of the game folder: its own files go, the game files it replaced come
     // back, the folders it created go while empty; a layered path passes to the remaining
     // owners or back to the base. True: removed, installedChanged emitted. A failure after the
@@ -268,46 +168,94 @@ signals:
     void downloadProgress(qint64 received, qint64 total);
 
 private:
-    // Tests reach the in-memory tables through this peer, where a file fixture would hide
-    // what is being checked.
+    // Tests reach the transaction steps, the in-memory tables and the test-only limits
+    // through this one peer, defined in tests/support.
     friend class ModsTestPeer;
 
     // Clears stateValid for the rest of the run and keeps the message for stateError().
     void markStateInvalid(const QString &message);
 
-    // --- Mod service client and catalog cache: private ---
+    // --- Storage layout, path rules and file primitives (storage.cpp) ---
+    QString modStorageName(const QString &slug) const;
+    QString statePath(const QString &name) const;
+    QString gamePath(const QString &path) const;
+    QString backupPath(const QString &slug, const QString &path) const;
+    QString updateSnapshotPath(const QString &slug, const QString &path) const;
+    QString objectPath(const QString &digest) const;
+    static bool safeRelativePath(const QString &path);
+    bool safeGameTarget(const QString &path, QString *error = nullptr) const;
+    // The entries of game folders by case-folded name, read once and reused by the path
+    // lookups of one operation; valid only until that operation changes the game folder.
+    // Without it, a mod of thousands of files going into a folder of thousands of entries
+    // would read that folder once for every file.
+    struct FolderListings
+    {
+        QHash<QString, QHash<QString, QStringList>> entriesByFolder;
+    };
+    QString gamePathWithExistingCase(const QString &path, QString *error = nullptr,
+                                     FolderListings *listings = nullptr) const;
+    static QByteArray sha256File(const QString &path);
+    // A file matches a stored digest only when both exist: a missing or unreadable file hashes
+    // to the empty text, which must not pass for the empty digest of a damaged record.
+    static bool fileHasDigest(const QString &path, const QString &digest);
+    static bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr);
+    bool storeObject(const QString &source, const QString &digest, QString *error = nullptr) const;
+    // storeObject for a change that notes what it stored, so that it can take it out again.
+    bool storeChangeObject(ObjectStoreChange &objects, const QString &source, const QString &digest,
+                           QString *error) const;
+    // The pre-image of a game path, what an undo must put back: *current receives the digest of
+    // what lies there now (empty: nothing), that content is stored as an object of the change,
+    // and the path with the digest is appended to the journal's paths.
+    bool recordPreImage(ObjectStoreChange &objects, QJsonArray &journalPaths, const QString &path,
+                        QString *current, QString *error) const;
+
+    // --- Mod service client and catalog cache (catalogclient.cpp) ---
+    // Tests only: shorter idle time-outs for API answers and for archives, so no test waits
+    // for the shipped 15 s and 30 s; 0 restores a shipped value.
+    static void setIdleTimeoutsForTests(int apiMilliseconds, int archiveMilliseconds);
     // Idle limits of every request: API answers and manifests, and archives.
     static int apiIdleTimeout();
     static int archiveIdleTimeout();
-    // Aborts the reply after that long without received data; every progress restarts it.
-    static void setTimeout(QNetworkReply *reply, int milliseconds);
-    // Aborts the reply as soon as its body passes the cap, so a faulty server cannot fill
-    // memory.
-    static void capBody(QNetworkReply *reply, qint64 cap);
-    // The body of a finished reply as one JSON object; false when it passed the cap or is
-    // anything else. body receives the bytes as they came.
-    static bool readObjectBody(QNetworkReply *reply, qint64 cap, QJsonObject *object,
-                               QByteArray *body = nullptr);
+    // A request of the engine, not yet sent: a child of the engine, with the body cap and the
+    // idle limit, following no redirect unless the caller says so.
+    ServiceRequest *newRequest(const QUrl &url, qint64 cap, int idleTimeout);
+    // A JSON document of the service, revalidated with the ETag when one is given.
+    ServiceRequest *documentRequest(const QUrl &url, qint64 cap, const QByteArray &etag,
+                                    QNetworkRequest::RedirectPolicy redirects);
+    // A manifest ("/mods/manifest/" and the file name as one path segment); redirects are not
+    // followed, as the manifest comes from the mod service itself.
+    ServiceRequest *manifestRequest(const QString &fileName);
+    // An archive ("/mods/download/" and the file name), its body streamed to the receiver and
+    // its progress forwarded as downloadProgress.
+    ServiceRequest *archiveRequest(const QString &fileName, QNetworkRequest::RedirectPolicy redirects,
+                                   std::function<bool(const QByteArray &)> receiver);
+    // Sends the request, kept in *running (when given) until it finishes; the handler runs
+    // once, then, with *running already cleared.
+    void sendRequest(ServiceRequest *request, QPointer<ServiceRequest> *running,
+                     std::function<void(const ServiceReply &)> handler);
+    // The body of an answer as one JSON object; false when it was cut off at its cap or is
+    // anything else.
+    static bool readObjectBody(const ServiceReply &reply, QJsonObject *object);
+    // A whole answer with status 200 whose body is one JSON object.
+    static bool readAnswer(const ServiceReply &reply, QJsonObject *object);
     // A file under the storage root as one JSON object, read no further than one byte past
     // the cap; false when it cannot be opened, is larger or is anything else.
     bool readObjectFile(const QString &name, qint64 cap, QJsonObject *object) const;
     // The catalog URL as catalog.source and updates.json store it.
     QByteArray encodedCatalogUrl() const;
     void loadCatalogCache();
-    void onCatalogReply(QNetworkReply *reply);
+    void onCatalogReply(const ServiceReply &reply);
     void refreshStats();
-    void onStatsReply(QNetworkReply *reply);
+    void onStatsReply(const ServiceReply &reply);
     bool mergeStats(const QJsonObject &answer);
     // The compatibility keys of a detail document, merged into the slug's catalog entry;
     // true when one of them changed.
     bool mergeDetail(const QString &slug, const QJsonObject &detail);
-    void onDetailReply(QNetworkReply *reply, const QString &slug, const QByteArray &etagAtRequest);
+    void onDetailReply(const ServiceReply &reply, const QString &slug, const QByteArray &etagAtRequest);
 
-    // --- Game-version status: private ---
-
-    // --- Updates feed, news and unread state: private ---
+    // --- Updates feed, news and unread state (updates.cpp) ---
     void loadUpdatesState();
-    void onUpdatesReply(QNetworkReply *reply);
+    void onUpdatesReply(const ServiceReply &reply);
     // Takes one updates answer (status 200, body parsed); false, with nothing changed, when
     // it is to be ignored.
     bool acceptUpdates(const QJsonObject &answer, const QByteArray &etag);
@@ -318,13 +266,55 @@ private:
     void trimNews();
     bool saveUpdatesState() const;
 
-    // --- Installed-state file: private ---
+    // --- Installed-state file (state.cpp) ---
+    static QJsonArray filesToJson(const QList<FileRecord> &files);
+    static QList<FileRecord> filesFromJson(const QJsonArray &array);
+    QList<FileRecord> installedFiles(const QString &slug) const;
+    bool loadState(QString *error = nullptr);
+    bool saveState(QString *error = nullptr);
     // Stores an installed entry under the slug with its archive_hash in lower case, whatever
     // case the catalog used: compatibility patches compare it exactly.
     void setInstalledEntry(const QString &slug, QJsonObject entry);
 
-    // --- Journal and recovery: private ---
+    // --- Journal and recovery (journal.cpp) ---
+    // journal.json names the one change of game files in progress and where the data to undo
+    // or finish it lies. It is written before the first game file changes and deleted only
+    // after state.json describes the result, so a start that finds it can always bring the
+    // game folder and the state back to one consistent point.
+    bool writeJournal(const QString &operation, const QString &slug, const QList<FileRecord> &files,
+                      QString *error = nullptr);
+    bool clearJournal(QString *error = nullptr);
+    bool recoverTransaction(QString *error = nullptr);
+    // Takes a mod's files out of the game folder and puts back the game files they replaced.
+    bool restoreFiles(const QString &slug, const QList<FileRecord> &files, QString *error = nullptr) const;
+    // Brings the old version of an interrupted or failed update back, state and journal included.
+    bool rollbackUpdate(const QString &slug, const QJsonObject &oldEntry, const QList<FileRecord> &oldFiles,
+                        const QList<FileRecord> &newFiles, QString *error = nullptr);
+    // Puts every path of a layered journal back to its recorded content and restores the
+    // three maps it holds; the journal stays unless the state was saved.
+    bool restoreLayeredJournal(const QJsonObject &journal, QString *error = nullptr);
     bool journalExists() const;
+    // One game path and the content it is to get: the object of hash, or no file when hash is
+    // empty. current is the digest of what lies there now, where known: a path that already
+    // holds its version is not rewritten.
+    struct PathWrite
+    {
+        QString path;
+        QString hash;
+        QString current;
+    };
+    // The one step that puts game files in place from the object store, for the layered
+    // change, the repair removal and the undo of a layered journal: each path in order passes
+    // the path check again, then is deleted, or copied from its object and verified. Stops at
+    // the first failure. The folders the copies create are appended to createdFolders when
+    // given. A failed path check or copy always leaves its message; a failed delete or a copy
+    // that does not verify leaves one only with wordEveryFailure.
+    bool writePathsFromObjects(const QList<PathWrite> &writes, QStringList *createdFolders, QString *error,
+                               bool wordEveryFailure = true);
+    // The journal of a change of several game paths (layered change, repair removal): the three
+    // maps as they were and every path with the digest of its pre-image.
+    static QJsonObject layeredJournal(const QJsonObject &oldMods, const QJsonObject &oldLayers,
+                                      const QJsonObject &oldPatches, const QJsonArray &paths);
     // Commits a whole journal object (every kind) and makes its directory entry durable;
     // false, with no message, when it could not be written. The callers word the failure.
     bool writeJournalObject(const QJsonObject &journal);
@@ -337,14 +327,14 @@ private:
     // not reported; the next start tries again.
     void removeOperationLeftovers() const;
 
-    // --- Install and update road: private ---
+    // --- Install and update road (installroad.cpp) ---
     // The context of one install or update, shared by the handlers of its requests.
     struct InstallOperation;
     using InstallOperationPtr = std::shared_ptr<InstallOperation>;
     void startInstall(const QString &slug, bool update);
-    void onManifestReply(QNetworkReply *reply, const InstallOperationPtr &operation);
+    void onManifestReply(const ServiceReply &reply, const InstallOperationPtr &operation);
     void startArchiveDownload(const InstallOperationPtr &operation);
-    void onArchiveReply(QNetworkReply *reply, const InstallOperationPtr &operation);
+    void onArchiveReply(const ServiceReply &reply, const InstallOperationPtr &operation);
     // Verified download to installed mod: staging, the change check and the apply.
     void installDownloadedArchive(const InstallOperationPtr &operation);
     // The downloaded archive and the staged files of the operation go.
@@ -352,13 +342,42 @@ private:
     // Ends the running operation with its one operationFinished.
     void finishInstall(const QString &slug, bool success, const QString &message);
 
-    // --- Manifest validation and archive staging: private ---
+    // --- Manifest validation and archive staging (staging.cpp) ---
+    // Checks a mod manifest against the selected slug, the path rules, the size limits
+    // (those of local mods when local is set) and the files of the other installed mods;
+    // appends one record per file entry, in manifest order, to files.
+    bool validateManifest(const QString &slug, const QJsonObject &manifest, QList<FileRecord> *files,
+                          QString *error = nullptr, bool local = false) const;
+    // Unpacks the archive into the slug's staging folder, accepting exactly the files of the
+    // records, each byte for byte. Files verified before a failure stay: the caller removes
+    // the staging folder after every attempt.
+    bool stageArchive(const QString &zipPath, const QString &slug, const QList<FileRecord> &files,
+                      QString *error = nullptr) const;
+    // staging/<storage name> in the storage root, or a relative path inside it.
+    QString stagingPath(const QString &slug, const QString &path = QString()) const;
 
-    // --- Local ZIP mods: private ---
+    // --- Local ZIP mods (localarchive.cpp) ---
+    // Finds the game root of a local archive (gameroot.h) and unpacks the files below its
+    // Program and RESOURCE folders into the slug's staging folder, spelled as the game folder
+    // spells the existing parts; appends one record per file, checked as a local mod manifest.
+    bool stageLocalArchive(const QString &zipPath, const QString &slug, QList<FileRecord> *files,
+                           QString *error = nullptr) const;
+    // Tests only: smaller limits for one unpacked file and for all of them together, so that
+    // no test inflates gigabytes; 0 restores a shipped limit.
+    static void setLocalLimitsForTests(qint64 fileLimit, qint64 totalLimit);
     // A new "local_" slug that is neither installed nor in the catalog.
     QString drawLocalSlug() const;
 
-    // --- Plain install and update: private ---
+    // --- Plain install and update (apply.cpp) ---
+    // Puts the staged files of a mod that is not installed into the game folder, backing up
+    // every game file they replace; a change that touches a shared or layered path goes to
+    // the layered change instead.
+    bool applyInstall(const QString &slug, const QJsonObject &entry, QList<FileRecord> files,
+                      QString *error = nullptr);
+    // Replaces an installed mod's files by the staged files of its new version, keeping the
+    // game's originals that the old version backed up.
+    bool applyUpdate(const QString &slug, const QJsonObject &entry, QList<FileRecord> files,
+                     QString *error = nullptr);
     // The folders on the way to a game path that do not exist yet, shallowest first.
     QStringList missingAncestorFolders(const QString &path) const;
     // Copies a game file into the mod's backup folder and checks the copy; false (with a
@@ -368,20 +387,15 @@ private:
     static QJsonObject plainInstalledEntry(const QJsonObject &entry, const QList<FileRecord> &files,
                                            bool withLocalKeys);
 
-    // --- Repair removal of all mods: private ---
-    // Working data of one removeAllForRepair call (repair.cpp).
+    // --- Repair removal of all mods (repair.cpp) ---
+    // Working data of one removeAllForRepair call.
     struct RepairPlan;
     // Adds one game path of an installed record to the plan: the version to put back, and the
     // current content stored as an object for the undo.
     bool planRepairPath(RepairPlan &plan, const QString &slug, const FileRecord &record,
                         QString *error) const;
-    bool storeRepairObject(RepairPlan &plan, const QString &source, const QString &digest,
-                           QString *error) const;
-    bool restoreRepairPaths(const RepairPlan &plan, QString *error);
-    // Removes the objects the plan stored, once no journal can need them.
-    void discardRepairObjects(const RepairPlan &plan) const;
 
-    // --- Three-way line merge step (mergestep.cpp): private ---
+    // --- Three-way line merge step (mergestep.cpp) ---
     // The merge step of the layered change, for a layered path whose owners (two or more)
     // bring differing versions and that no compatibility patch resolves. layerPath is spelled
     // as in the game folder and key is its case-folded form; baseHash is empty when the game
@@ -396,26 +410,37 @@ private:
                             const QStringList &versionHashes, const QStringList &owners, const QString &slug,
                             QString *effectiveHash, QString *error);
 
-    // --- Layered change: private ---
-    // Working data of one applyLayeredChange call (layers.cpp).
+    // --- Layered change (layers.cpp) ---
+    // The one transaction that installs, updates ("install", "update": entry and staged records
+    // of the new version) or removes ("remove": empty entry and records) a mod when one of its
+    // paths is layered or shared with another installed mod. Every path the mod has now or will
+    // have gets a layer: base version, owners in order, effective version and how it was
+    // obtained ("single", "identical", "merged", "patch"). A compatibility patch entry with the
+    // records of its staged files may supply the effective versions of shared paths.
+    // True: game files, maps and state.json hold the change, installedChanged was emitted.
+    // False: one message; game files, state.json and the object store are as before, unless
+    // the undo itself failed: then the state is invalid and journal.json stays for the next
+    // start. A merge conflict leaves its path's key in conflictPaths.
+    bool applyLayeredChange(const QString &slug, const QJsonObject &entry, QList<FileRecord> files,
+                            const QString &operation, QString *error = nullptr,
+                            const QJsonObject &patch = QJsonObject(),
+                            const QList<FileRecord> &patchFiles = QList<FileRecord>());
+    // Working data of one applyLayeredChange call.
     struct LayeredChange;
     bool layerTouchedPath(LayeredChange &change, const QString &key, const QString &touchedPath,
                           QString *error);
     bool resolveWithPatch(LayeredChange &change, const QString &key, const QString &layerPath,
                           const QJsonObject &resolve, bool fromNewPatch, QString *effectiveHash,
                           QString *error);
-    bool writeLayeredGameFiles(LayeredChange &change, QString *error);
     // Verifies that the object of a digest holds it; each object is hashed once per change.
     bool layeredObjectHolds(LayeredChange &change, const QString &digest) const;
     bool storeLayeredObject(LayeredChange &change, const QString &source, const QString &digest,
                             QString *error) const;
-    // Removes the objects this change added, once no journal can need them.
-    void discardLayeredObjects(const LayeredChange &change) const;
     // Drops every stored compatibility patch whose required mods or archive versions are no
     // longer installed.
     void dropStalePatches();
 
-    // --- Compatibility patches: private ---
+    // --- Compatibility patches (compatibility.cpp) ---
     // The context of one compatibility-patch road, shared by the handlers of its requests.
     struct CompatibilityOperation;
     using CompatibilityOperationPtr = std::shared_ptr<CompatibilityOperation>;
@@ -426,23 +451,26 @@ private:
     // changes before the final layered change, and a failure leaves everything as it was.
     void tryCompatibilityPatch(const QString &slug, const QJsonObject &entry, const QList<FileRecord> &files,
                                bool update, const QString &archivePath, QString error);
-    using CompatibilityHandler = void (Mods::*)(QNetworkReply *, const CompatibilityOperationPtr &);
-    // Sends one request of the road as its running request with the idle limit; the handler
-    // runs once, when the request finishes, with the request already released.
-    QNetworkReply *sendCompatibilityRequest(const QUrl &url, int idleTimeout,
-                                            const CompatibilityOperationPtr &operation,
-                                            CompatibilityHandler handler);
-    void onCompatibilityReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
-    void onPatchManifestReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
-    void onPatchArchiveReply(QNetworkReply *reply, const CompatibilityOperationPtr &operation);
+    void onCompatibilityReply(const ServiceReply &reply, const CompatibilityOperationPtr &operation);
+    void onPatchManifestReply(const ServiceReply &reply, const CompatibilityOperationPtr &operation);
+    void onPatchArchiveReply(const ServiceReply &reply, const CompatibilityOperationPtr &operation);
     // The only way the road ends: the download files and staging folders of the mod and of the
     // patch go whatever the outcome, and a journal left by a failed change invalidates the state.
     void finishCompatibilityPatch(const CompatibilityOperation &operation, bool success,
                                   const QString &message);
 
-    // --- Object pruning and merge notices: private ---
+    // --- Object pruning (pruning.cpp) ---
+    // Deletes the objects that no layer (base, effective, every owner's version) and no stored
+    // patch output refers to. Deletes nothing at all when the references cannot be trusted.
+    void pruneObjects() const;
 
-    // --- Mod removal: private ---
+    // --- Mod removal (removal.cpp) ---
+    // Everything a removal relies on, checked before anything changes: the engine free for an
+    // operation, the mod installed with a file list, every file of it as it was left, and every
+    // saved copy that its removal restores from intact.
+    bool validateRemoval(const QString &slug, QString *error = nullptr) const;
+    // What the checks of one mod's layered files read more than once.
+    class LayerCheck;
 
     // Members in the order the engine's data model gives them. Those behind an accessor of
     // the same name carry an m_ prefix.
@@ -468,10 +496,11 @@ private:
     QString language = QStringLiteral("ru");
     QByteArray catalogEtag;
     QByteArray updatesEtag;
-    QPointer<QNetworkReply> catalogReply;
-    QPointer<QNetworkReply> updatesReply;
-    QPointer<QNetworkReply> statsReply;
-    QPointer<QNetworkReply> operationReply;
+    // The running requests (none while null); each handler clears its pointer first.
+    QPointer<ServiceRequest> catalogReply;
+    QPointer<ServiceRequest> updatesReply;
+    QPointer<ServiceRequest> statsReply;
+    QPointer<ServiceRequest> operationReply;
     bool catalogAvailable = false;
     bool hasCachedCatalog = false;
     bool updatesLoaded = false;
@@ -480,36 +509,4 @@ private:
     bool suspended = false;
     bool shuttingDown = false;
     QString m_stateError;
-
-    // Further members of the concerns above, each group under its concern's name.
-
-    // --- Mod service client and catalog cache: members ---
-
-    // --- Game-version status: members ---
-
-    // --- Updates feed, news and unread state: members ---
-
-    // --- Installed-state file: members ---
-
-    // --- Journal and recovery: members ---
-
-    // --- Install and update road: members ---
-
-    // --- Manifest validation and archive staging: members ---
-
-    // --- Local ZIP mods: members ---
-
-    // --- Plain install and update: members ---
-
-    // --- Repair removal of all mods: members ---
-
-    // --- Three-way line merge step (mergestep.cpp): members ---
-
-    // --- Layered change: members ---
-
-    // --- Compatibility patches: members ---
-
-    // --- Object pruning and merge notices: members ---
-
-    // --- Mod removal: members ---
 };

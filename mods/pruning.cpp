@@ -4,6 +4,7 @@
 #include "mods/mods.h"
 
 #include "core/fileops.h"
+#include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ QStringList sortedNames(const QSet<QString> &names)
 
 void Mods::pruneObjects() const
 {
-    const QString folder = statePath(QStringLiteral("objects"));
+    const QString folder = statePath(StoreLayout::kObjects);
     if (QFileInfo(folder).isSymLink())
         return;
 

@@ -8,25 +8,19 @@
 
 #include "core/errorout.h"
 #include "core/fileops.h"
+#include "mods/storelayout.h"
 
 #include <QHash>
 #include <QSet>
 
 namespace {
-using FileOps::kBackups;
+using StoreLayout::kBackups;
 const QString kRemove = QStringLiteral("remove");
-
-// A copy to restore from matches its digest only when both exist: a missing copy hashes to the
-// empty text, which must not pass for the empty digest of a damaged record. The restore demands
-// a real match, so such a removal would fail after its journal and again at every start.
-bool fileHasDigest(const QString &path, const QString &digest)
-{
-    return !digest.isEmpty() && Mods::sha256File(path) == digest.toLatin1();
-}
+} // namespace
 
 // What the checks of one mod's layered files read more than once: the objects already found
 // whole (owners share versions and layers share bases), and each owner's versions.
-class LayerCheck
+class Mods::LayerCheck
 {
 public:
     explicit LayerCheck(const Mods &mods)
@@ -66,6 +60,7 @@ private:
     QHash<QString, QHash<QString, QString>> m_versions; // owner -> case-folded path -> hash
 };
 
+namespace {
 // Whether the case-folded record path is one of the given paths, lies inside one of them, or
 // is a folder above one. above holds every part of a given path in front of one of its '/'.
 bool overlaps(const QString &record, const QSet<QString> &given, const QSet<QString> &above)
@@ -182,7 +177,7 @@ bool Mods::remove(const QString &slug, QString *error)
         return false;
     }
     // The backups go only once no journal can need them again.
-    FileOps::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
+    StoreLayout::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
     emit installedChanged();
     return true;
 }

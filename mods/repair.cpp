@@ -8,39 +8,31 @@
 
 #include "core/errorout.h"
 #include "core/fileops.h"
+#include "mods/objectstorechange.h"
+#include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
 
 namespace {
-using FileOps::kBackups;
-const QString kObjects = QStringLiteral("objects");
-
-QSet<QString> objectNames(const QString &folder)
-{
-    const QStringList names =
-        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    return QSet<QString>(names.cbegin(), names.cend());
-}
+using StoreLayout::kBackups;
 } // namespace
 
 struct Mods::RepairPlan
 {
     QSet<QString> seen; // case-folded game paths; the first record of a path wins
-    struct Restore
-    {
-        QString base; // the game's own version; empty: the game had no file there
-        QString current; // what lies there now; empty: nothing
-    };
-    // Ordered by path: the order of the restore pass.
-    QMap<QString, Restore> restores;
+    // By path, the order of the restore pass: the game's own version (hash empty when the game
+    // had no file there) and what lies there now (empty: nothing).
+    QMap<QString, PathWrite> restores;
     QJsonArray journalPaths;
     QStringList createdDirs; // every record's, in order, repeats included
+    ObjectStoreChange objects; // objects this call stored
 
-    bool objectsFolderExisted = false;
-    QSet<QString> objectsBefore;
-    QSet<QString> stored; // objects this call stored
+    explicit RepairPlan(const QString &objectsFolder)
+        : objects(objectsFolder)
+    {
+    }
 };
 
 bool Mods::removeAllForRepair(QString *error)
@@ -52,15 +44,12 @@ bool Mods::removeAllForRepair(QString *error)
     if (installed.isEmpty())
         return true;
 
-    RepairPlan plan;
-    const QString objects = statePath(kObjects);
-    plan.objectsFolderExisted = QFileInfo(objects).isDir();
-    plan.objectsBefore = objectNames(objects);
+    RepairPlan plan(statePath(StoreLayout::kObjects));
     QString message;
     // Until the journal exists nothing but the object store has changed; what this call
     // stored there goes again.
     const auto refuse = [&] {
-        discardRepairObjects(plan);
+        plan.objects.discard();
         setError(error, message);
         return false;
     };
@@ -93,17 +82,15 @@ bool Mods::removeAllForRepair(QString *error)
     const QJsonObject oldInstalled = installed;
     const QJsonObject oldLayers = layers;
     const QJsonObject oldPatches = patches;
-    const QJsonObject journal {{QStringLiteral("operation"), QStringLiteral("layered")},
-                               {QStringLiteral("old_mods"), oldInstalled},
-                               {QStringLiteral("old_layers"), oldLayers},
-                               {QStringLiteral("old_patches"), oldPatches},
-                               {QStringLiteral("paths"), plan.journalPaths}};
+    const QJsonObject journal = layeredJournal(oldInstalled, oldLayers, oldPatches, plan.journalPaths);
     if (!writeJournalObject(journal)) {
         message = tr("Не удалось записать журнал изменений модов");
         return refuse();
     }
 
-    bool done = restoreRepairPaths(plan, &message);
+    // A failed delete or a copy that does not verify is worded below, as the whole call's
+    // failure.
+    bool done = writePathsFromObjects(plan.restores.values(), nullptr, &message, false);
     if (done) {
         installed = QJsonObject();
         layers = QJsonObject();
@@ -128,11 +115,11 @@ bool Mods::removeAllForRepair(QString *error)
     }
 
     for (auto it = oldInstalled.constBegin(); it != oldInstalled.constEnd(); ++it)
-        FileOps::removeManagedTree(storageRoot, kBackups, modStorageName(it.key()));
+        StoreLayout::removeManagedTree(storageRoot, kBackups, modStorageName(it.key()));
     // The folders the mods made, and those that held only a path the game never had.
     QStringList folders = plan.createdDirs;
     for (auto it = plan.restores.constBegin(); it != plan.restores.constEnd(); ++it) {
-        if (!it->base.isEmpty())
+        if (!it->hash.isEmpty())
             continue;
         const QString &path = it.key();
         for (int cut = path.lastIndexOf(QLatin1Char('/')); cut > 0;
@@ -173,65 +160,15 @@ bool Mods::planRepairPath(RepairPlan &plan, const QString &slug, const FileRecor
         base = record.original_hash;
         const QString backup = backupPath(slug, record.path);
         if (base.isEmpty() || sha256File(backup) != base.toLatin1()
-            || !storeRepairObject(plan, backup, base, error)) {
+            || !storeChangeObject(plan.objects, backup, base, error)) {
             setErrorIfEmpty(error, tr("Резервная копия файла %1 повреждена").arg(path));
             return false;
         }
     }
 
-    const QString target = gamePath(path);
     QString current;
-    if (QFileInfo::exists(target)) {
-        current = QString::fromLatin1(sha256File(target));
-        if (current.isEmpty()) {
-            setError(error, tr("Не удалось прочитать %1").arg(path));
-            return false;
-        }
-        if (!storeRepairObject(plan, target, current, error))
-            return false;
-    }
-    plan.journalPaths.append(QJsonObject {{QStringLiteral("path"), path}, {QStringLiteral("hash"), current}});
-    plan.restores.insert(path, {base, current});
-    return true;
-}
-
-bool Mods::storeRepairObject(RepairPlan &plan, const QString &source, const QString &digest,
-                             QString *error) const
-{
-    if (!storeObject(source, digest, error))
+    if (!recordPreImage(plan.objects, plan.journalPaths, path, &current, error))
         return false;
-    plan.stored.insert(digest);
+    plan.restores.insert(path, {path, base, current});
     return true;
-}
-
-bool Mods::restoreRepairPaths(const RepairPlan &plan, QString *error)
-{
-    for (auto it = plan.restores.constBegin(); it != plan.restores.constEnd(); ++it) {
-        // A link put on the way since the preparation must not carry the write elsewhere.
-        if (!safeGameTarget(it.key(), error))
-            return false;
-        const QString target = gamePath(it.key());
-        if (it->base.isEmpty()) {
-            if (!FileOps::removeFile(target))
-                return false;
-            continue;
-        }
-        // The file already holds the game's version: nothing to write.
-        if (it->base == it->current)
-            continue;
-        if (!copyAtomically(objectPath(it->base), target, error) || sha256File(target) != it->base.toLatin1())
-            return false;
-    }
-    return true;
-}
-
-void Mods::discardRepairObjects(const RepairPlan &plan) const
-{
-    for (const QString &digest : plan.stored) {
-        if (!plan.objectsBefore.contains(digest))
-            FileOps::removeFile(objectPath(digest));
-    }
-    const QString objects = statePath(kObjects);
-    if (!plan.objectsFolderExisted && QFileInfo(objects).isDir())
-        FileOps::removeEmptyDir(objects);
 }

@@ -8,6 +8,7 @@
 #include "core/archivereader.h"
 #include "core/fileops.h"
 #include "core/pathrules.h"
+#include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +18,7 @@
 #include <cmath>
 
 namespace {
-using FileOps::kStaging;
+using StoreLayout::kStaging;
 constexpr qint64 kCatalogFileLimit = 134217728; // 128 MiB
 constexpr qint64 kCatalogTotalLimit = 1048576000; // 1000 MiB
 constexpr qint64 kLocalFileLimit = 536870912; // 512 MiB
@@ -41,7 +42,7 @@ QString withoutTrailingSlash(const QString &name)
 
 QString Mods::stagingPath(const QString &slug, const QString &path) const
 {
-    const QString folder = statePath(QStringLiteral("staging/") + modStorageName(slug));
+    const QString folder = statePath(kStaging + QLatin1Char('/') + modStorageName(slug));
     return path.isEmpty() ? folder : QDir(folder).filePath(path);
 }
 
@@ -153,7 +154,7 @@ bool Mods::stageArchive(const QString &zipPath, const QString &slug, const QList
         setError(error, tr("Временная папка мода является ссылкой"));
         return false;
     }
-    if (!FileOps::removeManagedTree(storageRoot, kStaging, storageName)) {
+    if (!StoreLayout::removeManagedTree(storageRoot, kStaging, storageName)) {
         setError(error, tr("Не удалось очистить временную папку мода"));
         return false;
     }

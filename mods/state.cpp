@@ -6,6 +6,7 @@
 
 #include "core/errorout.h"
 #include "core/fileops.h"
+#include "mods/storelayout.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -13,7 +14,7 @@
 #include <cmath>
 
 namespace {
-const QString kStateFile = QStringLiteral("state.json");
+using StoreLayout::kStateFile;
 
 // A JSON number as a whole 64-bit count, truncated toward zero; anything else, or a value
 // no 64-bit integer can hold, gives 0.

@@ -1,5 +1,6 @@
-// Storage layout of the engine under ".zel-mods", the safe target and letter-case rules for
-// game paths, the verified copy, the file digest and the content-addressed object store.
+// Paths into the storage root (its names come from storelayout.h) and the game folder, the
+// safe target and letter-case rules for game paths, the verified copy, the file digest and
+// the content-addressed object store with the bookkeeping of a change that stores into it.
 
 #include "mods/mods.h"
 
@@ -7,6 +8,8 @@
 #include "core/digest.h"
 #include "core/fileops.h"
 #include "core/pathrules.h"
+#include "mods/objectstorechange.h"
+#include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +35,7 @@ QHash<QString, QStringList> folderEntriesByFoldedName(const QString &folder)
 
 QString Mods::modStorageName(const QString &slug) const
 {
-    return QString::fromLatin1(Digest::hexOf(Digest::Sha256, slug.toUtf8()));
+    return StoreLayout::storageName(slug);
 }
 
 QString Mods::statePath(const QString &name) const
@@ -48,13 +51,14 @@ QString Mods::gamePath(const QString &path) const
 QString Mods::backupPath(const QString &slug, const QString &path) const
 {
     return QDir(storageRoot)
-        .filePath(QStringLiteral("backups/") + modStorageName(slug) + QLatin1Char('/') + path);
+        .filePath(StoreLayout::kBackups + QLatin1Char('/') + modStorageName(slug) + QLatin1Char('/') + path);
 }
 
 QString Mods::updateSnapshotPath(const QString &slug, const QString &path) const
 {
     return QDir(storageRoot)
-        .filePath(QStringLiteral("update-old/") + modStorageName(slug) + QLatin1Char('/') + path);
+        .filePath(StoreLayout::kUpdateOld + QLatin1Char('/') + modStorageName(slug) + QLatin1Char('/')
+                  + path);
 }
 
 QString Mods::objectPath(const QString &digest) const
@@ -62,7 +66,7 @@ QString Mods::objectPath(const QString &digest) const
     static const QRegularExpression digestPattern(QStringLiteral("^[0-9a-f]{64}$"));
     if (!digestPattern.match(digest).hasMatch())
         return QString();
-    return QDir(storageRoot).filePath(QStringLiteral("objects/") + digest);
+    return QDir(storageRoot).filePath(StoreLayout::kObjects + QLatin1Char('/') + digest);
 }
 
 bool Mods::safeRelativePath(const QString &path)
@@ -130,6 +134,11 @@ QByteArray Mods::sha256File(const QString &path)
     return Digest::hexOfFile(Digest::Sha256, path);
 }
 
+bool Mods::fileHasDigest(const QString &path, const QString &digest)
+{
+    return !digest.isEmpty() && sha256File(path) == digest.toLatin1();
+}
+
 bool Mods::copyAtomically(const QString &source, const QString &target, QString *error)
 {
     QFile input(source);
@@ -172,7 +181,7 @@ bool Mods::copyAtomically(const QString &source, const QString &target, QString 
 bool Mods::storeObject(const QString &source, const QString &digest, QString *error) const
 {
     const QString object = objectPath(digest);
-    const QString objectsFolder = QDir(storageRoot).filePath(QStringLiteral("objects"));
+    const QString objectsFolder = QDir(storageRoot).filePath(StoreLayout::kObjects);
     if (object.isEmpty() || QFileInfo(objectsFolder).isSymLink() || QFileInfo(object).isSymLink()
         || sha256File(source) != digest.toLatin1()) {
         setError(error, tr("Повреждён файл мода или резервная копия: %1").arg(source));
@@ -191,5 +200,32 @@ bool Mods::storeObject(const QString &source, const QString &digest, QString *er
         setError(error, tr("Ошибка проверки сохранённого файла мода: %1").arg(source));
         return false;
     }
+    return true;
+}
+
+bool Mods::storeChangeObject(ObjectStoreChange &objects, const QString &source, const QString &digest,
+                             QString *error) const
+{
+    if (!storeObject(source, digest, error))
+        return false;
+    objects.noteStored(digest);
+    return true;
+}
+
+bool Mods::recordPreImage(ObjectStoreChange &objects, QJsonArray &journalPaths, const QString &path,
+                          QString *current, QString *error) const
+{
+    const QString target = gamePath(path);
+    current->clear();
+    if (QFileInfo::exists(target)) {
+        *current = QString::fromLatin1(sha256File(target));
+        if (current->isEmpty()) {
+            setError(error, tr("Не удалось прочитать %1").arg(path));
+            return false;
+        }
+        if (!storeChangeObject(objects, target, *current, error))
+            return false;
+    }
+    journalPaths.append(QJsonObject {{QStringLiteral("path"), path}, {QStringLiteral("hash"), *current}});
     return true;
 }

@@ -5,12 +5,13 @@
 #include "mods/mods.h"
 
 #include "core/fileops.h"
+#include "core/servicerequest.h"
+#include "mods/servicelimits.h"
+#include "mods/storelayout.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUuid>
 
 #include <algorithm>
@@ -18,11 +19,9 @@
 #include <cmath>
 
 namespace {
-constexpr qint64 kUpdatesCap = 4 * 1024 * 1024;
 constexpr int kNewsLimit = 100;
 constexpr int kStateFormat = 1;
 
-const QLatin1String kUpdatesFile("updates.json");
 const QLatin1String kKind("kind");
 const QLatin1String kComment("comment");
 const QLatin1String kDateEdited("date_edited");
@@ -90,30 +89,19 @@ void Mods::refreshUpdates()
 {
     if (shuttingDown || updatesReply)
         return;
-    QNetworkRequest request(endpoint(QStringLiteral("/mods/api/updates")));
-    request.setRawHeader("Accept", "application/json");
     // Without a feed a 304 would leave nothing to show, so only a state with news revalidates.
-    if (updatesLoaded && !m_news.isEmpty() && !updatesEtag.isEmpty())
-        request.setRawHeader("If-None-Match", updatesEtag);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-
-    QNetworkReply *reply = networkManager.get(request);
-    updatesReply = reply;
-    capBody(reply, kUpdatesCap);
-    setTimeout(reply, apiIdleTimeout());
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onUpdatesReply(reply); });
+    const bool revalidate = updatesLoaded && !m_news.isEmpty();
+    sendRequest(documentRequest(endpoint(QStringLiteral("/mods/api/updates")), ServiceLimits::kUpdates,
+                                revalidate ? updatesEtag : QByteArray(),
+                                QNetworkRequest::ManualRedirectPolicy),
+                &updatesReply, [this](const ServiceReply &reply) { onUpdatesReply(reply); });
 }
 
-void Mods::onUpdatesReply(QNetworkReply *reply)
+void Mods::onUpdatesReply(const ServiceReply &reply)
 {
-    updatesReply = nullptr;
-    reply->deleteLater();
-    if (shuttingDown || reply->error() != QNetworkReply::NoError
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-        return;
     QJsonObject answer;
-    if (readObjectBody(reply, kUpdatesCap, &answer))
-        acceptUpdates(answer, reply->rawHeader("ETag"));
+    if (!shuttingDown && readAnswer(reply, &answer))
+        acceptUpdates(answer, reply.header("ETag"));
 }
 
 bool Mods::acceptUpdates(const QJsonObject &answer, const QByteArray &etag)
@@ -345,7 +333,7 @@ bool Mods::markUpdatesSeen()
 void Mods::loadUpdatesState()
 {
     QJsonObject state;
-    if (!readObjectFile(kUpdatesFile, kUpdatesCap, &state))
+    if (!readObjectFile(StoreLayout::kUpdatesFile, ServiceLimits::kUpdates, &state))
         return;
     // A state of another catalog URL describes another service: start afresh.
     if (integralValue(state.value(QLatin1String("format")), kStateFormat, kStateFormat, 0) != kStateFormat
@@ -392,5 +380,6 @@ bool Mods::saveUpdatesState() const
         {QLatin1String("new"), arrayOf(newSlugs)},
         {QLatin1String("updated"), arrayOf(updatedSlugs)},
     };
-    return FileOps::writeBytes(statePath(kUpdatesFile), QJsonDocument(state).toJson(QJsonDocument::Indented));
+    return FileOps::writeBytes(statePath(StoreLayout::kUpdatesFile),
+                               QJsonDocument(state).toJson(QJsonDocument::Indented));
 }

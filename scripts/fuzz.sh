@@ -4,8 +4,8 @@
 #
 #   scripts/fuzz.sh <target> <seconds> [libFuzzer options...]
 #       fuzzes one target (pathrules, manifest, archive, state, journal, catalog, updates,
-#       linemerge, codesymbols, translatereply) for that long; what it learns stays in
-#       build-fuzz/corpus.
+#       linemerge, codesymbols, translatereply, updatearchive, changelog) for that long; what
+#       it learns stays in build-fuzz/corpus.
 #   scripts/fuzz.sh --smoke <runs>
 #       runs every target for a fixed number of inputs from a fixed seed over its seed
 #       corpus, as scripts/test.sh does; fails on the first crash, leak or time-out.
@@ -18,11 +18,14 @@ source scripts/packages.sh
 zel_install_packages
 
 build=${ZEL_FUZZ_BUILD_DIR:-build-fuzz}
-targets=(pathrules manifest archive state journal catalog updates linemerge codesymbols translatereply)
-json_targets=" manifest state journal catalog updates translatereply "
+targets=(pathrules manifest archive state journal catalog updates linemerge codesymbols translatereply
+    updatearchive changelog)
+json_targets=" manifest state journal catalog updates translatereply changelog "
+# Seed corpora a target reads besides its own: a patch archive is first of all an archive.
+declare -A more_seeds=([updatearchive]="fuzz/corpus/archive")
 
 usage() {
-    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -41,9 +44,11 @@ run_target() {
     local artifacts="$build/artifacts/$target/"
     mkdir -p "$work" "$artifacts"
     local options=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "-artifact_prefix=$artifacts")
+    local seeds=("fuzz/corpus/$target")
+    [ -z "${more_seeds[$target]:-}" ] || seeds+=(${more_seeds[$target]})
     # Callers may run this where errexit does not apply: every failure returns by hand.
     if [[ $json_targets != *" $target "* ]]; then
-        "$build/fuzz/fuzz_$target" "${options[@]}" "$@" "$work" "fuzz/corpus/$target"
+        "$build/fuzz/fuzz_$target" "${options[@]}" "$@" "$work" "${seeds[@]}"
         return
     fi
     # Qt's JSON parser leaks on some documents (scripts/lsan.supp). Telling its leaks from
@@ -51,10 +56,10 @@ run_target() {
     # these targets fuzz without leak checks, then run every input they kept once more with
     # them.
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_$target" "${options[@]}" -dict=fuzz/json.dict "$@" \
-        "$work" "fuzz/corpus/$target" || return
+        "$work" "${seeds[@]}" || return
     echo "== fuzz_$target: leak check of $(ls "$work" | wc -l) kept and $(ls "fuzz/corpus/$target" | wc -l) seed inputs"
     ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
-        "$build/fuzz/fuzz_$target" "${options[@]}" -runs=0 "$work" "fuzz/corpus/$target"
+        "$build/fuzz/fuzz_$target" "${options[@]}" -runs=0 "$work" "${seeds[@]}"
 }
 
 [ $# -ge 2 ] || usage

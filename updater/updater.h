@@ -1,9 +1,13 @@
 #pragma once
 
+#include "ui/translator.h"
+
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -22,7 +26,10 @@ class QTextEdit;
 //
 // The definitions are spread by concern: the object, its request table and servers
 // (updater.cpp), the wait (waiting.cpp), what the downloader reports (replies.cpp), the
-// change-log fetch (changelogfetch.cpp).
+// change-log fetch (changelogfetch.cpp), reading a change-log document (changelogdocument.cpp),
+// the choice of game patches (patchselection.cpp), the check of a patch archive
+// (patchinspection.cpp), the versions, flags and views the main window sets and reads
+// (versions.cpp).
 class Updater : public QObject
 {
     Q_OBJECT
@@ -36,6 +43,9 @@ public:
         int path = 0;
         int fix = 0;
         QString date;
+
+        // "v1.5.5.1 (11.10.2026)" and a line break: how every status line shows a version.
+        QString text() const;
     };
 
     // Parses an accepted reply of one request kind.
@@ -57,6 +67,24 @@ public:
     // For good: every wait ends, and whatever still arrives is ignored.
     void cancelUpdate();
 
+    // --- What the main window sets and reads (versions.cpp) ---
+    // The installed game and the running launcher; nothing is rendered.
+    void setCurVersionFix(const s_game_version &version);
+    void setCurVersionLaunch(const s_game_version &version);
+    // The newest entries of the logs as last rendered; zeros before any entry was.
+    s_game_version getLastVersionFix() const { return lastGameVersion; }
+    s_game_version getLastVersionLaunch() const { return lastLauncherVersion; }
+    bool isFixUpdateAviable() const { return gameUpdateAvailable; }
+    bool isLaunchUpdateAviable() const { return launcherUpdateAvailable; }
+    // Russian texts for langRussian, English for any other value; nothing is rendered.
+    void setCurrentLang(Translator::availableLanguages lang);
+    // Each keeps what it had when given null; true when the argument was taken.
+    bool setGameTextWidget(QTextEdit *view);
+    bool setLaunchTextWidget(QTextEdit *view);
+    bool setGameProgressWidget(QProgressBar *bar);
+    // Asked with the files a game patch is about to replace; only true lets it go on.
+    void setBeforeApplyFix(std::function<bool(const QStringList &)> callback);
+
     // The MD5 of the file's whole content, 16 raw bytes; empty when it cannot be read.
     static QByteArray fileChecksum(const QString &path);
 
@@ -68,6 +96,29 @@ public:
 
     // Download errors of the whole run; from the third on, no server counts as reached.
     static int err_cnt;
+
+    // --- Game patches ---
+    // A game patch the player may reinstall: a change-log entry with an archive.
+    struct FixPatch
+    {
+        QString key;
+        int major = 0;
+        int minor = 0;
+        int path = 0;
+        int fix = 0;
+        QString date;
+    };
+    // The patches with an archive from the installed game's base version (the newest
+    // incompatible version it has reached) up to the next incompatible version, ascending.
+    QList<FixPatch> availableFixPatches() const;
+    // Whether a downloaded patch archive may be applied over the game folder: present and not
+    // empty, its checksum, every entry name, no file twice whatever the letter case, at least
+    // one file; in verify mode also a trial extraction below ".zel-mods/downloads". `files`
+    // receives the game paths it writes, in archive order; `message` (may be null) the reason
+    // of a refusal. Reads the archive only; verify mode writes only into its own temporary
+    // folder, which it always removes.
+    static bool inspectFixArchive(const QString &archivePath, const QMap<QByteArray, QByteArray> &headers,
+                                  QStringList &files, QString *message, bool verify);
 
 private slots:
     bool parseFixCLNum();
@@ -99,6 +150,27 @@ private:
     // replies.cpp
     void rejectAnswer(int id);
     void showConnectionError(bool withText);
+
+    // changelogdocument.cpp
+    // The document as a JSON object; empty when it is none.
+    static QJsonObject changeLogObject(const QByteArray &document);
+    // A key's place in the log: its base-10 value, 0 when it is no number.
+    static int changeLogKeyValue(const QString &key);
+    // The keys from the oldest entry to the newest.
+    static QStringList changeLogKeysAscending(const QJsonObject &log);
+    // An entry's "version" numbers with its "date"; a missing or mistyped member reads as 0.
+    static s_game_version entryVersion(const QJsonObject &entry);
+    // Strictly newer, component by component from major to fix; dates play no part.
+    static bool isNewer(const s_game_version &version, const s_game_version &than);
+
+    // patchselection.cpp
+    // The patches to download, ascending: (entry key, the version it brings).
+    using FixSelection = QList<QPair<QString, s_game_version>>;
+    // The selection step of a game update: an empty key selects every patch newer than the
+    // installed game, a key from availableFixPatches() every patch from it on. Either fills
+    // `selection` and returns true, or leaves it empty and returns what the whole update
+    // returns, after at most one line in the game view.
+    bool selectFixPatches(const QString &fromKey, FixSelection &selection);
 
     s_game_version lastGameVersion;
     s_game_version currentGameVersion;

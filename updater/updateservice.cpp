@@ -1,5 +1,7 @@
 #include "updater/updateservice.h"
 
+#include "core/digest.h"
+
 #include <limits>
 
 namespace UpdateService {
@@ -94,6 +96,37 @@ QByteArray headerValue(const QMap<QByteArray, QByteArray> &headers, const QByteA
             return header.value();
     }
     return QByteArray();
+}
+
+QString modStoreFolder()
+{
+    return QStringLiteral(".zel-mods");
+}
+
+QString downloadsFolder()
+{
+    return modStoreFolder() + QStringLiteral("/downloads");
+}
+
+bool isArchiveKey(const QString &key)
+{
+    if (key.isEmpty() || key.size() > 9)
+        return false;
+    for (const QChar character : key) {
+        if (character < QLatin1Char('0') || character > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool archiveChecksumMatches(const QMap<QByteArray, QByteArray> &headers, const QString &archivePath)
+{
+    const QByteArray expected =
+        headerValue(headers, QByteArrayLiteral("X-File-Checksum")).trimmed().toLower();
+    if (expected.isEmpty())
+        return false;
+    const QByteArray actual = Digest::hexOfFile(Digest::Md5, archivePath);
+    return !actual.isEmpty() && actual == expected;
 }
 
 } // namespace UpdateService

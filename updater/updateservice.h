@@ -53,4 +53,20 @@ int changeLogNumber(const QByteArray &body);
 // absent.
 QByteArray headerValue(const QMap<QByteArray, QByteArray> &headers, const QByteArray &name);
 
+// The mod store in the game folder, and the updater's own folder inside it for downloaded game
+// patches and their trial extractions, both relative to the game folder. The engine never uses
+// or removes the downloads folder; patches may write nothing into the store.
+QString modStoreFolder();
+QString downloadsFolder();
+
+// A change-log key that may name an archive: 1 to 9 ASCII digits. The key goes into the
+// download URL, so anything else ("../x", "1?y") could reach another path of the service.
+bool isArchiveKey(const QString &key);
+
+// Whether a downloaded archive is the one the service vouched for: its MD5 against the
+// X-File-Checksum header (found whatever the letter case of its name), compared trimmed and in
+// lower case. An absent or empty header does not match: the checksum is the only integrity
+// check of an archive that may have come over plain HTTP.
+bool archiveChecksumMatches(const QMap<QByteArray, QByteArray> &headers, const QString &archivePath);
+
 } // namespace UpdateService

@@ -50,6 +50,8 @@ private slots:
     void capBoundary_data();
     void capBoundary();
     void largeBodyCutOffEarly();
+    void fullSpeedBodyStopsTheServer_data();
+    void fullSpeedBodyStopsTheServer();
     void bufferGrowsWithWhatArrived();
     void silenceTimesOut();
     void steadyTrickleOutlastsIdleTimeout();
@@ -160,9 +162,9 @@ void TestServiceRequest::capBoundary()
     if (whole) {
         QCOMPARE(reply.failure, ServiceReply::NoFailure);
         QVERIFY(reply.isOk());
+        QCOMPARE(reply.networkError, QNetworkReply::NoError);
         QCOMPARE(reply.body, body);
         QCOMPARE(reply.header("content-type"), QByteArray("text/plain"));
-        QVERIFY(reply.errorText.isEmpty());
     } else {
         QCOMPARE(reply.failure, ServiceReply::OverCap);
         QVERIFY(!reply.isOk());
@@ -193,6 +195,36 @@ void TestServiceRequest::largeBodyCutOffEarly()
     QCOMPARE(outcome.count, 1);
 }
 
+void TestServiceRequest::fullSpeedBodyStopsTheServer_data()
+{
+    QTest::addColumn<bool>("receiver");
+    QTest::newRow("kept body") << false;
+    QTest::newRow("streamed to a receiver") << true;
+}
+
+void TestServiceRequest::fullSpeedBodyStopsTheServer()
+{
+    // A hundred megabytes as fast as the loopback takes them, no length announced: the reply
+    // must not buffer on its own far past the cap while this thread is busy elsewhere.
+    QFETCH(bool, receiver);
+    const qint64 hundredMegabytes = 100 * 1000 * 1000;
+    HttpTestReply answer;
+    answer.generatedBodySize = hundredMegabytes;
+    answer.announceLength = false;
+    m_server->route("/flood", answer);
+
+    Outcome outcome;
+    QPointer<ServiceRequest> sent = request(QStringLiteral("/flood"), 2 * 1024 * 1024);
+    if (receiver)
+        sent->setBodyReceiver([](const QByteArray &) { return true; });
+    QVERIFY(run(sent, &outcome));
+    QCOMPARE(outcome.reply.failure, ServiceReply::OverCap);
+    QVERIFY(released(sent));
+    QVERIFY(waitUntil([&] { return m_server->openConnections() == 0; }, kWait));
+    const qint64 bodySent = m_server->bodyBytesSent(0);
+    QVERIFY2(bodySent < hundredMegabytes / 4, qPrintable(QStringLiteral("%1 bytes sent").arg(bodySent)));
+}
+
 void TestServiceRequest::bufferGrowsWithWhatArrived()
 {
     // A cap of half a gigabyte for a body of a kilobyte: the kept body must be sized by what
@@ -220,7 +252,7 @@ void TestServiceRequest::silenceTimesOut()
         sent->setIdleTimeout(300);
         QVERIFY(run(sent, &outcome));
         QCOMPARE(outcome.reply.failure, ServiceReply::TimedOut);
-        QVERIFY(!outcome.reply.errorText.isEmpty());
+        QCOMPARE(outcome.reply.errorText, QStringLiteral("Operation canceled"));
         QVERIFY(outcome.reply.body.isEmpty());
         QCOMPARE(outcome.reply.status, path == QLatin1String("/held") ? 200 : 0);
         QVERIFY(released(sent));
@@ -311,6 +343,7 @@ void TestServiceRequest::errorStatusIsAnAnswer()
     QVERIFY(run(sent, &outcome));
     QCOMPARE(outcome.reply.failure, ServiceReply::NoFailure);
     QCOMPARE(outcome.reply.status, 404);
+    QCOMPARE(outcome.reply.networkError, QNetworkReply::ContentNotFoundError);
     QVERIFY(!outcome.reply.isOk());
     QCOMPARE(outcome.reply.body, QByteArray("no such mod"));
     QVERIFY2(outcome.reply.errorText.endsWith(QLatin1String("Not Found")),
@@ -353,7 +386,8 @@ void TestServiceRequest::brokenTransfers()
     QVERIFY(run(sent, &outcome));
     QCOMPARE(outcome.reply.failure, ServiceReply::TransferFailed);
     QCOMPARE(outcome.reply.status, kind == QLatin1String("cut") ? 200 : 0);
-    QVERIFY(!outcome.reply.errorText.isEmpty());
+    // The transfer's own reason, not the text of an answer without an error.
+    QVERIFY2(outcome.reply.errorText != QLatin1String("Unknown error"), qPrintable(outcome.reply.errorText));
     QVERIFY(released(tracked));
     QCOMPARE(outcome.count, 1);
 }

@@ -8,8 +8,10 @@
 
 #include "core/fileops.h"
 #include "mods/mods.h"
+#include "mods/storelayout.h"
 #include "tests/mods/journalfixture.h"
 #include "tests/support/zipfixture.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QDebug>
 #include <QDir>
@@ -127,8 +129,8 @@ using Step = std::function<bool(Mods &mods, const QString &game, QString *error)
 inline bool discardStaging(Mods &mods, const QStringList &slugs, bool applied)
 {
     for (const QString &slug : slugs)
-        FileOps::removeManagedTree(mods.gamePath(QStringLiteral(".zel-mods")), QStringLiteral("staging"),
-                                   mods.modStorageName(slug));
+        StoreLayout::removeManagedTree(ModsTestPeer::gamePath(mods, QStringLiteral(".zel-mods")),
+                                       QStringLiteral("staging"), ModsTestPeer::modStorageName(mods, slug));
     return applied;
 }
 
@@ -136,23 +138,25 @@ inline Step installs(const QString &slug, const QString &name, const QList<ModFi
 {
     return [=](Mods &mods, const QString &game, QString *error) {
         return discardStaging(
-            mods, {slug}, mods.applyInstall(slug, catalogEntry(name, "1"), stage(game, slug, files), error));
+            mods, {slug},
+            ModsTestPeer::applyInstall(mods, slug, catalogEntry(name, "1"), stage(game, slug, files), error));
     };
 }
 inline Step updates(const QString &slug, const QString &name, const QList<ModFile> &files)
 {
     return [=](Mods &mods, const QString &game, QString *error) {
         return discardStaging(
-            mods, {slug}, mods.applyUpdate(slug, catalogEntry(name, "2"), stage(game, slug, files), error));
+            mods, {slug},
+            ModsTestPeer::applyUpdate(mods, slug, catalogEntry(name, "2"), stage(game, slug, files), error));
     };
 }
 // delta over gamma, as the compatibility-patch road installs it with the patch "fix".
 inline Step installsPatched()
 {
     return [](Mods &mods, const QString &game, QString *error) {
-        const bool applied =
-            mods.applyLayeredChange("delta", catalogEntry("Delta", "1"), stage(game, "delta", delta()),
-                                    "install", error, fixPatch(), stage(game, "fix", fixFiles()));
+        const bool applied = ModsTestPeer::applyLayeredChange(mods, "delta", catalogEntry("Delta", "1"),
+                                                              stage(game, "delta", delta()), "install", error,
+                                                              fixPatch(), stage(game, "fix", fixFiles()));
         return discardStaging(mods, {"delta", "fix"}, applied);
     };
 }

@@ -8,8 +8,10 @@
 
 #include "core/fileops.h"
 #include "mods/mods.h"
+#include "mods/storelayout.h"
 #include "tests/mods/journalfixture.h"
 #include "tests/support/faultinjector.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,15 +23,6 @@
 
 using namespace JournalFixture;
 
-class ModsTestPeer
-{
-public:
-    static void setInstalledEntry(Mods &mods, const QString &slug, const QJsonObject &entry)
-    {
-        mods.setInstalledEntry(slug, entry);
-    }
-};
-
 namespace {
 const QString kSlug = QStringLiteral("alpha");
 
@@ -38,7 +31,7 @@ const QString kSlug = QStringLiteral("alpha");
 bool stage(Mods &mods)
 {
     for (const ModFile &file : alphaV1()) {
-        QFile staged(mods.gamePath(stagedOf(kSlug, file.record.path)));
+        QFile staged(ModsTestPeer::gamePath(mods, stagedOf(kSlug, file.record.path)));
         if (!QDir().mkpath(QFileInfo(staged.fileName()).absolutePath())
             || !staged.open(QIODevice::WriteOnly | QIODevice::Truncate)
             || staged.write(file.bytes) != file.bytes.size())
@@ -54,21 +47,24 @@ bool install(Mods &mods)
     const QList<Mods::FileRecord> records = recordsOf(alphaV1());
     for (const Mods::FileRecord &record : records) {
         if (record.original
-            && !Mods::copyAtomically(mods.gamePath(record.path), mods.backupPath(kSlug, record.path)))
+            && !ModsTestPeer::copyAtomically(ModsTestPeer::gamePath(mods, record.path),
+                                             ModsTestPeer::backupPath(mods, kSlug, record.path)))
             return false;
     }
-    if (!mods.writeJournal(QStringLiteral("install"), kSlug, records))
+    if (!ModsTestPeer::writeJournal(mods, QStringLiteral("install"), kSlug, records))
         return false;
-    const QString staging = QStringLiteral("staging/") + mods.modStorageName(kSlug) + QLatin1Char('/');
+    const QString staging =
+        QStringLiteral("staging/") + ModsTestPeer::modStorageName(mods, kSlug) + QLatin1Char('/');
     for (const Mods::FileRecord &record : records) {
-        if (!Mods::copyAtomically(mods.statePath(staging + record.path), mods.gamePath(record.path)))
+        if (!ModsTestPeer::copyAtomically(ModsTestPeer::statePath(mods, staging + record.path),
+                                          ModsTestPeer::gamePath(mods, record.path)))
             return false;
     }
     ModsTestPeer::setInstalledEntry(mods, kSlug, entryOf(QStringLiteral("1"), alphaV1()));
-    if (!mods.saveState() || !mods.clearJournal())
+    if (!ModsTestPeer::saveState(mods) || !ModsTestPeer::clearJournal(mods))
         return false;
-    FileOps::removeManagedTree(mods.gamePath(QStringLiteral(".zel-mods")), QStringLiteral("staging"),
-                               mods.modStorageName(kSlug));
+    StoreLayout::removeManagedTree(ModsTestPeer::gamePath(mods, QStringLiteral(".zel-mods")),
+                                   QStringLiteral("staging"), ModsTestPeer::modStorageName(mods, kSlug));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "mods/mods.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +127,7 @@ inline QJsonObject entryOf(const QString &version, const QList<ModFile> &files)
                         {"requires_new_game", false},
                         {"archive_hash", hex(version.toUtf8())},
                         {"name", "Alpha"},
-                        {"files", Mods::filesToJson(recordsOf(files))}};
+                        {"files", ModsTestPeer::filesToJson(recordsOf(files))}};
 }
 
 inline bool writeJson(const TestGameFolder &game, const QString &path, const QJsonObject &object)
@@ -164,7 +165,7 @@ inline QJsonObject layerJson(const QString &path, const QString &base, const QSt
 
 inline bool copyFile(const TestGameFolder &game, const QString &from, const QString &to)
 {
-    return Mods::copyAtomically(game.filePath(from), game.filePath(to));
+    return ModsTestPeer::copyAtomically(game.filePath(from), game.filePath(to));
 }
 
 inline bool removeFile(const TestGameFolder &game, const QString &path)

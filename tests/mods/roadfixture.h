@@ -10,6 +10,7 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/httptestserver.h"
 #include "tests/support/modreleases.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,13 +20,6 @@
 #include <QSignalSpy>
 
 #include <memory>
-
-// Tells when every request of the engine has been handled: each handler releases its reply.
-class ModsTestPeer
-{
-public:
-    static int liveReplies(Mods &mods) { return mods.networkManager.findChildren<QNetworkReply *>().size(); }
-};
 
 namespace RoadFixture {
 

@@ -3,6 +3,7 @@
 #include "mods/mods.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QtTest>
 
@@ -78,8 +79,8 @@ void TestApply::installThenUpdate()
     QSignalSpy changed(&mods, &Mods::installedChanged);
 
     QString error;
-    QVERIFY2(mods.applyInstall(
-                 QStringLiteral("m"), entry("1"),
+    QVERIFY2(ModsTestPeer::applyInstall(
+                 mods, QStringLiteral("m"), entry("1"),
                  stage(game, "m", {{"Program/a.txt", "mod a v1"}, {"New/Dir/b.txt", "mod b v1"}}), &error),
              qPrintable(error));
     QCOMPARE(changed.count(), 1);
@@ -98,7 +99,7 @@ void TestApply::installThenUpdate()
     QCOMPARE(installed.value("name").toString(), QStringLiteral("Test mod"));
     QVERIFY(!installed.contains("author")); // only a local mod keeps its author
     QVERIFY(!installed.contains("source"));
-    const QList<Mods::FileRecord> files = Mods::filesFromJson(installed.value("files").toArray());
+    const QList<Mods::FileRecord> files = ModsTestPeer::filesFromJson(installed.value("files").toArray());
     QCOMPARE(files.size(), 2);
     QVERIFY(files[0].original);
     QCOMPARE(files[0].original_hash, sha("game a"));
@@ -106,8 +107,8 @@ void TestApply::installThenUpdate()
     QVERIFY(!files[1].original);
     QCOMPARE(files[1].created_dirs, (QStringList {"New", "New/Dir"}));
 
-    QVERIFY2(mods.applyUpdate(
-                 QStringLiteral("m"), entry("2"),
+    QVERIFY2(ModsTestPeer::applyUpdate(
+                 mods, QStringLiteral("m"), entry("2"),
                  stage(game, "m", {{"Program/a.txt", "mod a v2"}, {"New/Dir/b.txt", "mod b v2"}}), &error),
              qPrintable(error));
     QCOMPARE(changed.count(), 2);
@@ -115,7 +116,7 @@ void TestApply::installThenUpdate()
     QCOMPARE(game.readFile(QStringLiteral("New/Dir/b.txt")), QByteArray("mod b v2"));
     QCOMPARE(mods.installedVersion(QStringLiteral("m")), QStringLiteral("2"));
     // The original survives the update: it is still the one the mod replaced.
-    const QList<Mods::FileRecord> updated = mods.installedFiles(QStringLiteral("m"));
+    const QList<Mods::FileRecord> updated = ModsTestPeer::installedFiles(mods, QStringLiteral("m"));
     QVERIFY(updated[0].original);
     QCOMPARE(updated[0].original_hash, sha("game a"));
     QCOMPARE(updated[1].created_dirs, (QStringList {"New", "New/Dir"}));
@@ -133,25 +134,25 @@ void TestApply::updateRetiresFilesAndFolders()
     QVERIFY(game.writeFile(QStringLiteral("Program/a.txt"), "game a"));
     Mods mods(kCatalog, game.path());
     QString error;
-    QVERIFY2(mods.applyInstall(QStringLiteral("m"), entry("1"),
-                               stage(game, "m", {{"Program/a.txt", "mod a"}, {"x/y/made.txt", "made"}}),
-                               &error),
+    QVERIFY2(ModsTestPeer::applyInstall(
+                 mods, QStringLiteral("m"), entry("1"),
+                 stage(game, "m", {{"Program/a.txt", "mod a"}, {"x/y/made.txt", "made"}}), &error),
              qPrintable(error));
     // The new version drops both files and adds one inside the folder the old one made.
-    QVERIFY2(mods.applyUpdate(QStringLiteral("m"), entry("2"), stage(game, "m", {{"x/y/z/new.txt", "new"}}),
-                              &error),
+    QVERIFY2(ModsTestPeer::applyUpdate(mods, QStringLiteral("m"), entry("2"),
+                                       stage(game, "m", {{"x/y/z/new.txt", "new"}}), &error),
              qPrintable(error));
     QCOMPARE(game.readFile(QStringLiteral("Program/a.txt")), QByteArray("game a"));
     QVERIFY(!game.exists(QStringLiteral("x/y/made.txt")));
     QCOMPARE(game.readFile(QStringLiteral("x/y/z/new.txt")), QByteArray("new"));
-    const QList<Mods::FileRecord> files = mods.installedFiles(QStringLiteral("m"));
+    const QList<Mods::FileRecord> files = ModsTestPeer::installedFiles(mods, QStringLiteral("m"));
     QCOMPARE(files.size(), 1);
     QCOMPARE(files[0].created_dirs, (QStringList {"x/y/z", "x", "x/y"}));
 
     // A last version elsewhere: every folder the mod made goes, deepest first.
-    QVERIFY2(
-        mods.applyUpdate(QStringLiteral("m"), entry("3"), stage(game, "m", {{"Program/b.txt", "b"}}), &error),
-        qPrintable(error));
+    QVERIFY2(ModsTestPeer::applyUpdate(mods, QStringLiteral("m"), entry("3"),
+                                       stage(game, "m", {{"Program/b.txt", "b"}}), &error),
+             qPrintable(error));
     QVERIFY(!game.exists(QStringLiteral("x")));
     QCOMPARE(game.readFile(QStringLiteral("Program/b.txt")), QByteArray("b"));
 }
@@ -162,10 +163,10 @@ void TestApply::createdFoldersInOrder()
     QVERIFY(game.makeDir(QStringLiteral("a")));
     Mods mods(kCatalog, game.path());
     QString error;
-    QVERIFY2(mods.applyInstall(QStringLiteral("m"), entry("1"),
-                               stage(game, "m", {{"a/b/c/d.txt", "d"}, {"e/f.txt", "f"}}), &error),
+    QVERIFY2(ModsTestPeer::applyInstall(mods, QStringLiteral("m"), entry("1"),
+                                        stage(game, "m", {{"a/b/c/d.txt", "d"}, {"e/f.txt", "f"}}), &error),
              qPrintable(error));
-    const QList<Mods::FileRecord> files = mods.installedFiles(QStringLiteral("m"));
+    const QList<Mods::FileRecord> files = ModsTestPeer::installedFiles(mods, QStringLiteral("m"));
     QCOMPARE(files[0].created_dirs, (QStringList {"a/b", "a/b/c"}));
     QCOMPARE(files[1].created_dirs, (QStringList {"e"}));
 }
@@ -176,15 +177,15 @@ void TestApply::existingLetterCaseIsKept()
     QVERIFY(game.writeFile(QStringLiteral("Program/Scripts/old.c"), "old"));
     Mods mods(kCatalog, game.path());
     QString error;
-    QVERIFY2(mods.applyInstall(
-                 QStringLiteral("m"), entry("1"),
+    QVERIFY2(ModsTestPeer::applyInstall(
+                 mods, QStringLiteral("m"), entry("1"),
                  stage(game, "m", {{"program/scripts/OLD.c", "new"}, {"PROGRAM/extra.txt", "x"}}), &error),
              qPrintable(error));
     QCOMPARE(game.readFile(QStringLiteral("Program/Scripts/old.c")), QByteArray("new"));
     QCOMPARE(game.readFile(QStringLiteral("Program/extra.txt")), QByteArray("x"));
     QVERIFY(!game.exists(QStringLiteral("program")));
     QVERIFY(!game.exists(QStringLiteral("PROGRAM")));
-    const QList<Mods::FileRecord> files = mods.installedFiles(QStringLiteral("m"));
+    const QList<Mods::FileRecord> files = ModsTestPeer::installedFiles(mods, QStringLiteral("m"));
     QCOMPARE(files[0].path, QStringLiteral("Program/Scripts/old.c"));
     QVERIFY(files[0].original);
     QCOMPARE(files[1].path, QStringLiteral("Program/extra.txt"));
@@ -195,13 +196,13 @@ void TestApply::updateRefusesChangedFile()
     TestGameFolder game;
     Mods mods(kCatalog, game.path());
     QString error;
-    QVERIFY(mods.applyInstall(QStringLiteral("m"), entry("1"), stage(game, "m", {{"Program/a.txt", "mod a"}}),
-                              &error));
+    QVERIFY(ModsTestPeer::applyInstall(mods, QStringLiteral("m"), entry("1"),
+                                       stage(game, "m", {{"Program/a.txt", "mod a"}}), &error));
     QVERIFY(game.writeFile(QStringLiteral("Program/a.txt"), "edited by the player"));
     const auto before = game.snapshot(TestGameFolder::Everything);
     const QList<Mods::FileRecord> next = stage(game, "m", {{"Program/a.txt", "mod a v2"}});
     const auto staged = game.snapshot(TestGameFolder::Everything);
-    QVERIFY(!mods.applyUpdate(QStringLiteral("m"), entry("2"), next, &error));
+    QVERIFY(!ModsTestPeer::applyUpdate(mods, QStringLiteral("m"), entry("2"), next, &error));
     QCOMPARE(error, QStringLiteral("Файл прежней версии изменён или повреждён: Program/a.txt"));
     const auto after = game.snapshot(TestGameFolder::Everything);
     QVERIFY2(staged == after, qPrintable(describeSnapshotDifference(staged, after)));
@@ -215,8 +216,8 @@ void TestApply::sharedPathTakesLayeredRoad()
     QVERIFY(game.writeFile(QStringLiteral("Program/x.txt"), "game x"));
     Mods mods(kCatalog, game.path());
     QString error;
-    QVERIFY2(mods.applyInstall(QStringLiteral("a"), entry("1"), stage(game, "a", {{"program/x.txt", "same"}}),
-                               &error),
+    QVERIFY2(ModsTestPeer::applyInstall(mods, QStringLiteral("a"), entry("1"),
+                                        stage(game, "a", {{"program/x.txt", "same"}}), &error),
              qPrintable(error));
     QVERIFY(mods.installedInfo(QStringLiteral("a")).contains("files"));
     // A leftover in B's backup folder shows whether the plain road touched it.
@@ -224,8 +225,8 @@ void TestApply::sharedPathTakesLayeredRoad()
         QStringLiteral(".zel-mods/backups/") + storageName("b") + QStringLiteral("/left.txt");
     QVERIFY(game.writeFile(leftover, "leftover"));
 
-    QVERIFY2(mods.applyInstall(QStringLiteral("b"), entry("1"), stage(game, "b", {{"Program/X.TXT", "same"}}),
-                               &error),
+    QVERIFY2(ModsTestPeer::applyInstall(mods, QStringLiteral("b"), entry("1"),
+                                        stage(game, "b", {{"Program/X.TXT", "same"}}), &error),
              qPrintable(error));
     QCOMPARE(game.readFile(leftover), QByteArray("leftover"));
     QCOMPARE(game.readFile(QStringLiteral("Program/x.txt")), QByteArray("same"));
@@ -236,9 +237,9 @@ void TestApply::sharedPathTakesLayeredRoad()
     QCOMPARE(layer.value("base_hash").toString(), sha("game x"));
 
     // An update of either owner goes the same way: the layer now decides what lies there.
-    QVERIFY2(mods.applyUpdate(QStringLiteral("a"), entry("2"),
-                              stage(game, "a", {{"program/x.txt", "same"}, {"Program/only-a.txt", "a2"}}),
-                              &error),
+    QVERIFY2(ModsTestPeer::applyUpdate(
+                 mods, QStringLiteral("a"), entry("2"),
+                 stage(game, "a", {{"program/x.txt", "same"}, {"Program/only-a.txt", "a2"}}), &error),
              qPrintable(error));
     const QJsonObject updatedLayers = storedState(game).value("layers").toObject();
     QCOMPARE(updatedLayers.value(QStringLiteral("program/x.txt")).toObject().value("slugs").toArray(),
@@ -259,8 +260,8 @@ void TestApply::localEntry()
                              {"source", "local"},    {"name", "Mine"},
                              {"author", "Me"},       {"description", "Some text"}};
     QString error;
-    QVERIFY(mods.applyInstall(QStringLiteral("local_0123"), local,
-                              stage(game, "local_0123", {{"Program/l.txt", "l"}}), &error));
+    QVERIFY(ModsTestPeer::applyInstall(mods, QStringLiteral("local_0123"), local,
+                                       stage(game, "local_0123", {{"Program/l.txt", "l"}}), &error));
     const QJsonObject installed = mods.installedInfo(QStringLiteral("local_0123"));
     QCOMPARE(installed.value("source").toString(), QStringLiteral("local"));
     QCOMPARE(installed.value("author").toString(), QStringLiteral("Me"));
@@ -291,8 +292,8 @@ void TestApply::failureAtEveryStep()
         {
             Mods mods(kCatalog, game.path());
             if (update
-                && !mods.applyInstall(
-                    QStringLiteral("m"), entry("1"),
+                && !ModsTestPeer::applyInstall(
+                    mods, QStringLiteral("m"), entry("1"),
                     stage(game, "m",
                           {{"Program/a.txt", "a1"}, {"Program/gone.txt", "gone1"}, {"d1/old.txt", "old"}}))) {
                 return -1;
@@ -310,8 +311,9 @@ void TestApply::failureAtEveryStep()
                 stage(game, "m", {{"Program/a.txt", "a2"}, {"d2/e/new.txt", "new"}});
             FaultInjector faults;
             faults.failAt(failAt);
-            succeeded = update ? mods.applyUpdate(QStringLiteral("m"), entry("2"), next, &error)
-                               : mods.applyInstall(QStringLiteral("m"), entry("2"), next, &error);
+            succeeded = update
+                ? ModsTestPeer::applyUpdate(mods, QStringLiteral("m"), entry("2"), next, &error)
+                : ModsTestPeer::applyInstall(mods, QStringLiteral("m"), entry("2"), next, &error);
             operations = faults.count();
         }
         if (failAt == 0 || failAt > operations) {

@@ -3,6 +3,7 @@
 #include "tests/support/eventwait.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/httptestserver.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QtTest>
 #include <QNetworkReply>
@@ -10,14 +11,6 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
-
-// Tells when the engine's requests have all been handled: a handler releases its reply, so
-// none is left once every answer went through its handler.
-class ModsTestPeer
-{
-public:
-    static int liveReplies(Mods &mods) { return mods.networkManager.findChildren<QNetworkReply *>().size(); }
-};
 
 namespace {
 const QString kUnreadable = QStringLiteral("Ошибка чтения или сохранения каталога модов");
@@ -152,7 +145,7 @@ void TestCatalogClient::init()
 void TestCatalogClient::cleanup()
 {
     FileOps::setFaultHook(nullptr);
-    Mods::setIdleTimeoutsForTests(0, 0);
+    ModsTestPeer::setIdleTimeoutsForTests(0, 0);
     f.reset();
 }
 
@@ -691,7 +684,7 @@ void TestCatalogClient::idleTimeout()
     QFETCH(QString, kind);
     QFETCH(bool, cutOff);
 
-    Mods::setIdleTimeoutsForTests(400, 800);
+    ModsTestPeer::setIdleTimeoutsForTests(400, 800);
     QByteArray body = kCatalogBody;
     body.append(QByteArray(2000 - body.size(), ' '));
     HttpTestReply answer = HttpTestReply::ok(body);

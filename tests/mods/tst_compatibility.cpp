@@ -1,6 +1,7 @@
 #include "core/fileops.h"
 #include "mods/mods.h"
 #include "tests/mods/roadfixture.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QtTest>
 
@@ -210,7 +211,7 @@ private slots:
 
 void TestCompatibility::cleanup()
 {
-    Mods::setIdleTimeoutsForTests(0, 0);
+    ModsTestPeer::setIdleTimeoutsForTests(0, 0);
 }
 
 void TestCompatibility::resolvedByPatch_data()
@@ -512,7 +513,7 @@ void TestCompatibility::failures()
     // Short idle limits for the rows that wait for one; a cancelled download must end by the
     // cancel alone.
     if (during != During::CancelRequests)
-        Mods::setIdleTimeoutsForTests(300, 300);
+        ModsTestPeer::setIdleTimeoutsForTests(300, 300);
     World world;
     prepare(world);
     QVERIFY(world.startWithAlpha());
@@ -692,7 +693,7 @@ void TestCompatibility::modSetSize()
                     QJsonObject {{"version", "1"},
                                  {"game_version", "1.5"},
                                  {"archive_hash", sha(owner.toUtf8())},
-                                 {"files", Mods::filesToJson({record})}});
+                                 {"files", ModsTestPeer::filesToJson({record})}});
     }
     const QJsonObject layer {{"path", kNotes},
                              {"base_hash", sha(kBase)},

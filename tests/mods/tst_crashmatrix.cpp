@@ -2,6 +2,7 @@
 #include "tests/mods/crashscenarios.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -114,7 +115,7 @@ QString recoveryProblems(const TestGameFolder &game, const Picture &expected)
     // are exactly what its records and layers say.
     for (const QString &slug : mods.installedSlugs()) {
         QString error;
-        if (!mods.validateRemoval(slug, &error))
+        if (!ModsTestPeer::validateRemoval(mods, slug, &error))
             problems << QStringLiteral("%1 cannot be removed: %2").arg(slug, error);
     }
     return problems.join(QLatin1Char('\n'));

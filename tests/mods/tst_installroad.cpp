@@ -2,6 +2,7 @@
 #include "core/fileops.h"
 #include "mods/mods.h"
 #include "tests/mods/roadfixture.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QtTest>
 
@@ -51,7 +52,7 @@ private slots:
 
 void TestInstallRoad::cleanup()
 {
-    Mods::setIdleTimeoutsForTests(0, 0);
+    ModsTestPeer::setIdleTimeoutsForTests(0, 0);
 }
 
 void TestInstallRoad::refusalsAndFailures_data()
@@ -238,7 +239,7 @@ void TestInstallRoad::refusalsAndFailures()
     QFETCH(bool, immediate);
     QFETCH(During, during);
 
-    Mods::setIdleTimeoutsForTests(300, 300);
+    ModsTestPeer::setIdleTimeoutsForTests(300, 300);
     Road road;
     prepare(road);
     road.start(!road.catalog.isEmpty());
@@ -351,7 +352,7 @@ void TestInstallRoad::installThenUpdate()
     QJsonObject installed = road.storedState().value("mods").toObject().value(kSlug).toObject();
     QCOMPARE(installed.value("version").toString(), QStringLiteral("1"));
     QCOMPARE(installed.value("archive_hash").toString(), v1.entry.value("hash").toString().toLower());
-    QList<Mods::FileRecord> files = Mods::filesFromJson(installed.value("files").toArray());
+    QList<Mods::FileRecord> files = ModsTestPeer::filesFromJson(installed.value("files").toArray());
     QCOMPARE(files.size(), 2);
     QCOMPARE(files[0].path, QStringLiteral("Program/a.txt"));
     QCOMPARE(files[0].hash, sha("mod a v1"));
@@ -396,7 +397,7 @@ void TestInstallRoad::installThenUpdate()
     installed = road.storedState().value("mods").toObject().value(kSlug).toObject();
     QCOMPARE(installed.value("version").toString(), QStringLiteral("2"));
     QCOMPARE(installed.value("archive_hash").toString(), v2.entry.value("hash").toString());
-    files = Mods::filesFromJson(installed.value("files").toArray());
+    files = ModsTestPeer::filesFromJson(installed.value("files").toArray());
     QCOMPARE(files.size(), 2);
     QCOMPARE(files[0].original_hash, sha("game a"));
     QCOMPARE(files[1].path, QString::fromUtf8("RESOURCE/новое/c.txt"));

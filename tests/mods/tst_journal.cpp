@@ -3,6 +3,7 @@
 #include "tests/mods/journalfixture.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QtTest>
 
@@ -83,9 +84,10 @@ Scenario buildScenario(Kind kind, const TestGameFolder &game)
                 copyFile(game, file.record.path, backupOf("alpha", file.record.path));
             game.writeFile(stagedOf("alpha", file.record.path), file.bytes);
         }
-        writeJson(
-            game, kJournal,
-            {{"operation", "install"}, {"slug", "alpha"}, {"files", Mods::filesToJson(recordsOf(files))}});
+        writeJson(game, kJournal,
+                  {{"operation", "install"},
+                   {"slug", "alpha"},
+                   {"files", ModsTestPeer::filesToJson(recordsOf(files))}});
         for (const ModFile &file : files) {
             const QString path = file.record.path;
             scenario.steps << [g, path] { return copyFile(*g, stagedOf("alpha", path), path); };
@@ -99,9 +101,10 @@ Scenario buildScenario(Kind kind, const TestGameFolder &game)
         expected.mods = otherOnly();
         expected.gone = QStringList {managedFolder("backups", "alpha")};
         installAlphaV1(game);
-        writeJson(
-            game, kJournal,
-            {{"operation", "remove"}, {"slug", "alpha"}, {"files", Mods::filesToJson(recordsOf(alphaV1()))}});
+        writeJson(game, kJournal,
+                  {{"operation", "remove"},
+                   {"slug", "alpha"},
+                   {"files", ModsTestPeer::filesToJson(recordsOf(alphaV1()))}});
         for (const ModFile &file : alphaV1()) {
             const QString path = file.record.path;
             if (file.record.original)
@@ -130,7 +133,7 @@ Scenario buildScenario(Kind kind, const TestGameFolder &game)
                   {{"operation", "update"},
                    {"slug", "alpha"},
                    {"old_entry", entryOf("1", alphaV1())},
-                   {"new_files", Mods::filesToJson(recordsOf(alphaV2()))}});
+                   {"new_files", ModsTestPeer::filesToJson(recordsOf(alphaV2()))}});
         // Old files the new version drops, then the new version, then the state.
         scenario.steps << [g] { return removeFile(*g, "Program/new.txt"); } << [g] {
             return removeFile(*g, "Deep/A/b.txt");
@@ -214,13 +217,6 @@ using Damage = std::function<bool(const TestGameFolder &)>;
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Damage)
 
-// Reaches the in-memory maps where only they show what a routine did.
-class ModsTestPeer
-{
-public:
-    static const QJsonObject &installed(const Mods &mods) { return mods.installed; }
-};
-
 class TestJournal : public QObject
 {
     Q_OBJECT
@@ -247,20 +243,20 @@ void TestJournal::writeAndClear()
 {
     TestGameFolder game;
     Mods mods(catalogUrl(), game.path());
-    QVERIFY(mods.clearJournal()); // nothing to delete
+    QVERIFY(ModsTestPeer::clearJournal(mods)); // nothing to delete
 
     const QList<Mods::FileRecord> first = recordsOf(alphaV1());
-    QVERIFY(mods.writeJournal("install", "alpha", first));
-    QVERIFY(mods.writeJournal("remove", "alpha", recordsOf(alphaV2()))); // replaces the first
+    QVERIFY(ModsTestPeer::writeJournal(mods, "install", "alpha", first));
+    QVERIFY(ModsTestPeer::writeJournal(mods, "remove", "alpha", recordsOf(alphaV2()))); // replaces the first
     const QByteArray written = game.readFile(kJournal);
     QVERIFY(written.contains("\n    ")); // indented
     const QJsonObject journal = QJsonDocument::fromJson(written).object();
     QCOMPARE(journal.keys(), (QStringList {"files", "operation", "slug"}));
     QCOMPARE(journal.value("operation").toString(), QStringLiteral("remove"));
     QCOMPARE(journal.value("slug").toString(), QStringLiteral("alpha"));
-    QCOMPARE(journal.value("files").toArray(), Mods::filesToJson(recordsOf(alphaV2())));
+    QCOMPARE(journal.value("files").toArray(), ModsTestPeer::filesToJson(recordsOf(alphaV2())));
 
-    QVERIFY(mods.clearJournal());
+    QVERIFY(ModsTestPeer::clearJournal(mods));
     QVERIFY(!game.exists(kJournal));
 }
 
@@ -268,18 +264,18 @@ void TestJournal::writeAndClearFailures()
 {
     TestGameFolder game;
     Mods mods(catalogUrl(), game.path());
-    QVERIFY(mods.writeJournal("install", "alpha", recordsOf(alphaV1())));
+    QVERIFY(ModsTestPeer::writeJournal(mods, "install", "alpha", recordsOf(alphaV1())));
     const QByteArray before = game.readFile(kJournal);
 
     FaultInjector faults;
     faults.failFrom(1);
     QString error;
-    QVERIFY(!mods.writeJournal("remove", "alpha", recordsOf(alphaV1()), &error));
+    QVERIFY(!ModsTestPeer::writeJournal(mods, "remove", "alpha", recordsOf(alphaV1()), &error));
     QCOMPARE(error, QStringLiteral("Не удалось записать журнал изменений модов"));
     QCOMPARE(game.readFile(kJournal), before);
 
     error.clear();
-    QVERIFY(!mods.clearJournal(&error));
+    QVERIFY(!ModsTestPeer::clearJournal(mods, &error));
     QCOMPARE(error, QStringLiteral("Не удалось удалить журнал модов"));
     QCOMPARE(game.readFile(kJournal), before);
     QCOMPARE(faults.failures(), 2);
@@ -530,7 +526,7 @@ void TestJournal::invalidJournal_data()
     const QString invalidUpdate = QStringLiteral("Недопустимый журнал обновления мода");
     const QString damagedLayered = QStringLiteral("Повреждён журнал изменения модов");
     const QByteArray files =
-        QJsonDocument(Mods::filesToJson(recordsOf(alphaV1()))).toJson(QJsonDocument::Compact);
+        QJsonDocument(ModsTestPeer::filesToJson(recordsOf(alphaV1()))).toJson(QJsonDocument::Compact);
     const QByteArray entry = QJsonDocument(entryOf("1", alphaV1())).toJson(QJsonDocument::Compact);
 
     QTest::newRow("array") << QByteArray("[]") << damaged;
@@ -617,7 +613,7 @@ void TestJournal::createdDirs()
     FaultInjector faults;
     faults.setFilter([](FileOps::Op op, const QString &) { return op == FileOps::Op::RemoveDir; });
     QString error;
-    QVERIFY2(mods.restoreFiles("alpha", recordsOf(files), &error), qPrintable(error));
+    QVERIFY2(ModsTestPeer::restoreFiles(mods, "alpha", recordsOf(files), &error), qPrintable(error));
 
     QStringList removed;
     for (const FaultInjector::Operation &operation : faults.log())

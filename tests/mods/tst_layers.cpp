@@ -3,6 +3,7 @@
 #include "tests/mods/journalfixture.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -11,13 +12,6 @@
 #include <memory>
 
 using namespace JournalFixture;
-
-// Reads the conflict set, which only the compatibility-patch road consumes.
-class ModsTestPeer
-{
-public:
-    static QSet<QString> conflicts(const Mods &mods) { return mods.conflictPaths; }
-};
 
 namespace {
 
@@ -42,7 +36,7 @@ QJsonObject installedEntry(const QString &name, const QString &archive, const QL
             {"requires_new_game", false},
             {"archive_hash", archive},
             {"name", name},
-            {"files", Mods::filesToJson(recordsOf(files))}};
+            {"files", ModsTestPeer::filesToJson(recordsOf(files))}};
 }
 
 // The catalog entry of a version about to be installed.
@@ -179,7 +173,7 @@ QString differences(const Picture &before, const Picture &after)
 QStringList pathsOf(const QJsonObject &entry)
 {
     QStringList paths;
-    for (const Mods::FileRecord &record : Mods::filesFromJson(entry.value("files").toArray()))
+    for (const Mods::FileRecord &record : ModsTestPeer::filesFromJson(entry.value("files").toArray()))
         paths << record.path;
     return paths;
 }
@@ -238,7 +232,7 @@ bool prepareUpdate(World &world)
 
 bool runUpdate(World &world, QString *error)
 {
-    return world.engine->applyLayeredChange("beta", catalogEntry("Beta", hex("beta 2")),
+    return ModsTestPeer::applyLayeredChange(*world.engine, "beta", catalogEntry("Beta", hex("beta 2")),
                                             recordsOf(betaVersion2()), "update", error);
 }
 
@@ -356,9 +350,9 @@ void TestLayers::resolutions()
     QSignalSpy changed(world.engine.get(), &Mods::installedChanged);
 
     QString error;
-    const bool ok =
-        world.engine->applyLayeredChange("beta", catalogEntry("Beta", kBetaArchive), recordsOf(betaFiles),
-                                         "install", &error, newPatch, recordsOf(patchFiles));
+    const bool ok = ModsTestPeer::applyLayeredChange(*world.engine, "beta",
+                                                     catalogEntry("Beta", kBetaArchive), recordsOf(betaFiles),
+                                                     "install", &error, newPatch, recordsOf(patchFiles));
     QCOMPARE(error, message);
     QCOMPARE(ok, !resolution.isEmpty());
     QVERIFY(!world.game.exists(kJournal));
@@ -366,13 +360,13 @@ void TestLayers::resolutions()
     if (!ok) {
         const QString difference = differences(before, pictureOf(world));
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
-        QCOMPARE(ModsTestPeer::conflicts(*world.engine), QSet<QString> {kNotesKey});
+        QCOMPARE(ModsTestPeer::conflictPaths(*world.engine), QSet<QString> {kNotesKey});
         QCOMPARE(changed.count(), 0);
         return;
     }
 
     QCOMPARE(changed.count(), 1);
-    QVERIFY(ModsTestPeer::conflicts(*world.engine).isEmpty());
+    QVERIFY(ModsTestPeer::conflictPaths(*world.engine).isEmpty());
     QCOMPARE(world.game.readFile(kNotes), effective);
     QCOMPARE(world.game.readFile("Program/Beta/own.txt"), own);
     QCOMPARE(world.game.readFile("RESOURCE/skin.ini"), betaSkin);
@@ -494,13 +488,13 @@ void TestLayers::patchRefused()
     QSignalSpy changed(world.engine.get(), &Mods::installedChanged);
 
     QString error;
-    QVERIFY(!world.engine->applyLayeredChange("beta", catalogEntry("Beta", kBetaArchive),
+    QVERIFY(!ModsTestPeer::applyLayeredChange(*world.engine, "beta", catalogEntry("Beta", kBetaArchive),
                                               recordsOf(betaFiles), "install", &error, patch,
                                               recordsOf(patchFiles)));
     QCOMPARE(error, QString(message).replace("<game>", world.game.path()));
     const QString difference = differences(before, pictureOf(world));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QVERIFY(ModsTestPeer::conflicts(*world.engine).isEmpty());
+    QVERIFY(ModsTestPeer::conflictPaths(*world.engine).isEmpty());
     QVERIFY(!world.game.exists(kJournal));
     QCOMPARE(changed.count(), 0);
 }
@@ -530,8 +524,8 @@ void TestLayers::threeOwners()
     };
 
     QString error;
-    QVERIFY2(mods.applyLayeredChange("gamma", catalogEntry("Gamma", hex("gamma")),
-                                     recordsOf({modFile(kNotes, gamma)}), "install", &error),
+    QVERIFY2(ModsTestPeer::applyLayeredChange(mods, "gamma", catalogEntry("Gamma", hex("gamma")),
+                                              recordsOf({modFile(kNotes, gamma)}), "install", &error),
              qPrintable(error));
     expectLayer(text("A b C d E"), {"alpha", "beta", "gamma"}, "merged",
                 {kBase, alpha, beta, gamma, text("A b C d E")});
@@ -539,22 +533,22 @@ void TestLayers::threeOwners()
              QStringLiteral("Файлы автоматически объединены с модами «Alpha», «Beta». Совместимость не "
                             "гарантируется: моды могут работать неправильно."));
 
-    QVERIFY2(mods.applyLayeredChange("beta", {}, {}, "remove", &error), qPrintable(error));
+    QVERIFY2(ModsTestPeer::applyLayeredChange(mods, "beta", {}, {}, "remove", &error), qPrintable(error));
     expectLayer(text("A b c d E"), {"alpha", "gamma"}, "merged", {kBase, alpha, gamma, text("A b c d E")});
     QVERIFY(!mods.isInstalled("beta"));
 
     // Alpha's new version equals gamma's: no merge is needed any more, and alpha goes last.
     world.stage("alpha", {modFile(kNotes, gamma)});
-    QVERIFY2(mods.applyLayeredChange("alpha", catalogEntry("Alpha", hex("alpha 2")),
-                                     recordsOf({modFile(kNotes, gamma)}), "update", &error),
+    QVERIFY2(ModsTestPeer::applyLayeredChange(mods, "alpha", catalogEntry("Alpha", hex("alpha 2")),
+                                              recordsOf({modFile(kNotes, gamma)}), "update", &error),
              qPrintable(error));
     expectLayer(gamma, {"gamma", "alpha"}, "identical", {kBase, gamma});
     QVERIFY(mods.automaticMergeWarning("alpha").isEmpty());
 
-    QVERIFY2(mods.applyLayeredChange("gamma", {}, {}, "remove", &error), qPrintable(error));
+    QVERIFY2(ModsTestPeer::applyLayeredChange(mods, "gamma", {}, {}, "remove", &error), qPrintable(error));
     expectLayer(gamma, {"alpha"}, "single", {kBase, gamma});
 
-    QVERIFY2(mods.applyLayeredChange("alpha", {}, {}, "remove", &error), qPrintable(error));
+    QVERIFY2(ModsTestPeer::applyLayeredChange(mods, "alpha", {}, {}, "remove", &error), qPrintable(error));
     QCOMPARE(world.game.readFile(kNotes), kBase);
     const QJsonObject state = world.state();
     QCOMPARE(state.value("layers").toObject(), QJsonObject());
@@ -577,7 +571,8 @@ void TestLayers::lastOwnerLeaves()
     QVERIFY(world.start());
 
     QString error;
-    QVERIFY2(world.engine->applyLayeredChange("beta", {}, {}, "remove", &error), qPrintable(error));
+    QVERIFY2(ModsTestPeer::applyLayeredChange(*world.engine, "beta", {}, {}, "remove", &error),
+             qPrintable(error));
     QCOMPARE(world.game.readFile(kNotes), kBase);
     QVERIFY(!world.game.exists("Mods/Deep"));
     QCOMPARE(world.game.readFile("Mods/keep.txt"), QByteArray("not a mod's\n"));
@@ -700,12 +695,12 @@ void TestLayers::refused()
     QSignalSpy changed(world.engine.get(), &Mods::installedChanged);
 
     QString error;
-    QVERIFY(!world.engine->applyLayeredChange(request.slug, catalogEntry("Beta", kBetaArchive),
+    QVERIFY(!ModsTestPeer::applyLayeredChange(*world.engine, request.slug, catalogEntry("Beta", kBetaArchive),
                                               recordsOf(request.files), request.operation, &error));
     QCOMPARE(error, QString(message).replace("<game>", world.game.path()));
     const QString difference = differences(before, pictureOf(world));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QCOMPARE(ModsTestPeer::conflicts(*world.engine),
+    QCOMPARE(ModsTestPeer::conflictPaths(*world.engine),
              conflict.isEmpty() ? QSet<QString>() : QSet<QString> {conflict});
     QCOMPARE(world.engine->installedInfo("alpha"), installed);
     QVERIFY(!world.engine->isInstalled(request.slug) || request.operation == "remove");
@@ -733,7 +728,7 @@ void TestLayers::changedWhilePreparing()
     });
     faults.callAt(1, [&] { world.game.writeFile(kNotes, "meddled\n"); });
     QString error;
-    QVERIFY(!world.engine->applyLayeredChange("beta", catalogEntry("Beta", kBetaArchive),
+    QVERIFY(!ModsTestPeer::applyLayeredChange(*world.engine, "beta", catalogEntry("Beta", kBetaArchive),
                                               recordsOf(betaFiles), "install", &error));
     QCOMPARE(faults.count(), 1);
     QCOMPARE(error, QStringLiteral("Файл Program/Notes.txt изменён во время подготовки установки"));
@@ -795,11 +790,12 @@ void TestLayers::installedEntry()
     QVERIFY(world.start());
 
     QString error;
-    QVERIFY2(world.engine->applyLayeredChange("beta", entry, recordsOf(betaFiles), "install", &error),
+    QVERIFY2(ModsTestPeer::applyLayeredChange(*world.engine, "beta", entry, recordsOf(betaFiles), "install",
+                                              &error),
              qPrintable(error));
     QList<ModFile> stored = betaFiles;
     stored.first().record.path = kNotes;
-    expected.insert("files", Mods::filesToJson(recordsOf(stored)));
+    expected.insert("files", ModsTestPeer::filesToJson(recordsOf(stored)));
     QCOMPARE(world.state().value("mods").toObject().value("beta").toObject(), expected);
     QCOMPARE(world.engine->installedInfo("beta"), expected);
 }
@@ -857,8 +853,8 @@ void TestLayers::stalePatches()
     QVERIFY(world.start());
 
     QString error;
-    QVERIFY2(world.engine->applyLayeredChange(slug, catalogEntry("New", archive), recordsOf(files),
-                                              notes.isNull() ? "remove" : "update", &error),
+    QVERIFY2(ModsTestPeer::applyLayeredChange(*world.engine, slug, catalogEntry("New", archive),
+                                              recordsOf(files), notes.isNull() ? "remove" : "update", &error),
              qPrintable(error));
     const QJsonObject layer = world.state().value("layers").toObject().value(kNotesKey).toObject();
     QCOMPARE(layer.value("resolution").toString(), resolution);

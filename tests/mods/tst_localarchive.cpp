@@ -4,6 +4,7 @@
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/zipfixture.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -89,7 +90,7 @@ bool installCatalogMod(const TestGameFolder &game, const QString &slug, const QL
         game.writeFile(stagedOf(slug, modFile.record.path), modFile.bytes);
     QString error;
     const QJsonObject entry {{"name", "Other"}, {"version", "1"}, {"hash", hex(slug.toUtf8())}};
-    if (!mods.applyInstall(slug, entry, recordsOf(files), &error)) {
+    if (!ModsTestPeer::applyInstall(mods, slug, entry, recordsOf(files), &error)) {
         qWarning() << error;
         return false;
     }
@@ -118,7 +119,7 @@ private slots:
 
 void TestLocalArchive::cleanup()
 {
-    Mods::setLocalLimitsForTests(0, 0);
+    ModsTestPeer::setLocalLimitsForTests(0, 0);
 }
 
 void TestLocalArchive::installs_data()
@@ -216,7 +217,7 @@ void TestLocalArchive::installs()
     QCOMPARE(entry.value("game_version").toString(), QStringLiteral("unknown"));
     QCOMPARE(entry.value("requires_new_game"), QJsonValue(false));
     QVERIFY(!entry.contains("archive_hash"));
-    const QList<Mods::FileRecord> records = Mods::filesFromJson(entry.value("files").toArray());
+    const QList<Mods::FileRecord> records = ModsTestPeer::filesFromJson(entry.value("files").toArray());
     QCOMPARE(recordPaths(records), installed.keys());
     for (const Mods::FileRecord &record : records) {
         QCOMPARE(record.hash, hex(installed.value(record.path)));
@@ -421,7 +422,7 @@ void TestLocalArchive::limits()
     TestGameFolder game;
     const QString zipPath = archiveOf(entries)(outside.path());
     Mods mods(catalogUrl(), game.path());
-    Mods::setLocalLimitsForTests(10, 25);
+    ModsTestPeer::setLocalLimitsForTests(10, 25);
     QString error;
     const bool ok = mods.installLocalArchive(zipPath, "N", "A", "D", nullptr, &error);
     QCOMPARE(error,

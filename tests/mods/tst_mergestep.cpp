@@ -2,23 +2,9 @@
 #include "core/fileops.h"
 #include "mods/mods.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QtTest>
-
-// Runs the merge step and reads the conflict set, as the layered change does.
-class ModsTestPeer
-{
-public:
-    static void setCatalog(Mods &mods, const QJsonObject &catalog) { mods.m_catalog = catalog; }
-    static bool merge(Mods &mods, const QString &layerPath, const QString &baseHash,
-                      const QStringList &versionHashes, const QStringList &owners, const QString &slug,
-                      QString *effectiveHash, QString *error)
-    {
-        return mods.mergeLayerVersions(layerPath, layerPath.toCaseFolded(), baseHash, versionHashes, owners,
-                                       slug, effectiveHash, error);
-    }
-    static QSet<QString> conflicts(const Mods &mods) { return mods.conflictPaths; }
-};
 
 namespace {
 const QUrl kCatalog(QStringLiteral("http://127.0.0.1:9/mods/api/catalog"));
@@ -150,16 +136,17 @@ void TestMergeStep::outcome()
     const QString baseHash = base == "-" ? QString() : fixture.store(base);
     QString effective;
     QString error;
-    const bool ok = ModsTestPeer::merge(fixture.mods, path, baseHash, fixture.storeAll(versions), owners,
-                                        slug, &effective, &error);
+    const bool ok =
+        ModsTestPeer::mergeLayerVersions(fixture.mods, path, path.toCaseFolded(), baseHash,
+                                         fixture.storeAll(versions), owners, slug, &effective, &error);
     QCOMPARE(error, message);
     QCOMPARE(ok, message.isEmpty());
     if (ok) {
         QCOMPARE(effective, sha(merged));
         QCOMPARE(fixture.game.readFile(objectFile(merged)), merged);
-        QVERIFY(ModsTestPeer::conflicts(fixture.mods).isEmpty());
+        QVERIFY(ModsTestPeer::conflictPaths(fixture.mods).isEmpty());
     } else {
-        QCOMPARE(ModsTestPeer::conflicts(fixture.mods), QSet<QString> {path.toCaseFolded()});
+        QCOMPARE(ModsTestPeer::conflictPaths(fixture.mods), QSet<QString> {path.toCaseFolded()});
     }
 }
 
@@ -173,11 +160,11 @@ void TestMergeStep::unreadableObject()
     QString effective;
     QString error = QStringLiteral("kept");
     const auto before = fixture.game.snapshotOf(QStringLiteral(".zel-mods"));
-    QVERIFY(
-        !ModsTestPeer::merge(fixture.mods, kNotes, baseHash, versions, {"a", "b"}, "b", &effective, &error));
+    QVERIFY(!ModsTestPeer::mergeLayerVersions(fixture.mods, kNotes, kNotes.toCaseFolded(), baseHash, versions,
+                                              {"a", "b"}, "b", &effective, &error));
     QCOMPARE(error, QStringLiteral("kept"));
     QVERIFY(effective.isEmpty());
-    QVERIFY(ModsTestPeer::conflicts(fixture.mods).isEmpty());
+    QVERIFY(ModsTestPeer::conflictPaths(fixture.mods).isEmpty());
     QCOMPARE(fixture.game.snapshotOf(QStringLiteral(".zel-mods")), before);
 }
 
@@ -187,9 +174,9 @@ void TestMergeStep::conflictWithoutErrorPointer()
     const QString baseHash = fixture.store(text("a b"));
     const QStringList versions = fixture.storeAll({text("a x"), text("a y")});
     QString effective;
-    QVERIFY(
-        !ModsTestPeer::merge(fixture.mods, kNotes, baseHash, versions, {"a", "b"}, "b", &effective, nullptr));
-    QCOMPARE(ModsTestPeer::conflicts(fixture.mods), QSet<QString> {QStringLiteral("program/notes.txt")});
+    QVERIFY(!ModsTestPeer::mergeLayerVersions(fixture.mods, kNotes, kNotes.toCaseFolded(), baseHash, versions,
+                                              {"a", "b"}, "b", &effective, nullptr));
+    QCOMPARE(ModsTestPeer::conflictPaths(fixture.mods), QSet<QString> {QStringLiteral("program/notes.txt")});
 }
 
 void TestMergeStep::storingMergedText_data()
@@ -228,13 +215,13 @@ void TestMergeStep::storingMergedText()
 
     QString effective;
     QString error;
-    QCOMPARE(
-        ModsTestPeer::merge(fixture.mods, kNotes, baseHash, versions, {"a", "b"}, "b", &effective, &error),
-        ok);
+    QCOMPARE(ModsTestPeer::mergeLayerVersions(fixture.mods, kNotes, kNotes.toCaseFolded(), baseHash, versions,
+                                              {"a", "b"}, "b", &effective, &error),
+             ok);
     QCOMPARE(error, message);
     QCOMPARE(effective, ok ? sha(merged) : QString());
     // Not a conflict: no compatibility patch is needed for a store that fails.
-    QVERIFY(ModsTestPeer::conflicts(fixture.mods).isEmpty());
+    QVERIFY(ModsTestPeer::conflictPaths(fixture.mods).isEmpty());
     QCOMPARE(fixture.game.readFile(object), objectBefore);
     QVERIFY(!fixture.game.exists(QStringLiteral("outside.txt")));
 }

@@ -1,16 +1,9 @@
 #include "mods/mods.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/httptestserver.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QtTest>
-
-// Fills the in-memory tables that the queries read.
-class ModsTestPeer
-{
-public:
-    static void setInstalled(Mods &mods, const QJsonObject &installed) { mods.installed = installed; }
-    static void setCatalog(Mods &mods, const QJsonObject &catalog) { mods.m_catalog = catalog; }
-};
 
 namespace {
 QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> values)

@@ -1,6 +1,7 @@
 #include "mods/mods.h"
 #include "tests/mods/journalfixture.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QtTest>
 
@@ -15,7 +16,7 @@ const QString kNotes = QStringLiteral("Program/Notes.txt");
 
 QJsonObject named(const QString &name, const QList<ModFile> &files = {})
 {
-    return {{"name", name}, {"files", Mods::filesToJson(recordsOf(files))}};
+    return {{"name", name}, {"files", ModsTestPeer::filesToJson(recordsOf(files))}};
 }
 
 // The store as a layered change leaves it: one layer that alpha and beta share, a stored
@@ -106,7 +107,7 @@ void TestPruning::prune()
     for (const QString &name : deleted)
         QVERIFY(expected.remove(name) == 1);
 
-    mods.pruneObjects();
+    ModsTestPeer::pruneObjects(mods);
     const QMap<QString, QByteArray> now = game.snapshotOf(kObjects);
     QVERIFY2(now == expected, qPrintable(describeSnapshotDifference(expected, now)));
     QCOMPARE(game.readFile("outside.txt"), QByteArray("outside\n"));

@@ -3,6 +3,7 @@
 #include "tests/mods/journalfixture.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -11,16 +12,6 @@
 #include <memory>
 
 using namespace JournalFixture;
-
-// The engine's flags, which no file fixture can set while a mod stays installed, and the
-// conflict set that only the compatibility-patch road reads.
-class ModsTestPeer
-{
-public:
-    static void setBusy(Mods &mods, bool busy) { mods.busy = busy; }
-    static void invalidate(Mods &mods) { mods.markStateInvalid(QStringLiteral("invalid for the test")); }
-    static QSet<QString> conflicts(const Mods &mods) { return mods.conflictPaths; }
-};
 
 namespace {
 
@@ -84,8 +75,8 @@ struct Game
     {
         QString error;
         const QJsonObject entry = catalogEntry(slug, update ? "2" : "1");
-        if (update ? engine->applyUpdate(slug, entry, stage(slug, files), &error)
-                   : engine->applyInstall(slug, entry, stage(slug, files), &error))
+        if (update ? ModsTestPeer::applyUpdate(*engine, slug, entry, stage(slug, files), &error)
+                   : ModsTestPeer::applyInstall(*engine, slug, entry, stage(slug, files), &error))
             return true;
         qWarning() << (update ? "update" : "install") << slug << error;
         return false;
@@ -367,9 +358,9 @@ void TestRemoval::refused_data()
     QTest::newRow("suspended") << false
                                << Damage([](Game &game) { game.engine->setOperationsSuspended(true); })
                                << unavailable;
-    QTest::newRow("state invalid") << false
-                                   << Damage([](Game &game) { ModsTestPeer::invalidate(*game.engine); })
-                                   << unavailable;
+    QTest::newRow("state invalid") << false << Damage([](Game &game) {
+        ModsTestPeer::markStateInvalid(*game.engine, QStringLiteral("invalid for the test"));
+    }) << unavailable;
     QTest::newRow("not installed") << false << Damage([](Game &game) {
         game.editState([](QJsonObject &state) { state.insert("mods", QJsonObject()); });
     }) << unavailable;
@@ -445,7 +436,7 @@ void TestRemoval::refused()
     QSignalSpy changed(game.engine.get(), &Mods::installedChanged);
 
     QString error;
-    QVERIFY(!game.engine->validateRemoval(slug, &error));
+    QVERIFY(!ModsTestPeer::validateRemoval(*game.engine, slug, &error));
     QCOMPARE(error, message);
     error.clear();
     QVERIFY(!game.engine->remove(slug, &error));
@@ -462,7 +453,8 @@ void TestRemoval::foldersGoDeepestFirstWhileEmpty()
 {
     Game game;
     QVERIFY(game.install("m", {file("a/b/c.txt", "c\n")}));
-    QCOMPARE(game.engine->installedFiles("m").constFirst().created_dirs, (QStringList {"a", "a/b"}));
+    QCOMPARE(ModsTestPeer::installedFiles(*game.engine, "m").constFirst().created_dirs,
+             (QStringList {"a", "a/b"}));
     QVERIFY(game.folder.writeFile("a/player.txt", "mine\n"));
 
     FaultInjector faults;
@@ -557,9 +549,9 @@ void TestRemoval::conflictingOwnersStopTheList()
                                     const QByteArray &output) {
         const QList<ModFile> fixFiles {file(kShared, output)};
         QString error;
-        const bool ok = game.engine->applyLayeredChange(
-            slug, catalogEntry(slug, "1"), game.stage(slug, {file(kShared, version)}), "install", &error, fix,
-            game.stage(fix.value("slug").toString(), fixFiles));
+        const bool ok = ModsTestPeer::applyLayeredChange(
+            *game.engine, slug, catalogEntry(slug, "1"), game.stage(slug, {file(kShared, version)}),
+            "install", &error, fix, game.stage(fix.value("slug").toString(), fixFiles));
         if (!ok)
             qWarning() << error;
         return ok;
@@ -581,7 +573,7 @@ void TestRemoval::conflictingOwnersStopTheList()
     QCOMPARE(error,
              QStringLiteral("Правки файла Program/shared.txt пересекаются с модами «Mod beta», «Mod gamma». "
                             "Совместная установка невозможна без патча совместимости."));
-    QCOMPARE(ModsTestPeer::conflicts(*game.engine), QSet<QString> {kSharedKey});
+    QCOMPARE(ModsTestPeer::conflictPaths(*game.engine), QSet<QString> {kSharedKey});
     QCOMPARE(changed.count(), 1);
     QVERIFY(!game.engine->isInstalled("delta"));
     QVERIFY(!game.folder.exists("Program/delta.txt"));

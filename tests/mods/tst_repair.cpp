@@ -4,6 +4,7 @@
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/zipfixture.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -100,43 +101,45 @@ struct World
                                             .addFile("Local/Program/orig.txt", "plain orig\n")
                                             .addFile("Local/Program/local/l.txt", "local\n");
         const QString zipPath = QDir(outside.path()).filePath("local.zip");
-        const bool built = check(mods.applyInstall("plain", catalogEntry("Plain", "1"),
-                                                   stage("plain",
-                                                         {modFile("Program/orig.txt", "plain orig\n"),
-                                                          modFile("New/Dir/p.txt", "plain new\n"),
-                                                          modFile("RESOURCE/tex.dds", "plain tex\n")}),
-                                                   &error),
-                                 "plain")
-            && check(mods.applyInstall(
-                         "updated", catalogEntry("Updated", "1"),
+        const bool built =
+            check(ModsTestPeer::applyInstall(mods, "plain", catalogEntry("Plain", "1"),
+                                             stage("plain",
+                                                   {modFile("Program/orig.txt", "plain orig\n"),
+                                                    modFile("New/Dir/p.txt", "plain new\n"),
+                                                    modFile("RESOURCE/tex.dds", "plain tex\n")}),
+                                             &error),
+                  "plain")
+            && check(ModsTestPeer::applyInstall(
+                         mods, "updated", catalogEntry("Updated", "1"),
                          stage("updated",
                                {modFile("Program/upd.txt", "upd 1\n"), modFile("Gone/g.txt", "gone\n")}),
                          &error),
                      "updated 1")
-            && check(mods.applyUpdate(
-                         "updated", catalogEntry("Updated", "2"),
+            && check(ModsTestPeer::applyUpdate(
+                         mods, "updated", catalogEntry("Updated", "2"),
                          stage("updated",
                                {modFile("Program/upd.txt", "upd 2\n"), modFile("Fresh/Deep/f.txt", "fresh\n"),
                                 modFile("Program/replaced.txt", "upd replaced\n")}),
                          &error),
                      "updated 2")
-            && check(mods.applyInstall("alpha", catalogEntry("Alpha", "1"),
-                                       stage("alpha", {modFile("Program/Notes.txt", text("A b c d e"))}),
-                                       &error),
+            && check(ModsTestPeer::applyInstall(
+                         mods, "alpha", catalogEntry("Alpha", "1"),
+                         stage("alpha", {modFile("Program/Notes.txt", text("A b c d e"))}), &error),
                      "alpha")
-            && check(mods.applyInstall("beta", catalogEntry("Beta", "1"),
-                                       stage("beta",
-                                             {modFile("program/notes.txt", text("a b c d E")),
-                                              modFile("Mods/Beta/own.txt", "beta own\n")}),
-                                       &error),
+            && check(ModsTestPeer::applyInstall(mods, "beta", catalogEntry("Beta", "1"),
+                                                stage("beta",
+                                                      {modFile("program/notes.txt", text("a b c d E")),
+                                                       modFile("Mods/Beta/own.txt", "beta own\n")}),
+                                                &error),
                      "beta")
-            && check(mods.applyInstall("gamma", catalogEntry("Gamma", "1"),
-                                       stage("gamma", {modFile("Program/Clash.txt", kClashA)}), &error),
+            && check(ModsTestPeer::applyInstall(mods, "gamma", catalogEntry("Gamma", "1"),
+                                                stage("gamma", {modFile("Program/Clash.txt", kClashA)}),
+                                                &error),
                      "gamma")
-            && check(mods.applyLayeredChange("delta", catalogEntry("Delta", "1"),
-                                             stage("delta", {modFile("Program/Clash.txt", kClashB)}),
-                                             "install", &error, clashPatch(),
-                                             stage("fix", {modFile("Program/Clash.txt", kPatched)})),
+            && check(ModsTestPeer::applyLayeredChange(mods, "delta", catalogEntry("Delta", "1"),
+                                                      stage("delta", {modFile("Program/Clash.txt", kClashB)}),
+                                                      "install", &error, clashPatch(),
+                                                      stage("fix", {modFile("Program/Clash.txt", kPatched)})),
                      "delta")
             && check(localArchive.write(zipPath), "local archive")
             && check(mods.installLocalArchive(zipPath, "Local", "Me", "Mine", nullptr, &error), "local");

@@ -4,6 +4,7 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/processmemory.h"
 #include "tests/support/zipfixture.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QtTest>
 
@@ -215,12 +216,12 @@ void TestStaging::validateManifest()
 
     QList<Mods::FileRecord> files;
     QString error = QStringLiteral("untouched");
-    const bool accepted = mods.validateManifest(kSlug, manifest, &files, &error, local);
+    const bool accepted = ModsTestPeer::validateManifest(mods, kSlug, manifest, &files, &error, local);
     QCOMPARE(error, message.isEmpty() ? QStringLiteral("untouched") : message);
     QCOMPARE(accepted, message.isEmpty());
     if (accepted)
         QCOMPARE(files.size(), manifest.value(QLatin1String("files")).toArray().size());
-    QCOMPARE(mods.validateManifest(kSlug, manifest, nullptr, nullptr, local), accepted);
+    QCOMPARE(ModsTestPeer::validateManifest(mods, kSlug, manifest, nullptr, nullptr, local), accepted);
     const auto after = game.snapshot(TestGameFolder::Everything);
     QVERIFY2(before == after, qPrintable(describeSnapshotDifference(before, after)));
 }
@@ -236,7 +237,7 @@ void TestStaging::recordsFromManifest()
     Mods::FileRecord existing;
     existing.path = QStringLiteral("kept");
     QList<Mods::FileRecord> files {existing};
-    QVERIFY(mods.validateManifest(kSlug, manifest, &files));
+    QVERIFY(ModsTestPeer::validateManifest(mods, kSlug, manifest, &files));
 
     QCOMPARE(files.size(), 4);
     QCOMPARE(files[0].path, QStringLiteral("kept"));
@@ -258,8 +259,9 @@ void TestStaging::stagesExactlyTheManifest()
 {
     TestGameFolder game;
     Mods mods(kCatalog, game.path());
-    QVERIFY(game.writeFile(
-        QStringLiteral(".zel-mods/staging/") + mods.modStorageName(kSlug) + "/old/stale.txt", "old"));
+    QVERIFY(game.writeFile(QStringLiteral(".zel-mods/staging/") + ModsTestPeer::modStorageName(mods, kSlug)
+                               + "/old/stale.txt",
+                           "old"));
 
     QByteArray large(5 * 1024 * 1024 / 2, Qt::Uninitialized);
     for (int i = 0; i < large.size(); ++i)
@@ -282,15 +284,16 @@ void TestStaging::stagesExactlyTheManifest()
                     fileEntryFor("Program/empty.txt", ""), fileEntryFor("Program/scripts/main.c", script)});
     QList<Mods::FileRecord> files;
     QString error;
-    QVERIFY2(mods.validateManifest(kSlug, manifest, &files, &error), qPrintable(error));
+    QVERIFY2(ModsTestPeer::validateManifest(mods, kSlug, manifest, &files, &error), qPrintable(error));
     const auto gameBefore = game.snapshot();
 
     error = QStringLiteral("untouched");
-    QVERIFY2(mods.stageArchive(archive, kSlug, files, &error), qPrintable(error));
+    QVERIFY2(ModsTestPeer::stageArchive(mods, archive, kSlug, files, &error), qPrintable(error));
     QCOMPARE(error, QStringLiteral("untouched"));
 
-    const QString staging = mods.stagingPath(kSlug);
-    QCOMPARE(staging, game.filePath(QStringLiteral(".zel-mods/staging/") + mods.modStorageName(kSlug)));
+    const QString staging = ModsTestPeer::stagingPath(mods, kSlug);
+    QCOMPARE(staging,
+             game.filePath(QStringLiteral(".zel-mods/staging/") + ModsTestPeer::modStorageName(mods, kSlug)));
     QMap<QString, QByteArray> expected;
     expected.insert(QStringLiteral("Program"), "<dir>");
     expected.insert(QStringLiteral("Program/scripts"), "<dir>");
@@ -301,7 +304,8 @@ void TestStaging::stagesExactlyTheManifest()
     expected.insert(model, large);
     expected.insert(QStringLiteral("RESOURCE/ini"), "<dir>");
     expected.insert(QStringLiteral("RESOURCE/ini/a.ini"), ini);
-    const auto staged = game.snapshotOf(QStringLiteral(".zel-mods/staging/") + mods.modStorageName(kSlug));
+    const auto staged =
+        game.snapshotOf(QStringLiteral(".zel-mods/staging/") + ModsTestPeer::modStorageName(mods, kSlug));
     QVERIFY2(staged == expected, qPrintable(describeSnapshotDifference(expected, staged)));
     QCOMPARE(game.snapshot(), gameBefore);
 }
@@ -412,21 +416,22 @@ void TestStaging::badArchives()
     QVERIFY(!archivePath.isEmpty());
     QList<Mods::FileRecord> files;
     QString error;
-    QVERIFY2(mods.validateManifest(kSlug, manifestOf(manifest), &files, &error), qPrintable(error));
+    QVERIFY2(ModsTestPeer::validateManifest(mods, kSlug, manifestOf(manifest), &files, &error),
+             qPrintable(error));
     const auto gameBefore = game.snapshot();
 
     QVERIFY(ProcessMemory::resetPeak());
     const qint64 residentBefore = ProcessMemory::residentKiB();
-    QVERIFY(!mods.stageArchive(archivePath, kSlug, files, &error));
+    QVERIFY(!ModsTestPeer::stageArchive(mods, archivePath, kSlug, files, &error));
     const qint64 peakGrowth = ProcessMemory::peakResidentKiB() - residentBefore;
 
     QCOMPARE(error, message);
     // Nothing of the refused entry stays; files verified before it wait for the caller.
-    QCOMPARE(filesBelow(mods.stagingPath(kSlug)), staged);
+    QCOMPARE(filesBelow(ModsTestPeer::stagingPath(mods, kSlug)), staged);
     for (const QString &file : staged)
-        QCOMPARE(
-            game.readFile(QStringLiteral(".zel-mods/staging/") + mods.modStorageName(kSlug) + '/' + file),
-            file == QLatin1String("Program/good.txt") ? kGood : QByteArray("a bytes"));
+        QCOMPARE(game.readFile(QStringLiteral(".zel-mods/staging/")
+                               + ModsTestPeer::modStorageName(mods, kSlug) + '/' + file),
+                 file == QLatin1String("Program/good.txt") ? kGood : QByteArray("a bytes"));
     QCOMPARE(game.snapshot(), gameBefore);
     QVERIFY2(peakGrowth < 16 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(peakGrowth)));
 }
@@ -457,21 +462,23 @@ void TestStaging::stagingFolderFailures()
 
     TestGameFolder game;
     Mods mods(kCatalog, game.path());
-    const QString staging = mods.stagingPath(kSlug);
+    const QString staging = ModsTestPeer::stagingPath(mods, kSlug);
     const QString archive = game.filePath(QStringLiteral("download.zip"));
     QVERIFY(ZipFixture().addFile("Program/good.txt", kGood).write(archive));
     QList<Mods::FileRecord> files;
-    QVERIFY(mods.validateManifest(kSlug, manifestOf({fileEntryFor("Program/good.txt", kGood)}), &files));
+    QVERIFY(ModsTestPeer::validateManifest(mods, kSlug, manifestOf({fileEntryFor("Program/good.txt", kGood)}),
+                                           &files));
     QVERIFY(game.writeFile(QStringLiteral("elsewhere/keep.txt"), "keep"));
     const QString elsewhere = game.filePath(QStringLiteral("elsewhere"));
 
     if (setup == QLatin1String("staging link")) {
-        QVERIFY(QFile::link(elsewhere, mods.statePath(QStringLiteral("staging"))));
+        QVERIFY(QFile::link(elsewhere, ModsTestPeer::statePath(mods, QStringLiteral("staging"))));
     } else if (setup == QLatin1String("mod link")) {
-        QVERIFY(QDir().mkpath(mods.statePath(QStringLiteral("staging"))));
+        QVERIFY(QDir().mkpath(ModsTestPeer::statePath(mods, QStringLiteral("staging"))));
         QVERIFY(QFile::link(elsewhere, staging));
     } else if (setup == QLatin1String("no rmtree")) {
-        QVERIFY(game.writeFile(QStringLiteral(".zel-mods/staging/") + mods.modStorageName(kSlug) + "/old.txt",
+        QVERIFY(game.writeFile(QStringLiteral(".zel-mods/staging/")
+                                   + ModsTestPeer::modStorageName(mods, kSlug) + "/old.txt",
                                "old"));
         FileOps::setFaultHook([](FileOps::Op op, const QString &) { return op != FileOps::Op::RemoveTree; });
     } else {
@@ -485,7 +492,7 @@ void TestStaging::stagingFolderFailures()
     const auto before = game.snapshot();
 
     QString error;
-    QVERIFY(!mods.stageArchive(archive, kSlug, files, &error));
+    QVERIFY(!ModsTestPeer::stageArchive(mods, archive, kSlug, files, &error));
     QCOMPARE(error, message);
     QCOMPARE(game.snapshot(), before);
     QCOMPARE(game.readFile(QStringLiteral("elsewhere/keep.txt")), QByteArray("keep"));
@@ -503,9 +510,9 @@ void TestStaging::recordWithoutDigestVerifiesNothing()
     record.size = kGood.size();
 
     QString error;
-    QVERIFY(!mods.stageArchive(archive, kSlug, {record}, &error));
+    QVERIFY(!ModsTestPeer::stageArchive(mods, archive, kSlug, {record}, &error));
     QCOMPARE(error, QStringLiteral("Ошибка проверки файла архива: Program/good.txt"));
-    QVERIFY(filesBelow(mods.stagingPath(kSlug)).isEmpty());
+    QVERIFY(filesBelow(ModsTestPeer::stagingPath(mods, kSlug)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStaging)

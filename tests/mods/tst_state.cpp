@@ -1,6 +1,7 @@
 #include "core/fileops.h"
 #include "mods/mods.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QtTest>
 
@@ -12,15 +13,6 @@ QJsonObject parse(const QByteArray &json)
     return QJsonDocument::fromJson(json).object();
 }
 } // namespace
-
-class ModsTestPeer
-{
-public:
-    static void setInstalledEntry(Mods &mods, const QString &slug, const QJsonObject &entry)
-    {
-        mods.setInstalledEntry(slug, entry);
-    }
-};
 
 class TestState : public QObject
 {
@@ -46,7 +38,7 @@ void TestState::noStateFile()
     Mods mods(kCatalog, game.path());
     QVERIFY(mods.isStateValid());
     QVERIFY(mods.installedSlugs().isEmpty());
-    QVERIFY(mods.installedFiles(QStringLiteral("nothing")).isEmpty());
+    QVERIFY(ModsTestPeer::installedFiles(mods, QStringLiteral("nothing")).isEmpty());
     QVERIFY(!game.exists(QStringLiteral(".zel-mods/state.json")));
 }
 
@@ -77,7 +69,7 @@ void TestState::roundTrip()
         QCOMPARE(
             mods.installedInfo(QStringLiteral("alpha")).value(QLatin1String("future_key")).toArray().size(),
             2);
-        const QList<Mods::FileRecord> files = mods.installedFiles(QStringLiteral("alpha"));
+        const QList<Mods::FileRecord> files = ModsTestPeer::installedFiles(mods, QStringLiteral("alpha"));
         QCOMPARE(files.size(), 2);
         QCOMPARE(files[0].path, QStringLiteral("Program/a.txt"));
         QCOMPARE(files[0].hash, QStringLiteral("11"));
@@ -87,7 +79,7 @@ void TestState::roundTrip()
         QCOMPARE(files[1].size, qint64(9007199254740992));
         QCOMPARE(files[1].created_dirs, (QStringList {"New", "New/Dir"}));
         QVERIFY(mods.isLocalInstalled(QStringLiteral("local_1")));
-        QVERIFY(mods.saveState());
+        QVERIFY(ModsTestPeer::saveState(mods));
         beforeSave = parse(written);
     }
     const QByteArray saved = game.readFile(QStringLiteral(".zel-mods/state.json"));
@@ -96,7 +88,7 @@ void TestState::roundTrip()
     // Records survive the trip through their JSON form unchanged.
     const QJsonArray files =
         beforeSave.value("mods").toObject().value("alpha").toObject().value("files").toArray();
-    QCOMPARE(Mods::filesToJson(Mods::filesFromJson(files)), files);
+    QCOMPARE(ModsTestPeer::filesToJson(ModsTestPeer::filesFromJson(files)), files);
 }
 
 void TestState::formatFromContent_data()
@@ -122,7 +114,7 @@ void TestState::formatFromContent()
     QVERIFY(game.writeFile(QStringLiteral(".zel-mods/state.json"), content));
     Mods mods(kCatalog, game.path());
     QVERIFY2(mods.isStateValid(), qPrintable(mods.stateError()));
-    QVERIFY(mods.saveState());
+    QVERIFY(ModsTestPeer::saveState(mods));
     const QJsonObject saved = parse(game.readFile(QStringLiteral(".zel-mods/state.json")));
     QCOMPARE(saved.value("format").toInt(), format);
     QVERIFY(saved.value("layers").isObject());
@@ -207,7 +199,7 @@ void TestState::recordsFromJson()
     QFETCH(QStringList, folders);
     const QJsonArray array = QJsonDocument::fromJson("[" + record + "]").array();
     QCOMPARE(array.size(), 1);
-    const QList<Mods::FileRecord> files = Mods::filesFromJson(array);
+    const QList<Mods::FileRecord> files = ModsTestPeer::filesFromJson(array);
     QCOMPARE(files.size(), 1);
     QCOMPARE(files[0].path, path);
     QCOMPARE(files[0].size, size);
@@ -224,7 +216,7 @@ void TestState::failedSaveKeepsFile()
     QVERIFY(mods.isStateValid());
     FileOps::setFaultHook([](FileOps::Op op, const QString &) { return op != FileOps::Op::Write; });
     QString error;
-    const bool saved = mods.saveState(&error);
+    const bool saved = ModsTestPeer::saveState(mods, &error);
     FileOps::setFaultHook(nullptr);
     QVERIFY(!saved);
     QCOMPARE(error, QStringLiteral("Не удалось сохранить состояние модов"));
@@ -249,7 +241,7 @@ void TestState::archiveHashLowerCase()
     QVERIFY(!mods.installedInfo(QStringLiteral("local_mod")).contains("archive_hash"));
     QCOMPARE(mods.installedVersion(QStringLiteral("catalog_mod")), QStringLiteral("2"));
 
-    QVERIFY(mods.saveState());
+    QVERIFY(ModsTestPeer::saveState(mods));
     const QJsonObject saved =
         parse(game.readFile(QStringLiteral(".zel-mods/state.json"))).value("mods").toObject();
     QCOMPARE(saved.value("catalog_mod").toObject().value("archive_hash").toString(), upper.toLower());

@@ -1,8 +1,10 @@
 #include "core/digest.h"
 #include "core/fileops.h"
 #include "mods/mods.h"
+#include "mods/storelayout.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QtTest>
 
@@ -44,19 +46,21 @@ void TestStorage::layoutPaths()
     const QString root = game.path() + QStringLiteral("/.zel-mods");
     QVERIFY(QFileInfo(root).isDir());
 
-    const QString name = mods.modStorageName(QStringLiteral("my-mod"));
+    const QString name = ModsTestPeer::modStorageName(mods, QStringLiteral("my-mod"));
     QCOMPARE(name, QString::fromLatin1(sha("my-mod")));
-    QCOMPARE(mods.statePath(QStringLiteral("state.json")), root + QStringLiteral("/state.json"));
-    QCOMPARE(mods.gamePath(QStringLiteral("Program/a.txt")), game.path() + QStringLiteral("/Program/a.txt"));
-    QCOMPARE(mods.backupPath(QStringLiteral("my-mod"), QStringLiteral("Program/a.txt")),
+    QCOMPARE(ModsTestPeer::statePath(mods, QStringLiteral("state.json")),
+             root + QStringLiteral("/state.json"));
+    QCOMPARE(ModsTestPeer::gamePath(mods, QStringLiteral("Program/a.txt")),
+             game.path() + QStringLiteral("/Program/a.txt"));
+    QCOMPARE(ModsTestPeer::backupPath(mods, QStringLiteral("my-mod"), QStringLiteral("Program/a.txt")),
              root + QStringLiteral("/backups/") + name + QStringLiteral("/Program/a.txt"));
-    QCOMPARE(mods.updateSnapshotPath(QStringLiteral("my-mod"), QStringLiteral("a")),
+    QCOMPARE(ModsTestPeer::updateSnapshotPath(mods, QStringLiteral("my-mod"), QStringLiteral("a")),
              root + QStringLiteral("/update-old/") + name + QStringLiteral("/a"));
     const QString digest(64, QLatin1Char('a'));
-    QCOMPARE(mods.objectPath(digest), root + QStringLiteral("/objects/") + digest);
-    QCOMPARE(mods.objectPath(digest.toUpper()), QString());
-    QCOMPARE(mods.objectPath(digest.left(63)), QString());
-    QCOMPARE(mods.objectPath(QStringLiteral("../") + digest.left(61)), QString());
+    QCOMPARE(ModsTestPeer::objectPath(mods, digest), root + QStringLiteral("/objects/") + digest);
+    QCOMPARE(ModsTestPeer::objectPath(mods, digest.toUpper()), QString());
+    QCOMPARE(ModsTestPeer::objectPath(mods, digest.left(63)), QString());
+    QCOMPARE(ModsTestPeer::objectPath(mods, QStringLiteral("../") + digest.left(61)), QString());
 }
 
 void TestStorage::safeGameTarget_data()
@@ -94,9 +98,9 @@ void TestStorage::safeGameTarget()
     Mods mods(kCatalog, game.path());
 
     QString error = QStringLiteral("untouched");
-    QCOMPARE(mods.safeGameTarget(path, &error), accepted);
+    QCOMPARE(ModsTestPeer::safeGameTarget(mods, path, &error), accepted);
     QCOMPARE(error, accepted ? QStringLiteral("untouched") : message.arg(path));
-    QCOMPARE(mods.safeGameTarget(path), accepted);
+    QCOMPARE(ModsTestPeer::safeGameTarget(mods, path), accepted);
 }
 
 void TestStorage::existingCase_data()
@@ -149,14 +153,14 @@ void TestStorage::existingCase()
     Mods mods(kCatalog, game.path());
 
     QString error;
-    QCOMPARE(mods.gamePathWithExistingCase(path, &error), expected);
+    QCOMPARE(ModsTestPeer::gamePathWithExistingCase(mods, path, &error), expected);
     QCOMPARE(error, message);
 
     // Listings read once for an operation give the same answers, also on second use.
-    Mods::FolderListings listings;
+    ModsTestPeer::FolderListings listings;
     for (int pass = 0; pass < 2; ++pass) {
         error.clear();
-        QCOMPARE(mods.gamePathWithExistingCase(path, &error, &listings), expected);
+        QCOMPARE(ModsTestPeer::gamePathWithExistingCase(mods, path, &error, &listings), expected);
         QCOMPARE(error, message);
     }
 }
@@ -212,7 +216,7 @@ void TestStorage::managedTree()
         QVERIFY(QFile::link(game.filePath(QStringLiteral("outside")), root + QStringLiteral("/backups")));
     }
 
-    QCOMPARE(FileOps::removeManagedTree(root, kind, name), result);
+    QCOMPARE(StoreLayout::removeManagedTree(root, kind, name), result);
     const QString target = root + QLatin1Char('/') + kind + QLatin1Char('/') + name;
     if (targetGone)
         QVERIFY(!QFileInfo(target).exists() && !QFileInfo(target).isSymLink());
@@ -285,15 +289,15 @@ void TestStorage::copy()
     QVERIFY(game.writeFile(QStringLiteral("deep/target.bin"), "previous"));
 
     QString error;
-    QVERIFY(Mods::copyAtomically(game.filePath(QStringLiteral("src.bin")),
-                                 game.filePath(QStringLiteral("deep/target.bin")), &error));
+    QVERIFY(ModsTestPeer::copyAtomically(game.filePath(QStringLiteral("src.bin")),
+                                         game.filePath(QStringLiteral("deep/target.bin")), &error));
     QVERIFY(error.isEmpty());
     QCOMPARE(game.readFile(QStringLiteral("deep/target.bin")), bytes);
     // Missing parent folders are made.
-    QVERIFY(Mods::copyAtomically(game.filePath(QStringLiteral("src.bin")),
-                                 game.filePath(QStringLiteral("new/a/b/target.bin")), &error));
+    QVERIFY(ModsTestPeer::copyAtomically(game.filePath(QStringLiteral("src.bin")),
+                                         game.filePath(QStringLiteral("new/a/b/target.bin")), &error));
     QCOMPARE(game.readFile(QStringLiteral("new/a/b/target.bin")), bytes);
-    QCOMPARE(Mods::sha256File(game.filePath(QStringLiteral("new/a/b/target.bin"))), sha(bytes));
+    QCOMPARE(ModsTestPeer::sha256File(game.filePath(QStringLiteral("new/a/b/target.bin"))), sha(bytes));
 }
 
 void TestStorage::copyFailureKeepsTarget_data()
@@ -338,13 +342,13 @@ void TestStorage::copyFailureKeepsTarget()
     bool copied = true;
     if (how == QLatin1String("limit")) {
         FileSizeLimit limit(1024);
-        copied = Mods::copyAtomically(source, target, &error);
+        copied = ModsTestPeer::copyAtomically(source, target, &error);
     } else if (how == QLatin1String("seam")) {
         FileOps::setFaultHook([](FileOps::Op op, const QString &) { return op != FileOps::Op::Copy; });
-        copied = Mods::copyAtomically(source, target, &error);
+        copied = ModsTestPeer::copyAtomically(source, target, &error);
         FileOps::setFaultHook(nullptr);
     } else {
-        copied = Mods::copyAtomically(source, target, &error);
+        copied = ModsTestPeer::copyAtomically(source, target, &error);
     }
     QVERIFY(!copied);
     QCOMPARE(error, message.arg(how == QLatin1String("missing-source") ? source : target));
@@ -386,7 +390,7 @@ void TestStorage::storeObject()
     QString digest = QString::fromLatin1(sha(bytes));
     QVERIFY(game.writeFile(QStringLiteral("Program/a.txt"), bytes));
     QString source = game.filePath(QStringLiteral("Program/a.txt"));
-    const QString object = mods.objectPath(digest);
+    const QString object = ModsTestPeer::objectPath(mods, digest);
 
     if (setup == QLatin1String("existing"))
         QVERIFY(game.writeFile(QStringLiteral(".zel-mods/objects/") + digest, bytes));
@@ -409,7 +413,7 @@ void TestStorage::storeObject()
 
     const QDateTime objectTime = QFileInfo(object).lastModified();
     QString error;
-    QCOMPARE(mods.storeObject(source, digest, &error), stored);
+    QCOMPARE(ModsTestPeer::storeObject(mods, source, digest, &error), stored);
     QCOMPARE(error,
              QString(message)
                  .replace(QStringLiteral("%digest"), digest)

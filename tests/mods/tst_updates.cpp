@@ -3,6 +3,7 @@
 #include "tests/support/eventwait.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/httptestserver.h"
+#include "tests/support/modstestpeer.h"
 
 #include <QtTest>
 #include <QNetworkReply>
@@ -12,12 +13,6 @@
 // Tells when every request of the engine went through its handler, also for answers that
 // change nothing and so emit nothing.
 Q_DECLARE_METATYPE(HttpTestReply)
-
-class ModsTestPeer
-{
-public:
-    static int liveReplies(Mods &mods) { return mods.networkManager.findChildren<QNetworkReply *>().size(); }
-};
 
 namespace {
 const QByteArray kUpdatesPath("/mods/api/updates");

@@ -13,6 +13,7 @@ class UpdaterTestPeer
 {
 public:
     using Version = Updater::s_game_version;
+    using FixSelection = Updater::FixSelection;
 
     // The views and the bar the way the main window hands them over; null leaves one unset.
     static void setViews(Updater &updater, QTextEdit *game, QTextEdit *launcher, QProgressBar *bar)
@@ -46,6 +47,31 @@ public:
 
     static FileDownloader *downloader(Updater &updater) { return updater.downloader; }
 
+    static Version version(int major, int minor, int path, int fix, const QString &date = QString())
+    {
+        Version result;
+        result.major = major;
+        result.minor = minor;
+        result.path = path;
+        result.fix = fix;
+        result.date = date;
+        return result;
+    }
+    // The keys of a selection, in its order.
+    static QStringList keysOf(const FixSelection &selection)
+    {
+        QStringList keys;
+        for (const auto &patch : selection)
+            keys << patch.first;
+        return keys;
+    }
+
+    // The selection step of a game update.
+    static bool selectFixPatches(Updater &updater, const QString &fromKey, FixSelection &selection)
+    {
+        return updater.selectFixPatches(fromKey, selection);
+    }
+
     static int &currentRequest(Updater &updater) { return updater.currentRequest; }
     static bool &cancelled(Updater &updater) { return updater.cancelled; }
     static bool &replyArrived(Updater &updater) { return updater.replyArrived; }
@@ -59,6 +85,8 @@ public:
     static bool &fixFilesOk(Updater &updater) { return updater.fixFilesOk; }
     static bool &launcherFilesOk(Updater &updater) { return updater.launcherFilesOk; }
     static QString &gameVersionText(Updater &updater) { return updater.gameVersionText; }
+    static QByteArray &gameChangeLog(Updater &updater) { return updater.gameChangeLog; }
+    static Version &currentGameVersion(Updater &updater) { return updater.currentGameVersion; }
     static QString &launcherVersionText(Updater &updater) { return updater.launcherVersionText; }
     static int &localGameNumber(Updater &updater) { return updater.localGameNumber; }
     static int &localLauncherNumber(Updater &updater) { return updater.localLauncherNumber; }

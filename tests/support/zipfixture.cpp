@@ -44,7 +44,9 @@ void sharedFields(LittleEndian &out, const ZipFixture::Entry &entry, const Writt
 {
     out.u16(kVersion)
         .u16(entry.utf8Flag ? kUtf8NameFlag : 0)
-        .u16(entry.method == ZipFixture::Deflated ? 8 : 0)
+        .u16(entry.rawMethod >= 0                       ? quint32(entry.rawMethod)
+                 : entry.method == ZipFixture::Deflated ? 8
+                                                        : 0)
         .u16(kDosTime)
         .u16(kDosDate)
         .u32(written.crc)

@@ -31,6 +31,7 @@ public:
         qint64 declaredSize = -1; // uncompressed size in both headers; -1 for the real one
         bool badCrc = false; // both headers carry a CRC the data does not have
         bool brokenStream = false; // the deflate stream starts with an invalid block type
+        int rawMethod = -1; // the method number both headers carry; -1 for the one `method` writes
 
         Entry &withMethod(Method value)
         {
@@ -50,6 +51,13 @@ public:
         Entry &withUtf8Flag(bool value = true)
         {
             utf8Flag = value;
+            return *this;
+        }
+        // Any compression method number, such as one no reader supports; the data stays
+        // encoded as `method` says.
+        Entry &withRawMethod(quint16 value)
+        {
+            rawMethod = value;
             return *this;
         }
         Entry &withBadCrc()

@@ -9,6 +9,7 @@
 #include "mods/mods.h"
 #include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
+#include "tests/support/modstestpeer.h"
 #include "tools/demoservices.h"
 #include "updater/filedownloader.h"
 #include "updater/updater.h"
@@ -365,7 +366,7 @@ void TestDemoServices::everyModInstallsThroughTheEngine()
     // one text file two mods share.
     const QDir folder(game);
     for (const QString &slug : slugs) {
-        for (const Mods::FileRecord &record : mods->installedFiles(slug)) {
+        for (const Mods::FileRecord &record : ModsTestPeer::installedFiles(*mods, slug)) {
             if (record.path == SampleGame::kSharedTextFile)
                 continue;
             QCOMPARE(QString::fromLatin1(Digest::hexOfFile(Digest::Sha256, folder.filePath(record.path))),

@@ -20,6 +20,8 @@ private slots:
     void requestUrls();
     void serverOrder();
     void headerLookupIgnoresCase();
+    void archiveKey_data();
+    void archiveKey();
 };
 
 void TestUpdateService::changeLogNumber_data()
@@ -154,6 +156,34 @@ void TestUpdateService::headerLookupIgnoresCase()
     QCOMPARE(headerValue(headers, "X-FILE-NAME"), QByteArray("patch.zip"));
     QCOMPARE(headerValue(headers, "X-File-Size"), QByteArray());
     QCOMPARE(headerValue({}, "X-File-Name"), QByteArray());
+}
+
+void TestUpdateService::archiveKey_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("one digit") << "7" << true;
+    QTest::newRow("zero") << "0" << true;
+    QTest::newRow("leading zeros") << "0042" << true;
+    QTest::newRow("nine digits") << "999999999" << true;
+    QTest::newRow("ten digits") << "1000000000" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("sign") << "+5" << false;
+    QTest::newRow("negative") << "-5" << false;
+    QTest::newRow("space") << " 5" << false;
+    QTest::newRow("path") << "../x" << false;
+    QTest::newRow("query") << "1?y" << false;
+    QTest::newRow("encoded slash") << "1%2F2" << false;
+    QTest::newRow("Arabic-Indic digits") << "١٢" << false;
+    QTest::newRow("full-width digits") << "１２" << false;
+}
+
+void TestUpdateService::archiveKey()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, accepted);
+    QCOMPARE(isArchiveKey(key), accepted);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateService)

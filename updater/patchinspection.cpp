@@ -1,0 +1,62 @@
+#include "updater/updater.h"
+
+#include "core/archivereader.h"
+#include "updater/updatearchive.h"
+#include "updater/updateservice.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+bool refuse(QString *message, const QString &text)
+{
+    if (message)
+        *message = text;
+    return false;
+}
+} // namespace
+
+bool Updater::inspectFixArchive(const QString &archivePath, const QMap<QByteArray, QByteArray> &headers,
+                                QStringList &files, QString *message, bool verify)
+{
+    files.clear();
+    const QFileInfo archive(archivePath);
+    if (!archive.isFile() || archive.size() <= 0)
+        return refuse(message, tr("Скачанный архив обновления пуст или недоступен"));
+    if (!UpdateService::archiveChecksumMatches(headers, archivePath))
+        return refuse(message, tr("Ошибка целостности скачанного обновления"));
+
+    ArchiveReader reader;
+    // A file that is no ZIP archive at all lists no entries and so has no files.
+    if (!reader.open(archivePath) && reader.failure() == ArchiveReader::Failure::CannotOpen)
+        return refuse(message, tr("Не удалось открыть ZIP-архив обновления"));
+    const UpdateArchive::Listing listing = UpdateArchive::listFiles(reader);
+    files = listing.files;
+    switch (listing.problem) {
+    case UpdateArchive::Listing::BadPath:
+        return refuse(message, tr("Недопустимый путь в архиве обновления: ") + listing.offendingName);
+    case UpdateArchive::Listing::RepeatedFile:
+        return refuse(message, tr("Повтор файла в архиве обновления: ") + listing.offendingName);
+    case UpdateArchive::Listing::None:
+        break;
+    }
+    if (files.isEmpty())
+        return refuse(message, tr("Архив обновления не содержит файлов"));
+    if (!verify)
+        return true;
+
+    // The trial extraction stays inside the updater's own folder; a link on the way there
+    // would carry it elsewhere.
+    const QString downloads = UpdateService::downloadsFolder();
+    if (QFileInfo(UpdateService::modStoreFolder()).isSymLink() || QFileInfo(downloads).isSymLink())
+        return refuse(message, tr("Не удалось распаковать архив обновления"));
+    QTemporaryDir trial(downloads + QStringLiteral("/inspect-XXXXXX"));
+    if (!trial.isValid() || !UpdateArchive::extractAll(reader, trial.path()))
+        return refuse(message, tr("Не удалось распаковать архив обновления"));
+    for (const QString &path : qAsConst(files)) {
+        const QFileInfo extracted(trial.path() + QLatin1Char('/') + path);
+        if (!extracted.isFile() || extracted.isSymLink())
+            return refuse(message, tr("В архиве обновления недоступен файл: ") + path);
+    }
+    return true;
+}

@@ -1,0 +1,113 @@
+#include "updater/updater.h"
+
+#include "updater/updateservice.h"
+
+#include <algorithm>
+
+namespace {
+bool breaksDown(const QJsonObject &entry)
+{
+    return entry.value(QLatin1String("break_down")).toBool();
+}
+
+bool hasArchive(const QJsonObject &entry)
+{
+    return !entry.value(QLatin1String("archive_name")).toString().isEmpty();
+}
+} // namespace
+
+QList<Updater::FixPatch> Updater::availableFixPatches() const
+{
+    const QJsonObject log = changeLogObject(gameChangeLog);
+    const QStringList keys = changeLogKeysAscending(log);
+
+    // The base: the newest incompatible version the installed game has already reached.
+    // Nothing older than it can be applied to this installation.
+    int base = -1;
+    for (const QString &key : keys) {
+        const QJsonObject entry = log.value(key).toObject();
+        if (breaksDown(entry) && !isNewer(entryVersion(entry), currentGameVersion))
+            base = changeLogKeyValue(key);
+    }
+
+    QList<FixPatch> patches;
+    for (const QString &key : keys) {
+        if (changeLogKeyValue(key) < base)
+            continue;
+        const QJsonObject entry = log.value(key).toObject();
+        if (!hasArchive(entry) || entry.value(QLatin1String("version")).toObject().isEmpty())
+            continue;
+        const s_game_version version = entryVersion(entry);
+        if (breaksDown(entry) && isNewer(version, currentGameVersion))
+            break; // patches never cross an incompatible version upwards
+        if (!UpdateService::isArchiveKey(key))
+            continue;
+        patches.append({key, version.major, version.minor, version.path, version.fix, version.date});
+    }
+    return patches;
+}
+
+bool Updater::selectFixPatches(const QString &fromKey, FixSelection &selection)
+{
+    selection.clear();
+    if (gameChangeLog.isEmpty()) {
+        appendTo(gameTextWidget, tr("⚠️ Нет данных об обновлениях игры"));
+        return false;
+    }
+    const QJsonObject log = changeLogObject(gameChangeLog);
+    const bool reinstall = !fromKey.isEmpty();
+    if (reinstall) {
+        const QList<FixPatch> available = availableFixPatches();
+        const bool offered = std::any_of(available.cbegin(), available.cend(),
+                                         [&](const FixPatch &patch) { return patch.key == fromKey; });
+        if (!offered) {
+            appendTo(gameTextWidget, tr("Выбранный патч недоступен для переустановки"));
+            return false;
+        }
+    }
+    if (log.isEmpty()) {
+        appendTo(gameTextWidget, tr("⚠️Текущая версия: ") + gameVersionText);
+        return true;
+    }
+    if (!reinstall) {
+        for (auto it = log.constBegin(); it != log.constEnd(); ++it) {
+            const QJsonObject entry = it.value().toObject();
+            if (breaksDown(entry) && isNewer(entryVersion(entry), currentGameVersion)) {
+                appendTo(gameTextWidget,
+                         tr("❌ Обновление невозможно: обнаружена несовместимая новая версия игры."));
+                return false;
+            }
+        }
+    }
+
+    const int from = changeLogKeyValue(fromKey);
+    for (const QString &key : changeLogKeysAscending(log)) {
+        const QJsonObject entry = log.value(key).toObject();
+        const s_game_version version = entryVersion(entry);
+        const bool newer = isNewer(version, currentGameVersion);
+        if (breaksDown(entry) && newer)
+            break;
+        // A key that could not name a download is passed over; the view still shows its entry.
+        if (!UpdateService::isArchiveKey(key))
+            continue;
+        if (!reinstall) {
+            if (newer)
+                selection.append({key, version});
+            continue;
+        }
+        if (changeLogKeyValue(key) < from)
+            continue;
+        if (!hasArchive(entry)) {
+            appendTo(gameTextWidget, tr("Архив патча %1 недоступен. Переустановка остановлена.").arg(key));
+            selection.clear();
+            return false;
+        }
+        selection.append({key, version});
+    }
+
+    if (selection.isEmpty()) {
+        appendTo(gameTextWidget, tr("✅ Обновлений игры не найдено. Текущая версия: ") + gameVersionText);
+        return true;
+    }
+    return true;
+}

@@ -1,0 +1,123 @@
+#include "updater/updatearchive.h"
+
+#include "core/fileops.h"
+#include "updater/casefolding.h"
+#include "updater/updateservice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace UpdateArchive {
+
+namespace {
+constexpr QFileDevice::Permissions kFileMode =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+constexpr QFileDevice::Permissions kFolderMode =
+    kFileMode | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+bool insideModStore(const QString &path)
+{
+    const QString store = UpdateService::modStoreFolder();
+    return path.compare(store, Qt::CaseInsensitive) == 0
+        || path.startsWith(store + QLatin1Char('/'), Qt::CaseInsensitive);
+}
+
+// Creates the folder and its missing parents below the root one by one, each 0755; `made`
+// remembers the folders done, so that the thousand files of one folder create it once.
+bool makeFolders(const QString &root, const QString &relative, QSet<QString> &made)
+{
+    if (relative.isEmpty() || made.contains(relative))
+        return true;
+    const int slash = relative.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0 && !makeFolders(root, relative.left(slash), made))
+        return false;
+    const QString path = root + QLatin1Char('/') + relative;
+    if (QFileInfo(path).isSymLink() || !FileOps::makePath(path) || !QFile::setPermissions(path, kFolderMode))
+        return false;
+    made.insert(relative);
+    return true;
+}
+} // namespace
+
+QString normalisedPath(const QString &storedName)
+{
+    QString path = storedName;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char(':'))
+        || path.contains(QChar(0)))
+        return QString();
+    if (QDir::cleanPath(path) != path || path == QLatin1String(".") || path == QLatin1String("..")
+        || path.startsWith(QLatin1String("../")))
+        return QString();
+    if (insideModStore(path))
+        return QString();
+    return path;
+}
+
+bool isAcceptedEntry(const ArchiveReader::Entry &entry, QString *normalised)
+{
+    if (entry.kind != ArchiveReader::Kind::File && entry.kind != ArchiveReader::Kind::Folder)
+        return false;
+    const QString path = normalisedPath(entry.name);
+    if (path.isEmpty())
+        return false;
+    if (normalised)
+        *normalised = path;
+    return true;
+}
+
+Listing listFiles(const ArchiveReader &reader)
+{
+    Listing listing;
+    QSet<QString> folded;
+    const qint64 count = reader.count();
+    for (qint64 index = 0; index < count; ++index) {
+        const ArchiveReader::Entry entry = reader.entry(index);
+        QString path;
+        if (!isAcceptedEntry(entry, &path)) {
+            listing.problem = Listing::BadPath;
+            listing.offendingName = entry.name;
+            return listing;
+        }
+        if (entry.kind != ArchiveReader::Kind::File)
+            continue;
+        const QString key = fullCaseFolded(path);
+        if (folded.contains(key)) {
+            listing.problem = Listing::RepeatedFile;
+            listing.offendingName = entry.name;
+            return listing;
+        }
+        folded.insert(key);
+        listing.files.append(path);
+    }
+    return listing;
+}
+
+bool extractAll(ArchiveReader &reader, const QString &folder)
+{
+    QSet<QString> made;
+    const qint64 count = reader.count();
+    for (qint64 index = 0; index < count; ++index) {
+        const ArchiveReader::Entry entry = reader.entry(index);
+        QString path;
+        if (!isAcceptedEntry(entry, &path))
+            return false;
+        if (entry.kind == ArchiveReader::Kind::Folder) {
+            if (!makeFolders(folder, path, made))
+                return false;
+            continue;
+        }
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        const QString target = folder + QLatin1Char('/') + path;
+        if ((slash > 0 && !makeFolders(folder, path.left(slash), made)) || !reader.extract(index, target)
+            || !QFile::setPermissions(target, kFileMode))
+            return false;
+    }
+    return true;
+}
+
+} // namespace UpdateArchive

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/archivereader.h"
+
+#include <QString>
+#include <QStringList>
+
+// The rules an archive from the update service (a game patch or a launcher update) must meet
+// before any of it reaches the disk, and the one way it is unpacked. Names are judged exactly
+// as stored; nothing here knows the game folder.
+namespace UpdateArchive {
+
+// The path an entry writes to: the stored name with backslashes made "/" and one final "/"
+// dropped. Empty when the name breaks a rule: it must be relative, already clean (no "//",
+// "." or ".." part), free of ":" and NUL, and never name the mod store ".zel-mods" or
+// anything in it, whatever the letter case.
+QString normalisedPath(const QString &storedName);
+
+// An entry the rules accept: a folder or a regular file (never a link, a device or a pipe)
+// with a valid path.
+bool isAcceptedEntry(const ArchiveReader::Entry &entry, QString *normalised = nullptr);
+
+struct Listing
+{
+    enum Problem {
+        None,
+        BadPath, // an entry breaks a rule
+        RepeatedFile, // a file entry names an earlier file again, letter case ignored
+    };
+    Problem problem = None;
+    // The entry that ended the listing, its name as stored.
+    QString offendingName;
+    // The normalised paths of the file entries in archive order, up to the offending entry.
+    QStringList files;
+};
+
+// Walks every entry of an open archive in order; stops at the first that breaks a rule.
+// Folder entries are checked but not listed. A reader that holds no archive lists nothing.
+Listing listFiles(const ArchiveReader &reader);
+
+// Streams every entry of an archive that listFiles() accepted into the folder, each at its
+// normalised path, parent folders made as needed. Files are created new (never over an
+// existing entry, never through a link) with mode 0644, folders get 0755, whatever the
+// archive says. False at the first entry that breaks a rule or that does not inflate
+// cleanly to exactly its declared size with a matching CRC; what was written stays for the
+// caller to remove with the folder.
+bool extractAll(ArchiveReader &reader, const QString &folder);
+
+} // namespace UpdateArchive

@@ -1,0 +1,55 @@
+#include "updater/updater.h"
+
+#include "updater/filedownloader.h"
+
+QString Updater::s_game_version::text() const
+{
+    return QStringLiteral("v%1.%2.%3.%4 (%5)\n").arg(major).arg(minor).arg(path).arg(fix).arg(date);
+}
+
+void Updater::setCurVersionFix(const s_game_version &version)
+{
+    currentGameVersion = version;
+    gameVersionText = version.text();
+}
+
+void Updater::setCurVersionLaunch(const s_game_version &version)
+{
+    currentLauncherVersion = version;
+    launcherVersionText = version.text();
+}
+
+void Updater::setCurrentLang(Translator::availableLanguages lang)
+{
+    language = lang;
+}
+
+bool Updater::setGameTextWidget(QTextEdit *view)
+{
+    if (!view)
+        return false;
+    gameTextWidget = view;
+    return true;
+}
+
+bool Updater::setLaunchTextWidget(QTextEdit *view)
+{
+    if (!view)
+        return false;
+    launchTextWidget = view;
+    return true;
+}
+
+bool Updater::setGameProgressWidget(QProgressBar *bar)
+{
+    if (!bar)
+        return false;
+    gameProgressWidget = bar;
+    downloader->setProgressBar(bar);
+    return true;
+}
+
+void Updater::setBeforeApplyFix(std::function<bool(const QStringList &)> callback)
+{
+    beforeApplyFix = std::move(callback);
+}
