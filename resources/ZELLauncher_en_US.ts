@@ -1560,5 +1560,25 @@ Please download the new version using the links below: </translation>
         <source>Error: Unable to parse autodetected language</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Error: Unable to find Bing credentials in web version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error: Unable to extract Bing key from web version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error: Unable to extract Bing token from web version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error: Unable to extract additional Bing information from web version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error: Bing return unhandled network error</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

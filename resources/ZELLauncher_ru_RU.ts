@@ -1561,5 +1561,25 @@
         <source>Error: Unable to parse autodetected language</source>
         <translation>Error: Unable to parse autodetected language</translation>
     </message>
+    <message>
+        <source>Error: Unable to find Bing credentials in web version.</source>
+        <translation>Error: Unable to find Bing credentials in web version.</translation>
+    </message>
+    <message>
+        <source>Error: Unable to extract Bing key from web version.</source>
+        <translation>Error: Unable to extract Bing key from web version.</translation>
+    </message>
+    <message>
+        <source>Error: Unable to extract Bing token from web version.</source>
+        <translation>Error: Unable to extract Bing token from web version.</translation>
+    </message>
+    <message>
+        <source>Error: Unable to extract additional Bing information from web version.</source>
+        <translation>Error: Unable to extract additional Bing information from web version.</translation>
+    </message>
+    <message>
+        <source>Error: Bing return unhandled network error</source>
+        <translation>Error: Bing return unhandled network error</translation>
+    </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 // groups, the detected language and definition groups.
 
 #include "translate/webtranslator.h"
+#include "translate/replyjson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,16 +20,6 @@ constexpr int kSentences = 0;
 constexpr int kDictionary = 1;
 constexpr int kDetectedLanguage = 2;
 constexpr int kDefinitions = 12;
-
-QStringList stringsOf(const QJsonArray &array)
-{
-    QStringList strings;
-    for (const QJsonValue &value : array) {
-        if (value.isString())
-            strings.append(value.toString());
-    }
-    return strings;
-}
 } // namespace
 
 void WebTranslator::buildGoogleStateMachine()
@@ -52,11 +43,9 @@ void WebTranslator::requestGoogleTranslate()
         QStringLiteral("client=gtx&ie=UTF-8&oe=UTF-8&dt=bd&dt=ex&dt=ld&dt=md&dt=rw&dt=rm&dt=ss"
                        "&dt=t&dt=at&dt=qc&sl=%1&tl=%2&hl=%3&q=%4")
             .arg(languageApiCode(Google, sourceLang), languageApiCode(Google, translationLang),
-                 languageApiCode(Google, uiLang), QString::fromLatin1(QUrl::toPercentEncoding(stepText())));
-    QUrl url = endpointBase(GoogleWeb);
-    url.setPath(QStringLiteral("/translate_a/single"));
-    url.setQuery(query);
-    currentReply = networkManager->get(newRequest(url));
+                 languageApiCode(Google, uiLang), encodedText(stepText()));
+    currentReply =
+        networkManager->get(newRequest(endpointUrl(GoogleWeb, QStringLiteral("/translate_a/single"), query)));
 }
 
 void WebTranslator::parseGoogleTranslate()
@@ -83,16 +72,8 @@ void WebTranslator::readGoogleReply(const ReplyContent &reply)
     }
 
     const QJsonArray root = QJsonDocument::fromJson(reply.body).array();
-    if (sourceLang == Auto) {
-        const Language detected = language(Google, root.at(kDetectedLanguage).toString());
-        if (detected == NoLanguage) {
-            resetData(UnreadableReply, tr("Error: Unable to parse autodetected language"));
-            return;
-        }
-        sourceLang = detected;
-        if (onlyDetectLanguage)
-            return;
-    }
+    if (sourceLang == Auto && !takeDetectedLanguage(Google, root.at(kDetectedLanguage).toString()))
+        return;
 
     addSpaceBetweenParts(m_translation);
     addSpaceBetweenParts(m_translationTranslit);
@@ -114,8 +95,8 @@ void WebTranslator::readGoogleReply(const ReplyContent &reply)
             const QString partOfSpeech = group.at(0).toString();
             for (const QJsonValue &entryValue : group.at(2).toArray()) {
                 const QJsonArray entry = entryValue.toArray();
-                m_translationOptions[partOfSpeech].append(
-                    {entry.at(0).toString(), entry.at(4).toString(), stringsOf(entry.at(1).toArray())});
+                m_translationOptions[partOfSpeech].append({entry.at(0).toString(), entry.at(4).toString(),
+                                                           ReplyJson::stringsOf(entry.at(1).toArray())});
             }
         }
     }

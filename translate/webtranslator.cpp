@@ -68,10 +68,12 @@ WebTranslator::WebTranslator(QObject *parent)
     : QObject(parent)
     , stateMachine(new QStateMachine(this))
     , networkManager(new QNetworkAccessManager(this))
+    , retiredStates(new QObject(this))
 {
     // A flow ends either by reaching its final state or by resetData stopping it on error.
     connect(stateMachine, &QStateMachine::finished, this, &WebTranslator::finished);
     connect(stateMachine, &QStateMachine::stopped, this, &WebTranslator::finished);
+    connect(stateMachine, &QStateMachine::started, this, &WebTranslator::releaseRetiredStates);
 }
 
 WebTranslator::~WebTranslator() = default;
@@ -129,6 +131,12 @@ bool WebTranslator::buildStateMachine(Engine engine)
     case Google:
         buildGoogleStateMachine();
         return true;
+    case Yandex:
+        buildYandexStateMachine();
+        return true;
+    case Bing:
+        buildBingStateMachine();
+        return true;
     default:
         break;
     }
@@ -143,6 +151,12 @@ bool WebTranslator::buildDetectStateMachine(Engine engine)
     switch (engine) {
     case Google:
         buildGoogleDetectStateMachine();
+        return true;
+    case Yandex:
+        buildYandexDetectStateMachine();
+        return true;
+    case Bing:
+        buildBingDetectStateMachine();
         return true;
     default:
         break;
@@ -301,6 +315,28 @@ void WebTranslator::buildSplitNetworkRequest(QState *parent, StepSlot request, S
     current->addTransition(new QFinalState(parent));
 }
 
+void WebTranslator::buildEmptyState(QState *parent)
+{
+    parent->setInitialState(new QFinalState(parent));
+}
+
+void WebTranslator::chainSteps(const QList<QState *> &steps)
+{
+    stateMachine->setInitialState(steps.first());
+    for (int i = 0; i + 1 < steps.size(); ++i)
+        steps.at(i)->addTransition(steps.at(i), &QState::finished, steps.at(i + 1));
+    steps.last()->addTransition(steps.last(), &QState::finished, new QFinalState(stateMachine));
+}
+
+void WebTranslator::skipRequest()
+{
+    // The chunk's state is already active and only gains a way out; its requesting state
+    // leaves at once through the transition without a trigger.
+    auto *requesting = qobject_cast<QState *>(sender());
+    if (requesting && requesting->parentState())
+        requesting->addTransition(new QFinalState(requesting->parentState()));
+}
+
 void WebTranslator::resetData(TranslationError error, const QString &errorString)
 {
     m_error = error;
@@ -313,16 +349,25 @@ void WebTranslator::resetData(TranslationError error, const QString &errorString
     m_examples.clear();
 
     // Inside a parse step the machine still runs and stops only once the step returns, so
-    // the states it is in must outlive this call. A machine that does not run keeps its last
-    // states only as a record until its next start: they all go.
+    // the states it is in must outlive this call. A machine that has stopped or finished
+    // still holds pointers to the states it was last in and touches them when it starts
+    // again: they leave the machine now and are deleted once it has started.
     const bool running = stateMachine->isRunning();
     stateMachine->stop();
-    const QSet<QAbstractState *> active = running ? stateMachine->configuration() : QSet<QAbstractState *>();
+    const QSet<QAbstractState *> last = stateMachine->configuration();
     const QList<QAbstractState *> states = stateMachine->findChildren<QAbstractState *>();
     for (QAbstractState *state : states) {
-        if (!active.contains(state))
+        if (!last.contains(state))
             state->deleteLater();
+        else if (!running && state->parent() == stateMachine)
+            state->setParent(retiredStates);
     }
+}
+
+void WebTranslator::releaseRetiredStates()
+{
+    for (QObject *state : retiredStates->children())
+        state->deleteLater();
 }
 
 void WebTranslator::rejectArguments(const QString &message)
@@ -345,6 +390,50 @@ QNetworkRequest WebTranslator::newRequest(const QUrl &url) const
     return request;
 }
 
+QNetworkReply *WebTranslator::postForm(const QUrl &url, const QByteArray &body, const QByteArray &userAgent)
+{
+    QNetworkRequest request = newRequest(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    if (!userAgent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
+    return networkManager->post(request, body);
+}
+
+QUrl WebTranslator::endpointUrl(Endpoint endpoint, const QString &path, const QString &query)
+{
+    QUrl url = endpointBase(endpoint);
+    url.setPath(path);
+    // Tolerant parsing keeps the %XX sequences as they were written.
+    if (!query.isEmpty())
+        url.setQuery(query);
+    return url;
+}
+
+QString WebTranslator::encodedText(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+bool WebTranslator::failedTransfer(const ReplyContent &reply)
+{
+    if (reply.error == QNetworkReply::NoError)
+        return false;
+    resetData(TransportFailed, reply.errorString);
+    return true;
+}
+
+bool WebTranslator::takeDetectedLanguage(Engine engine, const QString &code)
+{
+    const Language detected = language(engine, code);
+    if (detected == NoLanguage) {
+        resetData(UnreadableReply, tr("Error: Unable to parse autodetected language"));
+        return false;
+    }
+    sourceLang = detected;
+    return !onlyDetectLanguage;
+}
+
 WebTranslator::ReplyContent WebTranslator::takeReply()
 {
     ReplyContent content;
@@ -357,7 +446,8 @@ WebTranslator::ReplyContent WebTranslator::takeReply()
     content.error = reply->error();
     content.errorString = reply->errorString();
     content.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    content.body = reply->readAll();
+    // An aborted reply is closed and has nothing to read.
+    content.body = reply->isOpen() ? reply->readAll() : QByteArray();
     return content;
 }
 

@@ -264,6 +264,20 @@ signals:
 private slots:
     void requestGoogleTranslate();
     void parseGoogleTranslate();
+    void requestYandexTranslate();
+    void parseYandexTranslate();
+    void requestYandexSourceTranslit();
+    void parseYandexSourceTranslit();
+    void requestYandexTranslationTranslit();
+    void parseYandexTranslationTranslit();
+    void requestYandexDictionary();
+    void parseYandexDictionary();
+    void requestBingCredentials();
+    void parseBingCredentials();
+    void requestBingTranslate();
+    void parseBingTranslate();
+    void requestBingDictionary();
+    void parseBingDictionary();
 
 private:
     using StepSlot = void (WebTranslator::*)();
@@ -282,10 +296,16 @@ private:
     // One request and parse step per chunk of text, in text order, one at a time.
     void buildSplitNetworkRequest(QState *parent, StepSlot request, StepSlot parse, const QString &text,
                                   int textLimit);
+    // A step under parent that ends at once.
+    static void buildEmptyState(QState *parent);
+    // For a request step that finds nothing to ask: its chunk's state ends without a request.
+    void skipRequest();
     // The top state of a new flow, whose end finishes the machine.
     QState *buildTopState();
     // Records the error and empties the results; a non-zero code ends the flow.
     void resetData(TranslationError error, const QString &errorString);
+    // Deletes the states of an earlier flow that the machine no longer refers to.
+    void releaseRetiredStates();
     // Ends a flow before it started: resetData and finished(), no request.
     void rejectArguments(const QString &message);
     // Builds the flow of the engine, or rejects it; true when there is a flow to start.
@@ -296,11 +316,44 @@ private:
     bool checkEngineUrl(Engine engine);
     void buildGoogleStateMachine();
     void buildGoogleDetectStateMachine();
-    // The results a reply of the Google endpoint adds, or the error it ends the flow with.
+    void buildYandexStateMachine();
+    void buildYandexDetectStateMachine();
+    // The loading of the translator page, while the process lacks the key or the token.
+    QState *buildBingCredentialsStep();
+    void buildBingStateMachine();
+    void buildBingDetectStateMachine();
+    // The flow's steps as states under the machine, each entered when the one before it
+    // finishes, the first as the initial state; the machine finishes after the last.
+    void chainSteps(const QList<QState *> &steps);
+
+    void requestYandexTranslit(Language language);
+    // A POST of an empty or form body.
+    QNetworkReply *postForm(const QUrl &url, const QByteArray &body,
+                            const QByteArray &userAgent = QByteArray());
+
+    // The results each reply adds, or the error it ends the flow with.
     void readGoogleReply(const ReplyContent &reply);
+    void readYandexTranslateReply(const ReplyContent &reply);
+    void parseYandexTranslit(const ReplyContent &reply, QString &target);
+    void readYandexDictionaryReply(const ReplyContent &reply);
+    void readBingCredentialsReply(const ReplyContent &reply);
+    void readBingTranslateReply(const ReplyContent &reply);
+    void readBingDictionaryReply(const ReplyContent &reply);
+    // Ends the flow with the reply's own text when the transfer failed.
+    bool failedTransfer(const ReplyContent &reply);
+    // For a reply to a flow whose source is Auto: the language the engine found becomes the
+    // source. False when the step ends here: on a code the engine's table lacks, which ends
+    // the flow, or in a detection, which needs nothing more.
+    bool takeDetectedLanguage(Engine engine, const QString &code);
     // For a request step: the text of the state being entered.
     QString stepText() const;
     QNetworkRequest newRequest(const QUrl &url) const;
+    // The address of a request to a public service: its base, the path, and a query that
+    // already holds its percent-encoded parts.
+    static QUrl endpointUrl(Endpoint endpoint, const QString &path, const QString &query = QString());
+    // A text for a query, a form body or a path: UTF-8, every byte but the unreserved
+    // characters written as %XX.
+    static QString encodedText(const QString &text);
     // For a parse step: everything of the current reply, which is then released.
     ReplyContent takeReply();
 
@@ -311,6 +364,8 @@ private:
 
     QStateMachine *stateMachine;
     QNetworkAccessManager *networkManager;
+    // The states of the flow before, which the machine refers to until it starts again.
+    QObject *retiredStates;
     QPointer<QNetworkReply> currentReply;
     Language sourceLang = NoLanguage;
     Language translationLang = NoLanguage;

@@ -1,12 +1,11 @@
 #include "translate/webtranslator.h"
-#include "tests/support/eventwait.h"
 #include "tests/support/httptestserver.h"
+#include "tests/translate/enginetest.h"
 #include "tests/support/webtranslatortestpeer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QtTest>
 
 using W = WebTranslator;
@@ -44,14 +43,6 @@ QByteArray sentencesReply(const QString &translation, const QString &detected)
                            detected};
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
-
-// A port nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 } // namespace
 
 class TestGoogleEngine : public QObject
@@ -78,12 +69,11 @@ private slots:
     void emptyText();
     void abortWhileHeld();
     void failingFlowsKeepStatesBounded();
+    void lastStatesLiveUntilNextStart_data();
+    void lastStatesLiveUntilNextStart();
     void destroyedWhileWaiting();
 
 private:
-    // Waits for the flow to end, then a little longer to see that it ends once.
-    bool waitForOneFinished(QSignalSpy &finished);
-
     std::unique_ptr<HttpTestServer> server;
 };
 
@@ -101,14 +91,6 @@ void TestGoogleEngine::cleanup()
     W::setEndpointBase(W::GoogleWeb, QUrl());
     W::setTransferTimeoutForTests(0);
     QLocale::setDefault(QLocale::c());
-}
-
-bool TestGoogleEngine::waitForOneFinished(QSignalSpy &finished)
-{
-    if (!waitUntil([&] { return finished.count() > 0; }, 20000))
-        return false;
-    QTest::qWait(100);
-    return finished.count() == 1;
 }
 
 void TestGoogleEngine::wireFormatAndFullParse()
@@ -507,6 +489,40 @@ void TestGoogleEngine::failingFlowsKeepStatesBounded()
     QCOMPARE(translator.error(), W::BadArguments);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(WebTranslatorTestPeer::stateCount(translator), 0);
+}
+
+void TestGoogleEngine::lastStatesLiveUntilNextStart_data()
+{
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("after success") << 200;
+    QTest::newRow("after failure") << 500;
+}
+
+// A machine that has ended still refers to the states it was last in, and touches them
+// when it starts again: a new flow may not delete them before that.
+void TestGoogleEngine::lastStatesLiveUntilNextStart()
+{
+    QFETCH(int, status);
+    server->enqueue(kPath, HttpTestReply::withStatus(status, sentencesReply("Hi", "ru")));
+    server->enqueue(kPath, HttpTestReply::ok(sentencesReply("Hi", "ru")));
+    W translator;
+    QSignalSpy finished(&translator, &W::finished);
+    translator.translate(QStringLiteral("Привет"), W::Google, W::English, W::Auto, W::English);
+    QVERIFY(waitForOneFinished(finished));
+    const QList<QPointer<QAbstractState>> last = WebTranslatorTestPeer::lastStates(translator);
+    QVERIFY(!last.isEmpty());
+
+    translator.translate(QStringLiteral("Привет"), W::Google, W::English, W::Auto, W::English);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QAbstractState> &state : last)
+        QVERIFY(state);
+    QVERIFY(waitUntil([&] { return finished.count() == 2; }));
+    QCOMPARE(translator.error(), W::NoFailure);
+    QCOMPARE(translator.translation(), QStringLiteral("Hi"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QAbstractState> &state : last)
+        QVERIFY(!state);
 }
 
 // The updater destroys its translator once the wait ends, also while a request is in flight.
