@@ -200,10 +200,13 @@ bool ArchiveReader::extract(qint64 index, const QString &path, QByteArray *sha25
     FileOps::NewFile file(path);
     if (!file.open())
         return fail(Failure::WriteFailed, QStringLiteral("cannot create %1").arg(path));
+    // Hashed only for a caller that asks: a plain extraction should cost what inflating costs.
+    const bool hashing = sha256 || !expectedSha256.isEmpty();
     Digest digest(Digest::Sha256);
     bool writeFailed = false;
     const bool read = this->read(index, [&](const char *data, qint64 length) {
-        digest.addData(data, length);
+        if (hashing)
+            digest.addData(data, length);
         writeFailed = !file.write(data, length);
         return !writeFailed;
     });
@@ -212,7 +215,7 @@ bool ArchiveReader::extract(qint64 index, const QString &path, QByteArray *sha25
             fail(Failure::WriteFailed, QStringLiteral("cannot write %1").arg(path));
         return false; // the uncommitted file goes with `file`
     }
-    const QByteArray digestHex = digest.hexResult();
+    const QByteArray digestHex = hashing ? digest.hexResult() : QByteArray();
     if (!expectedSha256.isEmpty() && digestHex != expectedSha256)
         return fail(Failure::DigestMismatch,
                     QStringLiteral("SHA-256 %1, expected %2")

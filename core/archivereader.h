@@ -78,9 +78,9 @@ public:
     bool read(qint64 index, const Sink &sink);
 
     // Streams the entry into a new file (FileOps::NewFile: an existing path is refused),
-    // hashing every byte once on the way. The file is kept only when the read succeeded and,
-    // when expectedSha256 is given, the lowercase hex SHA-256 matched it; sha256 receives the
-    // digest.
+    // hashing every byte once on the way when a digest is asked for. The file is kept only
+    // when the read succeeded and, when expectedSha256 is given, the lowercase hex SHA-256
+    // matched it; sha256 receives the digest.
     bool extract(qint64 index, const QString &path, QByteArray *sha256 = nullptr,
                  const QByteArray &expectedSha256 = QByteArray());
 

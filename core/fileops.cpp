@@ -1,5 +1,7 @@
 #include "core/fileops.h"
 
+#include "core/digest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -135,6 +137,38 @@ void NewFile::cancel()
     m_file->close();
     m_file->remove();
     m_file.reset();
+}
+
+CopyFailure copyInChunks(const QString &source, const QString &target, const CopyOptions &options)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return CopyFailure::SourceUnreadable;
+    if (options.makeFolder && !makePath(QFileInfo(target).absolutePath()))
+        return CopyFailure::NoFolder;
+    QSaveFile output(target);
+    // Unbuffered, so that a short write shows in the count at once (see writeBytes).
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return CopyFailure::TargetUnwritable;
+    QByteArray buffer(int(kCopyChunk), Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = input.read(buffer.data(), kCopyChunk);
+        if (read == 0 && input.atEnd())
+            break;
+        if (read <= 0 || output.write(buffer.constData(), read) != read) {
+            output.cancelWriting();
+            return CopyFailure::WriteFailed;
+        }
+        if (options.digest)
+            options.digest->addData(buffer.constData(), read);
+    }
+    if (output.error() != QFileDevice::NoError
+        || (options.setPermissions && !output.setPermissions(options.permissions))
+        || !permitted(Op::Copy, target)) {
+        output.cancelWriting();
+        return CopyFailure::WriteFailed;
+    }
+    return output.commit() ? CopyFailure::None : CopyFailure::ReplaceFailed;
 }
 
 bool removeFile(const QString &path)

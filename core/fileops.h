@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+class Digest;
 class QFile;
 
 // Every change the launcher makes on disk goes through these few calls, so that one seam
@@ -15,7 +17,7 @@ namespace FileOps {
 
 enum class Op {
     Write, // a whole file written (writeBytes, NewFile)
-    Copy, // a verified whole-file copy
+    Copy, // a file copied in chunks (copyInChunks)
     Remove, // a file or link deleted
     Rename, // an entry moved to another name
     MakePath, // folders created
@@ -64,6 +66,37 @@ private:
     std::unique_ptr<QFile> m_file;
     bool m_failed = false;
 };
+
+// The piece of a file held in memory at a time while it is copied.
+constexpr qint64 kCopyChunk = 1024 * 1024;
+
+enum class CopyFailure {
+    None,
+    SourceUnreadable,
+    NoFolder, // the target's folder could not be made
+    TargetUnwritable, // no save file could be opened for the target
+    WriteFailed, // a read or write failed on the way, or a test hook refused the copy
+    ReplaceFailed, // the finished copy could not take the target's place
+};
+
+struct CopyOptions
+{
+    // Make the target's folder, with its missing ancestors, once the source is open.
+    bool makeFolder = false;
+    // Receives every byte copied, as it streams.
+    Digest *digest = nullptr;
+    // The copy's mode bits, set before it replaces the target; else those of the file it
+    // replaces, or the default of a new file.
+    bool setPermissions = false;
+    QFileDevice::Permissions permissions;
+};
+
+// Copies a file in pieces of kCopyChunk into a save file that replaces the target only once
+// every byte reached the disk: a failed copy leaves the target as it was, a large file never
+// sits in memory whole. Asks the hook (Op::Copy) with every byte written, right before the
+// copy replaces the target.
+CopyFailure copyInChunks(const QString &source, const QString &target,
+                         const CopyOptions &options = CopyOptions());
 
 // Deletes a file or a link (not a folder); true when nothing is left at the path.
 bool removeFile(const QString &path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/existingcase.h"
 #include "core/servicerequest.h"
 
 #include <QByteArray>
@@ -186,12 +187,7 @@ private:
     bool safeGameTarget(const QString &path, QString *error = nullptr) const;
     // The entries of game folders by case-folded name, read once and reused by the path
     // lookups of one operation; valid only until that operation changes the game folder.
-    // Without it, a mod of thousands of files going into a folder of thousands of entries
-    // would read that folder once for every file.
-    struct FolderListings
-    {
-        QHash<QString, QHash<QString, QStringList>> entriesByFolder;
-    };
+    using FolderListings = ::FolderListings;
     QString gamePathWithExistingCase(const QString &path, QString *error = nullptr,
                                      FolderListings *listings = nullptr) const;
     static QByteArray sha256File(const QString &path);

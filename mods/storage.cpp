@@ -6,6 +6,7 @@
 
 #include "core/errorout.h"
 #include "core/digest.h"
+#include "core/existingcase.h"
 #include "core/fileops.h"
 #include "core/pathrules.h"
 #include "mods/objectstorechange.h"
@@ -15,23 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
-
-namespace {
-constexpr qint64 kCopyChunk = 1024 * 1024;
-
-// Every entry of a folder (files, folders, links, hidden and system entries) by case-folded
-// name; a folder that does not exist lists nothing.
-QHash<QString, QStringList> folderEntriesByFoldedName(const QString &folder)
-{
-    QHash<QString, QStringList> entries;
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QString &name : names)
-        entries[name.toCaseFolded()].append(name);
-    return entries;
-}
-} // namespace
 
 QString Mods::modStorageName(const QString &slug) const
 {
@@ -102,31 +86,14 @@ QString Mods::gamePathWithExistingCase(const QString &path, QString *error, Fold
         setError(error, tr("Недопустимый путь в моде: %1").arg(path));
         return QString();
     }
-    QStringList result;
-    QString current = gameDir;
-    const QStringList parts = path.split(QLatin1Char('/'));
-    for (const QString &part : parts) {
-        QHash<QString, QStringList> ownListing;
-        const QHash<QString, QStringList> *entries = &ownListing;
-        if (listings) {
-            auto known = listings->entriesByFolder.find(current);
-            if (known == listings->entriesByFolder.end())
-                known = listings->entriesByFolder.insert(current, folderEntriesByFoldedName(current));
-            entries = &known.value();
-        } else {
-            ownListing = folderEntriesByFoldedName(current);
-        }
-        const QStringList matches = entries->value(part.toCaseFolded());
-        if (matches.size() > 1) {
-            // Two spellings of one name: a case-sensitive folder we cannot map safely.
-            setError(error, tr("Неоднозначный регистр пути мода: %1").arg(path));
-            return QString();
-        }
-        const QString chosen = matches.isEmpty() ? part : matches.first();
-        result.append(chosen);
-        current = QDir(current).filePath(chosen);
+    bool ambiguous = false;
+    const QString resolved = pathWithExistingCase(gameDir, path, &ambiguous, listings);
+    if (ambiguous) {
+        // Two spellings of one name: a case-sensitive folder we cannot map safely.
+        setError(error, tr("Неоднозначный регистр пути мода: %1").arg(path));
+        return QString();
     }
-    return result.join(QLatin1Char('/'));
+    return resolved;
 }
 
 QByteArray Mods::sha256File(const QString &path)
@@ -141,41 +108,28 @@ bool Mods::fileHasDigest(const QString &path, const QString &digest)
 
 bool Mods::copyAtomically(const QString &source, const QString &target, QString *error)
 {
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    FileOps::CopyOptions options;
+    options.makeFolder = true;
+    switch (FileOps::copyInChunks(source, target, options)) {
+    case FileOps::CopyFailure::None:
+        return true;
+    case FileOps::CopyFailure::SourceUnreadable:
         setError(error, tr("Не удалось открыть %1").arg(source));
         return false;
-    }
-    if (!FileOps::makePath(QFileInfo(target).absolutePath())) {
+    case FileOps::CopyFailure::NoFolder:
         setError(error, tr("Не удалось создать папку для %1").arg(target));
         return false;
-    }
-    QSaveFile output(target);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    case FileOps::CopyFailure::TargetUnwritable:
         setError(error, tr("Не удалось записать %1").arg(target));
         return false;
-    }
-    QByteArray buffer(int(kCopyChunk), Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = input.read(buffer.data(), kCopyChunk);
-        if (read == 0 && input.atEnd())
-            break;
-        if (read <= 0 || output.write(buffer.constData(), read) != read) {
-            output.cancelWriting();
-            setError(error, tr("Ошибка копирования %1").arg(target));
-            return false;
-        }
-    }
-    if (output.error() != QFileDevice::NoError || !FileOps::permitted(FileOps::Op::Copy, target)) {
-        output.cancelWriting();
+    case FileOps::CopyFailure::WriteFailed:
         setError(error, tr("Ошибка копирования %1").arg(target));
         return false;
-    }
-    if (!output.commit()) {
+    case FileOps::CopyFailure::ReplaceFailed:
         setError(error, tr("Не удалось заменить %1").arg(target));
         return false;
     }
-    return true;
+    return false;
 }
 
 bool Mods::storeObject(const QString &source, const QString &digest, QString *error) const

@@ -1,10 +1,28 @@
 #include "core/fileops.h"
+
+#include "core/digest.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/gamefolder.h"
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(FileOps::CopyFailure)
+
+namespace {
+mode_t modeOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+} // namespace
+
 // The recursive delete, which the updater calls on folders it did not make: whatever it is
-// given, it must never reach through a link into what the link points to.
+// given, it must never reach through a link into what the link points to. The chunked copy
+// that the engine and the updater write every game file with.
 class TestFileOps : public QObject
 {
     Q_OBJECT
@@ -12,6 +30,11 @@ class TestFileOps : public QObject
 private slots:
     void removeTree_data();
     void removeTree();
+    void copyInChunks_data();
+    void copyInChunks();
+    void copyFailureKeepsTarget_data();
+    void copyFailureKeepsTarget();
+    void copyModes();
 };
 
 void TestFileOps::removeTree_data()
@@ -58,6 +81,120 @@ void TestFileOps::removeTree()
     QCOMPARE(game.readFile(QStringLiteral("outside/deep/keep.txt")), QByteArray("deep"));
     if (setup == QLatin1String("file"))
         QCOMPARE(game.readFile(target), QByteArray("file"));
+}
+
+void TestFileOps::copyInChunks_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("one byte") << 1;
+    QTest::newRow("one chunk less one") << int(FileOps::kCopyChunk) - 1;
+    QTest::newRow("exactly one chunk") << int(FileOps::kCopyChunk);
+    QTest::newRow("one chunk and one") << int(FileOps::kCopyChunk) + 1;
+    QTest::newRow("three chunks and some") << 3 * int(FileOps::kCopyChunk) + 17;
+}
+
+// Every byte arrives, and the digest sees each of them once.
+void TestFileOps::copyInChunks()
+{
+    QFETCH(int, size);
+    TestGameFolder game;
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 131) ^ (i >> 9));
+    QVERIFY(game.writeFile(QStringLiteral("src.bin"), bytes));
+    QVERIFY(game.writeFile(QStringLiteral("target.bin"), "previous"));
+
+    Digest digest(Digest::Md5);
+    FileOps::CopyOptions options;
+    options.digest = &digest;
+    QCOMPARE(FileOps::copyInChunks(game.filePath(QStringLiteral("src.bin")),
+                                   game.filePath(QStringLiteral("target.bin")), options),
+             FileOps::CopyFailure::None);
+    QCOMPARE(game.readFile(QStringLiteral("target.bin")), bytes);
+    QCOMPARE(digest.hexResult(), Digest::hexOf(Digest::Md5, bytes));
+}
+
+void TestFileOps::copyFailureKeepsTarget_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<FileOps::CopyFailure>("failure");
+
+    QTest::newRow("missing source") << "missing source" << FileOps::CopyFailure::SourceUnreadable;
+    QTest::newRow("folder missing") << "folder missing" << FileOps::CopyFailure::TargetUnwritable;
+    QTest::newRow("folder cannot be made") << "parent a file" << FileOps::CopyFailure::NoFolder;
+    QTest::newRow("target a folder") << "target a folder" << FileOps::CopyFailure::TargetUnwritable;
+    QTest::newRow("file-size limit") << "limit" << FileOps::CopyFailure::WriteFailed;
+    QTest::newRow("refused by the seam") << "seam" << FileOps::CopyFailure::WriteFailed;
+}
+
+// A failed copy leaves the folder exactly as it was.
+void TestFileOps::copyFailureKeepsTarget()
+{
+    QFETCH(QString, how);
+    QFETCH(FileOps::CopyFailure, failure);
+    TestGameFolder game;
+    // Small enough to sit in a write buffer until the end.
+    QVERIFY(game.writeFile(QStringLiteral("src.bin"), QByteArray(8 * 1024, 's')));
+    QVERIFY(game.writeFile(QStringLiteral("target.bin"), "previous"));
+    QVERIFY(game.writeFile(QStringLiteral("plainfile"), "f"));
+    QVERIFY(game.makeDir(QStringLiteral("folder")));
+
+    QString source = game.filePath(QStringLiteral("src.bin"));
+    QString target = game.filePath(QStringLiteral("target.bin"));
+    FileOps::CopyOptions options;
+    if (how == QLatin1String("missing source"))
+        source = game.filePath(QStringLiteral("missing.bin"));
+    if (how == QLatin1String("folder missing"))
+        target = game.filePath(QStringLiteral("new/target.bin"));
+    if (how == QLatin1String("parent a file")) {
+        target = game.filePath(QStringLiteral("plainfile/target.bin"));
+        options.makeFolder = true;
+    }
+    if (how == QLatin1String("target a folder"))
+        target = game.filePath(QStringLiteral("folder"));
+
+    const auto before = game.snapshot(TestGameFolder::Everything);
+    FileOps::CopyFailure result = FileOps::CopyFailure::None;
+    if (how == QLatin1String("limit")) {
+        FileSizeLimit limit(1024);
+        result = FileOps::copyInChunks(source, target, options);
+    } else if (how == QLatin1String("seam")) {
+        FileOps::setFaultHook([](FileOps::Op op, const QString &) { return op != FileOps::Op::Copy; });
+        result = FileOps::copyInChunks(source, target, options);
+        FileOps::setFaultHook(nullptr);
+    } else {
+        result = FileOps::copyInChunks(source, target, options);
+    }
+    QCOMPARE(result, failure);
+    const auto after = game.snapshot(TestGameFolder::Everything);
+    QVERIFY2(before == after, qPrintable(describeSnapshotDifference(before, after)));
+}
+
+// A replaced file keeps its mode unless the copy is given one; folders are made on request.
+void TestFileOps::copyModes()
+{
+    TestGameFolder game;
+    QVERIFY(game.writeFile(QStringLiteral("src.bin"), "new"));
+    QVERIFY(game.writeFile(QStringLiteral("run.sh"), "old"));
+    QVERIFY(::chmod(QFile::encodeName(game.filePath(QStringLiteral("run.sh"))).constData(), 0750) == 0);
+    const QString source = game.filePath(QStringLiteral("src.bin"));
+
+    QCOMPARE(FileOps::copyInChunks(source, game.filePath(QStringLiteral("run.sh"))),
+             FileOps::CopyFailure::None);
+    QCOMPARE(modeOf(game.filePath(QStringLiteral("run.sh"))), mode_t(0750));
+
+    FileOps::CopyOptions options;
+    options.makeFolder = true;
+    options.setPermissions = true;
+    options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QCOMPARE(FileOps::copyInChunks(source, game.filePath(QStringLiteral("deep/er/new.bin")), options),
+             FileOps::CopyFailure::None);
+    QCOMPARE(game.readFile(QStringLiteral("deep/er/new.bin")), QByteArray("new"));
+    QCOMPARE(modeOf(game.filePath(QStringLiteral("deep/er/new.bin"))), mode_t(0640));
+    QCOMPARE(FileOps::copyInChunks(source, game.filePath(QStringLiteral("run.sh")), options),
+             FileOps::CopyFailure::None);
+    QCOMPARE(modeOf(game.filePath(QStringLiteral("run.sh"))), mode_t(0640));
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)
