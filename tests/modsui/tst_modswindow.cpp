@@ -619,13 +619,14 @@ void TestModsWindow::hidingKeepsEverything()
     window.setLanguage(QStringLiteral("en"));
     QTabBar *tabs = world.widget<QTabBar>("modsTabs");
     tabs->setCurrentIndex(1);
+    // The search runs the panel, which empties the key while no mod is selected.
+    Peer::searchField(window)->setText(QStringLiteral("ship"));
     Peer::lastDetailKey(window) = QStringLiteral("key");
     Peer::pendingSlug(window) = QStringLiteral("ship-pack");
     Peer::pendingIsUpdate(window) = true;
     Peer::iconCache(window).insert(QStringLiteral("icon.png"), QPixmap(52, 52));
     Peer::sortColumn(window) = 3;
     Peer::sortOrder(window) = Qt::DescendingOrder;
-    Peer::searchField(window)->setText(QStringLiteral("ship"));
 
     QVERIFY(window.close());
     QVERIFY(alive);

@@ -4,6 +4,7 @@
 // service on 127.0.0.1, the real engine over both, its library window, and a scripted answer
 // for every box.
 
+#include "core/servicerequest.h"
 #include "mods/mods.h"
 #include "modsui/modswindow.h"
 #include "tests/support/currentdir.h"
@@ -18,6 +19,13 @@
 #include <QStringList>
 
 #include <memory>
+
+// True once the engine has no request of its own in flight: the window asks for the detail
+// of the row it selects as soon as it opens, and the engine may fetch the catalog after it.
+inline bool waitForEngineIdle(const Mods &mods)
+{
+    return waitUntil([&mods] { return mods.findChildren<ServiceRequest *>().isEmpty(); });
+}
 
 class ModsWindowFixture
 {
