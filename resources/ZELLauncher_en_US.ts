@@ -27,6 +27,10 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>ZEL Launcher</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Ошибка файла</source>
         <translation>File error</translation>
     </message>

@@ -27,6 +27,10 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>ZEL Launcher</source>
+        <translation>ZEL Launcher</translation>
+    </message>
+    <message>
         <source>Ошибка файла</source>
         <translation>Ошибка файла</translation>
     </message>
