@@ -17,6 +17,8 @@
 #include <QtTest>
 
 using Peer = ModsWindowTestPeer;
+using WindowEntries::installedMod;
+using WindowEntries::localMod;
 
 namespace {
 
@@ -34,19 +36,6 @@ QJsonObject catalogMod(const QString &gameVersion, const QString &gameStatus = Q
                         {"current_game_version", serverGame},
                         {"requires_new_game", newGame},
                         {"date_added", "2026-01-01"}};
-}
-
-QJsonObject installedMod(const QString &version = QStringLiteral("1.0"),
-                         const QString &gameVersion = QStringLiteral("1.5"))
-{
-    return QJsonObject {{"version", version}, {"game_version", gameVersion}, {"requires_new_game", false}};
-}
-
-QJsonObject localMod()
-{
-    return QJsonObject {{"source", "local"},          {"version", "unknown"}, {"game_version", "unknown"},
-                        {"requires_new_game", false}, {"name", "Local"},      {"author", "Me"},
-                        {"description", "Mine"}};
 }
 
 // The installed mods (slug -> entry) and, when `layered`, one file that the mod shares with
@@ -93,6 +82,18 @@ int rowOf(const QTableWidget *table, const QString &slug)
             return row;
     }
     return -1;
+}
+
+// The world with the release of the ship pack installed, through the engine itself.
+bool startWithShipPackInstalled(ModsWindowFixture &world)
+{
+    world.service.publish(ModReleases::release("1.0", {{"Program/ship.txt", "ship"}}));
+    world.cacheCatalog();
+    world.start();
+    QSignalSpy finished(world.mods.get(), &Mods::operationFinished);
+    world.mods->install(ModReleases::kSlug);
+    return waitUntil([&] { return finished.count() == 1; }, 20000)
+        && world.mods->isInstalled(ModReleases::kSlug);
 }
 
 void selectMod(const ModsWindowFixture &world, const QString &slug)
@@ -728,14 +729,7 @@ void TestSelectedPanel::cardMadeOnceAndReused()
 void TestSelectedPanel::cardAction()
 {
     ModsWindowFixture world;
-    const ModReleases::Release release = ModReleases::release("1.0", {{"Program/ship.txt", "ship"}});
-    world.service.publish(release);
-    world.cacheCatalog();
-    world.start();
-    QSignalSpy finished(world.mods.get(), &Mods::operationFinished);
-    world.mods->install(ModReleases::kSlug);
-    QVERIFY(waitUntil([&] { return finished.count() == 1; }, 20000));
-    QVERIFY(world.mods->isInstalled(ModReleases::kSlug));
+    QVERIFY(startWithShipPackInstalled(world));
 
     Peer::openModDetail(*world.window, ModReleases::kSlug, false);
     ModDetailDialog *card = Peer::detailDialog(*world.window);
@@ -763,13 +757,7 @@ void TestSelectedPanel::cardAction()
 void TestSelectedPanel::cardActionDropped()
 {
     ModsWindowFixture world;
-    const ModReleases::Release release = ModReleases::release("1.0", {{"Program/ship.txt", "ship"}});
-    world.service.publish(release);
-    world.cacheCatalog();
-    world.start();
-    QSignalSpy finished(world.mods.get(), &Mods::operationFinished);
-    world.mods->install(ModReleases::kSlug);
-    QVERIFY(waitUntil([&] { return finished.count() == 1; }, 20000));
+    QVERIFY(startWithShipPackInstalled(world));
 
     Peer::openModDetail(*world.window, ModReleases::kSlug, false);
     ModDetailDialog *card = Peer::detailDialog(*world.window);

@@ -27,6 +27,26 @@ inline bool waitForEngineIdle(const Mods &mods)
     return waitUntil([&mods] { return mods.findChildren<ServiceRequest *>().isEmpty(); });
 }
 
+// Installed entries as the engine records them, for crafted states.
+namespace WindowEntries {
+
+// A catalog mod.
+inline QJsonObject installedMod(const QString &version = QStringLiteral("1.0"),
+                                const QString &gameVersion = QStringLiteral("1.5"))
+{
+    return QJsonObject {{"version", version}, {"game_version", gameVersion}, {"requires_new_game", false}};
+}
+
+// A mod from a local ZIP archive.
+inline QJsonObject localMod()
+{
+    return QJsonObject {{"source", "local"},          {"version", "unknown"}, {"game_version", "unknown"},
+                        {"requires_new_game", false}, {"name", "Local"},      {"author", "Me"},
+                        {"description", "Mine"}};
+}
+
+} // namespace WindowEntries
+
 class ModsWindowFixture
 {
 public:
