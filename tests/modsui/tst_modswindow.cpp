@@ -519,7 +519,8 @@ void TestModsWindow::refreshEnabledByEveryStatus()
     QVERIFY(!refresh->isEnabled());
     QVERIFY(world.waitForCatalogStatuses(1));
     QVERIFY(refresh->isEnabled());
-    QVERIFY(waitUntil([&world] { return world.service.server.openConnections() == 0; }));
+    // The panel's detail request for the mod may still run; no second catalog request does.
+    QVERIFY(waitForEngineIdle(*world.mods));
     QCOMPARE(world.service.server.requestsTo("/mods/api/catalog").size(), 1);
     QCOMPARE(world.catalogStatuses.size(), 1);
 
