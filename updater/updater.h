@@ -4,7 +4,9 @@
 #include "ui/translator.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QFont>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -18,7 +20,9 @@
 #include <array>
 #include <functional>
 
+class ArchiveReader;
 class FileDownloader;
+struct FolderListings;
 class QProgressBar;
 class QTextEdit;
 
@@ -31,8 +35,9 @@ class QTextEdit;
 // change-log fetch (changelogfetch.cpp), reading a change-log document (changelogdocument.cpp),
 // the choice of game patches (patchselection.cpp), the check of a patch archive
 // (patchinspection.cpp), the versions, flags and views the main window sets and reads
-// (versions.cpp), the change-log cache files (changelogcache.cpp) and the rendering of the
-// logs (changelogrender.cpp).
+// (versions.cpp), the change-log cache files (changelogcache.cpp), the rendering of the logs
+// (changelogrender.cpp), the application of one game patch (patchapply.cpp) and the backups
+// taken before it (backup.cpp).
 class Updater : public QObject
 {
     Q_OBJECT
@@ -146,6 +151,9 @@ private slots:
     bool parseLauncherCLNum();
     bool parseFixCL();
     bool parseLauncherCL();
+    // Applies the game patch archive at downloadedFilePath over the game folder: every file
+    // of the patch in place and true, or the game files as they were and false.
+    bool parseFixFiles();
     void endOfDownload();
     void downloadError(const QString &error);
     void fileDownloadedWithHeaders(const QString &filePath, const QMap<QByteArray, QByteArray> &headers);
@@ -204,6 +212,29 @@ private:
     static s_game_version entryVersion(const QJsonObject &entry);
     // Strictly newer, component by component from major to fix; dates play no part.
     static bool isNewer(const s_game_version &version, const s_game_version &than);
+
+    // patchinspection.cpp
+    // Opens the archive and lists the game files it writes, checking every entry name and
+    // that no file comes twice; the steps of inspectFixArchive after the checksum.
+    static bool listFixArchive(ArchiveReader &reader, const QString &archivePath, QStringList &files,
+                               QString *message);
+
+    // patchapply.cpp
+    // Recreates below the target every folder below the source, each spelled as the target
+    // already spells it; a folder that cannot be made is reported in the game view. With
+    // `listings`, the lookups of the operation are shared; `created` receives the folders
+    // made, parents before their children.
+    void copyFolders(const QString &source, const QString &target, FolderListings *listings = nullptr,
+                     QStringList *created = nullptr);
+
+    // backup.cpp
+    // Renews "backup_prev_path" and copies the game files into it by their relative paths.
+    // False, with the path that failed, when the folder cannot be renewed, a copy fails, or a
+    // copy's MD5 differs from the one given for its path in `md5ByPath`.
+    bool doBackUp(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath = {},
+                  QString *failedPath = nullptr);
+    static bool backUpFiles(const QString &folder, const QList<QFileInfo> &files,
+                            const QHash<QString, QByteArray> &md5ByPath, QString *failedPath);
 
     // patchselection.cpp
     // The patches to download, ascending: (entry key, the version it brings).
