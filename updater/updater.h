@@ -35,9 +35,9 @@ class QTextEdit;
 // change-log fetch (changelogfetch.cpp), reading a change-log document (changelogdocument.cpp),
 // the choice of game patches (patchselection.cpp), the check of a patch archive
 // (patchinspection.cpp), the versions, flags and views the main window sets and reads
-// (versions.cpp), the change-log cache files (changelogcache.cpp), the rendering of the logs
-// (changelogrender.cpp), the application of one game patch (patchapply.cpp) and the backups
-// taken before it (backup.cpp).
+// (versions.cpp), the change-log cache files (changelogcache.cpp) and the rendering of the
+// logs (changelogrender.cpp), the game update (patchdriver.cpp), the application of one game
+// patch (patchapply.cpp) and the backups taken before it (backup.cpp).
 class Updater : public QObject
 {
     Q_OBJECT
@@ -137,6 +137,13 @@ public:
     // The patches with an archive from the installed game's base version (the newest
     // incompatible version it has reached) up to the next incompatible version, ascending.
     QList<FixPatch> availableFixPatches() const;
+    // Brings the game up to date with the patches of the change log (an empty key), or
+    // reinstalls the patches from a key of availableFixPatches() on. Downloads and verifies
+    // every archive first, asks the before-apply check once with all their files, then
+    // applies them in order, each applied patch becoming the installed version. True when
+    // there was nothing to do or every patch is in; blocks the caller meanwhile, the window
+    // staying live.
+    bool startUpdateFixProcess(const QString &fromKey = QString());
     // Whether a downloaded patch archive may be applied over the game folder: present and not
     // empty, its checksum, every entry name, no file twice whatever the letter case, at least
     // one file; in verify mode also a trial extraction below ".zel-mods/downloads". `files`
