@@ -59,6 +59,12 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
     // The styled box is at least 500 pixels wide.
     const QSize box(500, 60);
     return {
+        {QStringLiteral("mainwindow-ru.png"), QSize(960, 540)},
+        {QStringLiteral("mainwindow-en.png"), QSize(960, 540)},
+        {QStringLiteral("modcard-ru.png"), QSize(980, 680)},
+        {QStringLiteral("modcard-en.png"), QSize(980, 680)},
+        {QStringLiteral("modcard-page-ru.png"), QSize(980, 1040)},
+        {QStringLiteral("modcard-page-en.png"), QSize(980, 1040)},
         {QStringLiteral("modswindow-ru.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-en.png"), QSize(1500, 930)},
         {QStringLiteral("settings-ru.png"), QSize(880, 480)},
