@@ -1,6 +1,7 @@
 // Staging a mod archive (512 MiB in 2,000 files by default) with Mods::stageArchive against
-// `unzip -o` of the same archive into a fresh folder, in the same run, with the memory our
-// staging needs above the idle process. The archive is made by `zip` from generated files:
+// `unzip -o` and `bsdtar -xf` of the same archive into fresh folders, in the same run (all three
+// must unpack the same bytes), with the memory our staging needs above the idle process. The
+// archive is made by `zip` from generated files:
 // scripts that compress well, structured binaries that compress somewhat, and random data
 // that does not compress at all (stored, as zip does with packed textures).
 
@@ -68,6 +69,12 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString fresh = work.filePath(QStringLiteral("unzipped"));
+    const QString freshBsdtar = work.filePath(QStringLiteral("bsdtar"));
+    const auto runBsdtar = [&] {
+        QDir().mkpath(freshBsdtar);
+        return bench::runTool(QStringLiteral("bsdtar"),
+                              {QStringLiteral("-xf"), archive, QStringLiteral("-C"), freshBsdtar});
+    };
     const bool timeTool = QFileInfo::exists(QStringLiteral("/usr/bin/time"));
     const QString rssFile = work.filePath(QStringLiteral("unzip-rss"));
     const auto runUnzip = [&] {
@@ -84,29 +91,43 @@ int main(int argc, char **argv)
     // untimed run of each reads the archive into the page cache for both.
     const qint64 idleKiB = ProcessMemory::residentKiB();
     const bool peakKnown = ProcessMemory::resetPeak();
-    if (!runUnzip() || !ModsTestPeer::stageArchive(mods, archive, slug, records, &error)) {
-        bench::out() << "warm-up failed: " << error << Qt::endl;
+    if (!runUnzip() || !runBsdtar() || !ModsTestPeer::stageArchive(mods, archive, slug, records, &error)) {
+        bench::out() << "warm-up failed (scripts/bench.sh installs unzip and bsdtar): " << error << Qt::endl;
         return 1;
     }
 
     double ours = 1e30;
     double tool = 1e30;
+    double bsdtar = 1e30;
     bool ok = true;
     for (int run = 0; run < runs && ok; ++run) {
         // Clearing the previous output and writing back dirty pages stay outside both timings.
         QDir(ModsTestPeer::stagingPath(mods, slug)).removeRecursively();
         QDir(fresh).removeRecursively();
+        QDir(freshBsdtar).removeRecursively();
         ::sync();
         ours = std::min(ours, bench::bestOf(1, [&] {
                             ok = ok && ModsTestPeer::stageArchive(mods, archive, slug, records, &error);
                         }));
         ::sync();
         tool = std::min(tool, bench::bestOf(1, [&] { ok = ok && runUnzip(); }));
+        ::sync();
+        bsdtar = std::min(bsdtar, bench::bestOf(1, [&] { ok = ok && runBsdtar(); }));
     }
     const qint64 peakKiB = ProcessMemory::peakResidentKiB();
     if (!ok) {
         bench::out() << "a run failed: " << error << Qt::endl;
         return 1;
+    }
+    // All three unpacked the same files: each holds the bytes its manifest entry names.
+    for (const Mods::FileRecord &record : qAsConst(records)) {
+        for (const QString &folder : {ModsTestPeer::stagingPath(mods, slug), fresh, freshBsdtar}) {
+            const QString path = QDir(folder).filePath(record.path);
+            if (Digest::hexOfFile(Digest::Sha256, path) != record.hash.toLatin1()) {
+                bench::out() << "results differ: " << path << Qt::endl;
+                return 1;
+            }
+        }
     }
     QFile rss(rssFile);
     const qint64 unzipKiB =
@@ -125,8 +146,13 @@ int main(int argc, char **argv)
         << QStringLiteral("  unzip -o             %1 s  %2 MiB/s\n")
                .arg(tool, 0, 'f', 2)
                .arg(mib / tool, 0, 'f', 0)
+        << QStringLiteral("  bsdtar -xf           %1 s  %2 MiB/s\n")
+               .arg(bsdtar, 0, 'f', 2)
+               .arg(mib / bsdtar, 0, 'f', 0)
         << QStringLiteral("  time ratio (ours / unzip): %1 (target at most 2.00)\n")
                .arg(ours / tool, 0, 'f', 2)
+        << QStringLiteral("  time ratio (ours / bsdtar): %1 (target at most 1.00)\n")
+               .arg(ours / bsdtar, 0, 'f', 2)
         << (peakKnown ? QStringLiteral("  peak RSS above idle: %1 MiB (idle %2 MiB; target under 64 MiB)\n")
                             .arg(growthMiB, 0, 'f', 1)
                             .arg(idleKiB / 1024.0, 0, 'f', 1)

@@ -7,6 +7,8 @@ ZEL_PACKAGES=(
     qtbase5-dev qttools5-dev qttools5-dev-tools qt5-image-formats-plugins
     libzip-dev libssl-dev zlib1g-dev
     fonts-dejavu-core fonts-symbola
+    # The reference tools of the benchmarks, which the test command runs once on tiny inputs.
+    python3 jq curl zip unzip libarchive-tools time
 )
 
 zel_install_packages() {
