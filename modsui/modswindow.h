@@ -92,6 +92,10 @@ private:
 
     // Installs a catalog mod after the disclaimer question, or deletes an installed one.
     void performModAction(const QString &slug);
+    // Updates the selected mod after the player's Yes.
+    void updateSelectedMod();
+    // Installs a mod from a ZIP archive the player chooses and describes.
+    void installFromFile();
     // The bar in its busy form while an operation of this window runs.
     void showBusy();
     // An action the question's own loop made impossible: nothing starts, and the player is told.
