@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -84,11 +86,19 @@ void TestDemoRun::launcherAsksTheDemoServices()
                                      QRegularExpression::MultilineOption);
     const QRegularExpression updates(QStringLiteral("^(GET|POST) /mods/api/updates\\S* 200$"),
                                      QRegularExpression::MultilineOption);
+    // Then the change logs of the update service: both numbers and both documents.
+    QList<QRegularExpression> changeLogs;
+    for (const char *path : {"gamecljsonnum", "launchcljsonnum", "fixcljson", "launchcljson"})
+        changeLogs.append(QRegularExpression(QStringLiteral("^GET /zel/%1 200$").arg(QLatin1String(path)),
+                                             QRegularExpression::MultilineOption));
     const bool asked = waitUntil(
         [&] {
             log += services.readAllStandardError();
             const QString text = QString::fromUtf8(log);
-            return catalog.match(text).hasMatch() && updates.match(text).hasMatch();
+            return catalog.match(text).hasMatch() && updates.match(text).hasMatch()
+                && std::all_of(
+                       changeLogs.cbegin(), changeLogs.cend(),
+                       [&](const QRegularExpression &request) { return request.match(text).hasMatch(); });
         },
         60000);
     QVERIFY2(asked, log.constData());
