@@ -42,11 +42,7 @@ QList<Mods::FileRecord> prepare(const QString &game, const QString &slug, int fi
         writeFile(staging + QLatin1Char('/') + path, bytes);
         if (i % 4 == 0)
             writeFile(game + QLatin1Char('/') + path, bytes.left(4096));
-        Mods::FileRecord record;
-        record.path = path;
-        record.hash = QString::fromLatin1(Digest::hexOf(Digest::Sha256, bytes));
-        record.size = bytes.size();
-        records.append(record);
+        records.append(bench::recordOf(path, bytes));
     }
     return records;
 }

@@ -58,11 +58,7 @@ QList<Mods::FileRecord> stage(const Mods &mods, int mod, int files)
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
             return {};
-        Mods::FileRecord record;
-        record.path = path;
-        record.hash = QString::fromLatin1(Digest::hexOf(Digest::Sha256, bytes));
-        record.size = bytes.size();
-        records.append(record);
+        records.append(bench::recordOf(path, bytes));
     }
     return records;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/digest.h"
+#include "mods/mods.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -169,6 +172,16 @@ inline bool zipGameTrees(const QString &folder, const QString &archive)
                    {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral("Program"),
                     QStringLiteral("RESOURCE")},
                    nullptr, folder);
+}
+
+// The record the service's manifest would give for a file of these bytes.
+inline Mods::FileRecord recordOf(const QString &path, const QByteArray &bytes)
+{
+    Mods::FileRecord record;
+    record.path = path;
+    record.hash = QString::fromLatin1(Digest::hexOf(Digest::Sha256, bytes));
+    record.size = bytes.size();
+    return record;
 }
 
 inline QTextStream &out()
