@@ -91,12 +91,9 @@ bool Mods::applyInstall(const QString &slug, const QJsonObject &entry, QList<Fil
                         QString *error)
 {
     // A path that a layer or another mod already has is shared: the layered change decides.
-    QSet<QString> ownedPaths;
-    for (const QString &other : installedSlugs())
-        ownedPaths.unite(foldedPaths(installedFiles(other)));
     for (const FileRecord &file : qAsConst(files)) {
         const QString folded = file.path.toCaseFolded();
-        if (layers.contains(folded) || ownedPaths.contains(folded))
+        if (layers.contains(folded) || installed.hasFileAt(folded))
             return applyLayeredChange(slug, entry, files, QStringLiteral("install"), error, QJsonObject(),
                                       {});
     }
@@ -170,13 +167,8 @@ bool Mods::applyUpdate(const QString &slug, const QJsonObject &entry, QList<File
 {
     QSet<QString> touched = foldedPaths(files);
     touched.unite(foldedPaths(installedFiles(slug)));
-    QSet<QString> othersPaths;
-    for (const QString &other : installedSlugs()) {
-        if (other != slug)
-            othersPaths.unite(foldedPaths(installedFiles(other)));
-    }
     for (const QString &folded : qAsConst(touched)) {
-        if (layers.contains(folded) || othersPaths.contains(folded))
+        if (layers.contains(folded) || installed.hasFileAt(folded, slug))
             return applyLayeredChange(slug, entry, files, QStringLiteral("update"), error, QJsonObject(), {});
     }
 

@@ -129,7 +129,7 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
                               const QList<FileRecord> &patchFiles)
 {
     conflictPaths.clear();
-    const QJsonObject oldInstalled = installed;
+    const InstalledMods oldInstalled = installed;
     const QJsonObject oldLayers = layers;
     const QJsonObject oldPatches = patches;
     const auto restoreMemory = [&] {
@@ -227,7 +227,8 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
         }
     }
 
-    const QJsonObject journal = layeredJournal(oldInstalled, oldLayers, oldPatches, change.journalPaths);
+    const QJsonObject journal =
+        layeredJournal(oldInstalled.entries(), oldLayers, oldPatches, change.journalPaths);
     if (!writeJournalObject(journal)) {
         restoreMemory();
         message = tr("Не удалось записать журнал изменений модов");

@@ -2,6 +2,7 @@
 
 #include "core/existingcase.h"
 #include "core/servicerequest.h"
+#include "mods/installedmods.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -48,18 +49,8 @@ public:
     Mods(const QUrl &catalogUrl, const QString &gameDir, QObject *parent = nullptr);
     ~Mods() override;
 
-    // One installed file of a mod, as state.json and the journal keep it. The fields
-    // describe the state before the mod first wrote the path: an update keeps path,
-    // original, original_hash and created_dirs of the old record.
-    struct FileRecord
-    {
-        QString path; // relative game path, "/"-separated
-        QString hash; // lowercase hex SHA-256 of the mod's file as written
-        qint64 size = 0;
-        bool original = false; // a game file was there and a copy of it is kept
-        QString original_hash; // SHA-256 of that game file; empty without one
-        QStringList created_dirs; // folders made for this file, shallowest first
-    };
+    // One installed file of a mod, as state.json and the journal keep it (mods/filerecord.h).
+    using FileRecord = ModFileRecord;
 
     // --- State read by the windows ---
     const QUrl &catalogUrl() const { return m_catalogUrl; }
@@ -288,6 +279,8 @@ private:
     QList<FileRecord> installedFiles(const QString &slug) const;
     bool loadState(QString *error = nullptr);
     bool saveState(QString *error = nullptr);
+    // What saveState writes.
+    QByteArray stateText() const;
     // Stores an installed entry under the slug with its archive_hash in lower case, whatever
     // case the catalog used: compatibility patches compare it exactly.
     void setInstalledEntry(const QString &slug, QJsonObject entry);
@@ -496,7 +489,7 @@ private:
     QNetworkAccessManager networkManager;
     QJsonObject m_catalog;
     QJsonObject cachedCatalog;
-    QJsonObject installed;
+    InstalledMods installed;
     QJsonObject layers;
     QJsonObject patches;
     QSet<QString> conflictPaths;

@@ -81,10 +81,11 @@ bool Mods::removeAllForRepair(QString *error)
         }
     }
 
-    const QJsonObject oldInstalled = installed;
+    const InstalledMods oldInstalled = installed;
     const QJsonObject oldLayers = layers;
     const QJsonObject oldPatches = patches;
-    const QJsonObject journal = layeredJournal(oldInstalled, oldLayers, oldPatches, plan.journalPaths);
+    const QJsonObject journal =
+        layeredJournal(oldInstalled.entries(), oldLayers, oldPatches, plan.journalPaths);
     if (!writeJournalObject(journal)) {
         message = tr("Не удалось записать журнал изменений модов");
         return refuse();

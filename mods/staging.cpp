@@ -117,7 +117,15 @@ bool Mods::validateManifest(const QString &slug, const QJsonObject &manifest, QL
     }
 
     // Another mod's file may be shared (the layered change merges it) but never be a folder
-    // of this mod, nor lie below one of this mod's files.
+    // of this mod, nor lie below one of this mod's files. The index answers whether one does;
+    // only then are the other mods' records read, to name the first such file.
+    bool clash = false;
+    for (auto folder = manifestFolders.cbegin(); !clash && folder != manifestFolders.cend(); ++folder)
+        clash = installed.hasFileAt(*folder, slug);
+    for (auto path = manifestPaths.cbegin(); !clash && path != manifestPaths.cend(); ++path)
+        clash = installed.hasFileBelow(*path, slug);
+    if (!clash)
+        return true;
     const QStringList others = installed.keys();
     for (const QString &other : others) {
         if (other == slug)

@@ -15,59 +15,21 @@
 
 namespace {
 using StoreLayout::kStateFile;
-
-// A JSON number as a whole 64-bit count, truncated toward zero; anything else, or a value
-// no 64-bit integer can hold, gives 0.
-qint64 wholeNumber(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return 0;
-    const double number = std::trunc(value.toDouble());
-    if (!std::isfinite(number) || std::fabs(number) >= 9223372036854775808.0)
-        return 0;
-    return qint64(number);
-}
 } // namespace
 
 QJsonArray Mods::filesToJson(const QList<FileRecord> &files)
 {
-    QJsonArray array;
-    for (const FileRecord &file : files) {
-        QJsonObject record;
-        record.insert(QLatin1String("path"), file.path);
-        record.insert(QLatin1String("hash"), file.hash);
-        record.insert(QLatin1String("size"), double(file.size));
-        record.insert(QLatin1String("original"), file.original);
-        record.insert(QLatin1String("original_hash"), file.original_hash);
-        record.insert(QLatin1String("created_dirs"), QJsonArray::fromStringList(file.created_dirs));
-        array.append(record);
-    }
-    return array;
+    return fileRecordsToJson(files);
 }
 
 QList<Mods::FileRecord> Mods::filesFromJson(const QJsonArray &array)
 {
-    QList<FileRecord> files;
-    files.reserve(array.size());
-    for (const QJsonValue &value : array) {
-        const QJsonObject record = value.toObject();
-        FileRecord file;
-        file.path = record.value(QLatin1String("path")).toString();
-        file.hash = record.value(QLatin1String("hash")).toString();
-        file.size = wholeNumber(record.value(QLatin1String("size")));
-        file.original = record.value(QLatin1String("original")).toBool();
-        file.original_hash = record.value(QLatin1String("original_hash")).toString();
-        const QJsonArray folders = record.value(QLatin1String("created_dirs")).toArray();
-        for (const QJsonValue &folder : folders)
-            file.created_dirs.append(folder.toString());
-        files.append(file);
-    }
-    return files;
+    return fileRecordsFromJson(array);
 }
 
 QList<Mods::FileRecord> Mods::installedFiles(const QString &slug) const
 {
-    return filesFromJson(installed.value(slug).toObject().value(QLatin1String("files")).toArray());
+    return installed.files(slug);
 }
 
 void Mods::setInstalledEntry(const QString &slug, QJsonObject entry)
@@ -110,16 +72,33 @@ bool Mods::loadState(QString *error)
 
 bool Mods::saveState(QString *error)
 {
-    QJsonObject root;
-    root.insert(QLatin1String("format"), !patches.isEmpty() ? 3 : !layers.isEmpty() ? 2 : 1);
-    root.insert(QLatin1String("mods"), installed);
-    root.insert(QLatin1String("layers"), layers);
-    root.insert(QLatin1String("patches"), patches);
-    if (!FileOps::writeBytes(statePath(kStateFile), QJsonDocument(root).toJson(QJsonDocument::Indented))) {
+    if (!FileOps::writeBytes(statePath(kStateFile), stateText())) {
         setError(error, tr("Не удалось сохранить состояние модов"));
         return false;
     }
     // The new directory entry must survive a power cut before the journal goes.
     FileOps::syncDirectory(storageRoot);
     return true;
+}
+
+QByteArray Mods::stateText() const
+{
+    // The same bytes as QJsonDocument's indented form of the whole state, put together from
+    // each installed entry's kept text: a save after one mod changed serialises that mod
+    // alone, whatever the number of mods installed.
+    const int format = !patches.isEmpty() ? 3 : !layers.isEmpty() ? 2 : 1;
+    QByteArray text;
+    text += "{\n    \"format\": " + QByteArray::number(format) + ",\n";
+    text += "    \"layers\": " + InstalledMods::nestedJson(layers, 1) + ",\n";
+    text += "    \"mods\": {\n";
+    for (auto it = installed.constBegin(); it != installed.constEnd(); ++it) {
+        if (it != installed.constBegin())
+            text += ",\n";
+        text += "        " + InstalledMods::nestedJson(it.key(), 0) + ": " + installed.entryText(it.key());
+    }
+    if (!installed.isEmpty())
+        text += '\n';
+    text += "    },\n";
+    text += "    \"patches\": " + InstalledMods::nestedJson(patches, 1) + "\n}\n";
+    return text;
 }

@@ -111,6 +111,11 @@ QString recoveryProblems(const TestGameFolder &game, const Picture &expected)
         problems << QStringLiteral("state.json differs:\nexpected %1\nfound %2")
                         .arg(QString::fromUtf8(QJsonDocument(expected.state).toJson(QJsonDocument::Compact)),
                              QString::fromUtf8(QJsonDocument(now.state).toJson(QJsonDocument::Compact)));
+    // The index a start builds as it reads and recovers is the one the state file gives.
+    const QJsonObject stateMods =
+        game.exists(kState) ? readJson(game, kState).value("mods").toObject() : QJsonObject();
+    if (!ModsTestPeer::indexMatches(mods, stateMods))
+        problems << QStringLiteral("the index differs from one rebuilt from state.json");
     // Each mod the state lists can be removed again: its files, backups and stored versions
     // are exactly what its records and layers say.
     for (const QString &slug : mods.installedSlugs()) {
@@ -224,6 +229,15 @@ void TestCrashMatrix::initTestCase()
             QVERIFY2(scenario.operation(mods, clean.path(), &error),
                      qPrintable(scenario.name + ": " + error));
             prepared->log = operationLog(faults, clean);
+            // The maintained index is the one the saved state gives, and the saved state is
+            // the document's own indented form, as a whole-document writer would leave it.
+            QVERIFY2(ModsTestPeer::indexMatchesRebuild(mods), qPrintable(scenario.name));
+            QVERIFY2(clean.exists(kState), qPrintable(scenario.name));
+            const QByteArray saved = clean.readFile(kState);
+            QVERIFY2(ModsTestPeer::indexMatches(
+                         mods, QJsonDocument::fromJson(saved).object().value("mods").toObject()),
+                     qPrintable(scenario.name));
+            QCOMPARE(saved, QJsonDocument::fromJson(saved).toJson(QJsonDocument::Indented));
         }
         prepared->after = pictureOf(clean);
         QVERIFY2(prepared->after.files != prepared->before.files, qPrintable(scenario.name));
@@ -295,6 +309,7 @@ void TestCrashMatrix::failedStep()
         faults.failAt(step);
         succeeded = prepared.scenario.operation(mods, game.path(), nullptr);
         QCOMPARE(faults.failures(), 1);
+        QVERIFY(ModsTestPeer::indexMatchesRebuild(mods));
     }
     // A journal left behind is undone at the next start, a removal's finished.
     const bool done = succeeded
@@ -325,6 +340,7 @@ void TestCrashMatrix::stoppedStep()
         faults.failFrom(step);
         prepared.scenario.operation(mods, game.path(), nullptr);
         QVERIFY(faults.failures() > 0);
+        QVERIFY(ModsTestPeer::indexMatchesRebuild(mods));
     }
     QCOMPARE(game.exists(kJournal), prepared.journalOnDiskAt(step));
     const QString problems = recoveryProblems(game, expectedAfterCrash(scenario, step, game));

@@ -30,6 +30,9 @@ private slots:
     void recordsFromJson();
     void failedSaveKeepsFile();
     void archiveHashLowerCase();
+    void savedTextIsTheDocumentsLayout_data();
+    void savedTextIsTheDocumentsLayout();
+    void indexFollowsChanges();
 };
 
 void TestState::noStateFile()
@@ -246,6 +249,102 @@ void TestState::archiveHashLowerCase()
         parse(game.readFile(QStringLiteral(".zel-mods/state.json"))).value("mods").toObject();
     QCOMPARE(saved.value("catalog_mod").toObject().value("archive_hash").toString(), upper.toLower());
     QVERIFY(!saved.value("local_mod").toObject().contains("archive_hash"));
+}
+
+void TestState::savedTextIsTheDocumentsLayout_data()
+{
+    QTest::addColumn<QByteArray>("mods");
+    QTest::addColumn<QByteArray>("layers");
+    QTest::addColumn<QByteArray>("patches");
+    const QByteArray record = R"({"path": "Program/a.c", "hash": "ab", "size": 3, "original": false,
+                                  "original_hash": "", "created_dirs": ["Program"]})";
+    QTest::newRow("nothing installed") << QByteArray("{}") << QByteArray("{}") << QByteArray("{}");
+    QTest::newRow("one mod") << "{\"alpha\": {\"version\": \"1.0\", \"files\": [" + record + "]}}"
+                             << QByteArray("{}") << QByteArray("{}");
+    QTest::newRow("several mods, empty lists") << "{\"b\": {\"files\": []}, \"a\": {\"files\": [" + record
+            + "," + record + "], \"requires_new_game\": true}, \"c\": {}}"
+                                               << QByteArray("{}") << QByteArray("{}");
+    QTest::newRow("text that needs escapes")
+        << QByteArray(R"({"q\"uo\\te": {"name": "line\nbreak \u00e9 \u0001 \"x\"", "version": "2"},
+                          "\u044f": {"name": "\u041c\u043e\u0434"}})")
+        << QByteArray("{}") << QByteArray("{}");
+    QTest::newRow("an entry that is no object")
+        << QByteArray(R"({"a": 5, "b": "text", "c": [1, [2, {}]], "d": null, "e": 1.5})") << QByteArray("{}")
+        << QByteArray("{}");
+    QTest::newRow("layers and patches")
+        << "{\"alpha\": {\"files\": [" + record + "]}}"
+        << QByteArray(
+               R"({"program/a.c": {"path": "Program/a.c", "slugs": ["alpha", "beta"], "base_hash": ""}})")
+        << QByteArray(R"({"fix": {"requires": {"alpha": "1"}, "files": []}})");
+}
+
+// The state writer puts the file together from each mod's kept text; the bytes are those of
+// the whole document written at once, so readers of either kind read the same file.
+void TestState::savedTextIsTheDocumentsLayout()
+{
+    QFETCH(QByteArray, mods);
+    QFETCH(QByteArray, layers);
+    QFETCH(QByteArray, patches);
+    TestGameFolder game;
+    Mods engine(kCatalog, game.path());
+    ModsTestPeer::setInstalled(engine, parse(mods));
+    ModsTestPeer::setLayers(engine, parse(layers));
+    ModsTestPeer::setPatches(engine, parse(patches));
+    QVERIFY(ModsTestPeer::saveState(engine));
+
+    const QJsonObject root {{"format",
+                             !parse(patches).isEmpty()      ? 3
+                                 : !parse(layers).isEmpty() ? 2
+                                                            : 1},
+                            {"mods", parse(mods)},
+                            {"layers", parse(layers)},
+                            {"patches", parse(patches)}};
+    QCOMPARE(game.readFile(".zel-mods/state.json"), QJsonDocument(root).toJson(QJsonDocument::Indented));
+    // A second save reuses the kept texts and still writes the same bytes.
+    QVERIFY(ModsTestPeer::saveState(engine));
+    QCOMPARE(game.readFile(".zel-mods/state.json"), QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+// The index of installed paths follows every kind of change of the installed mods.
+void TestState::indexFollowsChanges()
+{
+    const auto entry = [](const QStringList &paths) {
+        QList<Mods::FileRecord> records;
+        for (const QString &path : paths) {
+            Mods::FileRecord record;
+            record.path = path;
+            records.append(record);
+        }
+        return QJsonObject {{"files", ModsTestPeer::filesToJson(records)}};
+    };
+    InstalledMods index;
+    index =
+        QJsonObject {{"alpha", entry({"Program/A.c", "RESOURCE/x/y.bin"})}, {"beta", entry({"program/a.c"})}};
+    QVERIFY(index.hasFileAt("program/a.c"));
+    QVERIFY(index.hasFileAt("program/a.c", "alpha"));
+    QVERIFY(index.hasFileBelow("resource/x"));
+    QVERIFY(index.hasFileBelow("resource"));
+    QVERIFY(!index.hasFileBelow("resource/x", "alpha"));
+    QVERIFY(!index.hasFileBelow("resource/x/y.bin"));
+    QCOMPARE(index.files("alpha").size(), 2);
+    QVERIFY(index == ModsTestPeer::rebuilt(index.entries()));
+
+    index.remove("beta");
+    QVERIFY(!index.hasFileAt("program/a.c", "alpha"));
+    QVERIFY(index.hasFileAt("program/a.c"));
+    QVERIFY(index == ModsTestPeer::rebuilt(index.entries()));
+
+    // A new version of alpha leaves its old paths behind.
+    index.insert("alpha", entry({"Program/b.c", "Program/b.c"}));
+    QVERIFY(!index.hasFileAt("program/a.c"));
+    QVERIFY(!index.hasFileBelow("resource"));
+    QVERIFY(index.hasFileAt("program/b.c"));
+    QVERIFY(index == ModsTestPeer::rebuilt(index.entries()));
+    index.remove("alpha");
+    QVERIFY(!index.hasFileAt("program/b.c"));
+    QVERIFY(!index.hasFileBelow("program"));
+    QVERIFY(index == ModsTestPeer::rebuilt(QJsonObject()));
+    QVERIFY(index.files("alpha").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestState)

@@ -161,8 +161,27 @@ public:
     }
 
     // --- In-memory tables and flags ---
-    static const QJsonObject &installed(const Mods &mods) { return mods.installed; }
+    static const QJsonObject &installed(const Mods &mods) { return mods.installed.entries(); }
     static void setInstalled(Mods &mods, const QJsonObject &installed) { mods.installed = installed; }
+    static void setLayers(Mods &mods, const QJsonObject &layers) { mods.layers = layers; }
+    static void setPatches(Mods &mods, const QJsonObject &patches) { mods.patches = patches; }
+    // The index the engine keeps beside its installed mods equals one built anew from them,
+    // and, given the mods of a state file, from those.
+    static bool indexMatchesRebuild(const Mods &mods)
+    {
+        return mods.installed == rebuilt(mods.installed.entries());
+    }
+    static bool indexMatches(const Mods &mods, const QJsonObject &stateMods)
+    {
+        return mods.installed == rebuilt(stateMods);
+    }
+    static InstalledMods rebuilt(const QJsonObject &entries)
+    {
+        InstalledMods index;
+        index = entries;
+        return index;
+    }
+    static QByteArray stateText(const Mods &mods) { return mods.stateText(); }
     static void setCatalog(Mods &mods, const QJsonObject &catalog) { mods.m_catalog = catalog; }
     static const QSet<QString> &conflictPaths(const Mods &mods) { return mods.conflictPaths; }
     static const QJsonObject &updatesMods(const Mods &mods) { return mods.updatesMods; }
