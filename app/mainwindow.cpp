@@ -234,6 +234,9 @@ MainWindow::MainWindow(QWidget *parent)
 
     mods = new Mods(configuredCatalogUrl(), QDir::currentPath(), this);
     mods->setLanguage(englishInterface() ? QStringLiteral("en") : QStringLiteral("ru"));
+    connect(mods, &Mods::operationFinished, this, &MainWindow::modOperationFinished);
+    connect(mods, &Mods::updatesChanged, this, &MainWindow::updateModNotifications);
+    updateModNotifications();
     mods->refreshUpdates();
     mods->refreshCatalog();
 
@@ -437,6 +440,7 @@ void MainWindow::traslateInterface()
     modsButton->setAccessibleName(choose("Mods", "Моды"));
     settingsButton->setToolTip(choose("Settings", "Настройки"));
     siteLinkButton->setToolTip(choose("Website", "Сайт"));
+    updateModNotifications();
     if (modLibraryWindow)
         modLibraryWindow->setLanguage(language);
     startButton->setText(tr("Запуск"));
