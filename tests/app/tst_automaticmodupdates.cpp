@@ -23,14 +23,7 @@ using Peer = MainWindowTestPeer;
 const QChar kUnit(0x1f);
 const QString kTitle = QStringLiteral("Обновление модов");
 
-// "a b c" -> "a\nb\nc\n".
-QByteArray lines(const char *words)
-{
-    QByteArray result;
-    for (const QByteArray &word : QByteArray(words).split(' '))
-        result += word + '\n';
-    return result;
-}
+using ModReleases::lines;
 
 // A release of the mod for the fixture's game 1.0.0.5: a file of its own, then the files given.
 ModReleases::Release modRelease(const QString &slug, const QString &name, const QString &version,
@@ -90,6 +83,22 @@ public:
         const int before = catalogStatuses.size();
         mods->refreshCatalog();
         return waitUntil([&] { return catalogStatuses.size() > before; }) && catalogStatuses.last().isEmpty();
+    }
+
+    // Mods named by their slugs in capitals, installed through the engine at release 1; then
+    // release 2 of each published and found by a catalog refresh. Null when a step failed.
+    MainWindow *startWithUpdates(const QStringList &slugs)
+    {
+        for (const QString &slug : slugs)
+            service.publish(modRelease(slug, slug.toUpper(), "1"), slug);
+        MainWindow &window = startWithCatalog();
+        for (const QString &slug : slugs) {
+            if (!install(slug))
+                return nullptr;
+        }
+        for (const QString &slug : slugs)
+            service.publish(modRelease(slug, slug.toUpper(), "2"), slug);
+        return refreshCatalog() ? &window : nullptr;
     }
 
     // Installs or updates through the engine, as the library window does; true when it went in.
@@ -227,15 +236,9 @@ void TestAutomaticModUpdates::twoModsOneAfterTheOther()
     QFETCH(QString, text);
 
     AutoUpdateWorld world(static_cast<Translator::availableLanguages>(language));
-    world.service.publish(modRelease("a", "A", "1"), "a");
-    world.service.publish(modRelease("b", "B", "1"), "b");
-    MainWindow &window = world.startWithCatalog();
-    QVERIFY(world.install("a"));
-    QVERIFY(world.install("b"));
-
-    world.service.publish(modRelease("a", "A", "2"), "a");
-    world.service.publish(modRelease("b", "B", "2"), "b");
-    QVERIFY(world.refreshCatalog());
+    MainWindow *started = world.startWithUpdates({"a", "b"});
+    QVERIFY(started);
+    MainWindow &window = *started;
     world.events.clear();
     world.messages.click(QMessageBox::Ok);
     AutoUpdateWorld::openGate(window);
@@ -368,14 +371,9 @@ void TestAutomaticModUpdates::localAndFutureModsNeverQueued()
 void TestAutomaticModUpdates::modUpdatedByPlayerIsDropped()
 {
     AutoUpdateWorld world;
-    world.service.publish(modRelease("a", "A", "1"), "a");
-    world.service.publish(modRelease("b", "B", "1"), "b");
-    MainWindow &window = world.startWithCatalog();
-    QVERIFY(world.install("a"));
-    QVERIFY(world.install("b"));
-    world.service.publish(modRelease("a", "A", "2"), "a");
-    world.service.publish(modRelease("b", "B", "2"), "b");
-    QVERIFY(world.refreshCatalog());
+    MainWindow *started = world.startWithUpdates({"a", "b"});
+    QVERIFY(started);
+    MainWindow &window = *started;
 
     Peer::catalogReady(window) = true;
     Peer::initializing(window) = false;
@@ -505,11 +503,9 @@ void TestAutomaticModUpdates::gateAndFlagsHoldTheQueue()
     QFETCH(QString, flag);
 
     AutoUpdateWorld world;
-    world.service.publish(modRelease("a", "A", "1"), "a");
-    MainWindow &window = world.startWithCatalog();
-    QVERIFY(world.install("a"));
-    world.service.publish(modRelease("a", "A", "2"), "a");
-    QVERIFY(world.refreshCatalog());
+    MainWindow *started = world.startWithUpdates({"a"});
+    QVERIFY(started);
+    MainWindow &window = *started;
     const int manifests = world.requestsTo(manifestPath("a"));
 
     AutoUpdateWorld::openGate(window);
