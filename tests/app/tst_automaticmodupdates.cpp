@@ -61,8 +61,8 @@ public:
             [this](const HttpTestRequest &request) { events.append(QString::fromUtf8(request.path)); });
     }
 
-    // The window, with the first answer of the catalog in.
-    MainWindow &startWithCatalog()
+    // The window, its engine's results and catalog statuses recorded.
+    MainWindow &startWatched()
     {
         MainWindow &window = start();
         mods = Peer::mods(window);
@@ -73,6 +73,13 @@ public:
                          });
         QObject::connect(mods, &Mods::catalogStatus, mods,
                          [this](const QString &message) { catalogStatuses.append(message); });
+        return window;
+    }
+
+    // The window, with the first answer of the catalog in.
+    MainWindow &startWithCatalog()
+    {
+        MainWindow &window = startWatched();
         waitUntil([this] { return !catalogStatuses.isEmpty(); });
         return window;
     }
@@ -111,8 +118,16 @@ public:
     }
     bool install(const QString &slug) { return run(&Mods::install, slug); }
 
-    // What the start-up gate leaves once it is open, the launcher is up to date and a current
-    // catalog has arrived.
+    // The start-up check as main runs it, the catalog's first answer already in: the change
+    // logs come, the gate opens, the launcher is up to date, automatic updates may go.
+    static bool passStartUpCheck(MainWindow &window)
+    {
+        window.checkUpdate();
+        return !Peer::initializing(window) && Peer::autoUpdatesAllowed(window);
+    }
+
+    // What the start-up check leaves, without its change logs: for the tests that take one
+    // of these away.
     static void openGate(MainWindow &window)
     {
         Peer::catalogReady(window) = true;
@@ -161,6 +176,7 @@ private slots:
     void localAndFutureModsNeverQueued();
     void modUpdatedByPlayerIsDropped();
     void queueWaitsForBusyEngine();
+    void catalogAfterChangeLogs();
     void mergeWarningInSummary();
     void invalidStateDropsQueue();
     void gateAndFlagsHoldTheQueue_data();
@@ -239,10 +255,12 @@ void TestAutomaticModUpdates::twoModsOneAfterTheOther()
     MainWindow *started = world.startWithUpdates({"a", "b"});
     QVERIFY(started);
     MainWindow &window = *started;
+    // The catalog status queued both while the gate was still closed.
+    QCOMPARE(Peer::autoUpdateQueue(window), (QStringList {"a", "b"}));
+    QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
     world.events.clear();
     world.messages.click(QMessageBox::Ok);
-    AutoUpdateWorld::openGate(window);
-    Peer::queueAutomaticModUpdates(window);
+    QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
     QCOMPARE(Peer::currentAutoUpdateSlug(window), QStringLiteral("a"));
     QCOMPARE(Peer::autoUpdateQueue(window), QStringList {"b"});
     QVERIFY(world.waitForSummaries(window, 1, title));
@@ -288,8 +306,7 @@ void TestAutomaticModUpdates::failureTriedOncePerRevision()
                                HttpTestReply::ok("not the archive", "application/zip"));
     QVERIFY(world.refreshCatalog());
     world.messages.click(QMessageBox::Ok);
-    AutoUpdateWorld::openGate(window);
-    Peer::queueAutomaticModUpdates(window);
+    QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
     QVERIFY(world.waitForSummaries(window, 1));
 
     const AutoUpdateWorld::Result failure = world.results.last();
@@ -303,7 +320,6 @@ void TestAutomaticModUpdates::failureTriedOncePerRevision()
     // The same revision after a refresh: not queued, nothing asked, nothing said.
     const int manifests = world.requestsTo(manifestPath("a"));
     QVERIFY(world.refreshCatalog());
-    Peer::queueAutomaticModUpdates(window);
     QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
     QVERIFY(Peer::autoUpdateQueue(window).isEmpty());
     // Time for a wrongly started update to show on the service.
@@ -311,11 +327,10 @@ void TestAutomaticModUpdates::failureTriedOncePerRevision()
     QCOMPARE(world.requestsTo(manifestPath("a")), manifests);
     QCOMPARE(world.messages.shown().size(), 1);
 
-    // A new archive is a new revision.
+    // A new archive is a new revision: the refresh that finds it starts the update.
     world.service.publish(modRelease("a", "A", "3"), "a");
-    QVERIFY(world.refreshCatalog());
     world.messages.click(QMessageBox::Ok);
-    Peer::queueAutomaticModUpdates(window);
+    QVERIFY(world.refreshCatalog());
     QCOMPARE(Peer::currentAutoUpdateSlug(window), QStringLiteral("a"));
     QVERIFY(world.waitForSummaries(window, 2));
     QCOMPARE(world.summaries().last().text, QStringLiteral("Обновлены моды:\n• A"));
@@ -347,17 +362,13 @@ void TestAutomaticModUpdates::localAndFutureModsNeverQueued()
     QVERIFY(world.mods->installedUpdateAvailable("f"));
     QCOMPARE(world.mods->localGameStatus("f"), QStringLiteral("future"));
 
-    // Queued while automatic updates still wait for the launcher's own check.
-    Peer::catalogReady(window) = true;
-    Peer::initializing(window) = false;
-    Peer::queueAutomaticModUpdates(window);
+    // Queued by the catalog status, while the gate is still closed.
     QCOMPARE(Peer::autoUpdateQueue(window), QStringList {"c"});
     QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
 
     const int futureManifests = world.requestsTo(manifestPath("f"));
     world.messages.click(QMessageBox::Ok);
-    Peer::autoUpdatesAllowed(window) = true;
-    Peer::queueAutomaticModUpdates(window);
+    QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
     QVERIFY(world.waitForSummaries(window, 1));
     QCOMPARE(world.summaries().first().text, QStringLiteral("Обновлены моды:\n• C"));
     QCOMPARE(world.requestsTo(manifestPath("f")), futureManifests);
@@ -375,16 +386,12 @@ void TestAutomaticModUpdates::modUpdatedByPlayerIsDropped()
     QVERIFY(started);
     MainWindow &window = *started;
 
-    Peer::catalogReady(window) = true;
-    Peer::initializing(window) = false;
-    Peer::queueAutomaticModUpdates(window);
     QCOMPARE(Peer::autoUpdateQueue(window), (QStringList {"a", "b"}));
 
     QVERIFY(world.run(&Mods::update, "b"));
     const int manifestsOfB = world.requestsTo(manifestPath("b"));
     world.messages.click(QMessageBox::Ok);
-    Peer::autoUpdatesAllowed(window) = true;
-    Peer::processAutomaticModUpdates(window);
+    QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
     QVERIFY(world.waitForSummaries(window, 1));
     QCOMPARE(world.summaries().first().text, QStringLiteral("Обновлены моды:\n• A"));
     QCOMPARE(world.requestsTo(manifestPath("b")), manifestsOfB);
@@ -396,13 +403,11 @@ void TestAutomaticModUpdates::modUpdatedByPlayerIsDropped()
 void TestAutomaticModUpdates::queueWaitsForBusyEngine()
 {
     AutoUpdateWorld world;
-    world.service.publish(modRelease("a", "A", "1"), "a");
     const ModReleases::Release other = modRelease("c", "C", "1");
     world.service.publish(other, "c");
-    MainWindow &window = world.startWithCatalog();
-    QVERIFY(world.install("a"));
-    world.service.publish(modRelease("a", "A", "2"), "a");
-    QVERIFY(world.refreshCatalog());
+    MainWindow *started = world.startWithUpdates({"a"});
+    QVERIFY(started);
+    MainWindow &window = *started;
 
     HttpTestReply held = HttpTestReply::ok(other.archive, "application/zip");
     held.holdBody = true;
@@ -412,8 +417,7 @@ void TestAutomaticModUpdates::queueWaitsForBusyEngine()
     QVERIFY(world.mods->isBusy());
 
     world.events.clear();
-    AutoUpdateWorld::openGate(window);
-    Peer::queueAutomaticModUpdates(window);
+    QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
     QCOMPARE(Peer::autoUpdateQueue(window), QStringList {"a"});
     QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
 
@@ -425,6 +429,37 @@ void TestAutomaticModUpdates::queueWaitsForBusyEngine()
     QCOMPARE(world.summaries().first().text, QStringLiteral("Обновлены моды:\n• A"));
     QVERIFY(world.mods->isInstalled("c"));
     QCOMPARE(world.mods->installedVersion("a"), QStringLiteral("2"));
+}
+
+// The next start, where the change logs come before the catalog: the catalog status that
+// opens the gate starts the update at once.
+void TestAutomaticModUpdates::catalogAfterChangeLogs()
+{
+    AutoUpdateWorld world;
+    QVERIFY(world.startWithUpdates({"a"}));
+    world.window.reset();
+    world.catalogStatuses.clear();
+    world.service.holdCatalogBody = true;
+    const int catalogRequests = world.requestsTo("/mods/api/catalog");
+
+    MainWindow &window = world.startWatched();
+    QVERIFY(waitUntil([&] { return world.requestsTo("/mods/api/catalog") > catalogRequests; }));
+    QVERIFY(!AutoUpdateWorld::passStartUpCheck(window));
+    QVERIFY(Peer::initializing(window));
+    QVERIFY(Peer::autoUpdatesAllowed(window));
+    QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
+
+    QString runningAtStatus;
+    QObject::connect(world.mods, &Mods::catalogStatus, &window,
+                     [&] { runningAtStatus = Peer::currentAutoUpdateSlug(window); });
+    world.messages.click(QMessageBox::Ok);
+    world.service.server.releaseHeld();
+    QVERIFY(waitUntil([&] { return !world.catalogStatuses.isEmpty(); }));
+    QCOMPARE(runningAtStatus, QStringLiteral("a"));
+    QVERIFY(!Peer::initializing(window));
+    QVERIFY(world.waitForSummaries(window, 1));
+    QCOMPARE(world.summaries().first().text, QStringLiteral("Обновлены моды:\n• A"));
+    QCOMPARE(world.messages.shown().size(), 1);
 }
 
 // An update whose file was merged with another mod's change is listed with the engine's
@@ -443,8 +478,7 @@ void TestAutomaticModUpdates::mergeWarningInSummary()
     QVERIFY(world.refreshCatalog());
 
     world.messages.click(QMessageBox::Ok);
-    AutoUpdateWorld::openGate(window);
-    Peer::queueAutomaticModUpdates(window);
+    QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
     QVERIFY(world.waitForSummaries(window, 1));
     QVERIFY2(world.results.last().success, qPrintable(world.results.last().message));
     QCOMPARE(world.game.readFile(common), lines("A b c d E"));
@@ -464,7 +498,8 @@ void TestAutomaticModUpdates::invalidStateDropsQueue()
     MainWindow &window = world.startWithCatalog();
     QVERIFY(!world.mods->isStateValid());
 
-    AutoUpdateWorld::openGate(window);
+    QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
+    QVERIFY(Peer::autoUpdateQueue(window).isEmpty());
     Peer::autoUpdateQueue(window) = QStringList {"a"};
     Peer::autoUpdatedMods(window) = QStringList {"B"};
     Peer::autoUpdateFailures(window) = QStringList {"C: no answer"};

@@ -50,6 +50,7 @@ public:
 
     // The change-log tab handler, as the tab bar calls it.
     static void showChangeLogTab(MainWindow &window, int index) { window.showChangeLogTab(index); }
+    static void finishInitialization(MainWindow &window, bool force) { window.finishInitialization(force); }
 
     // Automatic mod updates and the badge, as the start-up gate and the engine's signals call
     // them.
