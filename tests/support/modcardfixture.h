@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QUrl>
 
+#include <memory>
+
 class ModCardFixture : public ModsWindowFixture
 {
 public:
@@ -22,6 +24,16 @@ public:
         cacheCatalog();
         ModsWindowFixture::start();
         card = new ModDetailDialog(mods.get(), window.get());
+    }
+
+    // The engine and the card alone, for tests that count the card's requests: the library
+    // window asks for table icons of its own.
+    void startAlone()
+    {
+        cacheCatalog();
+        mods = std::make_unique<Mods>(catalogUrl, game.path());
+        alone = std::make_unique<ModDetailDialog>(mods.get());
+        card = alone.get();
     }
 
     template<typename Widget>
@@ -41,5 +53,6 @@ public:
         return service.server.requestsTo("/mods/api/detail/" + QUrl::toPercentEncoding(slug));
     }
 
-    ModDetailDialog *card = nullptr; // owned by the window
+    ModDetailDialog *card = nullptr; // owned by the window, or by alone
+    std::unique_ptr<ModDetailDialog> alone; // goes before the engine it is connected to
 };

@@ -61,8 +61,10 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
     return {
         {QStringLiteral("modcard-ru.png"), QSize(980, 680)},
         {QStringLiteral("modcard-en.png"), QSize(980, 680)},
-        {QStringLiteral("modcard-page-ru.png"), QSize(980, 1040)},
-        {QStringLiteral("modcard-page-en.png"), QSize(980, 1040)},
+        {QStringLiteral("modcard-end-ru.png"), QSize(980, 680)},
+        {QStringLiteral("modcard-end-en.png"), QSize(980, 680)},
+        {QStringLiteral("modcard-viewer-ru.png"), QSize(1400, 832)},
+        {QStringLiteral("modcard-viewer-en.png"), QSize(1400, 832)},
         {QStringLiteral("modswindow-ru.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-en.png"), QSize(1500, 930)},
         {QStringLiteral("settings-ru.png"), QSize(880, 480)},
