@@ -275,6 +275,12 @@ bool CustomSettings::isAvailable(const QString &path)
     return file.open(QIODevice::ReadWrite);
 }
 
+bool CustomSettings::isExistingAvailable(const QString &path)
+{
+    QFile file(onDiskPath(path));
+    return file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+}
+
 QString CustomSettings::getParamsValue(const QString &path, const QString &key, bool defineStyle,
                                        ParamsType type)
 {

@@ -36,6 +36,9 @@ public:
     // Whether the file opens for reading and writing. A missing file in an existing folder
     // is created empty by the check.
     static bool isAvailable(const QString &path);
+    // The same check for a file that must already exist: a missing file stays missing and
+    // the answer is false. For the game's own files, whose absence the player is told about.
+    static bool isExistingAvailable(const QString &path);
 
     // The value of the first line of the key, without its line end; empty when the path or
     // key is empty, the file cannot be read or no line belongs to the key.

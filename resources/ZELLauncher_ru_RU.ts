@@ -27,6 +27,10 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>ZEL Launcher</source>
+        <translation>ZEL Launcher</translation>
+    </message>
+    <message>
         <source>Ошибка файла</source>
         <translation>Ошибка файла</translation>
     </message>
@@ -1580,6 +1584,33 @@
     <message>
         <source>Error: Bing return unhandled network error</source>
         <translation>Error: Bing return unhandled network error</translation>
+    </message>
+</context>
+<context>
+    <name>WebTts</name>
+    <message>
+        <source>Selected engine %1 does not support voice settings</source>
+        <translation>Selected engine %1 does not support voice settings</translation>
+    </message>
+    <message>
+        <source>Selected engine %1 does not support emotion settings</source>
+        <translation>Selected engine %1 does not support emotion settings</translation>
+    </message>
+    <message>
+        <source>%1 engine does not support TTS</source>
+        <translation>%1 engine does not support TTS</translation>
+    </message>
+    <message>
+        <source>Selected language %1 is not supported for %2</source>
+        <translation>Selected language %1 is not supported for %2</translation>
+    </message>
+    <message>
+        <source>Selected voice %1 is not supported for %2</source>
+        <translation>Selected voice %1 is not supported for %2</translation>
+    </message>
+    <message>
+        <source>Selected emotion %1 is not supported by %2</source>
+        <translation>Selected emotion %1 is not supported by %2</translation>
     </message>
 </context>
 </TS>

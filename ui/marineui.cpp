@@ -266,7 +266,7 @@ void paintIconDisc(QPainter &painter)
     painter.drawEllipse(QRectF(7, 7, 50, 50));
 }
 
-QPixmap languageIcon(bool english, const QSize &size)
+QPixmap roundBadge(const QSize &size, const std::function<void(QPainter &painter)> &glyph)
 {
     QPixmap pixmap(size);
     if (size.isEmpty())
@@ -274,43 +274,49 @@ QPixmap languageIcon(bool english, const QSize &size)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Everything below is on a 64 x 64 grid; pen widths scale with it.
     painter.scale(size.width() / 64.0, size.height() / 64.0);
     paintIconDisc(painter);
-
-    const QRectF flag(14, 14, 36, 36);
-    QPainterPath round;
-    round.addEllipse(flag);
-    painter.setClipPath(round, Qt::ReplaceClip);
-    painter.setPen(Qt::NoPen);
-
-    const QColor white(0xf6faf9);
-    const QColor red(0xc83b4e);
-    if (english) {
-        painter.fillRect(flag, QColor(0x183a73));
-        // Diagonals first, white under red, so the upright cross covers both.
-        for (const QPen &pen : {solidPen(white.rgb(), 8, Qt::FlatCap), solidPen(red.rgb(), 3, Qt::FlatCap)}) {
-            painter.setPen(pen);
-            painter.drawLine(QPointF(14, 14), QPointF(50, 50));
-            painter.drawLine(QPointF(50, 14), QPointF(14, 50));
-        }
-        painter.setPen(Qt::NoPen);
-        painter.fillRect(QRectF(14, 27, 36, 10), white);
-        painter.fillRect(QRectF(27, 14, 10, 36), white);
-        painter.fillRect(QRectF(14, 29, 36, 6), red);
-        painter.fillRect(QRectF(29, 14, 6, 36), red);
-    } else {
-        painter.fillRect(QRectF(14, 14, 36, 12), white);
-        painter.fillRect(QRectF(14, 26, 36, 12), QColor(0x2752a0));
-        painter.fillRect(QRectF(14, 38, 36, 12), red);
-    }
-
-    // The rim covers the unsmoothed edge of the clip.
-    painter.setClipping(false);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(solidPen(Palette::badgeRim, 1.5, Qt::SquareCap));
-    painter.drawEllipse(flag);
+    glyph(painter);
     return pixmap;
+}
+
+QPixmap languageIcon(bool english, const QSize &size)
+{
+    return roundBadge(size, [english](QPainter &painter) {
+        const QRectF flag(14, 14, 36, 36);
+        QPainterPath round;
+        round.addEllipse(flag);
+        painter.setClipPath(round, Qt::ReplaceClip);
+        painter.setPen(Qt::NoPen);
+
+        const QColor white(0xf6faf9);
+        const QColor red(0xc83b4e);
+        if (english) {
+            painter.fillRect(flag, QColor(0x183a73));
+            // Diagonals first, white under red, so the upright cross covers both.
+            for (const QPen &pen :
+                 {solidPen(white.rgb(), 8, Qt::FlatCap), solidPen(red.rgb(), 3, Qt::FlatCap)}) {
+                painter.setPen(pen);
+                painter.drawLine(QPointF(14, 14), QPointF(50, 50));
+                painter.drawLine(QPointF(50, 14), QPointF(14, 50));
+            }
+            painter.setPen(Qt::NoPen);
+            painter.fillRect(QRectF(14, 27, 36, 10), white);
+            painter.fillRect(QRectF(27, 14, 10, 36), white);
+            painter.fillRect(QRectF(14, 29, 36, 6), red);
+            painter.fillRect(QRectF(29, 14, 6, 36), red);
+        } else {
+            painter.fillRect(QRectF(14, 14, 36, 12), white);
+            painter.fillRect(QRectF(14, 26, 36, 12), QColor(0x2752a0));
+            painter.fillRect(QRectF(14, 38, 36, 12), red);
+        }
+
+        // The rim covers the unsmoothed edge of the clip.
+        painter.setClipping(false);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(solidPen(Palette::badgeRim, 1.5, Qt::SquareCap));
+        painter.drawEllipse(flag);
+    });
 }
 
 ScriptedMessages::ScriptedMessages()

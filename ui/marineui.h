@@ -118,6 +118,35 @@ constexpr QRgb noticeMark = 0xeffbfa;
 constexpr QRgb iconGlyph = 0xe5f6f4; // the picture drawn on a disc
 constexpr QRgb installedBadge = 0x176270; // the check-mark badge of an installed mod
 constexpr QRgb installedBadgeRim = 0xe9faf7;
+
+// The main window's own shades, over the background pictures.
+// The unread count on the mods button.
+constexpr QRgb countBadge = 0x247b83;
+constexpr QRgb countBadgeText = 0xf0fbfa;
+constexpr QRgb countBadgeBorder = 0xa7ebe6;
+// Launch and update.
+constexpr QRgb launchButton = 0x19434e;
+constexpr QRgb launchButtonText = 0xf1fbfa;
+constexpr QRgb launchButtonBorder = 0x74cfd0;
+constexpr QRgb launchButtonHover = 0x28606a;
+constexpr QRgb launchButtonHoverBorder = 0xadf1e9;
+// The busy and progress bar along the bottom.
+constexpr QRgb busyBar = 0x142e38;
+constexpr QRgb busyBarChunk = 0x328995;
+// The change-log panel: its tabs, views and scroll bars.
+constexpr QRgb logBorder = 0x46616a;
+constexpr QRgb logTab = 0x243740;
+constexpr QRgb logTabText = 0xc4d5d5;
+constexpr QRgb logTabHover = 0x36545e;
+constexpr QRgb logTabHoverText = 0xeefbf9;
+constexpr QRgb logTabSelected = 0x31515b;
+constexpr QRgb logTabSelectedBorder = 0x71cacc;
+constexpr QRgb logView = 0x192c35;
+constexpr QRgb logText = 0xe8f5f3;
+constexpr QRgb logSelection = 0x327782;
+constexpr QRgb logScrollTrack = 0x202b33;
+constexpr QRgb logScrollHandle = 0x578e96;
+constexpr QRgb logScrollHandleHover = 0x8ddbd8;
 } // namespace Palette
 
 // "#rrggbb", the way a style sheet writes a colour.
@@ -192,6 +221,11 @@ int plainMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, 
 
 // Gives the button the shared push-button look; nothing but its style sheet changes.
 void styleButton(QPushButton *button);
+
+// The picture of a round button, painted for exactly this size (a non-square size stretches
+// it): the icon disc, then `glyph`, painted with antialiasing on the same 64 x 64 grid, pen
+// widths scaling with it. Outside the disc the pixmap is transparent.
+QPixmap roundBadge(const QSize &size, const std::function<void(QPainter &painter)> &glyph);
 
 // The round flag badge of the language button, painted for exactly this size (a
 // non-square size stretches the badge); outside the badge the pixmap is transparent.

@@ -31,6 +31,8 @@ private slots:
     void failedWriteKeepsFile();
     void existingLetterCase_data();
     void existingLetterCase();
+    void existingOnlyCheck_data();
+    void existingOnlyCheck();
     void defineLine_data();
     void defineLine();
 };
@@ -394,6 +396,7 @@ void TestCustomSettings::existingLetterCase()
     const auto before = game.snapshot();
     CurrentDir inGame(game.path());
 
+    QVERIFY(CustomSettings::isExistingAvailable(asked));
     QVERIFY(CustomSettings::isAvailable(asked));
     QCOMPARE(
         CustomSettings::getParamsValue(asked, QStringLiteral("key"), false, CustomSettings::CompactValue),
@@ -409,6 +412,53 @@ void TestCustomSettings::existingLetterCase()
     expected.insert(onDisk, "key = new\r\n#define KEY 7\r\n");
     const auto after = game.snapshot();
     QVERIFY2(after == expected, qPrintable(describeSnapshotDifference(expected, after)));
+}
+
+void TestCustomSettings::existingOnlyCheck_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("folder"); // made before the check; empty for none
+    QTest::addColumn<QString>("file"); // written before the check; empty for none
+
+    QTest::newRow("file missing, folder as asked") << "Program/_mod_on_off.h"
+                                                   << "Program"
+                                                   << "";
+    QTest::newRow("file missing, folder in another case") << "Program/_mod_on_off.h"
+                                                          << "program"
+                                                          << "";
+    QTest::newRow("folder missing") << "Program/_mod_on_off.h"
+                                    << ""
+                                    << "";
+    QTest::newRow("a folder in the file's place") << "Program/_mod_on_off.h"
+                                                  << "Program/_mod_on_off.h"
+                                                  << "";
+    QTest::newRow("only another file beside it") << "Program/_mod_on_off.h"
+                                                 << "Program"
+                                                 << "Program/_mod_on_off.h.bak";
+    QTest::newRow("no path") << ""
+                             << ""
+                             << "";
+}
+
+// A file that is not there makes the check fail, and nothing appears on the disk.
+void TestCustomSettings::existingOnlyCheck()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, folder);
+    QFETCH(QString, file);
+
+    TestGameFolder game;
+    QVERIFY(QDir(game.filePath(QStringLiteral("Program"))).removeRecursively());
+    if (!folder.isEmpty())
+        QVERIFY(game.makeDir(folder));
+    if (!file.isEmpty())
+        QVERIFY(game.writeFile(file, "#define VERSION_MAJOR 1\r\n"));
+    const auto before = game.snapshot();
+    CurrentDir inGame(game.path());
+
+    QVERIFY(!CustomSettings::isExistingAvailable(asked));
+    const auto after = game.snapshot();
+    QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
 }
 
 void TestCustomSettings::defineLine_data()

@@ -59,6 +59,8 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
     // The styled box is at least 500 pixels wide.
     const QSize box(500, 60);
     return {
+        {QStringLiteral("mainwindow-ru.png"), QSize(960, 540)},
+        {QStringLiteral("mainwindow-en.png"), QSize(960, 540)},
         {QStringLiteral("modcard-ru.png"), QSize(980, 680)},
         {QStringLiteral("modcard-en.png"), QSize(980, 680)},
         {QStringLiteral("modcard-end-ru.png"), QSize(980, 680)},

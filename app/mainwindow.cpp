@@ -1,0 +1,447 @@
+#include "app/mainwindow.h"
+
+#include "app/roundbuttons.h"
+#include "app/ui_mainwindow.h"
+#include "core/customsettings.h"
+#include "mods/mods.h"
+#include "modsui/modswindow.h"
+#include "ui/clickablelabel.h"
+#include "ui/marineui.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+// Outside any namespace: the resource initialiser is declared by the macro at the call site.
+static void initBackgroundResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(backgrounds);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+namespace {
+
+using MarineUi::Palette::accent;
+using MarineUi::Palette::accentLight;
+using MarineUi::Palette::background;
+using MarineUi::Palette::buttonText;
+namespace Palette = MarineUi::Palette;
+using MarineUi::solidBorder;
+using MarineUi::StyleSheet;
+
+// Where everything stands in the 960 x 540 window; nothing moves it but the buttons' own
+// hover and press feedback.
+const QSize kWindowSize(960, 540);
+const QRect kLanguageButton(9, 9, 42, 42);
+const QRect kCloseButton(925, 9, 26, 26);
+const QRect kSettingsButton(9, 478, 52, 52);
+const QRect kModsButton(69, 478, 52, 52);
+const QRect kModsBadge(106, 469, 27, 23);
+const QRect kChatLinkButton(131, 483, 44, 44);
+const QRect kSocialLinkButton(182, 483, 44, 44);
+const QRect kSiteLinkButton(233, 483, 44, 44);
+const QRect kProgressBar(285, 478, 525, 53);
+const QRect kLaunchPlace(820, 478, 132, 53);
+const QRect kChangeLogPanel(602, 47, 332, 420);
+
+const char kCatalogUrlVariable[] = "ZEL_MODS_CATALOG_URL";
+
+void placeRoundButton(ClickableLabel *button, QWidget *window, const QRect &geometry,
+                      RoundButtons::Glyph glyph)
+{
+    button->setParent(window);
+    button->setDefaultGeometry(geometry);
+    button->setPixmap(RoundButtons::picture(glyph, geometry.size()));
+    button->setStyleSheet(QStringLiteral("background: transparent;"));
+}
+
+QString modsBadgeStyleSheet()
+{
+    return StyleSheet()
+        .rule("QLabel#modsBadge",
+              {{"background", Palette::countBadge},
+               {"color", Palette::countBadgeText},
+               {"border", solidBorder(Palette::countBadgeBorder)},
+               {"border-radius", "11px"},
+               {"font-weight", "bold"}})
+        .toString();
+}
+
+QString launchButtonStyleSheet()
+{
+    return StyleSheet()
+        .rule("QLabel",
+              {{"background", Palette::launchButton},
+               {"color", Palette::launchButtonText},
+               {"border", solidBorder(Palette::launchButtonBorder, 2)},
+               {"border-radius", "8px"}})
+        .rule(
+            "QLabel:hover",
+            {{"background", Palette::launchButtonHover}, {"border-color", Palette::launchButtonHoverBorder}})
+        .toString();
+}
+
+QString changeLogPanelStyleSheet()
+{
+    return StyleSheet()
+        .rule("QFrame#changeLogPanel",
+              {{"background", background},
+               {"border", solidBorder(Palette::logBorder)},
+               {"border-radius", "6px"}})
+        .rule("QTabBar", {{"qproperty-drawBase", "0"}})
+        .rule("QTabBar::tab",
+              {{"background", Palette::logTab},
+               {"color", Palette::logTabText},
+               {"border", solidBorder(Palette::logBorder)},
+               {"border-bottom", solidBorder(Palette::logBorder, 2)},
+               {"padding", "8px 9px"},
+               {"font-size", "10pt"}})
+        .rule("QTabBar::tab:first", {{"border-top-left-radius", "5px"}})
+        .rule("QTabBar::tab:last", {{"border-top-right-radius", "5px"}})
+        .rule("QTabBar::tab:selected",
+              {{"background", Palette::logTabSelected},
+               {"color", accentLight},
+               {"border-bottom-color", Palette::logTabSelectedBorder}})
+        .rule("QTabBar::tab:hover:!selected",
+              {{"color", Palette::logTabHoverText}, {"background", Palette::logTabHover}})
+        .rule("QTextEdit#changeLogText",
+              {{"background", Palette::logView},
+               {"color", Palette::logText},
+               {"border", solidBorder(Palette::logBorder)},
+               {"border-radius", "4px"},
+               {"selection-background-color", Palette::logSelection}})
+        .rule("QScrollBar:vertical",
+              {{"background", Palette::logScrollTrack}, {"width", "12px"}, {"margin", "0"}, {"border", "0"}})
+        .rule("QScrollBar::handle:vertical",
+              {{"background", Palette::logScrollHandle}, {"min-height", "28px"}, {"border-radius", "5px"}})
+        .rule("QScrollBar::handle:vertical:hover", {{"background", Palette::logScrollHandleHover}})
+        .rule({"QScrollBar::add-line:vertical", "QScrollBar::sub-line:vertical"}, {{"height", "0"}})
+        .rule({"QScrollBar::add-page:vertical", "QScrollBar::sub-page:vertical"}, {{"background", "none"}})
+        .toString();
+}
+
+QString busyBarStyleSheet()
+{
+    return StyleSheet()
+        .rule("QProgressBar",
+              {{"background-color", Palette::busyBar},
+               {"color", buttonText},
+               {"border", solidBorder(accent, 2)},
+               {"border-radius", "8px"},
+               {"font-weight", "bold"}})
+        .rule("QProgressBar::chunk", {{"background-color", Palette::busyBarChunk}, {"border-radius", "5px"}})
+        .toString();
+}
+
+void configureChangeLogView(QTextEdit *view)
+{
+    view->setObjectName(QStringLiteral("changeLogText"));
+    view->setReadOnly(true);
+    view->setUndoRedoEnabled(false);
+    view->setLineWrapMode(QTextEdit::WidgetWidth);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setFont(QFont(QStringLiteral("Segoe UI"), 10));
+    view->document()->setDocumentMargin(10);
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui_MainWindow)
+    , cpuDialog(new QDialog)
+    , cpuLayout(new QGridLayout(cpuDialog))
+    , cpuLabel(new QLabel(cpuDialog))
+    , languageButton(new ClickableLabel)
+    , closeButton(new ClickableLabel)
+    , settingsButton(new ClickableLabel)
+    , modsButton(new ClickableLabel)
+    , modsBadge(new QLabel)
+    , chatLinkButton(new ClickableLabel)
+    , socialLinkButton(new ClickableLabel)
+    , siteLinkButton(new ClickableLabel)
+    , updateProgressBar(new QProgressBar)
+    , busyLabel(new QLabel)
+    , startButton(new ClickableLabel)
+    , updateVariantButton(new ClickableLabel)
+    , updateButton(new ClickableLabel)
+    , changeLogPanel(new QFrame)
+    , changeLogTabs(new QTabBar)
+    , changeLogPages(new QStackedWidget)
+    , gameChangeLogView(new QTextEdit)
+    , launcherChangeLogView(new QTextEdit)
+    // In the start-up language for good: the version check of a later game update reports
+    // in the language the launcher started in.
+    , fileErrorTitle(tr("Ошибка файла"))
+    , fileErrorText(tr("Невозможно открыть файл настроек"))
+{
+    // Tests and style sheets find every control by its name.
+    const std::pair<QObject *, const char *> names[] = {
+        {cpuDialog, "cpuDialog"},
+        {cpuLabel, "cpuLabel"},
+        {languageButton, "languageButton"},
+        {closeButton, "closeButton"},
+        {settingsButton, "settingsButton"},
+        {modsButton, "modsButton"},
+        {modsBadge, "modsBadge"},
+        {chatLinkButton, "chatLinkButton"},
+        {socialLinkButton, "socialLinkButton"},
+        {siteLinkButton, "siteLinkButton"},
+        {updateProgressBar, "updateProgressBar"},
+        {busyLabel, "busyLabel"},
+        {startButton, "startButton"},
+        {updateVariantButton, "updateVariantButton"},
+        {updateButton, "updateButton"},
+        {changeLogPanel, "changeLogPanel"},
+        {changeLogTabs, "changeLogTabs"},
+        {changeLogPages, "changeLogPages"},
+    };
+    for (const auto &[object, name] : names)
+        object->setObjectName(QLatin1String(name));
+
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFixedSize(kWindowSize);
+
+    initBackgroundResources();
+    // No suffix: the image loader tries the known ones and finds the PNG.
+    ui->centralwidget->setStyleSheet(
+        QStringLiteral("background-image: url(\":/Assets/background/main_background_%1\"); "
+                       "background-position: center;")
+            .arg(backgroundNumber(QRandomGenerator::global())));
+
+    placeRoundButtons();
+
+    connect(&translator, &Translator::langChanged, this, &MainWindow::traslateInterface);
+    updater.setCurrentLang(static_cast<Translator::availableLanguages>(translator.getCurrentLang()));
+
+    mods = new Mods(configuredCatalogUrl(), QDir::currentPath(), this);
+    mods->setLanguage(englishInterface() ? QStringLiteral("en") : QStringLiteral("ru"));
+    mods->refreshUpdates();
+    mods->refreshCatalog();
+
+    startButton->setParent(this);
+    startButton->setDefaultGeometry(kLaunchPlace);
+    styleLaunchButton(startButton);
+
+    readGameVersion();
+    mods->setLocalGameVersion(gameVersion());
+
+    buildChangeLogPanel();
+    buildBusyBar();
+    prepareUpdateButtons();
+    traslateInterface();
+    removeLeftoverFiles();
+}
+
+MainWindow::~MainWindow()
+{
+    // The CPU-features dialog has no parent (it is a window of its own) and takes its layout
+    // and label along; the mod engine and every control go as children of the window.
+    delete cpuDialog;
+    delete ui;
+}
+
+int MainWindow::backgroundNumber(QRandomGenerator *generator)
+{
+    return int(generator->bounded(7u)) + 1;
+}
+
+void MainWindow::placeRoundButtons()
+{
+    using RoundButtons::Glyph;
+    placeRoundButton(closeButton, this, kCloseButton, Glyph::Close);
+    connect(closeButton, &ClickableLabel::clicked, this, &QWidget::close);
+
+    placeRoundButton(settingsButton, this, kSettingsButton, Glyph::Settings);
+    placeRoundButton(modsButton, this, kModsButton, Glyph::Mods);
+
+    modsBadge->setParent(this);
+    modsBadge->setGeometry(kModsBadge);
+    modsBadge->setAlignment(Qt::AlignCenter);
+    modsBadge->setStyleSheet(modsBadgeStyleSheet());
+    modsBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    modsBadge->hide();
+
+    placeRoundButton(chatLinkButton, this, kChatLinkButton, Glyph::Chat);
+    chatLinkButton->setToolTip(QStringLiteral("Discord"));
+    placeRoundButton(socialLinkButton, this, kSocialLinkButton, Glyph::Social);
+    socialLinkButton->setToolTip(QStringLiteral("VK"));
+    placeRoundButton(siteLinkButton, this, kSiteLinkButton, Glyph::Site);
+
+    languageButton->setParent(this);
+    languageButton->setDefaultGeometry(kLanguageButton);
+    languageButton->setPixmap(MarineUi::languageIcon(englishInterface(), kLanguageButton.size()));
+    languageButton->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The flag stays where it is under the mouse: a press switches the language at once.
+    languageButton->setPressFeedbackEnabled(false);
+}
+
+QUrl MainWindow::configuredCatalogUrl()
+{
+    // An empty variable counts as unset, so a blank export cannot switch the mod service off.
+    QString text = qEnvironmentVariable(kCatalogUrlVariable);
+    if (text.isEmpty()) {
+        const QSettings launcherSettings(QStringLiteral("launcher.ini"), QSettings::IniFormat);
+        text = launcherSettings.value(QStringLiteral("ModsCatalogUrl"), Mods::defaultCatalogUrl().toString())
+                   .toString();
+    }
+    return QUrl(text, QUrl::TolerantMode);
+}
+
+void MainWindow::styleLaunchButton(ClickableLabel *button)
+{
+    button->setStyleSheet(launchButtonStyleSheet());
+    button->setAlignment(Qt::AlignCenter);
+    QFont font = button->font();
+    font.setPointSize(12);
+    font.setWeight(QFont::Bold);
+    button->setFont(font);
+}
+
+void MainWindow::readGameVersion()
+{
+    // Checked without creating the header: an empty one written here would silence this very
+    // warning at the next start while the game still has no version.
+    if (!CustomSettings::isExistingAvailable(modOnOffPath))
+        MarineUi::plainMessage(nullptr, QMessageBox::Critical, fileErrorTitle, fileErrorText);
+    // A header that is only readable still gives its defines.
+    const auto define = [this](const char *key) {
+        return CustomSettings::getParamsValue(modOnOffPath, QLatin1String(key), true,
+                                              CustomSettings::VerbatimValue)
+            .remove(QLatin1Char('"'));
+    };
+    gameVersionMajor = define("VERSION_MAJOR");
+    gameVersionMinor = define("VERSION_MINOR");
+    gameVersionPath = define("VERSION_PATH");
+    gameVersionFix = define("VERSION_FIX");
+    gameVersionDate = define("VERSION_DATE");
+}
+
+QString MainWindow::gameVersion() const
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(gameVersionMajor, gameVersionMinor, gameVersionPath, gameVersionFix);
+}
+
+void MainWindow::buildChangeLogPanel()
+{
+    configureChangeLogView(gameChangeLogView);
+    configureChangeLogView(launcherChangeLogView);
+
+    changeLogPanel->setParent(this);
+    changeLogPanel->setGeometry(kChangeLogPanel);
+    auto *layout = new QVBoxLayout(changeLogPanel);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(8);
+    layout->addWidget(changeLogTabs, 0);
+    layout->addWidget(changeLogPages, 1);
+
+    changeLogTabs->addTab(tr("Новости игры"));
+    changeLogTabs->addTab(tr("Новости лаунчера"));
+    changeLogTabs->setExpanding(true);
+    changeLogPages->addWidget(gameChangeLogView);
+    changeLogPages->addWidget(launcherChangeLogView);
+    changeLogPanel->setStyleSheet(changeLogPanelStyleSheet());
+    connect(changeLogTabs, &QTabBar::currentChanged, this, &MainWindow::showChangeLogTab);
+}
+
+void MainWindow::showChangeLogTab(int index)
+{
+    if (index < 0 || index >= changeLogPages->count())
+        return;
+    QTextEdit *view = index == 0 ? gameChangeLogView : launcherChangeLogView;
+    const int position = view->verticalScrollBar()->value();
+    changeLogPages->setCurrentIndex(index);
+    // A page that comes back into view is laid out again first, which may move its scroll
+    // bar; the position is put back once that has happened.
+    QTimer::singleShot(0, this, [view, position] { view->verticalScrollBar()->setValue(position); });
+}
+
+void MainWindow::buildBusyBar()
+{
+    setStyleSheet(busyBarStyleSheet());
+    updateProgressBar->setParent(this);
+    updateProgressBar->setGeometry(kProgressBar);
+    updateProgressBar->setAlignment(Qt::AlignCenter);
+    // 0..0: the endless busy animation until the start-up gate opens.
+    updateProgressBar->setRange(0, 0);
+
+    busyLabel->setParent(updateProgressBar);
+    busyLabel->setGeometry(updateProgressBar->rect());
+    busyLabel->setAlignment(Qt::AlignCenter);
+    MarineUi::styleLabel(busyLabel, buttonText, QStringLiteral("font-weight: bold;"));
+    busyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    busyLabel->show();
+}
+
+void MainWindow::prepareUpdateButtons()
+{
+    // Launch and update wait for the start-up gate.
+    startButton->setEnabled(false);
+    for (ClickableLabel *button : {updateVariantButton, updateButton}) {
+        button->setParent(this);
+        styleLaunchButton(button);
+        button->setEnabled(false);
+        button->setDefaultGeometry(kLaunchPlace);
+        button->hide();
+    }
+    updateVariantButton->setText(tr("Обновить...▲"));
+    updateButton->setText(tr("Обновить"));
+}
+
+void MainWindow::removeLeftoverFiles()
+{
+    // Names an earlier self-update of the Windows launcher left in the game folder.
+    for (const char *name : {"old_launcher.exe", "launcher_old.exe", "launcher.exe.old"})
+        QFile::remove(QLatin1String(name));
+    // The name the self-update gives the running executable here, beside its new one.
+    QFile::remove(QCoreApplication::applicationFilePath() + QStringLiteral(".old"));
+}
+
+bool MainWindow::englishInterface() const
+{
+    return translator.getCurrentLang() == Translator::langEnglish;
+}
+
+void MainWindow::traslateInterface()
+{
+    const bool english = englishInterface();
+    const auto choose = [english](const char *englishText, const char *russianText) {
+        return QString::fromUtf8(english ? englishText : russianText);
+    };
+    const QString language = english ? QStringLiteral("en") : QStringLiteral("ru");
+
+    if (initializing)
+        busyLabel->setText(tr("Инициализация…"));
+    mods->setLanguage(language);
+    languageButton->setPixmap(MarineUi::languageIcon(english, kLanguageButton.size()));
+    languageButton->setToolTip(choose("Language: English", "Язык: русский"));
+    modsButton->setAccessibleName(choose("Mods", "Моды"));
+    settingsButton->setToolTip(choose("Settings", "Настройки"));
+    siteLinkButton->setToolTip(choose("Website", "Сайт"));
+    if (modLibraryWindow)
+        modLibraryWindow->setLanguage(language);
+    startButton->setText(tr("Запуск"));
+    updateVariantButton->setText(tr("Обновить...▲"));
+    updateButton->setText(tr("Обновить"));
+    changeLogTabs->setTabText(0, tr("Новости игры"));
+    changeLogTabs->setTabText(1, tr("Новости лаунчера"));
+}

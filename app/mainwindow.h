@@ -1,0 +1,127 @@
+#pragma once
+
+#include "settings/options.h"
+#include "ui/translator.h"
+#include "updater/updater.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class ClickableLabel;
+class Mods;
+class ModsWindow;
+class QDialog;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QProgressBar;
+class QRandomGenerator;
+class QStackedWidget;
+class QTabBar;
+class QTextEdit;
+class Ui_MainWindow;
+
+// The launcher's one frameless window: the round buttons, launch and update, the busy bar,
+// the change-log panel over a background picture. It owns the updater, the interface
+// language and the settings dialog, and creates the mod engine over the game folder, which
+// is the working folder.
+//
+// Its handlers share nothing but the state flags below; every step after a call that runs
+// the event loop tests `closing` first.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The background picture of a start, 1 to 7, uniformly drawn: the eighth picture of the
+    // resources is never chosen.
+    static int backgroundNumber(QRandomGenerator *generator);
+
+public slots:
+    // Every text that depends on the interface language, again.
+    void traslateInterface();
+
+private:
+    friend class MainWindowTestPeer;
+
+    // Construction, in the constructor's order.
+    void placeRoundButtons();
+    static QUrl configuredCatalogUrl();
+    void styleLaunchButton(ClickableLabel *button);
+    void readGameVersion();
+    void buildChangeLogPanel();
+    void buildBusyBar();
+    void prepareUpdateButtons();
+    static void removeLeftoverFiles();
+
+    // The change-log tab handler: shows the page of the tab at the scroll position it had.
+    void showChangeLogTab(int index);
+    // "%1.%2.%3.%4" of the version defines as last read.
+    QString gameVersion() const;
+    bool englishInterface() const;
+
+    Ui_MainWindow *ui;
+    Updater updater;
+    Translator translator;
+    Options options;
+    Mods *mods = nullptr;
+    ModsWindow *modLibraryWindow = nullptr;
+    QDialog *cpuDialog;
+    QGridLayout *cpuLayout;
+    QLabel *cpuLabel;
+
+    ClickableLabel *languageButton;
+    ClickableLabel *closeButton;
+    ClickableLabel *settingsButton;
+    ClickableLabel *modsButton;
+    QLabel *modsBadge;
+    ClickableLabel *chatLinkButton;
+    ClickableLabel *socialLinkButton;
+    ClickableLabel *siteLinkButton;
+    QProgressBar *updateProgressBar;
+    QLabel *busyLabel;
+    ClickableLabel *startButton;
+    ClickableLabel *updateVariantButton;
+    ClickableLabel *updateButton;
+    QFrame *changeLogPanel;
+    QTabBar *changeLogTabs;
+    QStackedWidget *changeLogPages;
+    QTextEdit *gameChangeLogView;
+    QTextEdit *launcherChangeLogView;
+
+    QString modOnOffPath = QStringLiteral("Program/_mod_on_off.h");
+    QString gameVersionMajor;
+    QString gameVersionMinor;
+    QString gameVersionPath;
+    QString gameVersionFix;
+    QString gameVersionDate;
+    QString chatLink = QStringLiteral("https://discord.gg/zelmora");
+    QString socialLink = QStringLiteral("https://vk.com/zelmora");
+    QString siteLink = QStringLiteral("https://zelmora.ru");
+    QString fileErrorTitle;
+    QString fileErrorText;
+    bool startVariantShown = false;
+    QPoint lastGlobalPos {0, 0};
+    QPoint lastLocalPos {480, 270};
+    QStringList autoUpdateQueue;
+    QStringList autoUpdatedMods;
+    QStringList autoUpdateFailures;
+    QSet<QString> attemptedRevisions;
+    QString currentAutoUpdateSlug;
+
+    bool catalogReady = false;
+    bool initializing = true;
+    bool waitingForCatalog = true;
+    bool waitingForChangeLogs = true;
+    bool autoUpdatesAllowed = false;
+    bool updateRunning = false;
+    bool closing = false;
+    bool repairMode = false;
+};

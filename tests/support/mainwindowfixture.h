@@ -1,0 +1,82 @@
+#pragma once
+
+// The world of a main window test: a game folder that is the working directory, with its
+// language file and version header; the mod service on 127.0.0.1 named by the environment,
+// so the engine the window creates asks nothing else; a scripted answer for every box.
+
+#include "app/mainwindow.h"
+#include "tests/support/currentdir.h"
+#include "tests/support/gamefolder.h"
+#include "tests/support/mainwindowtestpeer.h"
+#include "tests/support/modservice.h"
+#include "ui/marineui.h"
+#include "ui/translator.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+class MainWindowFixture
+{
+public:
+    static constexpr const char *kCatalogUrlVariable = "ZEL_MODS_CATALOG_URL";
+    // The version 1.0.0.5 of "11.10.2026", as the game writes it.
+    static QByteArray versionHeader()
+    {
+        return QByteArrayLiteral("#define VERSION_MAJOR 1\r\n"
+                                 "#define VERSION_MINOR 0\r\n"
+                                 "#define VERSION_PATH 0\r\n"
+                                 "#define VERSION_FIX 5\r\n"
+                                 "#define VERSION_DATE \"11.10.2026\"\r\n"
+                                 "#define MOD_BETTATESTMODE \"Off\"\r\n");
+    }
+
+    explicit MainWindowFixture(Translator::availableLanguages language = Translator::langRussian)
+        : current(game.path())
+        , hadCatalogUrl(qEnvironmentVariableIsSet(kCatalogUrlVariable))
+        , previousCatalogUrl(qgetenv(kCatalogUrlVariable))
+    {
+        setLanguage(language);
+        game.writeFile(QStringLiteral("Program/_mod_on_off.h"), versionHeader());
+        qputenv(kCatalogUrlVariable, service.catalogUrl().toEncoded());
+    }
+
+    ~MainWindowFixture()
+    {
+        window.reset();
+        if (hadCatalogUrl)
+            qputenv(kCatalogUrlVariable, previousCatalogUrl);
+        else
+            qunsetenv(kCatalogUrlVariable);
+    }
+
+    // The language the next window starts in, stored in the game's language file.
+    void setLanguage(Translator::availableLanguages language) const
+    {
+        game.writeFile(QStringLiteral("RESOURCE/INI/texts/language.ini"),
+                       language == Translator::langEnglish ? "defaultLanguage = english\r\n"
+                                                           : "defaultLanguage = russian\r\n");
+    }
+
+    MainWindow &start()
+    {
+        window = std::make_unique<MainWindow>();
+        return *window;
+    }
+
+    template<typename Widget>
+    Widget *widget(const char *objectName) const
+    {
+        return window->findChild<Widget *>(QLatin1String(objectName));
+    }
+
+    TestGameFolder game;
+    TestModService service;
+    MarineUi::ScriptedMessages messages;
+    std::unique_ptr<MainWindow> window;
+
+private:
+    CurrentDir current;
+    bool hadCatalogUrl;
+    QByteArray previousCatalogUrl;
+};
