@@ -1025,6 +1025,10 @@ Please download the new version using the links below: </translation>
         <translation>Error deleting temp files. Delete manual &quot;tmp_launcher&quot; and </translation>
     </message>
     <message>
+        <source>Ошибка создания резервной копии: </source>
+        <translation>Backup error: </translation>
+    </message>
+    <message>
         <source>zelmora.ru
 </source>
         <translation type="unfinished"></translation>

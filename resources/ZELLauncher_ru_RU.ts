@@ -1025,6 +1025,10 @@
         <translation>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив </translation>
     </message>
     <message>
+        <source>Ошибка создания резервной копии: </source>
+        <translation>Ошибка создания резервной копии: </translation>
+    </message>
+    <message>
         <source>zelmora.ru
 </source>
         <translation>zelmora.ru
