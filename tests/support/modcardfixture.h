@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QUrl>
+#include <QtTest>
 
 #include <memory>
 
@@ -23,7 +24,17 @@ public:
     {
         cacheCatalog();
         ModsWindowFixture::start();
+        // What the window asked for its own panel is no request of the card.
+        const bool idle = waitForEngineIdle(*mods);
+        requestsBeforeCard = service.server.requestCount();
         card = new ModDetailDialog(mods.get(), window.get());
+        QVERIFY2(idle, "the window's own requests never ended");
+    }
+
+    // The requests the service has seen since the card was made.
+    QList<HttpTestRequest> requestsSinceStart() const
+    {
+        return service.server.requests().mid(requestsBeforeCard);
     }
 
     // The engine and the card alone, for tests that count the card's requests: the library
@@ -32,6 +43,7 @@ public:
     {
         cacheCatalog();
         mods = std::make_unique<Mods>(catalogUrl, game.path());
+        requestsBeforeCard = service.server.requestCount();
         alone = std::make_unique<ModDetailDialog>(mods.get());
         card = alone.get();
     }
@@ -50,9 +62,16 @@ public:
     // The detail requests the service has seen for the slug, each with its query.
     QList<HttpTestRequest> detailRequests(const QString &slug) const
     {
-        return service.server.requestsTo("/mods/api/detail/" + QUrl::toPercentEncoding(slug));
+        const QByteArray path = "/mods/api/detail/" + QUrl::toPercentEncoding(slug);
+        QList<HttpTestRequest> matching;
+        for (const HttpTestRequest &request : requestsSinceStart()) {
+            if (request.path == path)
+                matching.append(request);
+        }
+        return matching;
     }
 
     ModDetailDialog *card = nullptr; // owned by the window, or by alone
     std::unique_ptr<ModDetailDialog> alone; // goes before the engine it is connected to
+    int requestsBeforeCard = 0;
 };
