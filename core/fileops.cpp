@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QMutex>
 #include <QSaveFile>
 
 #include <fcntl.h>
@@ -21,7 +23,64 @@ FaultHook &faultHook()
     return hook;
 }
 
+// The recorders that exist now; file operations may run on more than one thread.
+QMutex recordersMutex;
+QList<ChangedFolders *> &recorders()
+{
+    static QList<ChangedFolders *> list;
+    return list;
+}
+
+QString parentOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
 } // namespace
+
+// The folder that holds the entry at the path.
+void noteChange(const QString &path)
+{
+    const QMutexLocker lock(&recordersMutex);
+    if (recorders().isEmpty())
+        return;
+    const QString folder = parentOf(path);
+    for (ChangedFolders *recorder : qAsConst(recorders()))
+        recorder->m_folders.insert(folder);
+}
+
+ChangedFolders::ChangedFolders()
+{
+    const QMutexLocker lock(&recordersMutex);
+    recorders().append(this);
+}
+
+ChangedFolders::~ChangedFolders()
+{
+    const QMutexLocker lock(&recordersMutex);
+    recorders().removeOne(this);
+}
+
+QSet<QString> ChangedFolders::folders() const
+{
+    const QMutexLocker lock(&recordersMutex);
+    return m_folders;
+}
+
+bool ChangedFolders::sync()
+{
+    QSet<QString> folders;
+    {
+        const QMutexLocker lock(&recordersMutex);
+        folders.swap(m_folders);
+    }
+    bool ok = true;
+    for (const QString &folder : qAsConst(folders)) {
+        // A folder deleted later in the operation is itself an entry of a noted folder.
+        if (QFileInfo(folder).isDir() && !syncDirectory(folder))
+            ok = false;
+    }
+    return ok;
+}
 
 bool entryExists(const QString &path)
 {
@@ -63,6 +122,7 @@ bool permitted(Op op, const QString &path)
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
+    noteChange(path);
     QSaveFile file(path);
     // Unbuffered, so that a short write shows in the count: a buffered QSaveFile can commit
     // a truncated file when the final flush fails (disk full, file-size limit).
@@ -146,6 +206,7 @@ CopyFailure copyInChunks(const QString &source, const QString &target, const Cop
         return CopyFailure::SourceUnreadable;
     if (options.makeFolder && !makePath(QFileInfo(target).absolutePath()))
         return CopyFailure::NoFolder;
+    noteChange(target);
     QSaveFile output(target);
     // Unbuffered, so that a short write shows in the count at once (see writeBytes).
     if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -180,6 +241,7 @@ bool removeFile(const QString &path)
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
         return false;
+    noteChange(path);
     return QFile::remove(path) && !entryExists(path);
 }
 
@@ -187,6 +249,8 @@ bool rename(const QString &from, const QString &to)
 {
     if (!permitted(Op::Rename, to))
         return false;
+    noteChange(from);
+    noteChange(to);
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
@@ -197,6 +261,13 @@ bool makePath(const QString &folder)
         return true;
     if (!permitted(Op::MakePath, folder))
         return false;
+    // Each folder made is a new entry of the one above it.
+    for (QString missing = QFileInfo(folder).absoluteFilePath(); !entryExists(missing);
+         missing = parentOf(missing)) {
+        noteChange(missing);
+        if (parentOf(missing) == missing)
+            break;
+    }
     return QDir().mkpath(folder) && QFileInfo(folder).isDir();
 }
 
@@ -204,6 +275,7 @@ bool removeEmptyDir(const QString &folder)
 {
     if (!permitted(Op::RemoveDir, folder))
         return false;
+    noteChange(folder);
     return QDir().rmdir(folder);
 }
 
@@ -213,6 +285,7 @@ bool removeTree(const QString &folder)
         return true;
     if (!permitted(Op::RemoveTree, folder))
         return false;
+    noteChange(folder);
     // QDir on a link lists the link's target: emptying that would reach whatever the link
     // points to. Inside the folder, removeRecursively deletes links as entries and never
     // descends through them.
@@ -228,16 +301,6 @@ bool syncDirectory(const QString &folder)
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-bool syncFileSystem(const QString &anyPathOnIt)
-{
-    const int fd = ::open(QFile::encodeName(anyPathOnIt).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::syncfs(fd) == 0;
     ::close(fd);
     return ok;
 }

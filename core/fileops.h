@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFileDevice>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -110,9 +111,30 @@ bool removeEmptyDir(const QString &folder);
 // when nothing is left at the path; a file that is not a link is refused.
 bool removeTree(const QString &folder);
 
-// Durability: the directory entry of a committed file, and everything of one file system.
+// Durability: the directory entry of a committed file.
 bool syncDirectory(const QString &folder);
-bool syncFileSystem(const QString &anyPathOnIt);
+
+// The folders whose entries changed: while an object of this class exists, every folder in
+// which the calls above create, replace, rename or delete an entry is noted (a NewFile's
+// scratch file is not). The files themselves reach the disk as they are committed; what a
+// power cut could still take back are these directory entries, and sync() makes them durable
+// without waiting for anything else on the file system, other programs' writes included.
+class ChangedFolders
+{
+public:
+    ChangedFolders();
+    ~ChangedFolders();
+    ChangedFolders(const ChangedFolders &) = delete;
+    ChangedFolders &operator=(const ChangedFolders &) = delete;
+
+    // Syncs every noted folder that still exists, then forgets them; false when one fails.
+    bool sync();
+    QSet<QString> folders() const;
+
+private:
+    friend void noteChange(const QString &path);
+    QSet<QString> m_folders;
+};
 
 // True when anything is at the path, a dangling link included.
 bool entryExists(const QString &path);

@@ -69,8 +69,9 @@ bool Mods::clearJournal(QString *error)
     if (!journalExists())
         return true;
     // Every game file and the state that the operation wrote must reach the disk before the
-    // journal that could still undo them disappears.
-    FileOps::syncFileSystem(gameDir);
+    // journal that could still undo them disappears. The files were synced as they were
+    // committed; their directory entries are in the folders the operation changed.
+    changedFolders->sync();
     if (!FileOps::removeFile(statePath(kJournalFile))) {
         setError(error, tr("Не удалось удалить журнал модов"));
         return false;

@@ -22,6 +22,9 @@
 
 class LockFile;
 class ObjectStoreChange;
+namespace FileOps {
+class ChangedFolders;
+}
 class QTimer;
 
 // The mod manager engine: one object for the whole program that knows the catalog of the
@@ -521,6 +524,8 @@ private:
     // The one engine that may change the game folder and the store holds this lock for its
     // whole life; another waits with the state invalid until the lock comes free.
     std::unique_ptr<LockFile> storeLock;
+    // The folders whose entries this engine's operations changed since the last journal went.
+    std::unique_ptr<FileOps::ChangedFolders> changedFolders;
     bool storeLockPending = false;
     QTimer *storeLockTimer = nullptr;
 };

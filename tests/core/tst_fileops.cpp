@@ -35,6 +35,8 @@ private slots:
     void copyFailureKeepsTarget_data();
     void copyFailureKeepsTarget();
     void copyModes();
+    void changedFolders_data();
+    void changedFolders();
 };
 
 void TestFileOps::removeTree_data()
@@ -195,6 +197,81 @@ void TestFileOps::copyModes()
     QCOMPARE(FileOps::copyInChunks(source, game.filePath(QStringLiteral("run.sh")), options),
              FileOps::CopyFailure::None);
     QCOMPARE(modeOf(game.filePath(QStringLiteral("run.sh"))), mode_t(0640));
+}
+
+void TestFileOps::changedFolders_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("folders"); // relative; "." is the test folder itself
+
+    QTest::newRow("write a new file") << "write" << QStringList {"a/b"};
+    QTest::newRow("copy over a file") << "copy" << QStringList {"a/b"};
+    QTest::newRow("copy into new folders") << "copy-new" << QStringList {".", "x", "x/y"};
+    QTest::newRow("remove a file") << "remove" << QStringList {"a/b"};
+    QTest::newRow("rename across folders") << "rename" << QStringList {"a", "a/b"};
+    QTest::newRow("make folders") << "mkpath" << QStringList {"a/b", "a/b/c"};
+    QTest::newRow("remove an empty folder") << "rmdir" << QStringList {"a/b"};
+    QTest::newRow("remove a tree") << "rmtree" << QStringList {"."};
+    QTest::newRow("a scratch file") << "newfile" << QStringList {};
+    QTest::newRow("a refused write") << "refused" << QStringList {};
+}
+
+// Every folder in which an entry was made, replaced or deleted is noted, and only those: they
+// are what an operation syncs before its journal goes.
+void TestFileOps::changedFolders()
+{
+    QFETCH(QString, operation);
+    QFETCH(QStringList, folders);
+
+    TestGameFolder game;
+    QVERIFY(game.writeFile("a/b/file.txt", "old"));
+    QVERIFY(game.writeFile("a/b/empty/.keep", ""));
+    QVERIFY(QFile::remove(game.filePath("a/b/empty/.keep")));
+    QVERIFY(game.writeFile("source.txt", "new"));
+
+    FileOps::ChangedFolders changed;
+    if (operation == "write") {
+        QVERIFY(FileOps::writeBytes(game.filePath("a/b/other.txt"), "x"));
+    } else if (operation == "copy") {
+        QCOMPARE(FileOps::copyInChunks(game.filePath("source.txt"), game.filePath("a/b/file.txt")),
+                 FileOps::CopyFailure::None);
+    } else if (operation == "copy-new") {
+        FileOps::CopyOptions options;
+        options.makeFolder = true;
+        QCOMPARE(FileOps::copyInChunks(game.filePath("source.txt"), game.filePath("x/y/file.txt"), options),
+                 FileOps::CopyFailure::None);
+    } else if (operation == "remove") {
+        QVERIFY(FileOps::removeFile(game.filePath("a/b/file.txt")));
+    } else if (operation == "rename") {
+        QVERIFY(FileOps::rename(game.filePath("a/b/file.txt"), game.filePath("a/moved.txt")));
+    } else if (operation == "mkpath") {
+        QVERIFY(FileOps::makePath(game.filePath("a/b/c/d")));
+    } else if (operation == "rmdir") {
+        QVERIFY(FileOps::removeEmptyDir(game.filePath("a/b/empty")));
+    } else if (operation == "rmtree") {
+        QVERIFY(FileOps::removeTree(game.filePath("a")));
+    } else if (operation == "newfile") {
+        FileOps::NewFile file(game.filePath("a/scratch.bin"));
+        QVERIFY(file.open() && file.write("x", 1) && file.commit());
+    } else if (operation == "refused") {
+        FileOps::setFaultHook([](FileOps::Op, const QString &) { return false; });
+        QVERIFY(!FileOps::removeFile(game.filePath("a/b/file.txt")));
+        FileOps::setFaultHook({});
+    }
+
+    QSet<QString> expected;
+    for (const QString &folder : folders)
+        expected.insert(QDir(game.path()).absoluteFilePath(folder == "." ? QString() : folder));
+    // QDir gives the folder itself for an empty relative path, with no trailing separator.
+    QSet<QString> noted;
+    for (const QString &folder : changed.folders())
+        noted.insert(QDir::cleanPath(folder));
+    QSet<QString> cleanExpected;
+    for (const QString &folder : qAsConst(expected))
+        cleanExpected.insert(QDir::cleanPath(folder));
+    QCOMPARE(noted, cleanExpected);
+    QVERIFY(changed.sync());
+    QVERIFY(changed.folders().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)
