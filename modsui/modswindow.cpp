@@ -472,6 +472,13 @@ void ModsWindow::reload()
     mods->refreshCatalog();
 }
 
+void ModsWindow::showNews()
+{
+    // The filter shows the News page for this tab.
+    // TODO(news): the page's feed, rendered here once more after the tab is selected.
+    modsTabs->setCurrentIndex(kNewsTab);
+}
+
 QString ModsWindow::selectedSlug() const
 {
     const int row = modsTable->currentRow();

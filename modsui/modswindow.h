@@ -42,6 +42,8 @@ public:
     void setLanguage(const QString &language);
     // Asks the engine for the updates and the catalog; the next catalog status ends the check.
     void reload();
+    // Opens on the News tab; the main window asks for it when something is unread.
+    void showNews();
     // Opens the mod card of the selected row; nothing without a selected row.
     void openSelectedDetail();
 

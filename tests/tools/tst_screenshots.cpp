@@ -59,6 +59,9 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
     // The styled box is at least 500 pixels wide.
     const QSize box(500, 60);
     return {
+        // The CPU view is as large as its lines need.
+        {QStringLiteral("cpuview-ru.png"), QSize(150, 150), true},
+        {QStringLiteral("cpuview-en.png"), QSize(150, 150), true},
         {QStringLiteral("mainwindow-ru.png"), QSize(960, 540)},
         {QStringLiteral("mainwindow-en.png"), QSize(960, 540)},
         {QStringLiteral("modcard-ru.png"), QSize(980, 680)},
