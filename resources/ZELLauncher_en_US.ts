@@ -39,10 +39,6 @@
         <translation>Cannot open settings file</translation>
     </message>
     <message>
-        <source>Состояние модов повреждено</source>
-        <translation>Mod state is damaged</translation>
-    </message>
-    <message>
         <source>Новости игры</source>
         <translation>Game news</translation>
     </message>

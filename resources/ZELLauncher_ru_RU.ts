@@ -39,10 +39,6 @@
         <translation>Невозможно открыть файл настроек</translation>
     </message>
     <message>
-        <source>Состояние модов повреждено</source>
-        <translation>Состояние модов повреждено</translation>
-    </message>
-    <message>
         <source>Новости игры</source>
         <translation>Новости игры</translation>
     </message>
