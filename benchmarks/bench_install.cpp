@@ -15,27 +15,6 @@
 #include <QTemporaryDir>
 
 namespace {
-const char *const kDurableCopy = R"PY(
-import os, sys
-source, target = sys.argv[1], sys.argv[2]
-for folder, _, names in os.walk(source):
-    relative = os.path.relpath(folder, source)
-    destination = os.path.normpath(os.path.join(target, relative))
-    os.makedirs(destination, exist_ok=True)
-    for name in names:
-        final = os.path.join(destination, name)
-        temporary = final + ".tmp"
-        with open(os.path.join(folder, name), "rb") as inp, open(temporary, "wb") as out:
-            while True:
-                chunk = inp.read(1 << 20)
-                if not chunk:
-                    break
-                out.write(chunk)
-            out.flush()
-            os.fsync(out.fileno())
-        os.rename(temporary, final)
-)PY";
-
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -94,11 +73,12 @@ int main(int argc, char **argv)
         bench::runTool(QStringLiteral("sync"), {});
 
         // The references copy the same staged files into fresh folders.
-        durableBest = std::min(durableBest, bench::bestOf(1, [&] {
-                                   bench::runTool(QStringLiteral("python3"),
-                                                  {QStringLiteral("-c"), QString::fromLatin1(kDurableCopy),
-                                                   staging, dir.filePath(QStringLiteral("durable"))});
-                               }));
+        durableBest =
+            std::min(durableBest, bench::bestOf(1, [&] {
+                         bench::runTool(QStringLiteral("python3"),
+                                        {QStringLiteral("-c"), QString::fromLatin1(bench::kDurableCopy),
+                                         staging, dir.filePath(QStringLiteral("durable"))});
+                     }));
         plainBest = std::min(plainBest, bench::bestOf(1, [&] {
                                  bench::runTool(
                                      QStringLiteral("cp"),

@@ -19,59 +19,6 @@
 
 #include <unistd.h>
 
-namespace {
-// xorshift64*: the same files on every run and every machine.
-class Random
-{
-public:
-    explicit Random(quint64 seed)
-        : m_state(seed * 0x9E3779B97F4A7C15ull + 1)
-    {
-    }
-    quint64 next()
-    {
-        m_state ^= m_state >> 12;
-        m_state ^= m_state << 25;
-        m_state ^= m_state >> 27;
-        return m_state * 0x2545F4914F6CDD1Dull;
-    }
-
-private:
-    quint64 m_state;
-};
-
-QByteArray generate(int kind, qint64 size, Random &random)
-{
-    static const char *const words[] = {"int ",   "void ", "if (",  "return ", "ship", "cannon",
-                                        "sail",   "crew",  "= ",    "+ 1;\n",  "    ", "// ",
-                                        "float ", "ref ",  "trade", "port"};
-    QByteArray bytes;
-    bytes.reserve(int(size));
-    if (kind == 0) { // script text
-        while (bytes.size() < size) {
-            const quint64 value = random.next();
-            bytes.append(words[value & 15]).append(words[(value >> 4) & 15]);
-            bytes.append(QByteArray::number(int((value >> 8) % 1000)));
-        }
-    } else if (kind == 1) { // records with a little noise
-        while (bytes.size() < size) {
-            const quint64 value = random.next();
-            const char record[16] = {
-                1, 0, 0, 0, char(value), char(value >> 8), 0, 0, 0x40, 0, 0, 0, char(value >> 16), 0, 0, 0};
-            bytes.append(record, 16);
-        }
-    } else { // packed data
-        while (bytes.size() < size) {
-            const quint64 value = random.next();
-            bytes.append(reinterpret_cast<const char *>(&value), 8);
-        }
-    }
-    bytes.truncate(int(size));
-    return bytes;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -87,44 +34,25 @@ int main(int argc, char **argv)
     QDir().mkpath(gameDir + QStringLiteral("/Program"));
     QDir().mkpath(gameDir + QStringLiteral("/RESOURCE"));
 
-    // Sizes spread from a few KiB to several MiB, scaled to the exact total.
-    Random random(565);
-    QList<double> weights;
-    double weightSum = 0;
-    for (int i = 0; i < fileCount; ++i) {
-        const double u = double(random.next() % 1000000) / 1000000.0;
-        weights.append(0.02 + u * u * u * 8);
-        weightSum += weights.last();
-    }
     QJsonArray manifestFiles;
-    qint64 written = 0;
-    for (int i = 0; i < fileCount; ++i) {
-        const qint64 size =
-            i == fileCount - 1 ? total - written : qint64(double(total) * weights.at(i) / weightSum);
-        const int kind = i % 3;
-        const QString path = kind == 0
-            ? QStringLiteral("Program/scripts/part%1/file%2.c").arg(i % 40).arg(i)
-            : QStringLiteral("RESOURCE/%1/set%2/file%3.bin")
-                  .arg(kind == 1 ? QStringLiteral("models") : QStringLiteral("textures"))
-                  .arg(i % 25)
-                  .arg(i);
-        const QByteArray bytes = generate(kind, size, random);
-        const QString target = source + QLatin1Char('/') + path;
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            bench::out() << "cannot write " << target << Qt::endl;
-            return 1;
-        }
-        manifestFiles.append(QJsonObject {{"path", path},
-                                          {"hash", QString::fromLatin1(Digest::hexOf(Digest::Sha256, bytes))},
-                                          {"size", double(size)}});
-        written += size;
-    }
-    if (!bench::runTool(QStringLiteral("zip"),
-                        {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral("Program"),
-                         QStringLiteral("RESOURCE")},
-                        nullptr, source)) {
+    const bool written =
+        bench::forEachSampleFile(total, fileCount, [&](int, const QString &path, const QByteArray &bytes) {
+            const QString target = source + QLatin1Char('/') + path;
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile file(target);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                bench::out() << "cannot write " << target << Qt::endl;
+                return false;
+            }
+            manifestFiles.append(
+                QJsonObject {{"path", path},
+                             {"hash", QString::fromLatin1(Digest::hexOf(Digest::Sha256, bytes))},
+                             {"size", double(bytes.size())}});
+            return true;
+        });
+    if (!written)
+        return 1;
+    if (!bench::zipGameTrees(source, archive)) {
         bench::out() << "zip failed (scripts/bench.sh installs it)" << Qt::endl;
         return 1;
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <QTextStream>
 
@@ -48,6 +50,125 @@ inline long peakRssKiB()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// A few lines of Python that copy every file below a folder durably, as our whole-file writer
+// does: each written under a temporary name, synced and renamed. Arguments: source, target.
+inline const char *const kDurableCopy = R"PY(
+import os, sys
+source, target = sys.argv[1], sys.argv[2]
+for folder, _, names in os.walk(source):
+    relative = os.path.relpath(folder, source)
+    destination = os.path.normpath(os.path.join(target, relative))
+    os.makedirs(destination, exist_ok=True)
+    for name in names:
+        final = os.path.join(destination, name)
+        temporary = final + ".tmp"
+        with open(os.path.join(folder, name), "rb") as inp, open(temporary, "wb") as out:
+            while True:
+                chunk = inp.read(1 << 20)
+                if not chunk:
+                    break
+                out.write(chunk)
+            out.flush()
+            os.fsync(out.fileno())
+        os.rename(temporary, final)
+)PY";
+
+// xorshift64*: the same files on every run and every machine.
+class Random
+{
+public:
+    explicit Random(quint64 seed)
+        : m_state(seed * 0x9E3779B97F4A7C15ull + 1)
+    {
+    }
+    quint64 next()
+    {
+        m_state ^= m_state >> 12;
+        m_state ^= m_state << 25;
+        m_state ^= m_state >> 27;
+        return m_state * 0x2545F4914F6CDD1Dull;
+    }
+
+private:
+    quint64 m_state;
+};
+
+// Generated file content of one kind: 0 script text (compresses well), 1 structured records
+// (somewhat), 2 packed data (not at all).
+inline QByteArray generate(int kind, qint64 size, Random &random)
+{
+    static const char *const words[] = {"int ",   "void ", "if (",  "return ", "ship", "cannon",
+                                        "sail",   "crew",  "= ",    "+ 1;\n",  "    ", "// ",
+                                        "float ", "ref ",  "trade", "port"};
+    QByteArray bytes;
+    bytes.reserve(int(size));
+    if (kind == 0) { // script text
+        while (bytes.size() < size) {
+            const quint64 value = random.next();
+            bytes.append(words[value & 15]).append(words[(value >> 4) & 15]);
+            bytes.append(QByteArray::number(int((value >> 8) % 1000)));
+        }
+    } else if (kind == 1) { // records with a little noise
+        while (bytes.size() < size) {
+            const quint64 value = random.next();
+            const char record[16] = {
+                1, 0, 0, 0, char(value), char(value >> 8), 0, 0, 0x40, 0, 0, 0, char(value >> 16), 0, 0, 0};
+            bytes.append(record, 16);
+        }
+    } else { // packed data
+        while (bytes.size() < size) {
+            const quint64 value = random.next();
+            bytes.append(reinterpret_cast<const char *>(&value), 8);
+        }
+    }
+    bytes.truncate(int(size));
+    return bytes;
+}
+
+// The files of a sample mod or patch, handed over one at a time so that the whole set never
+// sits in memory: scripts, models and textures in turn, their sizes spread from a few KiB to
+// several MiB and scaled to the exact total; the same files on every run. False as soon as
+// `take` returns false.
+inline bool
+forEachSampleFile(qint64 total, int count,
+                  const std::function<bool(int index, const QString &path, const QByteArray &bytes)> &take)
+{
+    Random random(565);
+    QList<double> weights;
+    double weightSum = 0;
+    for (int i = 0; i < count; ++i) {
+        const double u = double(random.next() % 1000000) / 1000000.0;
+        weights.append(0.02 + u * u * u * 8);
+        weightSum += weights.last();
+    }
+    qint64 written = 0;
+    for (int i = 0; i < count; ++i) {
+        const qint64 size =
+            i == count - 1 ? total - written : qint64(double(total) * weights.at(i) / weightSum);
+        const int kind = i % 3;
+        const QString path = kind == 0
+            ? QStringLiteral("Program/scripts/part%1/file%2.c").arg(i % 40).arg(i)
+            : QStringLiteral("RESOURCE/%1/set%2/file%3.bin")
+                  .arg(kind == 1 ? QStringLiteral("models") : QStringLiteral("textures"))
+                  .arg(i % 25)
+                  .arg(i);
+        if (!take(i, path, generate(kind, size, random)))
+            return false;
+        written += size;
+    }
+    return true;
+}
+
+// Packs the game trees "Program" and "RESOURCE" of a folder into a new archive with `zip`, as
+// the service's archives are made.
+inline bool zipGameTrees(const QString &folder, const QString &archive)
+{
+    return runTool(QStringLiteral("zip"),
+                   {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral("Program"),
+                    QStringLiteral("RESOURCE")},
+                   nullptr, folder);
 }
 
 inline QTextStream &out()

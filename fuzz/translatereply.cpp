@@ -11,7 +11,8 @@
 //             500)
 // Readers (the byte modulo their number): 0 Google, 1 Yandex translation, 2 and 3 Yandex
 // transliteration of the source and of the translation, 4 Yandex dictionary, 5 Bing page,
-// 6 Bing translation, 7 Bing dictionary.
+// 6 Bing translation, 7 Bing dictionary, 8 LibreTranslate detection, 9 LibreTranslate
+// translation, 10 Lingva.
 
 #include "fuzz/fuzzsupport.h"
 #include "tests/support/webtranslatortestpeer.h"
@@ -91,6 +92,24 @@ void checkReader(const WebTranslator &translator, WebTranslatorTestPeer::Reader 
                 FUZZ_CHECK(option.gender.isEmpty());
         }
         break;
+    case Reader::LibreDetection:
+        FUZZ_CHECK(resultsEmpty(translator));
+        break;
+    case Reader::LibreTranslate:
+        FUZZ_CHECK(translator.translationTranslit().isEmpty() && translator.sourceTranslit().isEmpty());
+        FUZZ_CHECK(translator.translationOptions().isEmpty() && translator.examples().isEmpty());
+        break;
+    case Reader::Lingva:
+        FUZZ_CHECK(translator.sourceTranslit().isEmpty());
+        if (flags & 0x08)
+            FUZZ_CHECK(translator.translationTranslit().isEmpty());
+        if (flags & 0x10)
+            FUZZ_CHECK(translator.translationOptions().isEmpty() && translator.examples().isEmpty());
+        for (const QVector<TranslationOption> &options : translator.translationOptions()) {
+            for (const TranslationOption &option : options)
+                FUZZ_CHECK(option.gender.isEmpty());
+        }
+        break;
     case Reader::YandexTranslate:
         break;
     }
@@ -114,9 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool detection = flags & 0x02;
     const bool longSource = flags & 0x04;
     const QList<QByteArray> bodies = FuzzSupport::split(data + 2, size - 2, '\0', kChunks);
-    // The readers that take a translation reply, the only ones a detection flow runs.
-    const bool translates =
-        reader == Reader::Google || reader == Reader::YandexTranslate || reader == Reader::BingTranslate;
+    // The readers a detection flow runs; of them only Lingva's keeps a translation, since its
+    // replies name no language.
+    const bool detects = reader == Reader::Google || reader == Reader::YandexTranslate
+        || reader == Reader::BingTranslate || reader == Reader::LibreDetection;
+    const bool translates = detects || reader == Reader::Lingva;
 
     // Each input is the first Bing use of the process.
     WebTranslator::s_bingKey.clear();
@@ -161,8 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(translator.sourceLanguage() != WebTranslator::NoLanguage);
         if (!autoSource && !detection)
             FUZZ_CHECK(translator.sourceLanguage() == WebTranslator::German);
-        if (detection && translates)
+        if (detection && detects)
             FUZZ_CHECK(resultsEmpty(translator));
+        if (reader == Reader::LibreTranslate || reader == Reader::Lingva)
+            FUZZ_CHECK(translator.sourceLanguage() == sourceLang);
         if (reader != Reader::YandexDictionary)
             FUZZ_CHECK(translator.sourceTranscription().isEmpty());
         checkReader(translator, reader, flags, bodies.at(i), translitBefore);

@@ -1025,6 +1025,10 @@ Please download the new version using the links below: </translation>
         <translation>Error deleting temp files. Delete manual &quot;tmp_launcher&quot; and </translation>
     </message>
     <message>
+        <source>Ошибка создания резервной копии: </source>
+        <translation>Backup error: </translation>
+    </message>
+    <message>
         <source>zelmora.ru
 </source>
         <translation type="unfinished"></translation>
@@ -1582,6 +1586,33 @@ Please download the new version using the links below: </translation>
     </message>
     <message>
         <source>Error: Bing return unhandled network error</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WebTts</name>
+    <message>
+        <source>Selected engine %1 does not support voice settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selected engine %1 does not support emotion settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 engine does not support TTS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selected language %1 is not supported for %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selected voice %1 is not supported for %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selected emotion %1 is not supported by %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

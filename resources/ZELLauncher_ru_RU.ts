@@ -1025,6 +1025,10 @@
         <translation>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив </translation>
     </message>
     <message>
+        <source>Ошибка создания резервной копии: </source>
+        <translation>Ошибка создания резервной копии: </translation>
+    </message>
+    <message>
         <source>zelmora.ru
 </source>
         <translation>zelmora.ru
@@ -1584,6 +1588,33 @@
     <message>
         <source>Error: Bing return unhandled network error</source>
         <translation>Error: Bing return unhandled network error</translation>
+    </message>
+</context>
+<context>
+    <name>WebTts</name>
+    <message>
+        <source>Selected engine %1 does not support voice settings</source>
+        <translation>Selected engine %1 does not support voice settings</translation>
+    </message>
+    <message>
+        <source>Selected engine %1 does not support emotion settings</source>
+        <translation>Selected engine %1 does not support emotion settings</translation>
+    </message>
+    <message>
+        <source>%1 engine does not support TTS</source>
+        <translation>%1 engine does not support TTS</translation>
+    </message>
+    <message>
+        <source>Selected language %1 is not supported for %2</source>
+        <translation>Selected language %1 is not supported for %2</translation>
+    </message>
+    <message>
+        <source>Selected voice %1 is not supported for %2</source>
+        <translation>Selected voice %1 is not supported for %2</translation>
+    </message>
+    <message>
+        <source>Selected emotion %1 is not supported by %2</source>
+        <translation>Selected emotion %1 is not supported by %2</translation>
     </message>
 </context>
 </TS>

@@ -121,8 +121,8 @@ void WebTranslator::detectLanguage(const QString &text, Engine engine)
         stateMachine->start();
 }
 
-// Each engine's builders join these as the engine is built. An engine without a URL, or
-// not built, rejects the flow here, so that it never ends as a success with no result.
+// An engine without a URL, or a value that names no engine, rejects the flow here, so that
+// it never ends as a success with no result.
 bool WebTranslator::buildStateMachine(Engine engine)
 {
     if (!checkEngineUrl(engine))
@@ -136,6 +136,12 @@ bool WebTranslator::buildStateMachine(Engine engine)
         return true;
     case Bing:
         buildBingStateMachine();
+        return true;
+    case LibreTranslate:
+        buildLibreStateMachine();
+        return true;
+    case Lingva:
+        buildLingvaStateMachine();
         return true;
     default:
         break;
@@ -157,6 +163,12 @@ bool WebTranslator::buildDetectStateMachine(Engine engine)
         return true;
     case Bing:
         buildBingDetectStateMachine();
+        return true;
+    case LibreTranslate:
+        buildLibreDetectStateMachine();
+        return true;
+    case Lingva:
+        buildLingvaDetectStateMachine();
         return true;
     default:
         break;
@@ -299,7 +311,7 @@ void WebTranslator::buildNetworkRequestState(QState *parent, StepSlot request, S
 }
 
 void WebTranslator::buildSplitNetworkRequest(QState *parent, StepSlot request, StepSlot parse,
-                                             const QString &text, int textLimit)
+                                             const QString &text, int textLimit, ChunkCheck sendable)
 {
     QString remaining = text;
     auto *current = new QState(parent);
@@ -307,12 +319,28 @@ void WebTranslator::buildSplitNetworkRequest(QState *parent, StepSlot request, S
     while (!remaining.isEmpty()) {
         auto *next = new QState(parent);
         const int cut = getSplitIndex(remaining, textLimit);
-        buildNetworkRequestState(current, request, parse, remaining.left(cut));
+        const QString chunk = remaining.left(cut);
+        if (!sendable || sendable(chunk))
+            buildNetworkRequestState(current, request, parse, chunk);
+        else
+            buildSkippedChunkState(current, chunk);
         current->addTransition(current, &QState::finished, next);
         remaining.remove(0, cut);
         current = next;
     }
     current->addTransition(new QFinalState(parent));
+}
+
+void WebTranslator::buildSkippedChunkState(QState *parent, const QString &text)
+{
+    parent->setProperty(kTextProperty, text);
+    connect(parent, &QState::entered, this, &WebTranslator::skipGarbageText);
+    buildEmptyState(parent);
+}
+
+void WebTranslator::skipGarbageText()
+{
+    m_translation += stepText();
 }
 
 void WebTranslator::buildEmptyState(QState *parent)

@@ -248,6 +248,12 @@ public:
     static QUrl endpointBase(Endpoint endpoint);
     // Tests only: the transfer time-out of every later request; 0 restores 10 s.
     static void setTransferTimeoutForTests(int milliseconds);
+    // The address of a request to a public service: its base, the path, and a query that
+    // already holds its percent-encoded parts.
+    static QUrl endpointUrl(Endpoint endpoint, const QString &path, const QString &query = QString());
+    // A text for a query, a form body or a path: UTF-8, every byte but the unreserved
+    // characters written as %XX.
+    static QString encodedText(const QString &text);
 
     // --- Shared by every translator of the process ---
     // A random client id, made once when the program starts, that the Yandex requests send.
@@ -262,6 +268,8 @@ signals:
     void finished();
 
 private slots:
+    // For a chunk that is not sent: its text joins the translation as it stands.
+    void skipGarbageText();
     void requestGoogleTranslate();
     void parseGoogleTranslate();
     void requestYandexTranslate();
@@ -278,9 +286,17 @@ private slots:
     void parseBingTranslate();
     void requestBingDictionary();
     void parseBingDictionary();
+    void requestLibreLangDetection();
+    void parseLibreLangDetection();
+    void requestLibreTranslate();
+    void parseLibreTranslate();
+    void requestLingvaTranslate();
+    void parseLingvaTranslate();
 
 private:
     using StepSlot = void (WebTranslator::*)();
+    // Whether a chunk may be sent; one that may not goes to skipGarbageText.
+    using ChunkCheck = bool (*)(const QString &chunk);
 
     // What a parse step takes from the reply of its request.
     struct ReplyContent
@@ -293,9 +309,12 @@ private:
 
     // One request and its parse step under parent; parent finishes after the parse step.
     void buildNetworkRequestState(QState *parent, StepSlot request, StepSlot parse, const QString &text);
-    // One request and parse step per chunk of text, in text order, one at a time.
+    // One request and parse step per chunk of text, in text order, one at a time; a chunk
+    // that sendable refuses takes no request.
     void buildSplitNetworkRequest(QState *parent, StepSlot request, StepSlot parse, const QString &text,
-                                  int textLimit);
+                                  int textLimit, ChunkCheck sendable = nullptr);
+    // A chunk's step under parent that appends text to the translation and ends.
+    void buildSkippedChunkState(QState *parent, const QString &text);
     // A step under parent that ends at once.
     static void buildEmptyState(QState *parent);
     // For a request step that finds nothing to ask: its chunk's state ends without a request.
@@ -322,6 +341,10 @@ private:
     QState *buildBingCredentialsStep();
     void buildBingStateMachine();
     void buildBingDetectStateMachine();
+    void buildLibreStateMachine();
+    void buildLibreDetectStateMachine();
+    void buildLingvaStateMachine();
+    void buildLingvaDetectStateMachine();
     // The flow's steps as states under the machine, each entered when the one before it
     // finishes, the first as the initial state; the machine finishes after the last.
     void chainSteps(const QList<QState *> &steps);
@@ -339,6 +362,9 @@ private:
     void readBingCredentialsReply(const ReplyContent &reply);
     void readBingTranslateReply(const ReplyContent &reply);
     void readBingDictionaryReply(const ReplyContent &reply);
+    void readLibreLangDetectionReply(const ReplyContent &reply);
+    void readLibreTranslateReply(const ReplyContent &reply);
+    void readLingvaReply(const ReplyContent &reply);
     // Ends the flow with the reply's own text when the transfer failed.
     bool failedTransfer(const ReplyContent &reply);
     // For a reply to a flow whose source is Auto: the language the engine found becomes the
@@ -348,12 +374,6 @@ private:
     // For a request step: the text of the state being entered.
     QString stepText() const;
     QNetworkRequest newRequest(const QUrl &url) const;
-    // The address of a request to a public service: its base, the path, and a query that
-    // already holds its percent-encoded parts.
-    static QUrl endpointUrl(Endpoint endpoint, const QString &path, const QString &query = QString());
-    // A text for a query, a form body or a path: UTF-8, every byte but the unreserved
-    // characters written as %XX.
-    static QString encodedText(const QString &text);
     // For a parse step: everything of the current reply, which is then released.
     ReplyContent takeReply();
 

@@ -27,21 +27,8 @@ bool Updater::inspectFixArchive(const QString &archivePath, const QMap<QByteArra
         return refuse(message, tr("Ошибка целостности скачанного обновления"));
 
     ArchiveReader reader;
-    // A file that is no ZIP archive at all lists no entries and so has no files.
-    if (!reader.open(archivePath) && reader.failure() == ArchiveReader::Failure::CannotOpen)
-        return refuse(message, tr("Не удалось открыть ZIP-архив обновления"));
-    const UpdateArchive::Listing listing = UpdateArchive::listFiles(reader);
-    files = listing.files;
-    switch (listing.problem) {
-    case UpdateArchive::Listing::BadPath:
-        return refuse(message, tr("Недопустимый путь в архиве обновления: ") + listing.offendingName);
-    case UpdateArchive::Listing::RepeatedFile:
-        return refuse(message, tr("Повтор файла в архиве обновления: ") + listing.offendingName);
-    case UpdateArchive::Listing::None:
-        break;
-    }
-    if (files.isEmpty())
-        return refuse(message, tr("Архив обновления не содержит файлов"));
+    if (!listFixArchive(reader, archivePath, files, message))
+        return false;
     if (!verify)
         return true;
 
@@ -58,5 +45,27 @@ bool Updater::inspectFixArchive(const QString &archivePath, const QMap<QByteArra
         if (!extracted.isFile() || extracted.isSymLink())
             return refuse(message, tr("В архиве обновления недоступен файл: ") + path);
     }
+    return true;
+}
+
+bool Updater::listFixArchive(ArchiveReader &reader, const QString &archivePath, QStringList &files,
+                             QString *message)
+{
+    files.clear();
+    // A file that is no ZIP archive at all lists no entries and so has no files.
+    if (!reader.open(archivePath) && reader.failure() == ArchiveReader::Failure::CannotOpen)
+        return refuse(message, tr("Не удалось открыть ZIP-архив обновления"));
+    const UpdateArchive::Listing listing = UpdateArchive::listFiles(reader);
+    files = listing.files;
+    switch (listing.problem) {
+    case UpdateArchive::Listing::BadPath:
+        return refuse(message, tr("Недопустимый путь в архиве обновления: ") + listing.offendingName);
+    case UpdateArchive::Listing::RepeatedFile:
+        return refuse(message, tr("Повтор файла в архиве обновления: ") + listing.offendingName);
+    case UpdateArchive::Listing::None:
+        break;
+    }
+    if (files.isEmpty())
+        return refuse(message, tr("Архив обновления не содержит файлов"));
     return true;
 }

@@ -4,7 +4,9 @@
 #include "ui/translator.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QFont>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -18,7 +20,9 @@
 #include <array>
 #include <functional>
 
+class ArchiveReader;
 class FileDownloader;
+struct FolderListings;
 class QProgressBar;
 class QTextEdit;
 
@@ -32,7 +36,8 @@ class QTextEdit;
 // the choice of game patches (patchselection.cpp), the check of a patch archive
 // (patchinspection.cpp), the versions, flags and views the main window sets and reads
 // (versions.cpp), the change-log cache files (changelogcache.cpp) and the rendering of the
-// logs (changelogrender.cpp).
+// logs (changelogrender.cpp), the game update (patchdriver.cpp), the application of one game
+// patch (patchapply.cpp) and the backups taken before it (backup.cpp).
 class Updater : public QObject
 {
     Q_OBJECT
@@ -132,6 +137,13 @@ public:
     // The patches with an archive from the installed game's base version (the newest
     // incompatible version it has reached) up to the next incompatible version, ascending.
     QList<FixPatch> availableFixPatches() const;
+    // Brings the game up to date with the patches of the change log (an empty key), or
+    // reinstalls the patches from a key of availableFixPatches() on. Downloads and verifies
+    // every archive first, asks the before-apply check once with all their files, then
+    // applies them in order, each applied patch becoming the installed version. True when
+    // there was nothing to do or every patch is in; blocks the caller meanwhile, the window
+    // staying live.
+    bool startUpdateFixProcess(const QString &fromKey = QString());
     // Whether a downloaded patch archive may be applied over the game folder: present and not
     // empty, its checksum, every entry name, no file twice whatever the letter case, at least
     // one file; in verify mode also a trial extraction below ".zel-mods/downloads". `files`
@@ -146,6 +158,9 @@ private slots:
     bool parseLauncherCLNum();
     bool parseFixCL();
     bool parseLauncherCL();
+    // Applies the game patch archive at downloadedFilePath over the game folder: every file
+    // of the patch in place and true, or the game files as they were and false.
+    bool parseFixFiles();
     void endOfDownload();
     void downloadError(const QString &error);
     void fileDownloadedWithHeaders(const QString &filePath, const QMap<QByteArray, QByteArray> &headers);
@@ -204,6 +219,29 @@ private:
     static s_game_version entryVersion(const QJsonObject &entry);
     // Strictly newer, component by component from major to fix; dates play no part.
     static bool isNewer(const s_game_version &version, const s_game_version &than);
+
+    // patchinspection.cpp
+    // Opens the archive and lists the game files it writes, checking every entry name and
+    // that no file comes twice; the steps of inspectFixArchive after the checksum.
+    static bool listFixArchive(ArchiveReader &reader, const QString &archivePath, QStringList &files,
+                               QString *message);
+
+    // patchapply.cpp
+    // Recreates below the target every folder below the source, each spelled as the target
+    // already spells it; a folder that cannot be made is reported in the game view. With
+    // `listings`, the lookups of the operation are shared; `created` receives the folders
+    // made, parents before their children.
+    void copyFolders(const QString &source, const QString &target, FolderListings *listings = nullptr,
+                     QStringList *created = nullptr);
+
+    // backup.cpp
+    // Renews "backup_prev_path" and copies the game files into it by their relative paths.
+    // False, with the path that failed, when the folder cannot be renewed, a copy fails, or a
+    // copy's MD5 differs from the one given for its path in `md5ByPath`.
+    bool doBackUp(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath = {},
+                  QString *failedPath = nullptr);
+    static bool backUpFiles(const QString &folder, const QList<QFileInfo> &files,
+                            const QHash<QString, QByteArray> &md5ByPath, QString *failedPath);
 
     // patchselection.cpp
     // The patches to download, ascending: (entry key, the version it brings).

@@ -143,6 +143,30 @@ QMap<QString, QByteArray> filesOnly(QMap<QString, QByteArray> snapshot)
     return snapshot;
 }
 
+OutsideFolder::OutsideFolder()
+{
+    QFile file(m_dir.filePath(QStringLiteral("player.txt")));
+    if (m_dir.isValid() && file.open(QIODevice::WriteOnly))
+        file.write("mine");
+}
+
+bool OutsideFolder::untouched() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("player.txt")));
+    return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+        == QStringList {QStringLiteral("player.txt")}
+        && file.open(QIODevice::ReadOnly) && file.readAll() == "mine";
+}
+
+QMap<QString, QByteArray> withoutFolder(QMap<QString, QByteArray> snapshot, const QString &folder)
+{
+    for (auto it = snapshot.begin(); it != snapshot.end();) {
+        const bool inside = it.key() == folder || it.key().startsWith(folder + QLatin1Char('/'));
+        it = inside ? snapshot.erase(it) : it + 1;
+    }
+    return snapshot;
+}
+
 QString describeSnapshotDifference(const QMap<QString, QByteArray> &before,
                                    const QMap<QString, QByteArray> &after)
 {

@@ -42,6 +42,21 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A folder outside the game folder holding one file of the player's: a link from the game
+// folder to it must never carry an operation there.
+class OutsideFolder
+{
+public:
+    OutsideFolder();
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    // Still exactly the player's one file with its bytes.
+    bool untouched() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
 // Writes a shell script with its exec bit that records how it was started: its working
 // folder on the first line, then each argument on a line of its own, written whole into
 // `markerPath` (absolute), so that a reader never sees half a record.
@@ -53,6 +68,10 @@ QStringList recordedStart(const QString &markerPath);
 // folders no one can tell apart (a recovery at the next start does not know which folders an
 // interrupted run had made).
 QMap<QString, QByteArray> filesOnly(QMap<QString, QByteArray> snapshot);
+
+// The snapshot without one folder (a relative path) and everything in it: for leaving out
+// what an operation keeps for itself, such as a backup folder.
+QMap<QString, QByteArray> withoutFolder(QMap<QString, QByteArray> snapshot, const QString &folder);
 
 // Human-readable difference of two snapshots, for test failure messages.
 QString describeSnapshotDifference(const QMap<QString, QByteArray> &before,

@@ -45,6 +45,23 @@ public:
     static bool parseFixCLNum(Updater &updater) { return updater.parseFixCLNum(); }
     static bool parseLauncherCLNum(Updater &updater) { return updater.parseLauncherCLNum(); }
 
+    // The application of one game patch archive, as the driver calls it.
+    static bool parseFixFiles(Updater &updater, const QString &archivePath,
+                              const QMap<QByteArray, QByteArray> &headers)
+    {
+        updater.downloadedFilePath = archivePath;
+        updater.downloadedFileHeaders = headers;
+        return updater.parseFixFiles();
+    }
+    static bool doBackUp(Updater &updater, QList<QFileInfo> files, QString *failedPath = nullptr)
+    {
+        return updater.doBackUp(&files, {}, failedPath);
+    }
+    static void copyFolders(Updater &updater, const QString &source, const QString &target)
+    {
+        updater.copyFolders(source, target);
+    }
+
     static FileDownloader *downloader(Updater &updater) { return updater.downloader; }
 
     // The paragraphs a sequence of appended lines makes in a view.

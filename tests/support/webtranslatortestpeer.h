@@ -32,9 +32,12 @@ public:
         YandexDictionary,
         BingCredentials,
         BingTranslate,
-        BingDictionary
+        BingDictionary,
+        LibreDetection,
+        LibreTranslate,
+        Lingva
     };
-    static constexpr int kReaders = int(Reader::BingDictionary) + 1;
+    static constexpr int kReaders = int(Reader::Lingva) + 1;
 
     // Reads one reply as the parse step of reader would, without the network.
     static void readReply(WebTranslator &translator, Reader reader, QNetworkReply::NetworkError error,
@@ -69,6 +72,15 @@ public:
             break;
         case Reader::BingDictionary:
             translator.readBingDictionaryReply(reply);
+            break;
+        case Reader::LibreDetection:
+            translator.readLibreLangDetectionReply(reply);
+            break;
+        case Reader::LibreTranslate:
+            translator.readLibreTranslateReply(reply);
+            break;
+        case Reader::Lingva:
+            translator.readLingvaReply(reply);
             break;
         }
     }

@@ -1,0 +1,45 @@
+// Applies one game patch archive to a game folder that tst_patchapply prepared, and kills
+// itself with SIGKILL right before its n-th file operation:
+//
+//     patch_crash_child <game folder> <archive path relative to it> <n>
+//
+// The archive's checksum header is its own MD5. n = 0 runs to the end and prints the file
+// operations made, one per line. Exit codes: 0 applied, 1 the application failed, 2 bad
+// arguments.
+
+#include "core/digest.h"
+#include "tests/support/faultinjector.h"
+#include "tests/support/updatertestpeer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include <csignal>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    bool numeric = false;
+    const int killAt = arguments.value(3).toInt(&numeric);
+    if (arguments.size() != 4 || !numeric || killAt < 0 || !QDir::setCurrent(arguments.at(1)))
+        return 2;
+    const QString archive = arguments.at(2);
+
+    Updater updater;
+    QTextEdit view;
+    QProgressBar bar;
+    UpdaterTestPeer::setViews(updater, &view, nullptr, &bar);
+    const QMap<QByteArray, QByteArray> headers {
+        {QByteArrayLiteral("X-File-Checksum"), Digest::hexOfFile(Digest::Md5, archive)}};
+
+    FaultInjector faults;
+    if (killAt > 0)
+        faults.callAt(killAt, [] { std::raise(SIGKILL); });
+    const bool applied = UpdaterTestPeer::parseFixFiles(updater, archive, headers);
+    QTextStream out(stdout);
+    for (const QString &line : faults.describe())
+        out << line << '\n';
+    return applied ? 0 : 1;
+}

@@ -1,0 +1,275 @@
+#include "updater/updater.h"
+
+#include "core/archivereader.h"
+#include "core/digest.h"
+#include "core/existingcase.h"
+#include "core/fileops.h"
+#include "ui/marineui.h"
+#include "updater/updatearchive.h"
+#include "updater/updateservice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProgressBar>
+
+#include <algorithm>
+
+namespace {
+const QString kTempFolder = QStringLiteral("tmp_fix");
+const QString kBackupFolder = QStringLiteral("backup_prev_path");
+const QString kGameRoot = QStringLiteral(".");
+// The game reads its version from here, and so does the launcher at its next start. Written
+// last, a patch cut short still reads as the old version and is offered again whole.
+const QString kVersionHeader = QStringLiteral("Program/_mod_on_off.h");
+
+constexpr QFileDevice::Permissions kNewFileMode =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+// One file of the patch, from the backup scan to its copy.
+struct PatchFile
+{
+    QString entryPath; // as the archive names it, below the temporary folder
+    QString gamePath; // the same file in the game folder, spelled as the game folder spells it
+    bool existed = false;
+    // Taken once by the scan, when the game has the file; the copy phase decides by them.
+    QByteArray newMd5;
+    QByteArray oldMd5;
+
+    bool changed() const { return !existed || newMd5 != oldMd5; }
+};
+
+bool isVersionHeader(const PatchFile &file)
+{
+    return file.entryPath.compare(kVersionHeader, Qt::CaseInsensitive) == 0;
+}
+
+bool allExtracted(const QStringList &files)
+{
+    return std::all_of(files.cbegin(), files.cend(), [](const QString &path) {
+        const QFileInfo extracted(kTempFolder + QLatin1Char('/') + path);
+        return extracted.isFile() && !extracted.isSymLink();
+    });
+}
+
+// Takes back what a failed patch wrote: changed files from the backup just made, new files
+// deleted, then the folders made for it while they are empty, deepest first.
+void undoPatch(const QList<PatchFile> &written, const QStringList &createdFolders)
+{
+    for (auto file = written.crbegin(); file != written.crend(); ++file) {
+        if (file->existed)
+            FileOps::copyInChunks(kBackupFolder + QLatin1Char('/') + file->gamePath, file->gamePath);
+        else
+            FileOps::removeFile(file->gamePath);
+    }
+    for (auto folder = createdFolders.crbegin(); folder != createdFolders.crend(); ++folder)
+        FileOps::removeEmptyDir(*folder);
+}
+} // namespace
+
+bool Updater::parseFixFiles()
+{
+    if (cancelled || !gameTextWidget || !gameProgressWidget || downloadedFilePath.isEmpty())
+        return false;
+    // The archive lies where the driver downloaded it, under a name of the driver's; no
+    // header names a local file. Every exit from here on takes it away.
+    const QString archivePath = downloadedFilePath;
+    const auto refuseWithBox = [&archivePath](const QString &text) {
+        FileOps::removeFile(archivePath);
+        MarineUi::plainMessage(nullptr, QMessageBox::Critical, tr("Ошибка обновления"), text);
+        return false;
+    };
+    if (QFileInfo(archivePath).size() <= 0)
+        return refuseWithBox(tr("Скачанный файл пуст"));
+    if (!UpdateService::archiveChecksumMatches(downloadedFileHeaders, archivePath))
+        return refuseWithBox(tr("Ошибка целостности скачанного файла. Перезапустите программу"));
+    QFile archive(archivePath);
+    if (!archive.open(QIODevice::ReadOnly))
+        return refuseWithBox(tr("Невозможно скачать файл обновлений в эту папку"));
+
+    ArchiveReader reader;
+    QStringList files;
+    QString message;
+    if (!listFixArchive(reader, archivePath, files, &message)) {
+        appendTo(gameTextWidget, message);
+        FileOps::removeFile(archivePath);
+        return false;
+    }
+
+    // Never followed: a link here would carry the extraction, and its later removal, into
+    // whatever it points to.
+    const QFileInfo temporary(kTempFolder);
+    if (temporary.isSymLink() || (temporary.exists() && !temporary.isDir())
+        || !FileOps::removeTree(kTempFolder)) {
+        appendTo(gameTextWidget, tr("Не удалось очистить временную папку обновления"));
+        FileOps::removeFile(archivePath);
+        return false;
+    }
+    const auto discard = [&] {
+        reader.close();
+        archive.close();
+        FileOps::removeTree(kTempFolder);
+        FileOps::removeFile(archivePath);
+    };
+    if (!FileOps::makePath(kTempFolder) || !UpdateArchive::extractAll(reader, kTempFolder)
+        || !allExtracted(files)) {
+        appendTo(gameTextWidget, tr("Не удалось распаковать файлы обновления"));
+        discard();
+        return false;
+    }
+    if (cancelled) {
+        discard();
+        return false;
+    }
+
+    appendTo(gameTextWidget, tr("Обновление загружено успешно"));
+    appendTo(gameTextWidget, tr("Создание резервной копии"));
+    const int entryCount = int(reader.count());
+    gameProgressWidget->setFormat(tr("Создание резервной копии"));
+    gameProgressWidget->setMaximum(entryCount);
+    gameProgressWidget->setValue(0);
+
+    // Every path is mapped to the letter case the game folder already uses before anything
+    // changes; a path two existing entries could stand for stops the patch right here.
+    FolderListings listings;
+    QList<PatchFile> patch;
+    QList<QFileInfo> backupList;
+    QHash<QString, QByteArray> backupMd5;
+    for (qint64 index = 0; index < entryCount; ++index) {
+        QCoreApplication::processEvents();
+        if (cancelled) {
+            discard();
+            return false;
+        }
+        const ArchiveReader::Entry entry = reader.entry(index);
+        QString path;
+        UpdateArchive::isAcceptedEntry(entry, &path);
+        bool ambiguous = false;
+        const QString gamePath = pathWithExistingCase(kGameRoot, path, &ambiguous, &listings, true);
+        if (ambiguous) {
+            appendTo(gameTextWidget, tr("Ошибка копирования файла: ") + path);
+            discard();
+            return false;
+        }
+        if (entry.kind == ArchiveReader::Kind::File) {
+            PatchFile file;
+            file.entryPath = path;
+            file.gamePath = gamePath;
+            file.existed = FileOps::entryExists(gamePath);
+            if (file.existed) {
+                file.oldMd5 = Digest::hexOfFile(Digest::Md5, gamePath);
+                file.newMd5 = Digest::hexOfFile(Digest::Md5, kTempFolder + QLatin1Char('/') + path);
+                // A folder or an unreadable file in the way has no digest: it is "changed", and
+                // its backup fails before anything is overwritten.
+                if (file.oldMd5.isEmpty() || file.newMd5 != file.oldMd5) {
+                    backupList.append(QFileInfo(gamePath));
+                    backupMd5.insert(gamePath, file.oldMd5);
+                    appendTo(gameTextWidget, gamePath);
+                }
+            }
+            patch.append(file);
+        }
+        gameProgressWidget->setValue(gameProgressWidget->value() + 1);
+    }
+
+    QString failedBackup;
+    if (!doBackUp(&backupList, backupMd5, &failedBackup)) {
+        appendTo(gameTextWidget, tr("Ошибка создания резервной копии: ") + failedBackup);
+        discard();
+        return false;
+    }
+    QStringList createdFolders;
+    copyFolders(kTempFolder + QLatin1Char('/'), QStringLiteral("./"), &listings, &createdFolders);
+
+    appendTo(gameTextWidget, tr("Обновление..."));
+    gameProgressWidget->setValue(0);
+    gameProgressWidget->setMaximum(entryCount);
+    std::stable_partition(patch.begin(), patch.end(),
+                          [](const PatchFile &file) { return !isVersionHeader(file); });
+    int count = 0;
+    bool copied = true;
+    QList<PatchFile> written;
+    for (const PatchFile &file : qAsConst(patch)) {
+        const QString source = kTempFolder + QLatin1Char('/') + file.entryPath;
+        bool ok = true;
+        if (!file.existed) {
+            ++count;
+            appendTo(gameTextWidget, tr("Новый: ") + file.gamePath);
+            FileOps::CopyOptions options;
+            options.setPermissions = true;
+            options.permissions = kNewFileMode;
+            ok = FileOps::copyInChunks(source, file.gamePath, options) == FileOps::CopyFailure::None;
+        } else if (file.changed()) {
+            // The replaced file keeps its mode: the save file takes the target's.
+            ok = FileOps::copyInChunks(source, file.gamePath) == FileOps::CopyFailure::None;
+            if (ok) {
+                appendTo(gameTextWidget, tr("Перезаписан: ") + file.gamePath);
+                ++count;
+            }
+        } else {
+            appendTo(gameTextWidget, tr("Не изменился: ") + file.gamePath);
+        }
+        if (!ok) {
+            appendTo(gameTextWidget, tr("Ошибка копирования файла: ") + file.gamePath);
+            copied = false;
+            break;
+        }
+        if (file.changed())
+            written.append(file);
+        gameProgressWidget->setValue(gameProgressWidget->value() + 1);
+    }
+    if (!copied)
+        undoPatch(written, createdFolders);
+
+    discard();
+    if (!copied)
+        return false;
+    gameProgressWidget->setFormat(tr("Обновление завершено"));
+    appendTo(gameTextWidget, tr("Обновлено ") + QString::number(count) + tr(" файлов"));
+    // The file lines of this patch give way to the change log.
+    refreshCLFix();
+    currentRequest = 0;
+    return true;
+}
+
+bool Updater::doBackUp(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath,
+                       QString *failedPath)
+{
+    return backUpFiles(kBackupFolder, files ? *files : QList<QFileInfo>(), md5ByPath, failedPath);
+}
+
+void Updater::copyFolders(const QString &source, const QString &target, FolderListings *listings,
+                          QStringList *created)
+{
+    const QString from = QDir::cleanPath(source);
+    const QString root = QDir::cleanPath(target);
+    QStringList folders;
+    QDirIterator found(from, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        const QString path = found.next();
+        // Only the leading source folder goes: an inner folder may have the same name.
+        if (!found.fileInfo().isSymLink())
+            folders.append(path.mid(from.size() + 1));
+    }
+    // Parents before their children, so that each folder made is recorded on its own.
+    folders.sort();
+
+    FolderListings ownListings;
+    if (!listings)
+        listings = &ownListings;
+    for (const QString &relative : qAsConst(folders)) {
+        bool ambiguous = false;
+        const QString spelled = pathWithExistingCase(root, relative, &ambiguous, listings, true);
+        const QString path = root + QLatin1Char('/') + spelled;
+        if (!ambiguous && QFileInfo(path).isDir())
+            continue;
+        if (ambiguous || !FileOps::makePath(path)) {
+            appendTo(gameTextWidget, tr("Ошибка создания папки: ") + relative);
+            continue;
+        }
+        if (created)
+            created->append(path);
+    }
+}

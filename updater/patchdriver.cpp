@@ -1,0 +1,148 @@
+#include "updater/updater.h"
+
+#include "core/fileops.h"
+#include "updater/updateservice.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QProgressBar>
+
+namespace {
+// A patch downloaded and verified, waiting until every other one is.
+struct PendingFix
+{
+    Updater::s_game_version version;
+    QString archivePath;
+    QMap<QByteArray, QByteArray> headers;
+};
+
+// The file of one download attempt. Only the patch's place in the selection and the time
+// name it: no text of the service ever names a local file.
+QString attemptPath(int position)
+{
+    return UpdateService::downloadsFolder()
+        + QStringLiteral("/fix_update_%1_%2.zip")
+              .arg(position)
+              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")));
+}
+
+// The updater's folder for archives, made when missing. Never reached through a link: the
+// archives and the trial extractions must stay inside the game folder's own store.
+bool prepareDownloadsFolder()
+{
+    const QString store = UpdateService::modStoreFolder();
+    const QString downloads = UpdateService::downloadsFolder();
+    return !QFileInfo(store).isSymLink() && !QFileInfo(downloads).isSymLink() && FileOps::makePath(downloads)
+        && !QFileInfo(downloads).isSymLink();
+}
+} // namespace
+
+bool Updater::startUpdateFixProcess(const QString &fromKey)
+{
+    if (cancelled)
+        return false;
+    FixSelection selection;
+    const bool selected = selectFixPatches(fromKey, selection);
+    if (selection.isEmpty())
+        return selected;
+    const int count = selection.size();
+    appendTo(gameTextWidget, tr("Найдено обновлений игры: ") + QString::number(count));
+    if (!prepareDownloadsFolder()) {
+        appendTo(gameTextWidget, tr("Не удалось подготовить папку загрузки обновлений"));
+        return false;
+    }
+
+    // No game file is touched before every archive is in and verified, and the main window
+    // has agreed to the files they replace.
+    deferApply = true;
+    QList<PendingFix> pending;
+    QString attempt;
+    const auto finish = [&](bool result) {
+        deferApply = false;
+        for (const PendingFix &fix : qAsConst(pending))
+            FileOps::removeFile(fix.archivePath);
+        if (!attempt.isEmpty())
+            FileOps::removeFile(attempt);
+        return result;
+    };
+
+    QStringList files;
+    for (int position = 0; position < count; ++position) {
+        if (cancelled)
+            return finish(false);
+        const QString &key = selection.at(position).first;
+        const s_game_version &version = selection.at(position).second;
+        appendTo(gameTextWidget,
+                 tr("Загрузка обновления игры %1/%2: v%3.%4.%5.%6")
+                     .arg(position + 1)
+                     .arg(count)
+                     .arg(version.major)
+                     .arg(version.minor)
+                     .arg(version.path)
+                     .arg(version.fix));
+        bool delivered = false;
+        for (const s_updater *record : qAsConst(fixRequests)) {
+            for (int server = 0; server < record->urls.size() && !delivered; ++server) {
+                if (gameProgressWidget) {
+                    gameProgressWidget->setFormat(tr("Загрузка %1/%2").arg(position + 1).arg(count));
+                    gameProgressWidget->setMaximum(100);
+                    gameProgressWidget->setValue(0);
+                }
+                attempt = attemptPath(position);
+                fixFilesOk = false;
+                downloadedFilePath.clear();
+                downloadedFileHeaders.clear();
+                const QUrl url(record->urls.at(server).toString() + key, QUrl::TolerantMode);
+                if (!awaitRequest(record->id, url, attempt, [this] { return fixFilesOk; }))
+                    return finish(false);
+
+                QStringList patchFiles;
+                QString message;
+                if (fixFilesOk && !downloadedFilePath.isEmpty()
+                    && inspectFixArchive(downloadedFilePath, downloadedFileHeaders, patchFiles, &message,
+                                         true)) {
+                    pending.append({version, downloadedFilePath, downloadedFileHeaders});
+                    attempt.clear();
+                    files += patchFiles;
+                    delivered = true;
+                    break;
+                }
+                appendTo(gameTextWidget,
+                         message.isEmpty() ? tr("⚠️ Патч %1 не загружен с сервера %2, пробуем "
+                                                "следующий")
+                                                 .arg(key)
+                                                 .arg(server)
+                                           : message);
+                FileOps::removeFile(attempt);
+                attempt.clear();
+            }
+        }
+        if (!delivered) {
+            appendTo(
+                gameTextWidget,
+                tr("⚠️ Не удалось получить и проверить патч %1").arg(key));
+            return finish(false);
+        }
+    }
+
+    deferApply = false;
+    if (beforeApplyFix && !beforeApplyFix(files)) {
+        appendTo(gameTextWidget, tr("Обновление игры отменено до замены файлов"));
+        return finish(false);
+    }
+    for (const PendingFix &fix : qAsConst(pending)) {
+        if (cancelled)
+            return finish(false);
+        downloadedFilePath = fix.archivePath;
+        downloadedFileHeaders = fix.headers;
+        if (!parseFixFiles()) {
+            appendTo(gameTextWidget, tr("❌ Обновление игры остановлено из-за ошибки применения патча"));
+            return finish(false);
+        }
+        // The patch is in: the game is now at its version, whatever comes after.
+        setCurVersionFix(fix.version);
+    }
+    finish(true);
+    appendTo(gameTextWidget, tr("✅ Процесс обновления игры завершен. Версия: ") + gameVersionText);
+    return true;
+}
