@@ -408,7 +408,9 @@ void ModsWindow::applyLook()
 
 void ModsWindow::connectSignals()
 {
+    connect(modsNews, &QTextBrowser::anchorClicked, this, &ModsWindow::openNewsLink);
     connect(refreshButton, &QPushButton::clicked, this, &ModsWindow::reload);
+    connect(installFileButton, &QPushButton::clicked, this, &ModsWindow::installFromFile);
     connect(acknowledgeModsButton, &QPushButton::clicked, this, &ModsWindow::acknowledgeNews);
     connect(searchField, &QLineEdit::textChanged, this, &ModsWindow::updateFilter);
     connect(modsTabs, &QTabBar::currentChanged, this, &ModsWindow::updateFilter);
@@ -419,6 +421,7 @@ void ModsWindow::connectSignals()
     connect(modMoreButton, &QPushButton::clicked, this, &ModsWindow::openSelectedDetail);
     connect(siteButton, &QPushButton::clicked, this, &ModsWindow::openSelectedWebsite);
     connect(modActionButton, &QPushButton::clicked, this, [this] { performModAction(selectedSlug()); });
+    connect(modUpdateButton, &QPushButton::clicked, this, &ModsWindow::updateSelectedMod);
     connect(mods, &Mods::catalogChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::updatesChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::catalogStatus, this, &ModsWindow::showCatalogStatus);
@@ -464,6 +467,8 @@ void ModsWindow::setLanguage(const QString &newLanguage)
     if (!mods->isCatalogAvailable() && mods->installedSlugs().isEmpty()) {
         countLabel->setText(chooseText("No mods loaded", "Моды не загружены"));
         updateSelection();
+        if (modsTabs->currentIndex() == kNewsTab)
+            populateNews();
     } else {
         populateTable();
     }
@@ -486,13 +491,6 @@ void ModsWindow::reload()
     updateSelection();
     mods->refreshUpdates();
     mods->refreshCatalog();
-}
-
-void ModsWindow::showNews()
-{
-    // The filter shows the News page for this tab.
-    // TODO(news): the page's feed, rendered here once more after the tab is selected.
-    modsTabs->setCurrentIndex(kNewsTab);
 }
 
 QString ModsWindow::selectedSlug() const

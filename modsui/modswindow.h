@@ -21,6 +21,7 @@ class QTabBar;
 class QTableWidget;
 class QTextBrowser;
 class QTextEdit;
+class QUrl;
 struct ServiceReply;
 
 // The mod library window: the catalog and the installed mods in one table with tabs, the
@@ -43,10 +44,10 @@ public:
     void setLanguage(const QString &language);
     // Asks the engine for the updates and the catalog; the next catalog status ends the check.
     void reload();
-    // Opens on the News tab; the main window asks for it when something is unread.
-    void showNews();
     // Opens the mod card of the selected row; nothing without a selected row.
     void openSelectedDetail();
+    // Switches to the News tab.
+    void showNews();
 
     // The window's size on a screen whose free area is `available`: 40 pixels smaller each
     // way, at least 780x500 and at most 1500x930.
@@ -86,6 +87,11 @@ private:
     // The refresh button is enabled from the end of one catalog check to the start of the next.
     bool refreshIdle() const;
 
+    // The News page anew from the engine's feed, its search and its scroll position kept.
+    void populateNews();
+    // A link of the News page: the mod card, its discussion, or the web page.
+    void openNewsLink(const QUrl &url);
+
     // Shows the mod card, made on first use and kept; nothing for an empty slug.
     void openModDetail(const QString &slug, bool showComments);
     // The card's action button: the card closes first, and the action runs one turn later
@@ -94,6 +100,10 @@ private:
 
     // Installs a catalog mod after the disclaimer question, or deletes an installed one.
     void performModAction(const QString &slug);
+    // Updates the selected mod after the player's Yes.
+    void updateSelectedMod();
+    // Installs a mod from a ZIP archive the player chooses and describes.
+    void installFromFile();
     // The bar in its busy form while an operation of this window runs.
     void showBusy();
     // An action the question's own loop made impossible: nothing starts, and the player is told.

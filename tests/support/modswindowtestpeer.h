@@ -43,4 +43,5 @@ public:
         window.openModDetail(slug, showComments);
     }
     static void performModAction(ModsWindow &window, const QString &slug) { window.performModAction(slug); }
+    static void installFromFile(ModsWindow &window) { window.installFromFile(); }
 };
