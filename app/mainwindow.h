@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 class ClickableLabel;
 class Mods;
 class ModsWindow;
@@ -49,6 +51,19 @@ public:
     // AVX512VL, AVX2 and SSE, each "1" or "0" on a line of its own.
     static QString cpuFeatureText(const InstructionSet::InstructionSet_Internal &cpu);
 
+    // The check of the first event-loop turn: the change logs, the start-up gate's other half,
+    // which of launch and update is offered, and the launcher self-update when one is there
+    // and the player wants it. Returns when all that is done, the event loop kept running.
+    void checkUpdate();
+    // Set once a close was accepted: a check not yet begun is not begun any more.
+    bool isClosing() const { return closing; }
+
+    // What the self-update's restart does: stop the other instances, start program with the
+    // arguments, and end this process. Returns false only when the start failed; then this
+    // process goes on. An empty handler restores the shipped one, which tests replace.
+    using RestartHandler = std::function<bool(const QString &program, const QStringList &arguments)>;
+    static void setRestartHandler(RestartHandler handler);
+
 public slots:
     // The settings dialog; with Shift and Alt held, the CPU view instead, and with Shift and
     // Ctrl, the dialog with its debug card.
@@ -80,6 +95,7 @@ private:
     void placeRoundButtons();
     static QUrl configuredCatalogUrl();
     void styleLaunchButton(ClickableLabel *button);
+    static void setLaunchButtonText(ClickableLabel *button, const QString &text);
     void readGameVersion();
     void buildChangeLogPanel();
     void buildBusyBar();
@@ -89,6 +105,13 @@ private:
 
     // The change-log tab handler: shows the page of the tab at the scroll position it had.
     void showChangeLogTab(int index);
+
+    // The start-up gate: opens once both the change logs and a catalog status have arrived,
+    // or at once when forced.
+    void finishInitialization(bool force);
+    void catalogStatusArrived(const QString &message);
+    // Stops every other running instance of this launcher's executable.
+    void killAllLauncherProcesses();
     // "%1.%2.%3.%4" of the version defines as last read.
     QString gameVersion() const;
     bool englishInterface() const;
