@@ -15,8 +15,10 @@
 
 class DemoContent;
 class DemoServices;
+class MainWindow;
 class Mods;
 class Translator;
+class QWidget;
 
 // What one picture of zel-screenshots is taken in: a fresh sample game in a temporary folder,
 // which is the working folder as it is for the launcher; the interface language stored in the
@@ -67,6 +69,10 @@ public:
     Mods *mods();
     // Records the signals of an engine that a window made itself, for the conditions below.
     void watch(Mods *mods);
+    // The launcher's main window as main starts it: built over the game folder, its own
+    // engine watched, shown, and the start-up check run on the first turn of the event loop.
+    // Kept by the world.
+    MainWindow *startMainWindow();
 
     // The watched engine holds the demo catalog and has reported the catalog check's end.
     bool catalogArrived() const;
@@ -88,6 +94,9 @@ public:
     MarineUi::ScriptedMessages &messages() { return *m_messages; }
     // Every box shown so far, in order.
     const QList<ShownBox> &boxes() const { return m_boxes; }
+    // Pictures a window that runs modally of its own (not through MarineUi's boxes) while it
+    // is open, as the next of boxes().
+    void pictureOpenWindow(QWidget *window);
 
 private:
     std::unique_ptr<DemoServices> m_services;

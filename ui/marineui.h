@@ -112,6 +112,10 @@ constexpr QRgb badgeGlyph = 0xe5f6f4; // what a badge shows in place of a missin
 // The well a mod's own picture sits in: the disc's shade, framed like a message box button.
 constexpr QRgb pictureWell = badgeDisc;
 constexpr QRgb pictureWellBorder = messageButtonBorder;
+// The darker well a screenshot is shown large in, and the frame of the selected thumbnail.
+constexpr QRgb pictureStage = 0x101f27;
+constexpr QRgb pictureStageBorder = 0x486b75;
+constexpr QRgb thumbnailSelected = 0x173540;
 constexpr QRgb noticeDisc = 0x153541;
 constexpr QRgb noticeMark = 0xeffbfa;
 constexpr QRgb iconGlyph = 0xe5f6f4; // the picture drawn on a disc
@@ -146,6 +150,8 @@ constexpr QRgb logSelection = 0x327782;
 constexpr QRgb logScrollTrack = 0x202b33;
 constexpr QRgb logScrollHandle = 0x578e96;
 constexpr QRgb logScrollHandleHover = 0x8ddbd8;
+// The patch reinstall's warning that every mod goes.
+constexpr QRgb repairWarningText = 0xf1d59a;
 } // namespace Palette
 
 // "#rrggbb", the way a style sheet writes a colour.
@@ -183,8 +189,9 @@ public:
     enum ButtonStates { RestAndHover, AllStates };
     StyleSheet &pushButtonRules(const QString &padding, const Declaration &font,
                                 ButtonStates states = AllStates);
-    // The slim scroll bar: track, handle (lighter under the mouse), no arrow buttons.
-    StyleSheet &scrollBarRules(Qt::Orientation orientation);
+    // The slim scroll bar: track, handle (lighter under the mouse), no arrow buttons;
+    // `thickness` pixels across, the handle's corners rounded by half of it.
+    StyleSheet &scrollBarRules(Qt::Orientation orientation, int thickness = 11);
     // Tabs with rounded top corners, the selected one lit, fixed in width.
     StyleSheet &tabRules();
 

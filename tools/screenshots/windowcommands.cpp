@@ -29,6 +29,7 @@ const ScreenshotRegistration cpuView({
     nullptr,
     QString(),
     nullptr,
+    nullptr,
 });
 
 } // namespace
