@@ -8,9 +8,11 @@
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/mainwindowfixture.h"
 #include "tests/support/mainwindowtestpeer.h"
+#include "tests/support/mainwindowworld.h"
 #include "tests/support/modreleases.h"
 #include "tests/support/modswindowtestpeer.h"
 #include "tests/support/updatertestpeer.h"
+#include "tests/support/zipfixture.h"
 #include "ui/clickablelabel.h"
 
 #include <QComboBox>
@@ -97,7 +99,8 @@ bool startHeldInstall(MainWindowFixture &world)
 // still lists as it was.
 void recordUnreadNews(MainWindowFixture &world)
 {
-    world.service.updates = QJsonObject {{"mods", QJsonObject {{ModReleases::kSlug, QJsonObject {{"version", "1.0"}}}}}};
+    world.service.updates =
+        QJsonObject {{"mods", QJsonObject {{ModReleases::kSlug, QJsonObject {{"version", "1.0"}}}}}};
     const QJsonObject state {{"format", 1},
                              {"source", QString::fromLatin1(world.service.catalogUrl().toEncoded())},
                              {"mods", QJsonObject {{ModReleases::kSlug, QJsonObject {{"version", "1.0"}}}}},
@@ -168,6 +171,8 @@ private slots:
     void drag();
     void closeRefusedDuringUpdate();
     void closeRefusedDuringModInstall();
+    void closeRefusedDuringGameUpdate();
+    void closeDuringAutomaticUpdateSummary();
     void closeRejectsOpenBoxes_data();
     void closeRejectsOpenBoxes();
     void closeEndsEverything();
@@ -201,22 +206,43 @@ void TestWindowCommands::startGameRefused()
     QFETCH(QString, pending);
     QFETCH(bool, english);
 
-    MainWindowFixture world(english ? Translator::langEnglish : Translator::langRussian);
+    MainWindowWorld world(english ? Translator::langEnglish : Translator::langRussian);
     world.service.publish(shipPack());
+    // The automatic rows: an installed catalog mod whose newer release the catalog offers.
+    const bool automatic = pending == QLatin1String("queued") || pending == QLatin1String("running");
+    const QString fleet = QStringLiteral("fleet");
+    if (automatic)
+        world.service.publish(MainWindowWorld::modRelease(fleet, "Fleet", "1"), fleet);
     QVERIFY(world.game.makeEngineScript());
     QVERIFY(world.game.writeFile(QStringLiteral("launcher.ini"), "GameRunner=\n"));
-    MainWindow &window = world.start();
+    MainWindow &window = world.startWatched();
     showAndWait(window);
     QVERIFY(catalogArrives(world));
 
-    if (pending == QLatin1String("update"))
+    if (automatic) {
+        QVERIFY(world.install(fleet));
+        const ModReleases::Release next = MainWindowWorld::modRelease(fleet, "Fleet", "2");
+        world.service.publish(next, fleet);
+        HttpTestReply held = HttpTestReply::ok(next.manifestBody());
+        held.holdBody = true;
+        if (pending == QLatin1String("running"))
+            world.service.server.route(MainWindowWorld::manifestPath(fleet), held);
+        // The catalog status queues the update; the start-up gate, still closed, holds it.
+        QVERIFY(world.refreshCatalog());
+        QCOMPARE(Peer::autoUpdateQueue(window), QStringList {fleet});
+        QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
+        if (pending == QLatin1String("running")) {
+            QVERIFY(MainWindowWorld::passStartUpCheck(window));
+            QCOMPARE(Peer::currentAutoUpdateSlug(window), fleet);
+            QVERIFY(waitUntil([&] { return world.requestsTo(MainWindowWorld::manifestPath(fleet)) == 1; }));
+        } else {
+            QVERIFY(!Peer::mods(window)->isBusy());
+        }
+    } else if (pending == QLatin1String("update")) {
         Peer::updateRunning(window) = true;
-    else if (pending == QLatin1String("queued"))
-        Peer::autoUpdateQueue(window) = QStringList {ModReleases::kSlug};
-    else if (pending == QLatin1String("running"))
-        Peer::currentAutoUpdateSlug(window) = ModReleases::kSlug;
-    else
+    } else {
         QVERIFY(startHeldInstall(world));
+    }
 
     world.messages.click(QMessageBox::Ok);
     QTest::mouseClick(openedStartButton(world), Qt::LeftButton);
@@ -235,6 +261,11 @@ void TestWindowCommands::startGameRefused()
     QVERIFY(!QFile::exists(world.game.engineMarker()));
     QVERIFY(window.isVisible());
     QVERIFY(!Peer::closing(window));
+
+    if (pending == QLatin1String("running")) {
+        world.service.server.releaseHeld();
+        QVERIFY(waitUntil([&] { return Peer::currentAutoUpdateSlug(window).isEmpty(); }, 20000));
+    }
 }
 
 void TestWindowCommands::startGameWithDamagedModState_data()
@@ -726,6 +757,103 @@ void TestWindowCommands::closeRefusedDuringModInstall()
     // Once it is over, the launcher closes.
     QVERIFY(applicationQuits([&window] { window.close(); }));
     QVERIFY(!window.isVisible());
+}
+
+// A close request while the game update downloads its patch is refused; the update goes on
+// and applies the patch, and afterwards the launcher closes.
+void TestWindowCommands::closeRefusedDuringGameUpdate()
+{
+    MainWindowWorld world;
+    world.updates.setChangeLog(
+        Service::GameLog,
+        {FakeChangeLogEntry(5).version(1, 0, 0, 5).date("01.01.2026").text("Игра 1.0.0.5"),
+         FakeChangeLogEntry(10)
+             .version(1, 0, 0, 6)
+             .date("06.01.2026")
+             .text("Штиль у экватора")
+             .archiveName("fix10.zip")});
+    world.updates.setArchive(Service::GameLog, "10",
+                             ZipFixture().addFile("Program/patched.txt", "patched\n"));
+    world.updates.setFault(
+        Service::FixArchive, [](HttpTestReply &reply) { reply.holdBody = true; }, 1);
+    MainWindow &window = world.startWithCatalog();
+    showAndWait(window);
+    QVERIFY(MainWindowWorld::passStartUpCheck(window));
+
+    // The close request comes while the updater waits for the patch's body.
+    bool closeAccepted = true;
+    bool asked = false;
+    connect(&world.updates.server(), &HttpTestServer::requestReceived, &window,
+            [&](const HttpTestRequest &request) {
+                if (asked || !request.path.startsWith(Service::path(Service::FixArchive)))
+                    return;
+                asked = true;
+                QTimer::singleShot(0, &window, [&] {
+                    closeAccepted = window.close();
+                    world.updates.server().releaseHeld();
+                });
+            });
+    world.messages.click(QMessageBox::Ok);
+    QTest::mouseClick(world.widget<ClickableLabel>("updateVariantButton"), Qt::LeftButton);
+    // Returns once the update has ended.
+    QTest::mouseClick(world.widget<ClickableLabel>("updateButton"), Qt::LeftButton);
+
+    QVERIFY(asked);
+    QVERIFY(!closeAccepted);
+    QVERIFY(window.isVisible());
+    QVERIFY(!Peer::closing(window));
+    QCOMPARE(world.messages.shown().size(), 1);
+    QCOMPARE(world.messages.shown().first().title, kPleaseWait);
+    QCOMPARE(world.messages.shown().first().text, kCloseRefused);
+    QCOMPARE(world.game.readFile(QStringLiteral("Program/patched.txt")), QByteArray("patched\n"));
+    QVERIFY(!Peer::updateRunning(window));
+
+    QVERIFY(applicationQuits([&window] { window.close(); }));
+    QVERIFY(!window.isVisible());
+}
+
+// The summary of the automatic updates is open when the player closes the launcher: the box is
+// rejected, the launcher quits, and no update starts afterwards.
+void TestWindowCommands::closeDuringAutomaticUpdateSummary()
+{
+    MainWindowWorld world;
+    const QString fleet = QStringLiteral("fleet");
+    world.service.publish(MainWindowWorld::modRelease(fleet, "Fleet", "1"), fleet);
+    MainWindow &window = world.startWithCatalog();
+    showAndWait(window);
+    QVERIFY(world.install(fleet));
+    world.service.publish(MainWindowWorld::modRelease(fleet, "Fleet", "2"), fleet);
+    QVERIFY(world.refreshCatalog());
+
+    world.messages.leaveOpen();
+    int finishedAtBox = -1;
+    world.messages.setInspector([&](QMessageBox *) {
+        finishedAtBox = world.results.size();
+        QTimer::singleShot(0, &window, [&window] { window.close(); });
+    });
+    QVERIFY(applicationQuits([&window] { MainWindowWorld::passStartUpCheck(window); }, 30000));
+
+    QVERIFY(Peer::closing(window));
+    QVERIFY(!window.isVisible());
+    QCOMPARE(world.messages.shown().size(), 1);
+    const MarineUi::ShownMessage &summary = world.messages.shown().first();
+    QCOMPARE(summary.title, QStringLiteral("Обновление модов"));
+    QCOMPARE(summary.text, QStringLiteral("Обновлены моды:\n• Fleet"));
+    QVERIFY(!summary.answered);
+    QCOMPARE(finishedAtBox, 2);
+    QCOMPARE(world.mods->installedVersion(fleet), QStringLiteral("2"));
+
+    // Whatever asks for the queue afterwards starts nothing.
+    const int requests = world.service.server.requestCount();
+    Peer::autoUpdateQueue(window) = QStringList {fleet};
+    Peer::queueAutomaticModUpdates(window);
+    Peer::processAutomaticModUpdates(window);
+    QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
+    // Left as it was: the closing window does not even look at the queue.
+    QCOMPARE(Peer::autoUpdateQueue(window), QStringList {fleet});
+    QTest::qWait(500);
+    QCOMPARE(world.service.server.requestCount(), requests);
+    QCOMPARE(world.results.size(), 2);
 }
 
 void TestWindowCommands::closeRejectsOpenBoxes_data()
