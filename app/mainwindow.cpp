@@ -256,6 +256,9 @@ MainWindow::MainWindow(QWidget *parent)
     mods = new Mods(configuredCatalogUrl(), QDir::currentPath(), this);
     mods->setLanguage(englishInterface() ? QStringLiteral("en") : QStringLiteral("ru"));
     connect(mods, &Mods::catalogStatus, this, &MainWindow::catalogStatusArrived);
+    connect(mods, &Mods::operationFinished, this, &MainWindow::modOperationFinished);
+    connect(mods, &Mods::updatesChanged, this, &MainWindow::updateModNotifications);
+    updateModNotifications();
     mods->refreshUpdates();
     mods->refreshCatalog();
 
@@ -472,6 +475,7 @@ void MainWindow::traslateInterface()
     modsButton->setAccessibleName(choose("Mods", "Моды"));
     settingsButton->setToolTip(choose("Settings", "Настройки"));
     siteLinkButton->setToolTip(choose("Website", "Сайт"));
+    updateModNotifications();
     if (modLibraryWindow)
         modLibraryWindow->setLanguage(language);
     setLaunchButtonText(startButton, tr("Запуск"));
@@ -493,6 +497,10 @@ void MainWindow::finishInitialization(bool force)
     // Which of them shows is checkUpdate's choice.
     for (ClickableLabel *button : {startButton, updateVariantButton, updateButton})
         button->setEnabled(true);
+    // A queue filled while the gate was closed goes on once the launcher's own check has let
+    // automatic mod updates through.
+    if (autoUpdatesAllowed)
+        QTimer::singleShot(0, this, [this] { queueAutomaticModUpdates(); });
 }
 
 void MainWindow::catalogStatusArrived(const QString &message)
@@ -501,8 +509,10 @@ void MainWindow::catalogStatusArrived(const QString &message)
     finishInitialization(false);
     // Only a current catalog lets automatic mod updates go; a failed check opens the gate
     // all the same, and a later successful refresh still sets this.
-    if (message.isEmpty())
+    if (message.isEmpty()) {
         catalogReady = true;
+        queueAutomaticModUpdates();
+    }
 }
 
 void MainWindow::checkUpdate()
@@ -540,6 +550,7 @@ void MainWindow::checkUpdate()
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes) {
         autoUpdatesAllowed = true;
+        queueAutomaticModUpdates();
         return;
     }
 }

@@ -86,6 +86,25 @@ private:
     void catalogStatusArrived(const QString &message);
     // Stops every other running instance of this launcher's executable.
     void killAllLauncherProcesses();
+
+    // Automatic mod updates and the mods badge (autoupdates.cpp).
+    // Queues every installed mod the catalog has a revision for that was not tried this run,
+    // then goes on with the queue.
+    void queueAutomaticModUpdates();
+    // Starts the next queued update when nothing else holds the engine, or shows the summary
+    // of a drained queue.
+    void processAutomaticModUpdates();
+    // The slug and its catalog entry's hash, version, game version and new-game flag, joined
+    // by U+001F: a failed update is tried again only for another revision.
+    QString automaticModRevision(const QString &slug) const;
+    // Installed from the catalog, which offers another release for the installed game.
+    bool automaticUpdateEligible(const QString &slug) const;
+    void showAutomaticUpdateSummary();
+    // Every result of the engine: one of an automatic update, or one the queue waited for.
+    void modOperationFinished(const QString &slug, bool success, const QString &message);
+    // The badge's count and the tooltips of badge and mods button.
+    void updateModNotifications();
+
     // "%1.%2.%3.%4" of the version defines as last read.
     QString gameVersion() const;
     bool englishInterface() const;
