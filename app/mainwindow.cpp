@@ -252,6 +252,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     connect(&translator, &Translator::langChanged, this, &MainWindow::traslateInterface);
     updater.setCurrentLang(static_cast<Translator::availableLanguages>(translator.getCurrentLang()));
+    updater.setBeforeApplyFix([this](const QStringList &files) { return prepareModsForFix(files); });
+    connect(&options, &Options::patchReinstallRequested, this, &MainWindow::showPatchReinstallDialog);
 
     mods = new Mods(configuredCatalogUrl(), QDir::currentPath(), this);
     mods->setLanguage(englishInterface() ? QStringLiteral("en") : QStringLiteral("ru"));
@@ -373,6 +375,18 @@ void MainWindow::readGameVersion()
     gameVersionDate = define("VERSION_DATE");
 }
 
+Updater::s_game_version MainWindow::installedGameVersion() const
+{
+    // A define that is not a number counts as 0.
+    Updater::s_game_version installed;
+    installed.major = gameVersionMajor.toInt();
+    installed.minor = gameVersionMinor.toInt();
+    installed.path = gameVersionPath.toInt();
+    installed.fix = gameVersionFix.toInt();
+    installed.date = gameVersionDate;
+    return installed;
+}
+
 QString MainWindow::gameVersion() const
 {
     return QStringLiteral("%1.%2.%3.%4")
@@ -443,6 +457,19 @@ void MainWindow::prepareUpdateButtons()
     }
     setLaunchButtonText(updateVariantButton, tr("Обновить...▲"));
     setLaunchButtonText(updateButton, tr("Обновить"));
+    connect(updateButton, &ClickableLabel::clicked, this, &MainWindow::startUpdate);
+}
+
+void MainWindow::restoreLaunchButtons()
+{
+    startVariantShown = false;
+    updateButton->hide();
+    updateVariantButton->setEnabled(true);
+    setLaunchButtonText(updateVariantButton, tr("Обновить...▲"));
+    const bool gameUpdate = updater.isFixUpdateAviable();
+    updateVariantButton->setVisible(gameUpdate);
+    startButton->setDefaultGeometry(kLaunchPlace);
+    startButton->setVisible(!gameUpdate);
 }
 
 void MainWindow::removeLeftoverFiles()
@@ -517,14 +544,7 @@ void MainWindow::catalogStatusArrived(const QString &message)
 
 void MainWindow::checkUpdate()
 {
-    // A define that is not a number counts as 0.
-    Updater::s_game_version installed;
-    installed.major = gameVersionMajor.toInt();
-    installed.minor = gameVersionMinor.toInt();
-    installed.path = gameVersionPath.toInt();
-    installed.fix = gameVersionFix.toInt();
-    installed.date = gameVersionDate;
-    updater.setCurVersionFix(installed);
+    updater.setCurVersionFix(installedGameVersion());
     updater.setCurVersionLaunch(launcherVersion());
     updater.setGameTextWidget(gameChangeLogView);
     updater.setLaunchTextWidget(launcherChangeLogView);

@@ -62,6 +62,8 @@ public:
 public slots:
     // Every text that depends on the interface language, again.
     void traslateInterface();
+    // Brings the game up to date.
+    void startUpdate();
 
 private:
     friend class MainWindowTestPeer;
@@ -105,6 +107,23 @@ private:
     // The badge's count and the tooltips of badge and mods button.
     void updateModNotifications();
 
+    // The game update and the patch reinstall (gameupdate.cpp).
+    // Updates the game to the newest version, or reinstalls the patches from patchKey on;
+    // returns when the update has ended, the event loop kept running meanwhile.
+    void runGameUpdate(const QString &patchKey);
+    // Asked by the updater with the files its patches replace, before it replaces any: the
+    // installed mods in the way go, after the player's consent; in repair mode every mod goes.
+    // False stops the update with the game files untouched.
+    bool prepareModsForFix(const QStringList &files);
+    // The choice of the patch a reinstall starts from, then the reinstall.
+    void showPatchReinstallDialog();
+    // How the removal question names a mod: its name in the interface language and its slug.
+    QString modLabel(const QString &slug, bool english) const;
+    // Launch or update at their rest place, as the update still available decides.
+    void restoreLaunchButtons();
+
+    // The version defines as last read, as the updater compares versions.
+    Updater::s_game_version installedGameVersion() const;
     // "%1.%2.%3.%4" of the version defines as last read.
     QString gameVersion() const;
     bool englishInterface() const;
