@@ -252,6 +252,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     connect(&translator, &Translator::langChanged, this, &MainWindow::traslateInterface);
     updater.setCurrentLang(static_cast<Translator::availableLanguages>(translator.getCurrentLang()));
+    updater.setBeforeApplyFix([this](const QStringList &files) { return prepareModsForFix(files); });
+    connect(&options, &Options::patchReinstallRequested, this, &MainWindow::showPatchReinstallDialog);
 
     mods = new Mods(configuredCatalogUrl(), QDir::currentPath(), this);
     mods->setLanguage(englishInterface() ? QStringLiteral("en") : QStringLiteral("ru"));
@@ -265,6 +267,7 @@ MainWindow::MainWindow(QWidget *parent)
     startButton->setParent(this);
     startButton->setDefaultGeometry(kLaunchPlace);
     styleLaunchButton(startButton);
+    connect(startButton, &ClickableLabel::clicked, this, &MainWindow::startGame);
 
     readGameVersion();
     mods->setLocalGameVersion(gameVersion());
@@ -274,6 +277,7 @@ MainWindow::MainWindow(QWidget *parent)
     prepareUpdateButtons();
     traslateInterface();
     removeLeftoverFiles();
+    prepareCpuDialog();
 }
 
 MainWindow::~MainWindow()
@@ -296,7 +300,9 @@ void MainWindow::placeRoundButtons()
     connect(closeButton, &ClickableLabel::clicked, this, &QWidget::close);
 
     placeRoundButton(settingsButton, this, kSettingsButton, Glyph::Settings);
+    connect(settingsButton, &ClickableLabel::clicked, this, &MainWindow::showOptions);
     placeRoundButton(modsButton, this, kModsButton, Glyph::Mods);
+    connect(modsButton, &ClickableLabel::clicked, this, &MainWindow::showMods);
 
     modsBadge->setParent(this);
     modsBadge->setGeometry(kModsBadge);
@@ -307,9 +313,12 @@ void MainWindow::placeRoundButtons()
 
     placeRoundButton(chatLinkButton, this, kChatLinkButton, Glyph::Chat);
     chatLinkButton->setToolTip(QStringLiteral("Discord"));
+    connect(chatLinkButton, &ClickableLabel::clicked, this, &MainWindow::openDiscordLink);
     placeRoundButton(socialLinkButton, this, kSocialLinkButton, Glyph::Social);
     socialLinkButton->setToolTip(QStringLiteral("VK"));
+    connect(socialLinkButton, &ClickableLabel::clicked, this, &MainWindow::openVKLink);
     placeRoundButton(siteLinkButton, this, kSiteLinkButton, Glyph::Site);
+    connect(siteLinkButton, &ClickableLabel::clicked, this, &MainWindow::openSiteLink);
 
     languageButton->setParent(this);
     languageButton->setDefaultGeometry(kLanguageButton);
@@ -317,6 +326,7 @@ void MainWindow::placeRoundButtons()
     languageButton->setStyleSheet(QStringLiteral("background: transparent;"));
     // The flag stays where it is under the mouse: a press switches the language at once.
     languageButton->setPressFeedbackEnabled(false);
+    connect(languageButton, &ClickableLabel::clicked, this, &MainWindow::changeLang);
 }
 
 QUrl MainWindow::configuredCatalogUrl()
@@ -371,6 +381,18 @@ void MainWindow::readGameVersion()
     gameVersionPath = define("VERSION_PATH");
     gameVersionFix = define("VERSION_FIX");
     gameVersionDate = define("VERSION_DATE");
+}
+
+Updater::s_game_version MainWindow::installedGameVersion() const
+{
+    // A define that is not a number counts as 0.
+    Updater::s_game_version installed;
+    installed.major = gameVersionMajor.toInt();
+    installed.minor = gameVersionMinor.toInt();
+    installed.path = gameVersionPath.toInt();
+    installed.fix = gameVersionFix.toInt();
+    installed.date = gameVersionDate;
+    return installed;
 }
 
 QString MainWindow::gameVersion() const
@@ -442,7 +464,21 @@ void MainWindow::prepareUpdateButtons()
         button->hide();
     }
     setLaunchButtonText(updateVariantButton, tr("Обновить...▲"));
+    connect(updateVariantButton, &ClickableLabel::clicked, this, &MainWindow::showStartVariant);
     setLaunchButtonText(updateButton, tr("Обновить"));
+    connect(updateButton, &ClickableLabel::clicked, this, &MainWindow::startUpdate);
+}
+
+void MainWindow::restoreLaunchButtons()
+{
+    startVariantShown = false;
+    updateButton->hide();
+    updateVariantButton->setEnabled(true);
+    setLaunchButtonText(updateVariantButton, tr("Обновить...▲"));
+    const bool gameUpdate = updater.isFixUpdateAviable();
+    updateVariantButton->setVisible(gameUpdate);
+    startButton->setDefaultGeometry(kLaunchPlace);
+    startButton->setVisible(!gameUpdate);
 }
 
 void MainWindow::removeLeftoverFiles()
@@ -459,22 +495,24 @@ bool MainWindow::englishInterface() const
     return translator.getCurrentLang() == Translator::langEnglish;
 }
 
+QString MainWindow::chooseText(const char *english, const char *russian) const
+{
+    return QString::fromUtf8(englishInterface() ? english : russian);
+}
+
 void MainWindow::traslateInterface()
 {
     const bool english = englishInterface();
-    const auto choose = [english](const char *englishText, const char *russianText) {
-        return QString::fromUtf8(english ? englishText : russianText);
-    };
     const QString language = english ? QStringLiteral("en") : QStringLiteral("ru");
 
     if (initializing)
         busyLabel->setText(tr("Инициализация…"));
     mods->setLanguage(language);
     languageButton->setPixmap(MarineUi::languageIcon(english, kLanguageButton.size()));
-    languageButton->setToolTip(choose("Language: English", "Язык: русский"));
-    modsButton->setAccessibleName(choose("Mods", "Моды"));
-    settingsButton->setToolTip(choose("Settings", "Настройки"));
-    siteLinkButton->setToolTip(choose("Website", "Сайт"));
+    languageButton->setToolTip(chooseText("Language: English", "Язык: русский"));
+    modsButton->setAccessibleName(chooseText("Mods", "Моды"));
+    settingsButton->setToolTip(chooseText("Settings", "Настройки"));
+    siteLinkButton->setToolTip(chooseText("Website", "Сайт"));
     updateModNotifications();
     if (modLibraryWindow)
         modLibraryWindow->setLanguage(language);
@@ -517,14 +555,7 @@ void MainWindow::catalogStatusArrived(const QString &message)
 
 void MainWindow::checkUpdate()
 {
-    // A define that is not a number counts as 0.
-    Updater::s_game_version installed;
-    installed.major = gameVersionMajor.toInt();
-    installed.minor = gameVersionMinor.toInt();
-    installed.path = gameVersionPath.toInt();
-    installed.fix = gameVersionFix.toInt();
-    installed.date = gameVersionDate;
-    updater.setCurVersionFix(installed);
+    updater.setCurVersionFix(installedGameVersion());
     updater.setCurVersionLaunch(launcherVersion());
     updater.setGameTextWidget(gameChangeLogView);
     updater.setLaunchTextWidget(launcherChangeLogView);

@@ -150,6 +150,8 @@ constexpr QRgb logSelection = 0x327782;
 constexpr QRgb logScrollTrack = 0x202b33;
 constexpr QRgb logScrollHandle = 0x578e96;
 constexpr QRgb logScrollHandleHover = 0x8ddbd8;
+// The patch reinstall's warning that every mod goes.
+constexpr QRgb repairWarningText = 0xf1d59a;
 } // namespace Palette
 
 // "#rrggbb", the way a style sheet writes a colour.
@@ -272,6 +274,9 @@ public:
     void click(QMessageBox::StandardButton button, int times = 1);
     void pressEnter(int times = 1); // whatever the box's default button does
     void closeBox(int times = 1); // the window's close button, as a player would
+    // No answer: the box stays open until the program under test ends it itself (the
+    // inspector is the place to make it do so).
+    void leaveOpen(int times = 1);
 
     // Called with each box once it shows, before it is answered.
     void setInspector(std::function<void(QMessageBox *box)> inspector);
@@ -296,7 +301,7 @@ private:
 
     struct Answer
     {
-        enum Kind { Click, Enter, Close } kind;
+        enum Kind { Click, Enter, Close, Leave } kind;
         QMessageBox::StandardButton button;
     };
     void answer(QMessageBox *box, int index);

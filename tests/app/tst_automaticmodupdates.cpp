@@ -5,7 +5,7 @@
 #include "app/mainwindow.h"
 #include "mods/mods.h"
 #include "tests/support/eventwait.h"
-#include "tests/support/mainwindowfixture.h"
+#include "tests/support/mainwindowworld.h"
 #include "tests/support/mainwindowtestpeer.h"
 #include "tests/support/modreleases.h"
 #include "tests/support/zipfixture.h"
@@ -25,71 +25,23 @@ const QString kTitle = QStringLiteral("Обновление модов");
 
 using ModReleases::lines;
 
-// A release of the mod for the fixture's game 1.0.0.5: a file of its own, then the files given.
 ModReleases::Release modRelease(const QString &slug, const QString &name, const QString &version,
-                                ModReleases::Files files = {})
+                                const ModReleases::Files &files = {})
 {
-    files.prepend(
-        {QStringLiteral("Program/%1.txt").arg(slug), QStringLiteral("%1 %2\n").arg(slug, version).toUtf8()});
-    ModReleases::Release release =
-        ModReleases::release(version, files, QStringLiteral("%1-%2.zip").arg(slug, version), slug);
-    release.entry.insert("name", name);
-    release.entry.insert("game_version", "1.0.0.5");
-    return release;
+    return MainWindowWorld::modRelease(slug, name, version, files);
 }
 
 QByteArray manifestPath(const QString &slug)
 {
-    return "/mods/manifest/" + slug.toUtf8() + ".json";
+    return MainWindowWorld::manifestPath(slug);
 }
 
-class AutoUpdateWorld : public MainWindowFixture
+class AutoUpdateWorld : public MainWindowWorld
 {
 public:
-    struct Result
-    {
-        QString slug;
-        bool success;
-        QString message;
-    };
-
     explicit AutoUpdateWorld(Translator::availableLanguages language = Translator::langRussian)
-        : MainWindowFixture(language)
+        : MainWindowWorld(language)
     {
-        QObject::connect(
-            &service.server, &HttpTestServer::requestReceived, &service.server,
-            [this](const HttpTestRequest &request) { events.append(QString::fromUtf8(request.path)); });
-    }
-
-    // The window, its engine's results and catalog statuses recorded.
-    MainWindow &startWatched()
-    {
-        MainWindow &window = start();
-        mods = Peer::mods(window);
-        QObject::connect(mods, &Mods::operationFinished, mods,
-                         [this](const QString &slug, bool success, const QString &message) {
-                             events.append(QStringLiteral("finished ") + slug);
-                             results.append({slug, success, message});
-                         });
-        QObject::connect(mods, &Mods::catalogStatus, mods,
-                         [this](const QString &message) { catalogStatuses.append(message); });
-        return window;
-    }
-
-    // The window, with the first answer of the catalog in.
-    MainWindow &startWithCatalog()
-    {
-        MainWindow &window = startWatched();
-        waitUntil([this] { return !catalogStatuses.isEmpty(); });
-        return window;
-    }
-
-    // A catalog refresh that found the service's catalog current.
-    bool refreshCatalog()
-    {
-        const int before = catalogStatuses.size();
-        mods->refreshCatalog();
-        return waitUntil([&] { return catalogStatuses.size() > before; }) && catalogStatuses.last().isEmpty();
     }
 
     // Mods named by their slugs in capitals, installed through the engine at release 1; then
@@ -108,24 +60,6 @@ public:
         return refreshCatalog() ? &window : nullptr;
     }
 
-    // Installs or updates through the engine, as the library window does; true when it went in.
-    bool run(void (Mods::*operation)(const QString &), const QString &slug)
-    {
-        const int before = results.size();
-        (mods->*operation)(slug);
-        return waitUntil([&] { return results.size() > before; }, 20000) && results.last().slug == slug
-            && results.last().success;
-    }
-    bool install(const QString &slug) { return run(&Mods::install, slug); }
-
-    // The start-up check as main runs it, the catalog's first answer already in: the change
-    // logs come, the gate opens, the launcher is up to date, automatic updates may go.
-    static bool passStartUpCheck(MainWindow &window)
-    {
-        window.checkUpdate();
-        return !Peer::initializing(window) && Peer::autoUpdatesAllowed(window);
-    }
-
     // What the start-up check leaves, without its change logs: for the tests that take one
     // of these away.
     static void openGate(MainWindow &window)
@@ -137,12 +71,7 @@ public:
 
     QVector<MarineUi::ShownMessage> summaries(const QString &title = kTitle) const
     {
-        QVector<MarineUi::ShownMessage> found;
-        for (const MarineUi::ShownMessage &shown : messages.shown()) {
-            if (shown.title == title)
-                found.append(shown);
-        }
-        return found;
+        return shownTitled(title);
     }
 
     bool waitForSummaries(MainWindow &window, int count, const QString &title = kTitle)
@@ -151,13 +80,6 @@ public:
             [&] { return summaries(title).size() >= count && Peer::currentAutoUpdateSlug(window).isEmpty(); },
             30000);
     }
-
-    int requestsTo(const QByteArray &path) const { return service.server.requestsTo(path).size(); }
-
-    Mods *mods = nullptr;
-    QStringList events; // request paths and "finished <slug>", in order
-    QList<Result> results;
-    QStringList catalogStatuses;
 };
 
 } // namespace

@@ -59,6 +59,11 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
     // The styled box is at least 500 pixels wide.
     const QSize box(500, 60);
     return {
+        // The CPU view is as large as its lines need.
+        {QStringLiteral("cpuview-ru.png"), QSize(150, 150), true},
+        {QStringLiteral("cpuview-en.png"), QSize(150, 150), true},
+        {QStringLiteral("gameupdate-mods-question-ru.png"), box, true},
+        {QStringLiteral("gameupdate-mods-question-en.png"), box, true},
         {QStringLiteral("localmodeditor-ru.png"), QSize(540, 260), true},
         {QStringLiteral("localmodeditor-en.png"), QSize(540, 260), true},
         {QStringLiteral("mainwindow-ru.png"), QSize(960, 540)},
@@ -67,6 +72,12 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
         {QStringLiteral("modcard-en.png"), QSize(980, 680)},
         {QStringLiteral("modcard-end-ru.png"), QSize(980, 680)},
         {QStringLiteral("modcard-end-en.png"), QSize(980, 680)},
+        {QStringLiteral("modcard-comments-ru.png"), QSize(980, 680)},
+        {QStringLiteral("modcard-comments-en.png"), QSize(980, 680)},
+        {QStringLiteral("modcard-comments-end-ru.png"), QSize(980, 680)},
+        {QStringLiteral("modcard-comments-end-en.png"), QSize(980, 680)},
+        {QStringLiteral("modcard-files-ru.png"), QSize(800, 500)},
+        {QStringLiteral("modcard-files-en.png"), QSize(800, 500)},
         {QStringLiteral("modcard-viewer-ru.png"), QSize(1400, 832)},
         {QStringLiteral("modcard-viewer-en.png"), QSize(1400, 832)},
         {QStringLiteral("modswindow-ru.png"), QSize(1500, 930)},
@@ -75,10 +86,14 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
         {QStringLiteral("modswindow-news-en.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-install-question-ru.png"), box, true},
         {QStringLiteral("modswindow-install-question-en.png"), box, true},
+        {QStringLiteral("patchreinstall-ru.png"), QSize(520, 200), true},
+        {QStringLiteral("patchreinstall-en.png"), QSize(520, 200), true},
         {QStringLiteral("settings-ru.png"), QSize(880, 480)},
         {QStringLiteral("settings-en.png"), QSize(880, 480)},
         {QStringLiteral("settings-fullscreen-notice-ru.png"), box, true},
         {QStringLiteral("settings-fullscreen-notice-en.png"), box, true},
+        {QStringLiteral("startvariant-ru.png"), QSize(960, 540)},
+        {QStringLiteral("startvariant-en.png"), QSize(960, 540)},
     };
 }
 
