@@ -84,6 +84,15 @@ private:
     // or at once when forced.
     void finishInitialization(bool force);
     void catalogStatusArrived(const QString &message);
+    // The self-update after the player's Yes: ends in the restart, or with the controls back
+    // when the update or the start of the new launcher failed.
+    void runLauncherSelfUpdate();
+    void resumeAfterLauncherUpdate();
+    // Launch or update at their rest place, as the update still available decides.
+    void restoreLaunchButtons();
+    // The shipped restart: the other instances stopped, the new launcher started, this
+    // process ended. Returns only when the start failed.
+    bool restartLauncher(const QString &program, const QStringList &arguments);
     // Stops every other running instance of this launcher's executable.
     void killAllLauncherProcesses();
     // "%1.%2.%3.%4" of the version defines as last read.
