@@ -5,8 +5,10 @@
 #include "modsui/modswindow.h"
 
 #include "mods/mods.h"
+#include "modsui/entryfields.h"
 #include "modsui/sortitem.h"
 #include "modsui/tableicons.h"
+#include "ui/marineui.h"
 
 #include <QHeaderView>
 #include <QJsonObject>
@@ -18,9 +20,11 @@
 #include <QVersionNumber>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
+
+using EntryFields::text;
+using EntryFields::wholeCount;
 
 constexpr int kAllModsTab = 0;
 constexpr int kInstalledTab = 1;
@@ -37,11 +41,6 @@ constexpr int kShownDescription = 150;
 
 const QLatin1String kIcon("icon");
 
-QString text(const QJsonObject &entry, const char *key)
-{
-    return entry.value(QLatin1String(key)).toString();
-}
-
 // Numbers first, each part padded so that text order is number order (1.2 before 1.10);
 // versions without a number after all of them.
 QString versionKey(const QString &version)
@@ -53,15 +52,6 @@ QString versionKey(const QString &version)
     for (int part = 0; part < 4; ++part)
         parts.append(QStringLiteral("%1").arg(number.segmentAt(part), 8, 10, QLatin1Char('0')));
     return parts.join(QLatin1Char('.'));
-}
-
-// A count the service sent as a whole number; anything else counts as none.
-qint64 wholeCount(const QJsonValue &value)
-{
-    const double number = value.toDouble();
-    if (!value.isDouble() || number != std::floor(number))
-        return 0;
-    return qint64(qBound(-1e15, number, 1e15));
 }
 
 QString shownDescription(const QString &description)
@@ -177,6 +167,7 @@ void ModsWindow::populateTable()
         modsTable->selectRow(notedRow);
     modsTable->blockSignals(false);
 
+    updateWarnings();
     updateTabLabels();
     updateFilter();
     const int visibleRow = rowOfSlug(noted, true);
@@ -184,6 +175,7 @@ void ModsWindow::populateTable()
         modsTable->selectRow(visibleRow);
     else if (modsTable->selectedItems().isEmpty())
         selectFirstVisibleRow();
+    updateSelection();
 }
 
 void ModsWindow::fillRow(int row, const QString &slug, const QJsonObject &catalog, const QPixmap &placeholder)
@@ -228,7 +220,12 @@ void ModsWindow::fillRow(int row, const QString &slug, const QJsonObject &catalo
                                   .arg(count, 8, 10, QLatin1Char('0'));
     modsTable->setItem(row, kRatingColumn, new SortItem(rating, ratingKey));
 
-    modsTable->setItem(row, kStatusColumn, plainCell(statusText(slug, entry, local, listed, installed)));
+    SortItem *status = plainCell(statusText(slug, entry, local, listed, installed));
+    const QStringList warnings = warningsForMod(slug, entry);
+    status->setToolTip(warnings.join(QLatin1Char('\n')));
+    if (!warnings.isEmpty())
+        status->setForeground(QColor(MarineUi::Palette::warningText));
+    modsTable->setItem(row, kStatusColumn, status);
 
     QString description;
     if (local)
@@ -272,9 +269,11 @@ void ModsWindow::updateFilter()
 {
     if (modsTabs->currentIndex() == kNewsTab) {
         pages->setCurrentIndex(1);
+        updateWarnings();
         return;
     }
     pages->setCurrentIndex(0);
+    updateWarnings();
 
     const QString query = searchField->text().trimmed();
     const bool installedTab = modsTabs->currentIndex() == kInstalledTab;
@@ -309,6 +308,7 @@ void ModsWindow::updateFilter()
         modsTable->clearSelection();
     if (modsTable->selectedItems().isEmpty())
         selectFirstVisibleRow();
+    updateSelection();
 }
 
 int ModsWindow::rowOfSlug(const QString &slug, bool visibleOnly) const

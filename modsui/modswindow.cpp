@@ -1,6 +1,7 @@
 #include "modsui/modswindow.h"
 
 #include "mods/mods.h"
+#include "modsui/moddetaildialog.h"
 #include "modsui/plaintooltip.h"
 #include "modsui/sortitem.h"
 #include "ui/marineui.h"
@@ -133,7 +134,9 @@ QString tableStyleSheet()
 {
     return StyleSheet()
         .rule("QTableWidget#modsTable", tableLook())
-        .rule("QTableWidget#modsTable::item", itemLook() << Declaration("color", Palette::fieldText))
+        // No colour of its own: a colour here would paint over the warning colour of a status
+        // cell; the palette's text colour is the same #eaf8f6.
+        .rule("QTableWidget#modsTable::item", itemLook())
         .rule("QTableWidget#modsTable::item:selected", selectedItemLook())
         .scrollBarRules(Qt::Horizontal)
         .rule("QTableCornerButton::section", {{"background", Palette::header}, {"border", "0"}})
@@ -315,6 +318,7 @@ QWidget *ModsWindow::buildDetailsPanel()
     modActionButton->setEnabled(false);
     modUpdateButton = makeButton("modUpdateButton");
     modUpdateButton->hide();
+    PlainToolTip::install(modUpdateButton);
     siteButton = makeButton("siteButton");
     siteButton->setEnabled(false);
 
@@ -405,19 +409,27 @@ void ModsWindow::applyLook()
 void ModsWindow::connectSignals()
 {
     connect(refreshButton, &QPushButton::clicked, this, &ModsWindow::reload);
+    connect(installFileButton, &QPushButton::clicked, this, &ModsWindow::installFromFile);
+    connect(acknowledgeModsButton, &QPushButton::clicked, this, &ModsWindow::acknowledgeNews);
     connect(searchField, &QLineEdit::textChanged, this, &ModsWindow::updateFilter);
     connect(modsTabs, &QTabBar::currentChanged, this, &ModsWindow::updateFilter);
     connect(modsTable->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &ModsWindow::sortByHeaderClick);
+    connect(modsTable, &QTableWidget::itemSelectionChanged, this, &ModsWindow::updateSelection);
     connect(modsTable, &QTableWidget::itemDoubleClicked, this, [this] { openSelectedDetail(); });
     connect(modMoreButton, &QPushButton::clicked, this, &ModsWindow::openSelectedDetail);
+    connect(siteButton, &QPushButton::clicked, this, &ModsWindow::openSelectedWebsite);
+    connect(modActionButton, &QPushButton::clicked, this, [this] { performModAction(selectedSlug()); });
+    connect(modUpdateButton, &QPushButton::clicked, this, &ModsWindow::updateSelectedMod);
     connect(mods, &Mods::catalogChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::updatesChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::catalogStatus, this, &ModsWindow::showCatalogStatus);
     connect(mods, &Mods::installedChanged, this, &ModsWindow::populateTable);
+    connect(mods, &Mods::detailReady, this, &ModsWindow::showDetail);
     connect(mods, &Mods::operationStatus, this,
             [this](const QString &message) { modsStatus->setText(message); });
     connect(mods, &Mods::downloadProgress, this, &ModsWindow::showDownloadProgress);
+    connect(mods, &Mods::operationFinished, this, &ModsWindow::showOperationResult);
 }
 
 QString ModsWindow::chooseText(const char *english, const char *russian) const
@@ -443,15 +455,20 @@ void ModsWindow::setLanguage(const QString &newLanguage)
     modMoreButton->setText(chooseText("Details…", "Подробнее…"));
     siteButton->setText(chooseText("View on website", "Открыть на сайте"));
 
+    if (detailDialog && detailDialog->isVisible())
+        detailDialog->setLanguage(language);
+
     modsTable->setHorizontalHeaderLabels({chooseText("Icon", "Иконка"), chooseText("Mod", "Мод"),
                                           chooseText("Author", "Автор"), chooseText("Version", "Версия"),
                                           chooseText("Rating", "Оценка"), chooseText("Status", "Статус"),
                                           chooseText("Description", "Описание")});
 
-    if (!mods->isCatalogAvailable() && mods->installedSlugs().isEmpty())
+    if (!mods->isCatalogAvailable() && mods->installedSlugs().isEmpty()) {
         countLabel->setText(chooseText("No mods loaded", "Моды не загружены"));
-    else
+        updateSelection();
+    } else {
         populateTable();
+    }
 }
 
 void ModsWindow::updateTabLabels()
@@ -468,6 +485,7 @@ void ModsWindow::reload()
 {
     modsStatus->setText(chooseText("Checking catalog…", "Проверка каталога…"));
     refreshButton->setEnabled(false);
+    updateSelection();
     mods->refreshUpdates();
     mods->refreshCatalog();
 }
@@ -486,13 +504,6 @@ void ModsWindow::openSelectedDetail()
     openModDetail(selectedSlug(), false);
 }
 
-void ModsWindow::openModDetail(const QString &slug, bool showComments)
-{
-    Q_UNUSED(showComments)
-    if (slug.isEmpty())
-        return;
-}
-
 void ModsWindow::showCatalogStatus(const QString &message)
 {
     // A broken mod store outweighs any news of the catalog: the player must see why nothing
@@ -500,8 +511,14 @@ void ModsWindow::showCatalogStatus(const QString &message)
     const QString text = mods->isStateValid() ? message : mods->stateError();
     modsStatus->setText(text);
     modsStatus->setToolTip(text);
+    // Only the end of a check this window started asks for the selected mod's detail again:
+    // the engine fetches the catalog itself after every detail answer, and asking again after
+    // that fetch would go on for as long as the mod stays selected.
+    const bool endsOwnCheck = !refreshButton->isEnabled();
     refreshButton->setEnabled(true);
-    lastDetailKey.clear();
+    if (endsOwnCheck)
+        lastDetailKey.clear();
+    updateSelection();
 }
 
 void ModsWindow::showDownloadProgress(qint64 received, qint64 total)

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class ModDetailDialog;
 class Mods;
@@ -63,7 +64,44 @@ private:
     void updateTabLabels();
     // The slug of the current row; empty without a visible selected row.
     QString selectedSlug() const;
+
+    // The side panel of the selected mod: its texts, its warnings, the buttons offered, and
+    // the detail document asked for once per selection and content.
+    void updateSelection();
+    // Plain text in the panel's description, shown from its top.
+    void setDescriptionText(const QString &text);
+    // What the player should know before touching the mod, most pressing first.
+    QStringList warningsForMod(const QString &slug, const QJsonObject &entry) const;
+    // The summary line over the table and the button that marks the news as seen.
+    void updateWarnings();
+    void showDetail(const QString &slug, const QJsonObject &detail);
+    void openSelectedWebsite();
+    void acknowledgeNews();
+    // The mod's catalog entry, or its installed entry for a local mod; empty for a gone mod.
+    QJsonObject entryOf(const QString &slug) const;
+    // No operation runs, none is suspended and the mod store is sound.
+    bool actionsAllowed() const;
+    // The refresh button is enabled from the end of one catalog check to the start of the next.
+    bool refreshIdle() const;
+
+    // Shows the mod card, made on first use and kept; nothing for an empty slug.
     void openModDetail(const QString &slug, bool showComments);
+    // The card's action button: the card closes first, and the action runs one turn later
+    // only when the mod's installed state did not change in between.
+    void runCardAction(const QString &slug);
+
+    // Installs a catalog mod after the disclaimer question, or deletes an installed one.
+    void performModAction(const QString &slug);
+    // Updates the selected mod after the player's Yes.
+    void updateSelectedMod();
+    // Installs a mod from a ZIP archive the player chooses and describes.
+    void installFromFile();
+    // The bar in its busy form while an operation of this window runs.
+    void showBusy();
+    // An action the question's own loop made impossible: nothing starts, and the player is told.
+    void refuseAction();
+    // The result of an installation or update, whoever started it.
+    void showOperationResult(const QString &slug, bool success, const QString &message);
 
     void showCatalogStatus(const QString &message);
     void showDownloadProgress(qint64 received, qint64 total);

@@ -83,6 +83,9 @@ constexpr QRgb noticeBoxText = 0xe8f8f5;
 constexpr QRgb cautionBox = 0x3b352d;
 constexpr QRgb cautionBoxBorder = 0xa78b5c;
 constexpr QRgb cautionBoxText = 0xfff0d2;
+// The status of a catalog mod that comes with warnings; a warning's counter past its limit.
+constexpr QRgb warningText = 0xf1d59b;
+constexpr QRgb overLimitText = 0xf1b49b;
 
 // Tabs.
 constexpr QRgb tab = 0x213e49;

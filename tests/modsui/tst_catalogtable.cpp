@@ -17,6 +17,8 @@
 #include <QtTest>
 
 using Peer = ModsWindowTestPeer;
+using WindowEntries::installedMod;
+using WindowEntries::localMod;
 
 namespace {
 
@@ -32,19 +34,6 @@ QJsonObject catalogMod(const QString &gameVersion, const QString &gameStatus = Q
                         {"game_status", gameStatus},
                         {"requires_new_game", false},
                         {"date_added", "2026-01-01"}};
-}
-
-QJsonObject installedMod(const QString &version = QStringLiteral("1.0"),
-                         const QString &gameVersion = QStringLiteral("1.5"))
-{
-    return QJsonObject {{"version", version}, {"game_version", gameVersion}, {"requires_new_game", false}};
-}
-
-QJsonObject localMod()
-{
-    return QJsonObject {{"source", "local"},          {"version", "unknown"}, {"game_version", "unknown"},
-                        {"requires_new_game", false}, {"name", "Local"},      {"author", "Me"},
-                        {"description", "Mine"}};
 }
 
 QJsonObject named(const QString &name, const QString &dateAdded, QJsonObject entry = QJsonObject())

@@ -407,7 +407,7 @@ void TestModDetailDialog::notInCatalog()
     QVERIFY(Peer::slug(card).isEmpty());
     QCOMPARE(Peer::language(card), QStringLiteral("ru"));
     QCOMPARE(card.windowTitle(), title);
-    QCOMPARE(world.service.server.requestCount(), 0);
+    QCOMPARE(world.requestsSinceStart().size(), 0);
 
     // Shown before: it keeps its mod and stays open.
     card.showMod(kSlug, QStringLiteral("ru"));
@@ -417,7 +417,7 @@ void TestModDetailDialog::notInCatalog()
     QCOMPARE(Peer::slug(card), kSlug);
     QCOMPARE(world.cardWidget<QLabel>("modCardTitle")->text(), QStringLiteral("Корабли"));
     QTest::qWait(50);
-    QCOMPARE(world.service.server.requestCount(), 1);
+    QCOMPARE(world.requestsSinceStart().size(), 1);
 }
 
 void TestModDetailDialog::showModLanguage_data()
@@ -518,7 +518,7 @@ void TestModDetailDialog::setLanguage()
     QCOMPARE(Peer::language(card), QStringLiteral("en"));
     QVERIFY(world.cardWidget<QLabel>("modCardTitle")->text().isEmpty());
     QTest::qWait(50);
-    QCOMPARE(world.service.server.requestCount(), 0);
+    QCOMPARE(world.requestsSinceStart().size(), 0);
     card.setLanguage(QStringLiteral("de"));
     QCOMPARE(Peer::language(card), QStringLiteral("ru"));
 

@@ -4,6 +4,7 @@
 #include "modsui/modswindow.h"
 #include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
+#include "tests/support/modswindowfixture.h"
 #include "tests/support/pixels.h"
 #include "tests/support/textfit.h"
 #include "tools/democontent.h"
@@ -78,6 +79,7 @@ void TestModDetailLook::init()
     QVERIFY(waitUntil([&] { return status.count() == 1 && changed.count() == 2; }, 20000));
     QCOMPARE(status.at(0).at(0).toString(), QString());
     window = std::make_unique<ModsWindow>(mods.get());
+    QVERIFY(waitForEngineIdle(*mods));
     card = new ModDetailDialog(mods.get(), window.get());
 }
 

@@ -519,7 +519,8 @@ void TestModsWindow::refreshEnabledByEveryStatus()
     QVERIFY(!refresh->isEnabled());
     QVERIFY(world.waitForCatalogStatuses(1));
     QVERIFY(refresh->isEnabled());
-    QVERIFY(waitUntil([&world] { return world.service.server.openConnections() == 0; }));
+    // The panel's detail request for the mod may still run; no second catalog request does.
+    QVERIFY(waitForEngineIdle(*world.mods));
     QCOMPARE(world.service.server.requestsTo("/mods/api/catalog").size(), 1);
     QCOMPARE(world.catalogStatuses.size(), 1);
 
@@ -619,13 +620,14 @@ void TestModsWindow::hidingKeepsEverything()
     window.setLanguage(QStringLiteral("en"));
     QTabBar *tabs = world.widget<QTabBar>("modsTabs");
     tabs->setCurrentIndex(1);
+    // The search runs the panel, which empties the key while no mod is selected.
+    Peer::searchField(window)->setText(QStringLiteral("ship"));
     Peer::lastDetailKey(window) = QStringLiteral("key");
     Peer::pendingSlug(window) = QStringLiteral("ship-pack");
     Peer::pendingIsUpdate(window) = true;
     Peer::iconCache(window).insert(QStringLiteral("icon.png"), QPixmap(52, 52));
     Peer::sortColumn(window) = 3;
     Peer::sortOrder(window) = Qt::DescendingOrder;
-    Peer::searchField(window)->setText(QStringLiteral("ship"));
 
     QVERIFY(window.close());
     QVERIFY(alive);

@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <algorithm>
+
 using Peer = ModsWindowTestPeer;
 
 namespace {
@@ -163,7 +165,13 @@ void TestTableIcons::requestTarget()
     world.cacheCatalog();
     world.start();
     QVERIFY(world.waitForIconRequests(1));
-    const QList<HttpTestRequest> requests = world.service.server.requests();
+    QList<HttpTestRequest> requests = world.service.server.requests();
+    // Beside it only the detail request of the side panel.
+    requests.erase(std::remove_if(requests.begin(), requests.end(),
+                                  [](const HttpTestRequest &request) {
+                                      return request.path.startsWith("/mods/api/detail/");
+                                  }),
+                   requests.end());
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.at(0).method, QByteArray("GET"));
     QCOMPARE(requests.at(0).target, QByteArray("/mods/images/my%20icon%2F1.png"));

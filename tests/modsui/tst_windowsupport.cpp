@@ -38,9 +38,18 @@ void TestWindowSupport::serviceAnswersTheEngine()
         [&] { return world.mods->catalog().value("ship-pack").toObject().value("downloads") == 12; }));
     QVERIFY(waitUntil([&] { return updates.count() == 1; }));
 
+    // The window asks in Russian for its own panel; this is the English answer.
+    const auto english = [&details] {
+        for (const QList<QVariant> &answer : details) {
+            const QJsonObject detail = answer.at(1).toJsonObject();
+            if (detail.value("description_lang") == "en")
+                return detail;
+        }
+        return QJsonObject();
+    };
     world.mods->requestDetail("ship-pack", "en");
-    QVERIFY(waitUntil([&] { return details.count() == 1; }));
-    const QJsonObject detail = details.at(0).at(1).toJsonObject();
+    QVERIFY(waitUntil([&] { return !english().isEmpty(); }));
+    const QJsonObject detail = english();
     QCOMPARE(detail.value("description").toString(), QStringLiteral("Корабли"));
     QCOMPARE(detail.value("description_lang").toString(), QStringLiteral("en"));
 }

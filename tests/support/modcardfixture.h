@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QUrl>
+#include <QtTest>
 
 class ModCardFixture : public ModsWindowFixture
 {
@@ -21,7 +22,17 @@ public:
     {
         cacheCatalog();
         ModsWindowFixture::start();
+        // What the window asked for its own panel is no request of the card.
+        const bool idle = waitForEngineIdle(*mods);
+        requestsBeforeCard = service.server.requestCount();
         card = new ModDetailDialog(mods.get(), window.get());
+        QVERIFY2(idle, "the window's own requests never ended");
+    }
+
+    // The requests the service has seen since the card was made.
+    QList<HttpTestRequest> requestsSinceStart() const
+    {
+        return service.server.requests().mid(requestsBeforeCard);
     }
 
     template<typename Widget>
@@ -38,8 +49,15 @@ public:
     // The detail requests the service has seen for the slug, each with its query.
     QList<HttpTestRequest> detailRequests(const QString &slug) const
     {
-        return service.server.requestsTo("/mods/api/detail/" + QUrl::toPercentEncoding(slug));
+        const QByteArray path = "/mods/api/detail/" + QUrl::toPercentEncoding(slug);
+        QList<HttpTestRequest> matching;
+        for (const HttpTestRequest &request : requestsSinceStart()) {
+            if (request.path == path)
+                matching.append(request);
+        }
+        return matching;
     }
 
     ModDetailDialog *card = nullptr; // owned by the window
+    int requestsBeforeCard = 0;
 };

@@ -4,6 +4,7 @@
 // service on 127.0.0.1, the real engine over both, its library window, and a scripted answer
 // for every box.
 
+#include "core/servicerequest.h"
 #include "mods/mods.h"
 #include "modsui/modswindow.h"
 #include "tests/support/currentdir.h"
@@ -18,6 +19,33 @@
 #include <QStringList>
 
 #include <memory>
+
+// True once the engine has no request of its own in flight: the window asks for the detail
+// of the row it selects as soon as it opens, and the engine may fetch the catalog after it.
+inline bool waitForEngineIdle(const Mods &mods)
+{
+    return waitUntil([&mods] { return mods.findChildren<ServiceRequest *>().isEmpty(); });
+}
+
+// Installed entries as the engine records them, for crafted states.
+namespace WindowEntries {
+
+// A catalog mod.
+inline QJsonObject installedMod(const QString &version = QStringLiteral("1.0"),
+                                const QString &gameVersion = QStringLiteral("1.5"))
+{
+    return QJsonObject {{"version", version}, {"game_version", gameVersion}, {"requires_new_game", false}};
+}
+
+// A mod from a local ZIP archive.
+inline QJsonObject localMod()
+{
+    return QJsonObject {{"source", "local"},          {"version", "unknown"}, {"game_version", "unknown"},
+                        {"requires_new_game", false}, {"name", "Local"},      {"author", "Me"},
+                        {"description", "Mine"}};
+}
+
+} // namespace WindowEntries
 
 class ModsWindowFixture
 {

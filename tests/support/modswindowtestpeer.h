@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QStackedWidget>
+#include <QStringList>
 
 // The members of the mod library window that the tests read and set, by their own names.
 class ModsWindowTestPeer
@@ -31,4 +32,16 @@ public:
     {
         return window.localizedField(object, key);
     }
+    static QStringList warningsForMod(const ModsWindow &window, const QString &slug, const QJsonObject &entry)
+    {
+        return window.warningsForMod(slug, entry);
+    }
+    static void updateSelection(ModsWindow &window) { window.updateSelection(); }
+    static ModDetailDialog *detailDialog(const ModsWindow &window) { return window.detailDialog; }
+    static void openModDetail(ModsWindow &window, const QString &slug, bool showComments)
+    {
+        window.openModDetail(slug, showComments);
+    }
+    static void performModAction(ModsWindow &window, const QString &slug) { window.performModAction(slug); }
+    static void installFromFile(ModsWindow &window) { window.installFromFile(); }
 };

@@ -59,6 +59,8 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
     // The styled box is at least 500 pixels wide.
     const QSize box(500, 60);
     return {
+        {QStringLiteral("localmodeditor-ru.png"), QSize(540, 260), true},
+        {QStringLiteral("localmodeditor-en.png"), QSize(540, 260), true},
         {QStringLiteral("mainwindow-ru.png"), QSize(960, 540)},
         {QStringLiteral("mainwindow-en.png"), QSize(960, 540)},
         {QStringLiteral("modcard-ru.png"), QSize(980, 680)},
@@ -67,6 +69,8 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
         {QStringLiteral("modcard-page-en.png"), QSize(980, 1040)},
         {QStringLiteral("modswindow-ru.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-en.png"), QSize(1500, 930)},
+        {QStringLiteral("modswindow-install-question-ru.png"), box, true},
+        {QStringLiteral("modswindow-install-question-en.png"), box, true},
         {QStringLiteral("settings-ru.png"), QSize(880, 480)},
         {QStringLiteral("settings-en.png"), QSize(880, 480)},
         {QStringLiteral("settings-fullscreen-notice-ru.png"), box, true},

@@ -1,0 +1,206 @@
+// The mod actions of the mod library window: installing a catalog mod after the disclaimer,
+// updating and deleting an installed one, and the results of the engine's operations.
+
+#include "modsui/modswindow.h"
+
+#include "mods/mods.h"
+#include "modsui/filedialogs.h"
+#include "modsui/localmodeditor.h"
+#include "ui/marineui.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTableWidget>
+
+namespace {
+
+const QString kParagraph = QStringLiteral("\n\n");
+constexpr int kInstalledTab = 1;
+
+} // namespace
+
+void ModsWindow::showBusy()
+{
+    modDownloadBar->setRange(0, 0);
+    modDownloadBar->show();
+}
+
+void ModsWindow::performModAction(const QString &slug)
+{
+    if (slug.isEmpty() || (!mods->catalog().contains(slug) && !mods->isInstalled(slug)) || !actionsAllowed()
+        || (!refreshIdle() && !mods->isLocalInstalled(slug)))
+        return;
+
+    if (mods->isInstalled(slug)) {
+        const QString name = mods->displayName(slug);
+        QString error;
+        if (mods->remove(slug, &error)) {
+            modsStatus->setText(chooseText("Mod deleted", "Мод удалён"));
+            MarineUi::message(
+                this, chooseText("Mod deleted", "Мод удалён"),
+                chooseText("%1 was deleted successfully.", "Мод «%1» успешно удалён.").arg(name));
+        } else {
+            modsStatus->setText(error);
+            modsStatus->setToolTip(error);
+            MarineUi::message(this, chooseText("Could not delete mod", "Не удалось удалить мод"), error);
+        }
+        updateSelection();
+        return;
+    }
+
+    const QJsonObject entry = mods->catalog().value(slug).toObject();
+    const bool plain = mods->localGameStatus(slug) == QLatin1String("current")
+        && !entry.value(QLatin1String("requires_new_game")).toBool(false);
+    QString question =
+        chooseText("The developers are not responsible for installed modifications. Bug reports "
+                   "with mods installed will not be processed.",
+                   "Разработчики не несут ответственности за установленные модификации. Баг "
+                   "репорты с установленными модами не будут обрабатываться");
+    const QStringList warnings = plain ? QStringList() : warningsForMod(slug, entry);
+    if (!warnings.isEmpty())
+        question += kParagraph + warnings.join(QLatin1Char('\n'));
+    question += kParagraph
+        + (plain ? chooseText("Install this mod?", "Установить этот мод?")
+                 : chooseText("Install this mod anyway?", "Всё равно установить мод?"));
+    const QString title = plain ? chooseText("Install mod", "Установка мода")
+                                : chooseText("Installation warning", "Предупреждение об установке");
+    if (MarineUi::message(this, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    // The question ran a loop of its own, in which an automatic update may have started or the
+    // mod been installed; the engine would then ignore the call without a word.
+    if (!actionsAllowed() || !mods->catalog().contains(slug) || mods->isInstalled(slug)) {
+        refuseAction();
+        return;
+    }
+    showBusy();
+    pendingSlug = slug;
+    pendingIsUpdate = false;
+    mods->install(slug);
+    updateSelection();
+}
+
+void ModsWindow::updateSelectedMod()
+{
+    const QString slug = selectedSlug();
+    const auto updatable = [this, &slug] {
+        return !slug.isEmpty() && mods->isInstalled(slug) && mods->installedUpdateAvailable(slug)
+            && mods->localGameStatus(slug) != QLatin1String("future");
+    };
+    if (!updatable())
+        return;
+    const QJsonObject entry = mods->catalog().value(slug).toObject();
+    QString question =
+        chooseText("Server changes are available. Installed mod: %1; server mod: %2; game: %3. "
+                   "Update now? The archive will be checked before game files are replaced.",
+                   "На сервере есть изменения. Установлен мод %1; на сервере %2; версия игры %3. "
+                   "Обновить?")
+            .arg(mods->installedVersion(slug), entry.value(QLatin1String("version")).toString(),
+                 entry.value(QLatin1String("game_version")).toString());
+    if (entry.value(QLatin1String("requires_new_game")).toBool(false))
+        question = chooseText("This mod requires a new game. Existing saves may not work.",
+                              "Для этого мода требуется начать новую игру. Существующие сохранения могут не "
+                              "работать.")
+            + kParagraph + question;
+    if (MarineUi::message(this, chooseText("Update mod", "Обновление мода"), question,
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    // As for an installation: the question's own loop may have changed what is possible.
+    if (!actionsAllowed() || !updatable()) {
+        refuseAction();
+        return;
+    }
+    showBusy();
+    pendingSlug = slug;
+    pendingIsUpdate = true;
+    mods->update(slug);
+    updateSelection();
+}
+
+void ModsWindow::installFromFile()
+{
+    if (!actionsAllowed())
+        return;
+    if (MarineUi::message(
+            this, chooseText("Local mod installation", "Установка локального мода"),
+            chooseText("The developers are not responsible for installed modifications. Bug reports "
+                       "with mods installed will not be processed.\n\nContinue with a local ZIP "
+                       "archive?",
+                       "Разработчики не несут ответственности за установленные модификации. Баг "
+                       "репорты с установленными модами не будут обрабатываться.\n\nПродолжить "
+                       "установку локального ZIP-архива?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const QString path = chooseOpenFile(this, chooseText("Choose mod archive", "Выберите архив мода"),
+                                        QStringLiteral("ZIP (*.zip)"));
+    if (path.isEmpty())
+        return;
+    LocalModEditor editor(language, this);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+
+    showBusy();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The bar is painted before the installation holds the event loop.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QString slug;
+    QString error;
+    const bool installed =
+        mods->installLocalArchive(path, editor.name(), editor.author(), editor.description(), &slug, &error);
+    QApplication::restoreOverrideCursor();
+    modDownloadBar->hide();
+
+    if (!installed) {
+        MarineUi::message(this, chooseText("Could not install mod", "Не удалось установить мод"), error);
+        return;
+    }
+    modsTabs->setCurrentIndex(kInstalledTab);
+    const int row = rowOfSlug(slug, false);
+    if (row >= 0)
+        modsTable->selectRow(row);
+    modsStatus->setText(chooseText("Local mod installed", "Локальный мод установлен"));
+    updateSelection();
+    QString notice = chooseText("%1 was installed successfully.", "Мод «%1» успешно установлен.")
+                         .arg(editor.name().trimmed());
+    const QString mergeWarning = mods->automaticMergeWarning(slug);
+    if (!mergeWarning.isEmpty())
+        notice += kParagraph + mergeWarning;
+    MarineUi::message(this, chooseText("Mod installed", "Мод установлен"), notice);
+}
+
+void ModsWindow::refuseAction()
+{
+    const QString notice =
+        chooseText("Mod operations are not available right now", "Операции с модами сейчас недоступны");
+    modsStatus->setText(notice);
+    modsStatus->setToolTip(notice);
+    MarineUi::message(this, chooseText("Mod operation failed", "Не удалось выполнить операцию с модом"),
+                      notice);
+    updateSelection();
+}
+
+void ModsWindow::showOperationResult(const QString &slug, bool success, const QString &message)
+{
+    modDownloadBar->hide();
+    modsStatus->setText(message);
+    modsStatus->setToolTip(success ? QString() : message);
+    updateSelection();
+    if (slug != pendingSlug)
+        return;
+    pendingSlug.clear();
+    if (!isVisible())
+        return;
+    if (success)
+        MarineUi::message(this,
+                          pendingIsUpdate ? chooseText("Mod updated", "Мод обновлён")
+                                          : chooseText("Mod installed", "Мод установлен"),
+                          mods->displayName(slug) + kParagraph + message);
+    else
+        MarineUi::message(this, chooseText("Mod operation failed", "Не удалось выполнить операцию с модом"),
+                          message);
+}
