@@ -270,6 +270,7 @@ void ModsWindow::updateFilter()
     if (modsTabs->currentIndex() == kNewsTab) {
         pages->setCurrentIndex(1);
         updateWarnings();
+        populateNews();
         return;
     }
     pages->setCurrentIndex(0);

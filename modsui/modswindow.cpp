@@ -408,6 +408,7 @@ void ModsWindow::applyLook()
 
 void ModsWindow::connectSignals()
 {
+    connect(modsNews, &QTextBrowser::anchorClicked, this, &ModsWindow::openNewsLink);
     connect(refreshButton, &QPushButton::clicked, this, &ModsWindow::reload);
     connect(installFileButton, &QPushButton::clicked, this, &ModsWindow::installFromFile);
     connect(acknowledgeModsButton, &QPushButton::clicked, this, &ModsWindow::acknowledgeNews);
@@ -466,6 +467,8 @@ void ModsWindow::setLanguage(const QString &newLanguage)
     if (!mods->isCatalogAvailable() && mods->installedSlugs().isEmpty()) {
         countLabel->setText(chooseText("No mods loaded", "Моды не загружены"));
         updateSelection();
+        if (modsTabs->currentIndex() == kNewsTab)
+            populateNews();
     } else {
         populateTable();
     }

@@ -21,6 +21,7 @@ class QTabBar;
 class QTableWidget;
 class QTextBrowser;
 class QTextEdit;
+class QUrl;
 struct ServiceReply;
 
 // The mod library window: the catalog and the installed mods in one table with tabs, the
@@ -45,6 +46,8 @@ public:
     void reload();
     // Opens the mod card of the selected row; nothing without a selected row.
     void openSelectedDetail();
+    // Switches to the News tab.
+    void showNews();
 
     // The window's size on a screen whose free area is `available`: 40 pixels smaller each
     // way, at least 780x500 and at most 1500x930.
@@ -83,6 +86,11 @@ private:
     bool actionsAllowed() const;
     // The refresh button is enabled from the end of one catalog check to the start of the next.
     bool refreshIdle() const;
+
+    // The News page anew from the engine's feed, its search and its scroll position kept.
+    void populateNews();
+    // A link of the News page: the mod card, its discussion, or the web page.
+    void openNewsLink(const QUrl &url);
 
     // Shows the mod card, made on first use and kept; nothing for an empty slug.
     void openModDetail(const QString &slug, bool showComments);

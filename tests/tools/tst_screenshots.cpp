@@ -69,6 +69,8 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
         {QStringLiteral("modcard-page-en.png"), QSize(980, 1040)},
         {QStringLiteral("modswindow-ru.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-en.png"), QSize(1500, 930)},
+        {QStringLiteral("modswindow-news-ru.png"), QSize(1500, 930)},
+        {QStringLiteral("modswindow-news-en.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-install-question-ru.png"), box, true},
         {QStringLiteral("modswindow-install-question-en.png"), box, true},
         {QStringLiteral("settings-ru.png"), QSize(880, 480)},

@@ -1,0 +1,206 @@
+// The News page of the mod library window: the engine's feed of new and updated mods,
+// compatibility patches and player comments, newest first, as one page of HTML in which every
+// text of the service is escaped; and what its links do.
+
+#include "modsui/modswindow.h"
+
+#include "mods/mods.h"
+#include "modsui/entryfields.h"
+#include "modsui/modservicerequest.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+using EntryFields::text;
+
+constexpr int kNewsTab = 2;
+
+QString escaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString shownDate(const QString &date, const QString &missing)
+{
+    if (date.isEmpty())
+        return missing;
+    // Shown in the zone the service wrote, as the service's own pages show it.
+    const QDateTime parsed = QDateTime::fromString(date, Qt::ISODate);
+    return parsed.isValid() ? parsed.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : date;
+}
+
+} // namespace
+
+void ModsWindow::showNews()
+{
+    modsTabs->setCurrentIndex(kNewsTab);
+    populateNews();
+}
+
+void ModsWindow::populateNews()
+{
+    // Most recently added first; a stable sort by the date text keeps that order among equal
+    // dates, and an empty date sorts last.
+    const QJsonArray feed = mods->news();
+    QVector<QJsonObject> entries;
+    entries.reserve(feed.size());
+    for (int i = feed.size() - 1; i >= 0; --i)
+        entries.append(feed.at(i).toObject());
+    std::stable_sort(entries.begin(), entries.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return text(a, "date") > text(b, "date");
+    });
+
+    const QString query = searchField->text().trimmed();
+    const QJsonObject &catalog = mods->catalog();
+    QString page =
+        QStringLiteral("<html><body style='color:#eaf8f6;'><p style='color:#b4d0d1;'>")
+        + chooseText(
+            "Mod releases, updates, compatibility patches and player comments. History is saved on "
+            "this computer.",
+            "Новые моды, обновления, патчи совместимости и комментарии игроков. История сохраняется на "
+            "этом компьютере.")
+        + QStringLiteral("</p>");
+    int shown = 0;
+    for (const QJsonObject &entry : qAsConst(entries)) {
+        const QString slug = text(entry, "slug");
+        const QJsonObject mod = entry.value(QLatin1String("mod")).toObject();
+        const QJsonObject previous = entry.value(QLatin1String("previous")).toObject();
+        const QJsonObject comment = entry.value(QLatin1String("comment")).toObject();
+        const bool patch = text(mod, "category") == QLatin1String("compatibility_patch");
+        const bool isNew = text(entry, "kind") == QLatin1String("new");
+        const bool isComment = text(entry, "kind") == QLatin1String("comment");
+
+        QString name = localizedField(mod, QStringLiteral("name"));
+        if (name.isEmpty())
+            name = slug;
+        QString title;
+        if (isComment)
+            title = comment.value(QLatin1String("parent_id")).toInt() > 0
+                ? chooseText("New reply", "Новый ответ")
+                : chooseText("New comment", "Новый комментарий");
+        else if (patch)
+            title = isNew ? chooseText("New compatibility patch", "Вышел патч совместимости")
+                          : chooseText("Compatibility patch updated", "Обновлён патч совместимости");
+        else
+            title = isNew ? chooseText("New mod", "Вышел новый мод")
+                          : chooseText("Mod updated", "Обновление мода");
+
+        QStringList required;
+        const QJsonArray requiredMods = mod.value(QLatin1String("requires")).toArray();
+        for (const QJsonValue &value : requiredMods) {
+            const QJsonObject element = value.toObject();
+            const QString requiredName = localizedField(element, QStringLiteral("name"));
+            required.append(requiredName.isEmpty() ? text(element, "slug") : requiredName);
+        }
+
+        if (!query.isEmpty()) {
+            const QString searched = name + title + required.join(QLatin1Char(' ')) + text(mod, "author")
+                + text(mod, "version") + text(comment, "username") + text(comment, "body");
+            if (!searched.contains(query, Qt::CaseInsensitive))
+                continue;
+        }
+        ++shown;
+
+        page +=
+            QStringLiteral("<table width='100%' cellspacing='0' cellpadding='14' bgcolor='#203d49'><tr><td>"
+                           "<span style='color:#a9eae6;'><b>")
+            + escaped(title) + QStringLiteral("</b></span> &nbsp; <span style='color:#b4d0d1;'>")
+            + escaped(shownDate(text(entry, "date"), chooseText("Date not specified", "Дата не указана")))
+            + QStringLiteral("</span>");
+        if (mods->newsEntryUnread(entry))
+            page += QStringLiteral(" &nbsp; <b style='color:#f1d59a;'>") + chooseText("UNREAD", "НОВОЕ")
+                + QStringLiteral("</b>");
+        page += QStringLiteral("<h3 style='color:#effbf9;'>") + escaped(name) + QStringLiteral("</h3>");
+
+        if (isComment) {
+            page += QStringLiteral("<p style='color:#a9eae6;'><b>") + escaped(text(comment, "username"))
+                + QStringLiteral("</b></p><p>")
+                + escaped(text(comment, "body")).replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+                + QStringLiteral("</p>");
+        } else {
+            QStringList lines;
+            const auto versionLine = [&](const char *key, const QString &label) {
+                const QString value = text(mod, key);
+                if (value.isEmpty())
+                    return;
+                const QString before = text(previous, key);
+                lines.append(
+                    label + QStringLiteral(": ")
+                    + (!before.isEmpty() && before != value ? before + QStringLiteral(" → ") : QString())
+                    + value);
+            };
+            versionLine("version", chooseText("Version", "Версия"));
+            versionLine("game_version", chooseText("Game version", "Версия игры"));
+            if (mod.value(QLatin1String("requires_new_game")).toBool(false))
+                lines.append(chooseText("Requires a new game", "Требуется новая игра"));
+            else if (previous.value(QLatin1String("requires_new_game")).toBool(false))
+                lines.append(
+                    chooseText("A new game is no longer required", "Новая игра больше не требуется"));
+            if (!required.isEmpty())
+                lines.append(chooseText("For mods: ", "Для модов: ") + required.join(QStringLiteral(" + ")));
+            for (const QString &line : qAsConst(lines))
+                page += QStringLiteral("<p>") + escaped(line) + QStringLiteral("</p>");
+        }
+
+        const QString encodedSlug = QString::fromLatin1(QUrl::toPercentEncoding(slug));
+        const bool inCatalog = catalog.contains(slug);
+        QString target;
+        QString linkText;
+        if (isComment) {
+            target = inCatalog && !patch
+                ? QStringLiteral("comments:") + encodedSlug
+                : QStringLiteral("website:") + encodedSlug + QStringLiteral("#comments");
+            linkText = chooseText("Open discussion", "Открыть обсуждение");
+        } else if (patch) {
+            target = QStringLiteral("website:") + encodedSlug;
+            linkText = chooseText("View patch on website", "Подробнее о патче на сайте");
+        } else {
+            target = (inCatalog ? QStringLiteral("mod:") : QStringLiteral("website:")) + encodedSlug;
+            linkText = chooseText("Details…", "Подробнее…");
+        }
+        page += QStringLiteral("<p><a style='color:#8ddbd8;' href='") + escaped(target) + QStringLiteral("'>")
+            + linkText + QStringLiteral("</a></p></td></tr></table><p></p>");
+    }
+    if (shown == 0)
+        page += QStringLiteral("<p>")
+            + (query.isEmpty() ? chooseText("No news yet. Click Refresh to check the server.",
+                                            "Новостей пока нет. Нажмите «Обновить», чтобы проверить сервер.")
+                               : chooseText("No matching news.", "Подходящих новостей не найдено."))
+            + QStringLiteral("</p>");
+    page += QStringLiteral("</body></html>");
+
+    QScrollBar *scroll = modsNews->verticalScrollBar();
+    const int position = scroll->value();
+    modsNews->setHtml(page);
+    scroll->setValue(position);
+    countLabel->setText(chooseText("News: %1", "Новостей: %1").arg(shown));
+}
+
+void ModsWindow::openNewsLink(const QUrl &url)
+{
+    const QString slug = url.path(QUrl::FullyDecoded);
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("mod") || scheme == QLatin1String("comments")) {
+        if (mods->catalog().contains(slug))
+            openModDetail(slug, scheme == QLatin1String("comments"));
+    } else if (scheme == QLatin1String("website")) {
+        QUrl page = ModServiceRequest::detailPageUrl(mods->catalogUrl(), slug);
+        if (page.isEmpty())
+            return;
+        if (!url.fragment().isEmpty())
+            page.setFragment(QStringLiteral("comments"));
+        QDesktopServices::openUrl(page);
+    }
+}
