@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/launcherprocesses.h"
 #include "app/roundbuttons.h"
 #include "app/ui_mainwindow.h"
 #include "core/customsettings.h"
@@ -59,8 +60,28 @@ const QRect kSiteLinkButton(233, 483, 44, 44);
 const QRect kProgressBar(285, 478, 525, 53);
 const QRect kLaunchPlace(820, 478, 132, 53);
 const QRect kChangeLogPanel(602, 47, 332, 420);
+// The launch and update buttons' text: its size, the border around it, the least room kept
+// beside it, and the smallest size it may shrink to.
+constexpr int kLaunchFontPoints = 12;
+constexpr int kLaunchBorder = 2;
+constexpr int kLaunchMargin = 4;
+constexpr qreal kLaunchMinimumPoints = 8;
 
 const char kCatalogUrlVariable[] = "ZEL_MODS_CATALOG_URL";
+
+// The running launcher's own version, built in.
+Updater::s_game_version launcherVersion()
+{
+    Updater::s_game_version version;
+    version.major = 1;
+    version.minor = 5;
+    version.path = 5;
+    version.fix = 1;
+    version.date = QStringLiteral("11.10.2026");
+    return version;
+}
+
+MainWindow::RestartHandler restartHandler;
 
 void placeRoundButton(ClickableLabel *button, QWidget *window, const QRect &geometry,
                       RoundButtons::Glyph glyph)
@@ -234,6 +255,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     mods = new Mods(configuredCatalogUrl(), QDir::currentPath(), this);
     mods->setLanguage(englishInterface() ? QStringLiteral("en") : QStringLiteral("ru"));
+    connect(mods, &Mods::catalogStatus, this, &MainWindow::catalogStatusArrived);
     mods->refreshUpdates();
     mods->refreshCatalog();
 
@@ -311,9 +333,22 @@ void MainWindow::styleLaunchButton(ClickableLabel *button)
     button->setStyleSheet(launchButtonStyleSheet());
     button->setAlignment(Qt::AlignCenter);
     QFont font = button->font();
-    font.setPointSize(12);
+    font.setPointSize(kLaunchFontPoints);
     font.setWeight(QFont::Bold);
     button->setFont(font);
+}
+
+void MainWindow::setLaunchButtonText(ClickableLabel *button, const QString &text)
+{
+    // 12 points bold is what the buttons are drawn for; a text that a wider fallback font
+    // makes longer than the button is set smaller rather than cut at both ends.
+    QFont font = button->font();
+    font.setPointSizeF(kLaunchFontPoints);
+    const int room = kLaunchPlace.width() - 2 * kLaunchBorder - 2 * kLaunchMargin;
+    while (QFontMetrics(font).horizontalAdvance(text) > room && font.pointSizeF() > kLaunchMinimumPoints)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    button->setFont(font);
+    button->setText(text);
 }
 
 void MainWindow::readGameVersion()
@@ -403,8 +438,8 @@ void MainWindow::prepareUpdateButtons()
         button->setDefaultGeometry(kLaunchPlace);
         button->hide();
     }
-    updateVariantButton->setText(tr("Обновить...▲"));
-    updateButton->setText(tr("Обновить"));
+    setLaunchButtonText(updateVariantButton, tr("Обновить...▲"));
+    setLaunchButtonText(updateButton, tr("Обновить"));
 }
 
 void MainWindow::removeLeftoverFiles()
@@ -439,9 +474,82 @@ void MainWindow::traslateInterface()
     siteLinkButton->setToolTip(choose("Website", "Сайт"));
     if (modLibraryWindow)
         modLibraryWindow->setLanguage(language);
-    startButton->setText(tr("Запуск"));
-    updateVariantButton->setText(tr("Обновить...▲"));
-    updateButton->setText(tr("Обновить"));
+    setLaunchButtonText(startButton, tr("Запуск"));
+    setLaunchButtonText(updateVariantButton, tr("Обновить...▲"));
+    setLaunchButtonText(updateButton, tr("Обновить"));
     changeLogTabs->setTabText(0, tr("Новости игры"));
     changeLogTabs->setTabText(1, tr("Новости лаунчера"));
+}
+
+void MainWindow::finishInitialization(bool force)
+{
+    if (!initializing || (!force && (waitingForChangeLogs || waitingForCatalog)))
+        return;
+    initializing = false;
+    busyLabel->hide();
+    updateProgressBar->setRange(0, 100);
+    updateProgressBar->setValue(0);
+    updateProgressBar->setFormat(tr("Инициализация завершена"));
+    // Which of them shows is checkUpdate's choice.
+    for (ClickableLabel *button : {startButton, updateVariantButton, updateButton})
+        button->setEnabled(true);
+}
+
+void MainWindow::catalogStatusArrived(const QString &message)
+{
+    waitingForCatalog = false;
+    finishInitialization(false);
+    // Only a current catalog lets automatic mod updates go; a failed check opens the gate
+    // all the same, and a later successful refresh still sets this.
+    if (message.isEmpty())
+        catalogReady = true;
+}
+
+void MainWindow::checkUpdate()
+{
+    // A define that is not a number counts as 0.
+    Updater::s_game_version installed;
+    installed.major = gameVersionMajor.toInt();
+    installed.minor = gameVersionMinor.toInt();
+    installed.path = gameVersionPath.toInt();
+    installed.fix = gameVersionFix.toInt();
+    installed.date = gameVersionDate;
+    updater.setCurVersionFix(installed);
+    updater.setCurVersionLaunch(launcherVersion());
+    updater.setGameTextWidget(gameChangeLogView);
+    updater.setLaunchTextWidget(launcherChangeLogView);
+    updater.startUpdateCLProcess();
+
+    waitingForChangeLogs = false;
+    finishInitialization(false);
+    updater.setGameProgressWidget(updateProgressBar);
+    if (closing)
+        return;
+
+    const bool gameUpdate = updater.isFixUpdateAviable();
+    startButton->setVisible(!gameUpdate);
+    updateVariantButton->setVisible(gameUpdate);
+
+    // Closing the box answers No, as does every answer but Yes.
+    if (!updater.isLaunchUpdateAviable()
+        || MarineUi::plainMessage(
+               this, QMessageBox::Warning, tr("Новая версия "),
+               tr("Доступна новая версия лаунчера. Всегда устанавливайте новые версии, т.к. они включают в "
+                  "себя исправление ошибок и новый функционал. Установить новую версию? Внимание, установка "
+                  "может занимать несколько минут. Если установка длится дольше - перезапустите программу"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes) {
+        autoUpdatesAllowed = true;
+        return;
+    }
+}
+
+void MainWindow::killAllLauncherProcesses()
+{
+    stopLauncherProcesses(launcherIdentity());
+}
+
+void MainWindow::setRestartHandler(RestartHandler handler)
+{
+    restartHandler = std::move(handler);
 }

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 class ClickableLabel;
 class Mods;
 class ModsWindow;
@@ -44,6 +46,19 @@ public:
     // resources is never chosen.
     static int backgroundNumber(QRandomGenerator *generator);
 
+    // The check of the first event-loop turn: the change logs, the start-up gate's other half,
+    // which of launch and update is offered, and the launcher self-update when one is there
+    // and the player wants it. Returns when all that is done, the event loop kept running.
+    void checkUpdate();
+    // Set once a close was accepted: a check not yet begun is not begun any more.
+    bool isClosing() const { return closing; }
+
+    // What the self-update's restart does: stop the other instances, start program with the
+    // arguments, and end this process. Returns false only when the start failed; then this
+    // process goes on. An empty handler restores the shipped one, which tests replace.
+    using RestartHandler = std::function<bool(const QString &program, const QStringList &arguments)>;
+    static void setRestartHandler(RestartHandler handler);
+
 public slots:
     // Every text that depends on the interface language, again.
     void traslateInterface();
@@ -55,6 +70,7 @@ private:
     void placeRoundButtons();
     static QUrl configuredCatalogUrl();
     void styleLaunchButton(ClickableLabel *button);
+    static void setLaunchButtonText(ClickableLabel *button, const QString &text);
     void readGameVersion();
     void buildChangeLogPanel();
     void buildBusyBar();
@@ -63,6 +79,13 @@ private:
 
     // The change-log tab handler: shows the page of the tab at the scroll position it had.
     void showChangeLogTab(int index);
+
+    // The start-up gate: opens once both the change logs and a catalog status have arrived,
+    // or at once when forced.
+    void finishInitialization(bool force);
+    void catalogStatusArrived(const QString &message);
+    // Stops every other running instance of this launcher's executable.
+    void killAllLauncherProcesses();
     // "%1.%2.%3.%4" of the version defines as last read.
     QString gameVersion() const;
     bool englishInterface() const;

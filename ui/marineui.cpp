@@ -67,10 +67,12 @@ int message(QWidget *parent, const QString &title, const QString &text, QMessage
 }
 
 int plainMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-                 QMessageBox::StandardButtons buttons)
+                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     auto *box = new QMessageBox(icon, title, text, buttons, parent);
     box->setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(defaultButton);
     return ScriptedMessages::run(box);
 }
 

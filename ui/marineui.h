@@ -212,10 +212,12 @@ int message(QWidget *parent, const QString &title, const QString &text,
             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
-// An ordinary, unstyled modal box with the standard icon (plain text, no default button set);
-// returns the standard button that closed it. ScriptedMessages answers it like message().
+// An ordinary, unstyled modal box with the standard icon (plain text, a default button only
+// when one is given); returns the standard button that closed it. ScriptedMessages answers it
+// like message().
 int plainMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-                 QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 // Gives the button the shared push-button look; nothing but its style sheet changes.
 void styleButton(QPushButton *button);
@@ -279,7 +281,7 @@ private:
     friend int message(QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
                        QMessageBox::StandardButton);
     friend int plainMessage(QWidget *, QMessageBox::Icon, const QString &, const QString &,
-                            QMessageBox::StandardButtons);
+                            QMessageBox::StandardButtons, QMessageBox::StandardButton);
     // Runs the box modally, answered and recorded by the live script if there is one, and
     // deletes it; the result is the button that closed it.
     static int run(QMessageBox *box);

@@ -6,6 +6,7 @@
 #include "tests/support/mainwindowfixture.h"
 #include "tests/support/mainwindowtestpeer.h"
 #include "tests/support/modswindowtestpeer.h"
+#include "tests/support/textfit.h"
 #include "ui/clickablelabel.h"
 
 #include <QFrame>
@@ -73,6 +74,8 @@ private slots:
     void interfaceTexts_data();
     void interfaceTexts();
     void languageSwitch();
+    void noTextCutOff_data();
+    void noTextCutOff();
     void catalogUrl_data();
     void catalogUrl();
     void versionDefines_data();
@@ -92,6 +95,8 @@ void TestMainWindow::initTestCase()
 {
     // The close button really closes its window; the test run goes on.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The font the launcher gets from an X11 desktop, as the screenshot tool has it.
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
 }
 
 // What every handler starts from: the flags, the members and no box.
@@ -318,6 +323,45 @@ void TestMainWindow::languageSwitch()
     QCOMPARE(world.widget<QLabel>("busyLabel")->text(), QString());
     QCOMPARE(ModsTestPeer::language(*mods), QStringLiteral("ru"));
     QCOMPARE(ModsWindowTestPeer::language(*library), QStringLiteral("ru"));
+}
+
+void TestMainWindow::noTextCutOff_data()
+{
+    QTest::addColumn<int>("language");
+
+    QTest::newRow("russian") << int(Translator::langRussian);
+    QTest::newRow("english") << int(Translator::langEnglish);
+}
+
+// Every text fits its control, the launch and update buttons' too, whichever font the
+// toolkit falls back to for theirs.
+void TestMainWindow::noTextCutOff()
+{
+    QFETCH(int, language);
+
+    MainWindowFixture world(static_cast<Translator::availableLanguages>(language));
+    MainWindow &window = world.start();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList launchButtons {"startButton", "updateVariantButton", "updateButton"};
+    for (const QString &name : launchButtons) {
+        auto *button = window.findChild<ClickableLabel *>(name);
+        // One at a time: they share their place.
+        for (const QString &other : launchButtons)
+            window.findChild<QWidget *>(other)->setVisible(other == name);
+        QVERIFY2(clippedTexts(&window).isEmpty(), qPrintable(clippedTexts(&window).join(QLatin1Char('\n'))));
+        // The label's size hint leaves out the style sheet's border: the text's own width,
+        // with the 2-pixel border and a little room on each side, must fit.
+        const int needed = QFontMetrics(button->font()).horizontalAdvance(button->text()) + 2 * (2 + 4);
+        QVERIFY2(needed <= button->width(),
+                 qPrintable(QStringLiteral("%1: %2 of %3 pixels at %4 points")
+                                .arg(button->text())
+                                .arg(needed)
+                                .arg(button->width())
+                                .arg(button->font().pointSizeF())));
+        QVERIFY(button->font().bold());
+        QVERIFY(button->font().pointSizeF() <= 12);
+    }
 }
 
 void TestMainWindow::catalogUrl_data()

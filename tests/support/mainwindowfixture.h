@@ -1,11 +1,13 @@
 #pragma once
 
 // The world of a main window test: a game folder that is the working directory, with its
-// language file and version header; the mod service on 127.0.0.1 named by the environment,
-// so the engine the window creates asks nothing else; a scripted answer for every box.
+// language file and version header; the mod service and the update service on 127.0.0.1
+// named by the environment, so neither the engine nor the updater the window creates asks
+// anything else; a scripted answer for every box.
 
 #include "app/mainwindow.h"
 #include "tests/support/currentdir.h"
+#include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/mainwindowtestpeer.h"
 #include "tests/support/modservice.h"
@@ -20,14 +22,15 @@ class MainWindowFixture
 {
 public:
     static constexpr const char *kCatalogUrlVariable = "ZEL_MODS_CATALOG_URL";
-    // The version 1.0.0.5 of "11.10.2026", as the game writes it.
+    static constexpr const char *kUpdaterUrlVariable = "ZEL_TEST_UPDATER_URL";
+    // The version 1.0.0.5 of "01.01.2026", as the game writes it.
     static QByteArray versionHeader()
     {
         return QByteArrayLiteral("#define VERSION_MAJOR 1\r\n"
                                  "#define VERSION_MINOR 0\r\n"
                                  "#define VERSION_PATH 0\r\n"
                                  "#define VERSION_FIX 5\r\n"
-                                 "#define VERSION_DATE \"11.10.2026\"\r\n"
+                                 "#define VERSION_DATE \"01.01.2026\"\r\n"
                                  "#define MOD_BETTATESTMODE \"Off\"\r\n");
     }
 
@@ -35,19 +38,28 @@ public:
         : current(game.path())
         , hadCatalogUrl(qEnvironmentVariableIsSet(kCatalogUrlVariable))
         , previousCatalogUrl(qgetenv(kCatalogUrlVariable))
+        , hadUpdaterUrl(qEnvironmentVariableIsSet(kUpdaterUrlVariable))
+        , previousUpdaterUrl(qgetenv(kUpdaterUrlVariable))
     {
         setLanguage(language);
         game.writeFile(QStringLiteral("Program/_mod_on_off.h"), versionHeader());
         qputenv(kCatalogUrlVariable, service.catalogUrl().toEncoded());
+        updates.listen();
+        qputenv(kUpdaterUrlVariable, updates.baseUrl().toEncoded());
+        // The game and the launcher as their logs' newest entries: nothing to update.
+        updates.setChangeLog(
+            FakeUpdateService::GameLog,
+            {FakeChangeLogEntry(5).version(1, 0, 0, 5).date("01.01.2026").text("Игра 1.0.0.5")});
+        updates.setChangeLog(
+            FakeUpdateService::LauncherLog,
+            {FakeChangeLogEntry(4).version(1, 5, 5, 1).date("11.10.2026").text("Лаунчер 1.5.5.1")});
     }
 
     ~MainWindowFixture()
     {
         window.reset();
-        if (hadCatalogUrl)
-            qputenv(kCatalogUrlVariable, previousCatalogUrl);
-        else
-            qunsetenv(kCatalogUrlVariable);
+        restore(kCatalogUrlVariable, hadCatalogUrl, previousCatalogUrl);
+        restore(kUpdaterUrlVariable, hadUpdaterUrl, previousUpdaterUrl);
     }
 
     // The language the next window starts in, stored in the game's language file.
@@ -72,11 +84,22 @@ public:
 
     TestGameFolder game;
     TestModService service;
+    FakeUpdateService updates;
     MarineUi::ScriptedMessages messages;
     std::unique_ptr<MainWindow> window;
 
 private:
+    static void restore(const char *variable, bool wasSet, const QByteArray &value)
+    {
+        if (wasSet)
+            qputenv(variable, value);
+        else
+            qunsetenv(variable);
+    }
+
     CurrentDir current;
     bool hadCatalogUrl;
     QByteArray previousCatalogUrl;
+    bool hadUpdaterUrl;
+    QByteArray previousUpdaterUrl;
 };

@@ -50,4 +50,5 @@ public:
 
     // The change-log tab handler, as the tab bar calls it.
     static void showChangeLogTab(MainWindow &window, int index) { window.showChangeLogTab(index); }
+    static void finishInitialization(MainWindow &window, bool force) { window.finishInitialization(force); }
 };

@@ -22,6 +22,11 @@ TestModService::TestModService()
                 *reply = json(catalog);
             if (!catalogEtag.isEmpty())
                 reply->header("ETag", catalogEtag);
+            if (!catalogBody.isEmpty())
+                reply->body = catalogBody;
+            if (catalogStatus != 200)
+                *reply = HttpTestReply::withStatus(catalogStatus);
+            reply->holdBody = holdCatalogBody;
             return true;
         }
         if (request.path == "/mods/api/updates") {

@@ -30,6 +30,9 @@ public:
     HttpTestServer server;
     QJsonObject catalog; // slug -> catalog entry
     QByteArray catalogEtag; // sent with the catalog; a request naming it gets 304
+    int catalogStatus = 200; // another status answers the catalog with it and no body
+    QByteArray catalogBody; // when set, the catalog's body instead of the catalog's JSON
+    bool holdCatalogBody = false; // the catalog's body waits for server.releaseHeld()
     QJsonObject updates {{"mods", QJsonObject()}}; // the whole updates answer
     QJsonObject stats; // slug -> counters
     // slug -> detail document; each answer carries the language the request asked for as

@@ -1,10 +1,13 @@
-// The launcher's main window as the player first sees it: over the sample game, its mod
-// engine asking the demo services, the start-up busy bar running.
+// The launcher's main window as the player sees it once started: over the sample game, the
+// change logs of the demo update service shown, the start-up gate open.
 
 #include "app/mainwindow.h"
 #include "mods/mods.h"
 #include "tools/screenshots.h"
 #include "tools/screenshotworld.h"
+
+#include <QLabel>
+#include <QTimer>
 
 namespace {
 
@@ -16,10 +19,21 @@ const ScreenshotRegistration mainWindow({
         if (Mods *mods = window->findChild<Mods *>())
             world.watch(mods);
         window->show();
+        // As the program starts it: the check on the first turn of the event loop.
+        QTimer::singleShot(0, window, [window] {
+            if (!window->isClosing())
+                window->checkUpdate();
+        });
         return window;
     },
-    [](QWidget *, ScreenshotWorld &world) { return world.catalogArrived() && world.updatesArrived(); },
-    QStringLiteral("the engine's catalog and updates requests of the start"),
+    [](QWidget *window, ScreenshotWorld &world) {
+        const auto *busy = window->findChild<QLabel *>(QStringLiteral("busyLabel"));
+        const auto *start = window->findChild<QWidget *>(QStringLiteral("startButton"));
+        const auto *update = window->findChild<QWidget *>(QStringLiteral("updateVariantButton"));
+        return busy && !busy->isVisible() && start && start->isEnabled() && update && update->isEnabled()
+            && world.catalogArrived() && world.updatesArrived();
+    },
+    QStringLiteral("the change logs and the catalog, and the start-up gate open"),
     nullptr,
 });
 
