@@ -37,6 +37,17 @@ QByteArray ServiceReply::header(const QByteArray &name) const
     return QByteArray();
 }
 
+qint64 ServiceReply::countableLength() const
+{
+    const QByteArray encoding = header("Content-Encoding").trimmed().toLower();
+    if ((status >= 100 && status < 200) || status == 204 || status == 304
+        || !(encoding.isEmpty() || encoding == "identity"))
+        return -1;
+    bool valid = false;
+    const qint64 length = header("Content-Length").trimmed().toLongLong(&valid);
+    return valid && length >= 0 ? length : -1;
+}
+
 ServiceRequest::ServiceRequest(QNetworkAccessManager *manager, const QUrl &url, qint64 bodyCap,
                                QObject *parent)
     : QObject(parent)
@@ -191,6 +202,14 @@ void ServiceRequest::onReplyFinished()
     result.failure = m_stopReason != ServiceReply::NoFailure ? m_stopReason : failureOf(reply->error());
     result.networkError = reply->error();
     result.errorText = reply->errorString();
+    // Qt asks again once when a connection closes in the middle of a body, and may then end the
+    // reply without an error, short of the length the server announced.
+    const qint64 announced = result.countableLength();
+    if (result.failure == ServiceReply::NoFailure && announced >= 0 && m_received != announced) {
+        result.failure = ServiceReply::TransferFailed;
+        result.networkError = QNetworkReply::RemoteHostClosedError;
+        result.errorText = tr("The answer ended after %1 of %2 bytes").arg(m_received).arg(announced);
+    }
     result.body = std::move(m_body);
     m_body = QByteArray();
     reply->disconnect(this);

@@ -46,6 +46,10 @@ struct ServiceReply
 
     // A response header by name, compared without regard to case; empty when absent.
     QByteArray header(const QByteArray &name) const;
+    // The body length the answer announced, where the body that arrives can be held against it:
+    // -1 without a Content-Length, for answers that carry no body of their own (1xx, 204, 304),
+    // and for a compressed body, which is announced in its compressed length.
+    qint64 countableLength() const;
     bool isOk() const { return failure == NoFailure && status == 200; }
 };
 

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 namespace {
 const QString kSlug = QStringLiteral("fuzzmod");
@@ -93,7 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QFile::link(outside, game + QStringLiteral("/linkdir"));
     const QMap<QString, QByteArray> outsideBefore = snapshot(outside, true);
 
-    Mods mods(FuzzSupport::catalogUrl(), game);
+    // Held by pointer: the engine that reads the saved state back may start only once this one
+    // has let go of the folder.
+    auto engine = std::make_unique<Mods>(FuzzSupport::catalogUrl(), game);
+    Mods &mods = *engine;
     if (!mods.isStateValid()) {
         // A damaged state is shown, never repaired or overwritten, and nothing is installed.
         FUZZ_CHECK(!mods.stateError().isEmpty());
@@ -176,9 +180,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString error;
     FUZZ_CHECK(ModsTestPeer::saveState(mods, &error));
     const QByteArray saved = FuzzSupport::readFile(statePath);
+    const QStringList installedSlugs = mods.installedSlugs();
+    engine.reset();
     Mods reloaded(FuzzSupport::catalogUrl(), game);
     FUZZ_CHECK(reloaded.isStateValid());
-    FUZZ_CHECK(reloaded.installedSlugs() == mods.installedSlugs());
+    FUZZ_CHECK(reloaded.installedSlugs() == installedSlugs);
     FUZZ_CHECK(ModsTestPeer::saveState(reloaded, &error));
     FUZZ_CHECK(FuzzSupport::readFile(statePath) == saved);
     return 0;

@@ -70,6 +70,11 @@ void Mods::startInstall(const QString &slug, bool update)
 {
     if (busy || suspended)
         return;
+    QString unavailable;
+    if (!storeAvailable(&unavailable)) {
+        emit operationFinished(slug, false, unavailable);
+        return;
+    }
 
     // \z rather than $, which would let a slug end in a line break.
     static const QRegularExpression slugPattern(QStringLiteral("\\A[A-Za-z0-9_-]+\\z"));

@@ -150,7 +150,7 @@ bool Mods::restoreFiles(const QString &slug, const QList<FileRecord> &files, QSt
         if (!safeGameTarget(file.path, error))
             return false;
         const QString target = gamePath(file.path);
-        if (!file.original) {
+        if (!keepsOriginal(slug, file)) {
             if (!FileOps::removeFile(target)) {
                 setError(error, tr("Не удалось удалить файл мода: %1").arg(file.path));
                 return false;
@@ -161,7 +161,9 @@ bool Mods::restoreFiles(const QString &slug, const QList<FileRecord> &files, QSt
                 setErrorIfEmpty(error, tr("Резервная копия повреждена: %1").arg(file.path));
                 return false;
             }
-            if (!copyAtomically(backup, target, error))
+            // A file the operation never got to write is left alone: rewriting it could only
+            // fail (a read-only folder) and keep the journal for every start to come.
+            if (!fileHasDigest(target, file.original_hash) && !copyAtomically(backup, target, error))
                 return false;
         }
         createdDirs += file.created_dirs;
@@ -204,16 +206,19 @@ bool Mods::rollbackUpdate(const QString &slug, const QJsonObject &oldEntry, cons
                 setError(error, tr("Не удалось удалить файл обновления %1").arg(file.path));
                 return false;
             }
-        } else if (!copyAtomically(backupPath(slug, file.path), target, error)
-                   || !fileHasDigest(target, file.original_hash)) {
+        } else if (!fileHasDigest(target, file.original_hash)
+                   && (!copyAtomically(backupPath(slug, file.path), target, error)
+                       || !fileHasDigest(target, file.original_hash))) {
             setErrorIfEmpty(error, tr("Не удалось восстановить оригинал %1").arg(file.path));
             return false;
         }
     }
+    // Only what the update changed is written back; an untouched file already holds its bytes.
     for (const FileRecord &file : oldFiles) {
         const QString target = gamePath(file.path);
-        if (!copyAtomically(updateSnapshotPath(slug, file.path), target, error)
-            || !fileHasDigest(target, file.hash)) {
+        if (!fileHasDigest(target, file.hash)
+            && (!copyAtomically(updateSnapshotPath(slug, file.path), target, error)
+                || !fileHasDigest(target, file.hash))) {
             setErrorIfEmpty(error, tr("Не удалось восстановить прежний файл %1").arg(file.path));
             return false;
         }
@@ -242,16 +247,16 @@ bool Mods::restoreLayeredJournal(const QJsonObject &journal, QString *error)
         return false;
     }
 
-    // Each recorded pre-image (hash empty: no file was there before the change); what the
-    // interrupted run left at the path is not known.
+    // Each recorded pre-image (hash empty: no file was there before the change), with what lies
+    // at the path now, so that a path the change never reached is not written again.
     QList<PathWrite> targets;
     targets.reserve(paths.size());
     // Every pre-image is checked before the first write, so a damaged store leaves the game
     // folder exactly as the interrupted run left it.
     for (const QJsonValue &value : paths) {
         const QJsonObject element = value.toObject();
-        const PathWrite target {element.value(QLatin1String("path")).toString(),
-                                element.value(QLatin1String("hash")).toString(), QString()};
+        PathWrite target {element.value(QLatin1String("path")).toString(),
+                          element.value(QLatin1String("hash")).toString(), QString()};
         if (!safeGameTarget(target.path, error)
             || (!target.hash.isEmpty()
                 && (objectPath(target.hash).isEmpty()
@@ -259,6 +264,7 @@ bool Mods::restoreLayeredJournal(const QJsonObject &journal, QString *error)
             setErrorIfEmpty(error, tr("Повреждена копия файла %1").arg(target.path));
             return false;
         }
+        target.current = presentDigest(gamePath(target.path));
         targets.append(target);
     }
 

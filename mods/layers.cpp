@@ -7,7 +7,6 @@
 
 #include "mods/mods.h"
 
-#include "core/digest.h"
 #include "core/errorout.h"
 #include "core/fileops.h"
 #include "mods/objectstorechange.h"
@@ -30,18 +29,6 @@ QStringList textsOf(const QJsonArray &array)
     for (const QJsonValue &value : array)
         texts.append(value.toString());
     return texts;
-}
-
-// What lies at a game path now: the digest of its file, or "" when nothing is there. An entry
-// that exists but cannot be read gives a text that equals no digest, so it never passes for
-// an absent file.
-QString presentDigest(const QString &absolute)
-{
-    const QFileInfo info(absolute);
-    if (!info.exists() && !info.isSymLink())
-        return QString();
-    const QByteArray digest = Digest::hexOfFile(Digest::Sha256, absolute);
-    return digest.isEmpty() ? QStringLiteral("?") : QString::fromLatin1(digest);
 }
 
 // The first resolve entry of a patch for the case-folded path; empty when there is none.
@@ -336,7 +323,7 @@ bool Mods::layerTouchedPath(LayeredChange &change, const QString &key, const QSt
             }
             owners.append(owner);
             // The game's own file went to the owner's backups when it was installed plainly.
-            if (record.original) {
+            if (keepsOriginal(owner, record)) {
                 base = record.original_hash;
                 if (!storeLayeredObject(change, backupPath(owner, record.path), base, error))
                     return false;

@@ -74,6 +74,8 @@ bool Mods::installLocalArchive(const QString &zipPath, const QString &name, cons
         slug->clear();
     if (error)
         error->clear();
+    if (!storeAvailable(error))
+        return false;
     if (busy || suspended || !stateValid) {
         setError(error, tr("Операции с модами сейчас недоступны"));
         return false;

@@ -1,12 +1,21 @@
 #include "mods/mods.h"
 
+#include "core/errorout.h"
 #include "core/fileops.h"
+#include "core/lockfile.h"
 #include "core/servicerequest.h"
 #include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonValue>
+#include <QTimer>
+
+namespace {
+// How often an engine that found the store in use looks again, so that its windows come alive
+// once the other launcher has gone without the player having to do anything.
+constexpr int kStoreLockRetryInterval = 2000;
+} // namespace
 
 Mods::Mods(const QUrl &catalogUrl, const QString &gameDirectory, QObject *parent)
     : QObject(parent)
@@ -31,19 +40,8 @@ Mods::Mods(const QUrl &catalogUrl, const QString &gameDirectory, QObject *parent
         hasCachedCatalog = false;
     }
 
-    // Installed state.
-    QString error;
-    if (!loadState(&error)) {
-        markStateInvalid(error);
-        return;
-    }
-
-    // Recovery of an operation that an earlier run left in its journal.
-    QString recoveryError;
-    if (!recoverTransaction(&recoveryError))
-        markStateInvalid(recoveryError);
-    else
-        removeOperationLeftovers();
+    // Installed state and recovery, only for the one engine that holds the store.
+    openStore();
 }
 
 Mods::~Mods()
@@ -57,6 +55,70 @@ void Mods::markStateInvalid(const QString &message)
 {
     stateValid = false;
     m_stateError = message;
+}
+
+bool Mods::openStore()
+{
+    if (!storeLock)
+        storeLock = std::make_unique<LockFile>(statePath(StoreLayout::kLockFile));
+    switch (storeLock->tryLock()) {
+    case LockFile::Result::Locked:
+        break;
+    case LockFile::Result::Busy:
+        // Another engine may be in the middle of a change: its journal, staging and state are
+        // not this engine's to read, recover or clean up.
+        storeLockPending = true;
+        markStateInvalid(tr("Папка модов используется другим окном лаунчера"));
+        if (!storeLockTimer) {
+            storeLockTimer = new QTimer(this);
+            storeLockTimer->setInterval(kStoreLockRetryInterval);
+            connect(storeLockTimer, &QTimer::timeout, this, &Mods::retryStoreLock);
+        }
+        storeLockTimer->start();
+        return false;
+    case LockFile::Result::Failed:
+        storeLockPending = false;
+        markStateInvalid(tr("Недоступна папка хранения модов"));
+        return false;
+    }
+    storeLockPending = false;
+    if (storeLockTimer)
+        storeLockTimer->stop();
+    stateValid = true;
+    m_stateError.clear();
+
+    QString error;
+    if (!loadState(&error)) {
+        markStateInvalid(error);
+        return false;
+    }
+    // Recovery of an operation that an earlier run left in its journal.
+    if (!recoverTransaction(&error)) {
+        markStateInvalid(error);
+        return false;
+    }
+    removeOperationLeftovers();
+    return true;
+}
+
+void Mods::retryStoreLock()
+{
+    if (!storeLockPending)
+        return;
+    openStore();
+    // The installed mods and the state's validity changed with the store taken over.
+    if (!storeLockPending)
+        emit installedChanged();
+}
+
+bool Mods::storeAvailable(QString *error)
+{
+    retryStoreLock();
+    if (storeLockPending) {
+        setError(error, m_stateError);
+        return false;
+    }
+    return true;
 }
 
 bool Mods::isInstalled(const QString &slug) const

@@ -19,7 +19,9 @@
 #include <functional>
 #include <memory>
 
+class LockFile;
 class ObjectStoreChange;
+class QTimer;
 
 // The mod manager engine: one object for the whole program that knows the catalog of the
 // mod service, the updates feed and news, and the installed mods with their shared files
@@ -175,6 +177,15 @@ private:
 
     // Clears stateValid for the rest of the run and keeps the message for stateError().
     void markStateInvalid(const QString &message);
+    // Takes the lock on the store, then reads state.json and finishes an interrupted operation,
+    // as a start does. While another engine holds the lock, nothing of the store is read or
+    // touched: the state is invalid with a message that says so, and the lock is tried again
+    // now and then and by every operation. False when the store is not usable now.
+    bool openStore();
+    // Tries again to take a store that another engine held; announces the outcome to the windows.
+    void retryStoreLock();
+    // Every operation asks first: false, with the message, while another engine holds the store.
+    bool storeAvailable(QString *error);
 
     // --- Storage layout, path rules and file primitives (storage.cpp) ---
     QString modStorageName(const QString &slug) const;
@@ -186,7 +197,8 @@ private:
     static bool safeRelativePath(const QString &path);
     bool safeGameTarget(const QString &path, QString *error = nullptr) const;
     // The entries of game folders by case-folded name, read once and reused by the path
-    // lookups of one operation; valid only until that operation changes the game folder.
+    // lookups of one operation, with the names those lookups chose for what does not exist
+    // yet; valid only until that operation changes the game folder.
     using FolderListings = ::FolderListings;
     QString gamePathWithExistingCase(const QString &path, QString *error = nullptr,
                                      FolderListings *listings = nullptr) const;
@@ -194,6 +206,14 @@ private:
     // A file matches a stored digest only when both exist: a missing or unreadable file hashes
     // to the empty text, which must not pass for the empty digest of a damaged record.
     static bool fileHasDigest(const QString &path, const QString &digest);
+    // What lies at a path now: the digest of its file, or "" when nothing is there. An entry
+    // that exists but cannot be read gives a text that equals no digest, so it never passes
+    // for an absent file.
+    static QString presentDigest(const QString &absolute);
+    // Whether the mod's backup keeps a game file of the record's path: the record says so, or
+    // a backup lies there whatever the record says. A hand-edited flag must never make a
+    // removal delete a game file whose only other copy then goes with the backups.
+    bool keepsOriginal(const QString &slug, const FileRecord &record) const;
     static bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr);
     bool storeObject(const QString &source, const QString &digest, QString *error = nullptr) const;
     // storeObject for a change that notes what it stored, so that it can take it out again.
@@ -505,4 +525,9 @@ private:
     bool suspended = false;
     bool shuttingDown = false;
     QString m_stateError;
+    // The one engine that may change the game folder and the store holds this lock for its
+    // whole life; another waits with the state invalid until the lock comes free.
+    std::unique_ptr<LockFile> storeLock;
+    bool storeLockPending = false;
+    QTimer *storeLockTimer = nullptr;
 };

@@ -89,10 +89,18 @@ bool Mods::validateRemoval(const QString &slug, QString *error) const
     }
 
     LayerCheck check(*this);
+    QSet<QString> seen;
     for (const FileRecord &file : files) {
         if (!safeGameTarget(file.path, error))
             return false;
         const QString key = file.path.toCaseFolded();
+        // No install records a path twice; with two records the second would undo what the
+        // first restored.
+        if (seen.contains(key)) {
+            setError(error, tr("Повреждена запись файла мода: %1").arg(file.path));
+            return false;
+        }
+        seen.insert(key);
         const QJsonObject layer = layers.value(key).toObject();
         if (layer.isEmpty()) {
             // A file the player changed would be lost by the removal; a damaged backup would
@@ -102,7 +110,8 @@ bool Mods::validateRemoval(const QString &slug, QString *error) const
                          tr("Файл %1 изменён после установки. Восстановление остановлено").arg(file.path));
                 return false;
             }
-            if (file.original && !fileHasDigest(backupPath(slug, file.path), file.original_hash)) {
+            if (keepsOriginal(slug, file)
+                && !fileHasDigest(backupPath(slug, file.path), file.original_hash)) {
                 setError(error, tr("Резервная копия файла %1 повреждена").arg(file.path));
                 return false;
             }
@@ -151,6 +160,8 @@ bool Mods::validateRemoval(const QString &slug, QString *error) const
 
 bool Mods::remove(const QString &slug, QString *error)
 {
+    if (!storeAvailable(error))
+        return false;
     if (!validateRemoval(slug, error))
         return false;
     const QList<FileRecord> files = installedFiles(slug);
@@ -184,6 +195,8 @@ bool Mods::remove(const QString &slug, QString *error)
 
 bool Mods::removeSelected(const QStringList &slugs, QString *error)
 {
+    if (!storeAvailable(error))
+        return false;
     QStringList unique = slugs;
     unique.removeDuplicates();
     // Every mod is checked before the first one goes, so a refusal leaves the whole list in place.
@@ -200,6 +213,13 @@ bool Mods::removeSelected(const QStringList &slugs, QString *error)
 
 bool Mods::removeAll(QString *error)
 {
+    if (!storeAvailable(error))
+        return false;
+    // On a damaged state no mod is listed, and "all of none removed" would pass for success.
+    if (!stateValid) {
+        setError(error, m_stateError);
+        return false;
+    }
     return removeSelected(installedSlugs(), error);
 }
 

@@ -37,6 +37,8 @@ struct Mods::RepairPlan
 
 bool Mods::removeAllForRepair(QString *error)
 {
+    if (!storeAvailable(error))
+        return false;
     if (busy || suspended || !stateValid) {
         setError(error, tr("Операции с модами недоступны"));
         return false;
@@ -154,7 +156,7 @@ bool Mods::planRepairPath(RepairPlan &plan, const QString &slug, const FileRecor
             setError(error, tr("Резервная копия файла %1 повреждена").arg(path));
             return false;
         }
-    } else if (record.original) {
+    } else if (keepsOriginal(slug, record)) {
         // The backed-up original goes into the object store, verified on the way: the journal
         // and the restore pass read only objects.
         base = record.original_hash;

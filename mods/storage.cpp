@@ -87,7 +87,10 @@ QString Mods::gamePathWithExistingCase(const QString &path, QString *error, Fold
         return QString();
     }
     bool ambiguous = false;
-    const QString resolved = pathWithExistingCase(gameDir, path, &ambiguous, listings);
+    // The listings also learn the names the operation is about to make: "Dir/x.c" and then
+    // "dir/y.c" of one mod must meet in one folder, as on the case-blind file system the game
+    // was made for, not open two that every later mod would find ambiguous.
+    const QString resolved = pathWithExistingCase(gameDir, path, &ambiguous, listings, true);
     if (ambiguous) {
         // Two spellings of one name: a case-sensitive folder we cannot map safely.
         setError(error, tr("Неоднозначный регистр пути мода: %1").arg(path));
@@ -101,9 +104,22 @@ QByteArray Mods::sha256File(const QString &path)
     return Digest::hexOfFile(Digest::Sha256, path);
 }
 
+QString Mods::presentDigest(const QString &absolute)
+{
+    if (!FileOps::entryExists(absolute))
+        return QString();
+    const QByteArray digest = sha256File(absolute);
+    return digest.isEmpty() ? QStringLiteral("?") : QString::fromLatin1(digest);
+}
+
 bool Mods::fileHasDigest(const QString &path, const QString &digest)
 {
     return !digest.isEmpty() && sha256File(path) == digest.toLatin1();
+}
+
+bool Mods::keepsOriginal(const QString &slug, const FileRecord &record) const
+{
+    return record.original || FileOps::entryExists(backupPath(slug, record.path));
 }
 
 bool Mods::copyAtomically(const QString &source, const QString &target, QString *error)

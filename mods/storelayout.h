@@ -20,6 +20,8 @@ inline const QString kUpdatesFile = QStringLiteral("updates.json");
 inline const QString kCatalogFile = QStringLiteral("catalog.json");
 inline const QString kCatalogEtagFile = QStringLiteral("catalog.etag");
 inline const QString kCatalogSourceFile = QStringLiteral("catalog.source");
+// Held locked by the one engine that may change the game folder and the store.
+inline const QString kLockFile = QStringLiteral("lock");
 
 // One file per stored version of a game file, named by its lowercase hex SHA-256.
 inline const QString kObjects = QStringLiteral("objects");

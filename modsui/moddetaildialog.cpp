@@ -1,7 +1,9 @@
 #include "modsui/moddetaildialog.h"
 
 #include "mods/mods.h"
+#include "modsui/modcardparts.h"
 #include "modsui/modservicerequest.h"
+#include "modsui/servicejson.h"
 #include "ui/marineui.h"
 
 #include <QDesktopServices>
@@ -19,12 +21,44 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include <cmath>
-#include <limits>
+using namespace MarineUi;
+using namespace ModCardParts;
+using ServiceJson::wholeCount;
+using ServiceJson::wholeNumber;
+
+void ModCardParts::styleCard(QFrame *frame)
+{
+    frame->setStyleSheet(
+        StyleSheet().rule(QStringLiteral("QFrame#") + frame->objectName(), cardLook(7)).toString());
+}
+
+QFrame *ModCardParts::makeCard(const char *objectName)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QLatin1String(objectName));
+    styleCard(frame);
+    return frame;
+}
+
+QLabel *ModCardParts::makeLabel(const QString &objectName, bool wordWrap)
+{
+    auto *label = new QLabel;
+    label->setObjectName(objectName);
+    label->setWordWrap(wordWrap);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton *ModCardParts::makeButton(const char *objectName)
+{
+    auto *button = new QPushButton;
+    button->setObjectName(QLatin1String(objectName));
+    button->setCursor(Qt::PointingHandCursor);
+    styleButton(button);
+    return button;
+}
 
 namespace {
-
-using namespace MarineUi;
 
 // The facts card from top to bottom, with their captions.
 struct Fact
@@ -43,68 +77,6 @@ const Fact kFacts[] = {{"version", "Версия", "Version"},
                        {"date", "Добавлен", "Added"},
                        {"dateEdited", "Изменён", "Modified"},
                        {"downloads", "Скачиваний", "Downloads"}};
-
-const QString kDash = QStringLiteral("—");
-
-// A card on the card's background; the object name is set first, the sheet selects it.
-void styleCard(QFrame *frame)
-{
-    frame->setStyleSheet(
-        StyleSheet().rule(QStringLiteral("QFrame#") + frame->objectName(), cardLook(7)).toString());
-}
-
-QFrame *makeCard(const char *objectName)
-{
-    auto *frame = new QFrame;
-    frame->setObjectName(QLatin1String(objectName));
-    styleCard(frame);
-    return frame;
-}
-
-// Every label of the card shows its text as it stands: mod names, authors, dates and counters
-// come from the service, and a name written as HTML must not render.
-QLabel *makeLabel(const QString &objectName, bool wordWrap = false)
-{
-    auto *label = new QLabel;
-    label->setObjectName(objectName);
-    label->setWordWrap(wordWrap);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QPushButton *makeButton(const char *objectName)
-{
-    auto *button = new QPushButton;
-    button->setObjectName(QLatin1String(objectName));
-    button->setCursor(Qt::PointingHandCursor);
-    styleButton(button);
-    return button;
-}
-
-const QString kSectionFont = QStringLiteral("font: bold 16pt Georgia;");
-
-// A whole number as the service sends counters; anything else (a fraction, a text, a number
-// past what an integer holds) counts as none.
-qint64 wholeNumber(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return 0;
-    const double number = value.toDouble();
-    // 2^63 is the first double past the range; it and everything above is refused.
-    constexpr double limit = 9223372036854775808.0;
-    if (std::floor(number) != number || number >= limit || number < -limit)
-        return 0;
-    return qint64(number);
-}
-
-// A counter of the service; a whole number past an int's range counts as none, too.
-int wholeCount(const QJsonValue &value)
-{
-    const qint64 number = wholeNumber(value);
-    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()
-        ? int(number)
-        : 0;
-}
 
 // The date part of the service's "2024-02-03T10:00:00".
 QString datePart(const QJsonValue &value)
@@ -190,6 +162,8 @@ void ModDetailDialog::buildWidgets()
     column->addWidget(commentsView);
 
     scrollArea->setWidget(content);
+    // The gallery steps with Left and Right wherever the focus is on the page.
+    scrollArea->installEventFilter(this);
 }
 
 QWidget *ModDetailDialog::buildHeader()
@@ -247,14 +221,14 @@ QWidget *ModDetailDialog::buildDescriptionPage()
     row->setSpacing(14);
     auto *left = new QVBoxLayout;
     left->setSpacing(14);
-    // TODO(gallery): the gallery card goes here, above the description.
+    left->addWidget(buildGallery());
 
     QFrame *description = makeCard("modCardDescription");
     auto *descriptionLayout = new QVBoxLayout(description);
     descriptionLayout->setContentsMargins(18, 16, 18, 18);
     descriptionLayout->setSpacing(8);
     descriptionTitle = makeLabel(QStringLiteral("modCardDescriptionTitle"));
-    styleLabel(descriptionTitle, Palette::accentLight, kSectionFont);
+    styleLabel(descriptionTitle, Palette::accentLight, sectionFont());
     descriptionText = new QTextEdit;
     descriptionText->setObjectName(QStringLiteral("modCardDescriptionText"));
     descriptionText->setReadOnly(true);
@@ -281,7 +255,7 @@ QWidget *ModDetailDialog::buildDescriptionPage()
     auto *ratingLayout = new QVBoxLayout(rating);
     ratingLayout->setContentsMargins(18, 14, 18, 16);
     ratingTitle = makeLabel(QStringLiteral("modCardRatingTitle"));
-    styleLabel(ratingTitle, Palette::accentLight, kSectionFont);
+    styleLabel(ratingTitle, Palette::accentLight, sectionFont());
     ratingSummary = makeLabel(QStringLiteral("modCardRatingSummary"));
     styleLabel(ratingSummary, Palette::fieldText, QStringLiteral("font-size: 11pt;"));
     ratingLayout->addWidget(ratingTitle);
@@ -298,7 +272,7 @@ QWidget *ModDetailDialog::buildFactsCard()
     layout->setContentsMargins(16, 16, 16, 18);
     layout->setSpacing(9);
     factsTitle = makeLabel(QStringLiteral("modCardFactsTitle"));
-    styleLabel(factsTitle, Palette::accentLight, kSectionFont);
+    styleLabel(factsTitle, Palette::accentLight, sectionFont());
     layout->addWidget(factsTitle);
 
     for (const Fact &fact : kFacts) {
@@ -337,7 +311,9 @@ void ModDetailDialog::connectSignals()
     connect(websiteButton, &QPushButton::clicked, this, [this] { openWebsite(); });
     connect(tabs, &QTabBar::currentChanged, this, [this](int index) { switchTab(index); });
     // TODO(comments): the comments card's Refresh and "Load more" buttons.
-    // TODO(gallery): the gallery's previous, next and stage buttons.
+    connect(previousButton, &QPushButton::clicked, this, [this] { showImage(currentImage - 1); });
+    connect(nextButton, &QPushButton::clicked, this, [this] { showImage(currentImage + 1); });
+    connect(stage, &QPushButton::clicked, this, [this] { openImageViewer(); });
     connect(mods, &Mods::detailReady, this, [this](const QString &detailSlug, const QJsonObject &detail) {
         if (detailSlug == slug && detail.value(QLatin1String("description_lang")).toString() == language)
             applyDetail(detail);
@@ -446,7 +422,17 @@ void ModDetailDialog::setFact(const QString &key, const QString &value)
 {
     QLabel *label = factValues.value(key);
     if (label)
-        label->setText(value.trimmed().isEmpty() ? kDash : value);
+        label->setText(value.trimmed().isEmpty() ? dash() : value);
+}
+
+QString ModDetailDialog::iconName() const
+{
+    return mods->catalog().value(slug).toObject().value(QLatin1String("icon")).toString();
+}
+
+void ModDetailDialog::showIcon(const QPixmap &pixmap)
+{
+    iconLabel->setPixmap(pixmap.scaled(iconLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 QString ModDetailDialog::gameStatusText(const QString &status) const
@@ -502,7 +488,7 @@ void ModDetailDialog::renderMod()
     metaLabel->setText(
         labelText(QStringLiteral("Версия: %1   ·   Добавлен: %2   ·   Изменён: %3   ·   Автор: %4"),
                   QStringLiteral("Version: %1   ·   Added: %2   ·   Modified: %3   ·   Author: %4"))
-            .arg(version, added.isEmpty() ? kDash : added, edited.isEmpty() ? kDash : edited, author));
+            .arg(version, added.isEmpty() ? dash() : added, edited.isEmpty() ? dash() : edited, author));
 
     // Only a JSON true: a 1 or a "true" from a careless service is no demand.
     const bool newGame = entry.value(QLatin1String("requires_new_game")) == QJsonValue(true);
@@ -512,7 +498,7 @@ void ModDetailDialog::renderMod()
         QStringLiteral("This mod requires a new game. Existing saves may not work.")));
     newGameNotice->setVisible(newGame);
 
-    // TODO(gallery): the gallery title, "Скриншоты" / "Screenshots".
+    galleryTitle->setText(labelText(QStringLiteral("Скриншоты"), QStringLiteral("Screenshots")));
     descriptionTitle->setText(labelText(QStringLiteral("Описание"), QStringLiteral("Description")));
     factsTitle->setText(labelText(QStringLiteral("Сведения о моде"), QStringLiteral("Mod details")));
     ratingTitle->setText(labelText(QStringLiteral("Оценки и отзывы"), QStringLiteral("Ratings and reviews")));
@@ -545,13 +531,12 @@ void ModDetailDialog::renderMod()
 
     setDescription(localized(entry, QStringLiteral("description")));
 
-    const QString iconName = entry.value(QLatin1String("icon")).toString();
-    if (!iconName.isEmpty() && imageCache.contains(iconName)) {
-        iconLabel->setPixmap(imageCache.value(iconName).scaled(iconLabel->size(), Qt::KeepAspectRatio,
-                                                               Qt::SmoothTransformation));
+    const QString icon = iconName();
+    if (!icon.isEmpty() && imageCache.contains(icon)) {
+        showIcon(imageCache.value(icon));
     } else {
         iconLabel->setPixmap(placeholderIcon(iconLabel->size()));
-        // TODO(gallery): requestImage(iconName) when iconName is not empty.
+        requestImage(icon);
     }
 
     QStringList images;
@@ -564,10 +549,12 @@ void ModDetailDialog::renderMod()
     if (images != imageNames) {
         imageNames = images;
         currentImage = 0;
-        // TODO(gallery): rebuildThumbnails().
+        rebuildThumbnails();
     }
-    // TODO(gallery): the gallery shows exactly when imageNames is not empty;
-    // updateImageControls(), then requestImage() for every name in imageNames.
+    gallery->setVisible(!imageNames.isEmpty());
+    updateImageControls();
+    for (const QString &imageName : qAsConst(imageNames))
+        requestImage(imageName);
 }
 
 void ModDetailDialog::applyDetail(const QJsonObject &detail)

@@ -6,7 +6,9 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,10 @@
 
 class Mods;
 class ModServiceRequest;
+class QEvent;
+class QFrame;
+class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QNetworkAccessManager;
 class QPushButton;
@@ -21,6 +27,7 @@ class QScrollArea;
 class QTabBar;
 class QTextEdit;
 class QWidget;
+struct ServiceReply;
 
 // The mod card: one modal dialog with everything about one catalog mod — the header with
 // icon, title and actions, the new-game notice, and the description and comments pages.
@@ -51,12 +58,22 @@ public:
     // The text of a pair in the card's language.
     QString labelText(const QString &russian, const QString &english) const;
 
+    // The image viewer's size on a screen whose free area is `available`: four fifths of it,
+    // at most 1400x900.
+    static QSize viewerSizeFor(const QSize &available);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Left and Right step through the screenshots; every other key as a dialog takes it.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     friend class ModDetailDialogTestPeer;
 
     void buildWidgets();
     QWidget *buildHeader();
     QWidget *buildDescriptionPage();
+    QWidget *buildGallery();
     QWidget *buildFactsCard();
     QWidget *buildCommentsPage();
     void connectSignals();
@@ -77,6 +94,30 @@ private:
     void setFact(const QString &key, const QString &value);
     void setRatingLine(const QJsonObject &counters);
     QString gameStatusText(const QString &status) const;
+    // The file name of the shown mod's icon; empty when it has none.
+    QString iconName() const;
+    void showIcon(const QPixmap &pixmap);
+
+    // Downloads one picture of the mod unless it is cached, on its way, or not a bare file
+    // name of the service's image folder.
+    void requestImage(const QString &name);
+    // A finished picture download: cached when the shown mod still uses it and it decodes
+    // within the bounds.
+    void takeImage(const QString &name, const ServiceReply &reply);
+    // A picture arrived (or did not): the icon and the gallery show what the cache holds.
+    void updateImage(const QString &name);
+    // New thumbnails for imageNames, and the first screenshot selected.
+    void rebuildThumbnails();
+    // Selects a screenshot; one step before the first is the last and one after the last
+    // the first.
+    void showImage(int index);
+    // Counter, arrows, thumbnails and the stage as imageNames, currentImage and the cache
+    // have them.
+    void updateImageControls();
+    // The selected screenshot large, in a modal viewer of its own; nothing while it loads.
+    void openImageViewer();
+    // Left and Right: one screenshot back or on, when there are any; true when taken.
+    bool stepImages(const QKeyEvent *event);
 
     // The picture of a mod without an icon, painted for exactly `size`.
     static QPixmap placeholderIcon(const QSize &size);
@@ -116,8 +157,15 @@ private:
     QLabel *titleLabel = nullptr;
     QLabel *metaLabel = nullptr;
     QLabel *newGameNotice = nullptr;
-    // TODO(gallery): the gallery card's widgets gallery, galleryTitle, galleryCounter,
-    // previousButton, stage, nextButton, thumbnailArea, thumbnailStrip and thumbnailLayout.
+    QFrame *gallery = nullptr;
+    QLabel *galleryTitle = nullptr;
+    QLabel *galleryCounter = nullptr;
+    QPushButton *previousButton = nullptr;
+    QPushButton *stage = nullptr;
+    QPushButton *nextButton = nullptr;
+    QScrollArea *thumbnailArea = nullptr;
+    QWidget *thumbnailStrip = nullptr;
+    QHBoxLayout *thumbnailLayout = nullptr;
     QLabel *descriptionTitle = nullptr;
     QTextEdit *descriptionText = nullptr;
     QLabel *factsTitle = nullptr;
@@ -128,3 +176,7 @@ private:
     QWidget *descriptionView = nullptr;
     QWidget *commentsView = nullptr;
 };
+
+// Where a picture of size `pixmap` is drawn inside `contents`: as large as fits with its
+// aspect kept, centred in whole pixels (the centre rounds to the left and the top).
+QRect aspectImageTarget(const QSize &pixmap, const QRect &contents);

@@ -1,13 +1,12 @@
 #include "modsui/tableicons.h"
 
+#include "modsui/boundedimage.h"
 #include "modsui/modservicerequest.h"
 #include "modsui/modswindow.h"
 #include "modsui/sortitem.h"
 #include "mods/mods.h"
 #include "ui/marineui.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QJsonObject>
 #include <QPainter>
 #include <QTableWidget>
@@ -49,16 +48,7 @@ QPixmap TableIcons::placeholder()
 
 QPixmap TableIcons::decode(const QByteArray &body)
 {
-    QBuffer buffer;
-    buffer.setData(body);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // Only the header is read here; a format that cannot tell its size beforehand is not
-    // trusted with a decode either.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kLargestSide || size.height() > kLargestSide)
-        return QPixmap();
-    const QImage image = reader.read();
+    const QImage image = decodeBoundedImage(body, kLargestSide);
     if (image.isNull())
         return QPixmap();
     return QPixmap::fromImage(image.scaled(kSide, kSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -633,6 +633,10 @@
         <source>Ошибка проверки файла %1</source>
         <translation>Could not verify file %1</translation>
     </message>
+    <message>
+        <source>Папка модов используется другим окном лаунчера</source>
+        <translation>The mod folder is in use by another launcher window</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>
@@ -747,6 +751,13 @@
     <message>
         <source>Внимание</source>
         <translation>Attention</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceRequest</name>
+    <message>
+        <source>The answer ended after %1 of %2 bytes</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

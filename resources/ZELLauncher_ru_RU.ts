@@ -633,6 +633,10 @@
         <source>Ошибка проверки файла %1</source>
         <translation>Ошибка проверки файла %1</translation>
     </message>
+    <message>
+        <source>Папка модов используется другим окном лаунчера</source>
+        <translation>Папка модов используется другим окном лаунчера</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>
@@ -747,6 +751,13 @@
     <message>
         <source>Внимание</source>
         <translation>Внимание</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceRequest</name>
+    <message>
+        <source>The answer ended after %1 of %2 bytes</source>
+        <translation>The answer ended after %1 of %2 bytes</translation>
     </message>
 </context>
 <context>

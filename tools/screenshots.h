@@ -24,6 +24,7 @@ class ScreenshotWorld;
 //         [](QWidget *window, ScreenshotWorld &world) { return ...; },
 //         "the catalog with its statistics and the updates feed",
 //         nullptr,                                       // or how to bring up a box
+//         nullptr,                                       // or what to do before looking
 //     });
 struct Screenshot
 {
@@ -41,6 +42,8 @@ struct Screenshot
     // request whose answer brings it. Queue the box's answer in world.messages() first, as a
     // player would give it; a box left without one is closed.
     std::function<void(QWidget *window, ScreenshotWorld &world)> showBox;
+    // Once ready: what a player does before looking (scrolls to the end, say); null: nothing.
+    std::function<void(QWidget *window)> arrange;
 };
 
 // Adds a picture to the tool at start-up; one static object per picture.

@@ -68,6 +68,11 @@ bool takePicture(const Screenshot &shot, const QString &language, const DemoCont
         return false;
     }
 
+    if (shot.arrange) {
+        ScreenshotWorld::settle();
+        shot.arrange(built);
+    }
+
     QPixmap picture;
     const int boxesBefore = world.boxes().size();
     if (shot.showBox) {

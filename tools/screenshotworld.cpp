@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QWidget>
 
 ScreenshotWorld::ScreenshotWorld(const DemoContent &content, const QString &language)
     : m_services(std::make_unique<DemoServices>())
@@ -72,6 +73,12 @@ void ScreenshotWorld::settle()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+}
+
+void ScreenshotWorld::pictureOpenWindow(QWidget *window)
+{
+    settle();
+    m_boxes.append({window->windowTitle(), QString(), window->grab()});
 }
 
 void ScreenshotWorld::fail(const QString &error)

@@ -17,6 +17,7 @@ class DemoContent;
 class DemoServices;
 class Mods;
 class Translator;
+class QWidget;
 
 // What one picture of zel-screenshots is taken in: a fresh sample game in a temporary folder,
 // which is the working folder as it is for the launcher; the interface language stored in the
@@ -88,6 +89,9 @@ public:
     MarineUi::ScriptedMessages &messages() { return *m_messages; }
     // Every box shown so far, in order.
     const QList<ShownBox> &boxes() const { return m_boxes; }
+    // Pictures a window that runs modally of its own (not through MarineUi's boxes) while it
+    // is open, as the next of boxes().
+    void pictureOpenWindow(QWidget *window);
 
 private:
     std::unique_ptr<DemoServices> m_services;

@@ -161,17 +161,20 @@ StyleSheet &StyleSheet::pushButtonRules(const QString &padding, const Declaratio
     return *this;
 }
 
-StyleSheet &StyleSheet::scrollBarRules(Qt::Orientation orientation)
+StyleSheet &StyleSheet::scrollBarRules(Qt::Orientation orientation, int thickness)
 {
     const bool vertical = orientation == Qt::Vertical;
     const QString bar =
         vertical ? QStringLiteral("QScrollBar%1:vertical") : QStringLiteral("QScrollBar%1:horizontal");
-    const char *thickness = vertical ? "width" : "height";
+    const char *across = vertical ? "width" : "height";
     const char *length = vertical ? "height" : "width";
     const char *minimumLength = vertical ? "min-height" : "min-width";
-    rule(bar.arg(QString()), {{"background", Palette::panel}, {thickness, "11px"}, {"border", "0"}});
+    const auto pixels = [](int value) { return QStringLiteral("%1px").arg(value); };
+    rule(bar.arg(QString()), {{"background", Palette::panel}, {across, pixels(thickness)}, {"border", "0"}});
     rule(bar.arg(QLatin1String("::handle")),
-         {{"background", Palette::scrollHandle}, {minimumLength, "28px"}, {"border-radius", "5px"}});
+         {{"background", Palette::scrollHandle},
+          {minimumLength, "28px"},
+          {"border-radius", pixels(thickness / 2)}});
     rule(bar.arg(QLatin1String("::handle")) + QLatin1String(":hover"),
          {{"background", Palette::scrollHandleHover}});
     rule(QStringList {bar.arg(QLatin1String("::add-line")), bar.arg(QLatin1String("::sub-line"))},

@@ -112,6 +112,10 @@ constexpr QRgb badgeGlyph = 0xe5f6f4; // what a badge shows in place of a missin
 // The well a mod's own picture sits in: the disc's shade, framed like a message box button.
 constexpr QRgb pictureWell = badgeDisc;
 constexpr QRgb pictureWellBorder = messageButtonBorder;
+// The darker well a screenshot is shown large in, and the frame of the selected thumbnail.
+constexpr QRgb pictureStage = 0x101f27;
+constexpr QRgb pictureStageBorder = 0x486b75;
+constexpr QRgb thumbnailSelected = 0x173540;
 constexpr QRgb noticeDisc = 0x153541;
 constexpr QRgb noticeMark = 0xeffbfa;
 constexpr QRgb iconGlyph = 0xe5f6f4; // the picture drawn on a disc
@@ -183,8 +187,9 @@ public:
     enum ButtonStates { RestAndHover, AllStates };
     StyleSheet &pushButtonRules(const QString &padding, const Declaration &font,
                                 ButtonStates states = AllStates);
-    // The slim scroll bar: track, handle (lighter under the mouse), no arrow buttons.
-    StyleSheet &scrollBarRules(Qt::Orientation orientation);
+    // The slim scroll bar: track, handle (lighter under the mouse), no arrow buttons;
+    // `thickness` pixels across, the handle's corners rounded by half of it.
+    StyleSheet &scrollBarRules(Qt::Orientation orientation, int thickness = 11);
     // Tabs with rounded top corners, the selected one lit, fixed in width.
     StyleSheet &tabRules();
 

@@ -61,6 +61,10 @@ private slots:
     void errorStatusIsAnAnswer();
     void brokenTransfers_data();
     void brokenTransfers();
+    void countableLength_data();
+    void countableLength();
+    void shortOfTheAnnouncedLength_data();
+    void shortOfTheAnnouncedLength();
     void callerAbortEndsOnceAtOnce();
     void abortFromOwnProgressHandler();
     void receiverTakesPiecesUnderTheCap();
@@ -390,6 +394,95 @@ void TestServiceRequest::brokenTransfers()
     QVERIFY2(outcome.reply.errorText != QLatin1String("Unknown error"), qPrintable(outcome.reply.errorText));
     QVERIFY(released(tracked));
     QCOMPARE(outcome.count, 1);
+}
+
+void TestServiceRequest::countableLength_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("length"); // the Content-Length header; null for none
+    QTest::addColumn<QByteArray>("encoding"); // the Content-Encoding header; null for none
+    QTest::addColumn<qint64>("countable");
+    QTest::newRow("plain body") << 200 << QByteArray("40000") << QByteArray() << qint64(40000);
+    QTest::newRow("empty body") << 200 << QByteArray("0") << QByteArray() << qint64(0);
+    QTest::newRow("error status with a body") << 404 << QByteArray(" 9 ") << QByteArray() << qint64(9);
+    QTest::newRow("identity encoding") << 200 << QByteArray("10") << QByteArray("Identity") << qint64(10);
+    QTest::newRow("no length") << 200 << QByteArray() << QByteArray() << qint64(-1);
+    QTest::newRow("compressed") << 200 << QByteArray("10") << QByteArray("gzip") << qint64(-1);
+    QTest::newRow("not modified") << 304 << QByteArray("500") << QByteArray() << qint64(-1);
+    QTest::newRow("no content") << 204 << QByteArray("500") << QByteArray() << qint64(-1);
+    QTest::newRow("not a number") << 200 << QByteArray("ten") << QByteArray() << qint64(-1);
+    QTest::newRow("negative") << 200 << QByteArray("-1") << QByteArray() << qint64(-1);
+}
+
+// Which announced lengths a body that arrived without an error is held against.
+void TestServiceRequest::countableLength()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, length);
+    QFETCH(QByteArray, encoding);
+    QFETCH(qint64, countable);
+    ServiceReply reply;
+    reply.status = status;
+    reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    if (!length.isNull())
+        reply.headers.append(qMakePair(QByteArray("content-length"), length));
+    if (!encoding.isNull())
+        reply.headers.append(qMakePair(QByteArray("Content-Encoding"), encoding));
+    QCOMPARE(reply.countableLength(), countable);
+}
+
+void TestServiceRequest::shortOfTheAnnouncedLength_data()
+{
+    QTest::addColumn<qint64>("delivered"); // body bytes the server sends before it closes
+    QTest::addColumn<bool>("streamed"); // into a body receiver rather than kept
+    const qint64 announced = 40000;
+    for (const bool streamed : {false, true}) {
+        const char *how = streamed ? "streamed" : "kept";
+        QTest::addRow("%s: nothing after the headers", how) << qint64(0) << streamed;
+        QTest::addRow("%s: cut in the middle", how) << announced / 2 << streamed;
+        QTest::addRow("%s: one byte short", how) << announced - 1 << streamed;
+    }
+}
+
+// The connection closes before the body reaches the length the answer announced. The toolkit
+// mostly says so itself; at times it asks once more and ends the reply without an error, short
+// of the length (countableLength above decides when that is held against it). Either way the
+// request fails as a broken transfer, and where the count found it, says how much came.
+void TestServiceRequest::shortOfTheAnnouncedLength()
+{
+    QFETCH(qint64, delivered);
+    QFETCH(bool, streamed);
+    const QByteArray body(40000, 's');
+    HttpTestReply answer = HttpTestReply::ok(body);
+    answer.closeAfterBytes = delivered;
+    m_server->route("/short", answer);
+
+    Outcome outcome;
+    ServiceRequest *sent = request(QStringLiteral("/short"), kCap);
+    QByteArray taken;
+    if (streamed) {
+        sent->setBodyReceiver([&](const QByteArray &piece) {
+            taken += piece;
+            return true;
+        });
+    }
+    QPointer<ServiceRequest> tracked = sent;
+    QVERIFY(run(sent, &outcome));
+    QCOMPARE(outcome.count, 1);
+    QCOMPARE(outcome.reply.failure, ServiceReply::TransferFailed);
+    QVERIFY(outcome.reply.networkError != QNetworkReply::NoError);
+    if (!streamed)
+        taken = outcome.reply.body;
+    QVERIFY(body.startsWith(taken));
+    QVERIFY(taken.size() < body.size());
+    // The toolkit's own words when it saw the cut itself, else the count of what came.
+    const QString counted =
+        QStringLiteral("The answer ended after %1 of %2 bytes").arg(taken.size()).arg(body.size());
+    QVERIFY2(outcome.reply.errorText == counted
+                 || (outcome.reply.errorText != QLatin1String("Unknown error")
+                     && !outcome.reply.errorText.startsWith(QLatin1String("The answer ended"))),
+             qPrintable(outcome.reply.errorText));
+    QVERIFY(released(tracked));
 }
 
 void TestServiceRequest::callerAbortEndsOnceAtOnce()

@@ -63,6 +63,9 @@ private slots:
     void updateRetiresFilesAndFolders();
     void createdFoldersInOrder();
     void existingLetterCaseIsKept();
+    void letterCaseWithinOneMod();
+    void undoLeavesUnwritableFolderAlone_data();
+    void undoLeavesUnwritableFolderAlone();
     void updateRefusesChangedFile();
     void sharedPathTakesLayeredRoad();
     void localEntry();
@@ -75,56 +78,62 @@ void TestApply::installThenUpdate()
     TestGameFolder game;
     QVERIFY(game.writeFile(QStringLiteral("Program/a.txt"), "game a"));
     const auto original = game.snapshot();
-    Mods mods(kCatalog, game.path());
-    QSignalSpy changed(&mods, &Mods::installedChanged);
+    QJsonObject held;
+    {
+        Mods mods(kCatalog, game.path());
+        QSignalSpy changed(&mods, &Mods::installedChanged);
 
-    QString error;
-    QVERIFY2(ModsTestPeer::applyInstall(
-                 mods, QStringLiteral("m"), entry("1"),
-                 stage(game, "m", {{"Program/a.txt", "mod a v1"}, {"New/Dir/b.txt", "mod b v1"}}), &error),
-             qPrintable(error));
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(game.readFile(QStringLiteral("Program/a.txt")), QByteArray("mod a v1"));
-    QCOMPARE(game.readFile(QStringLiteral("New/Dir/b.txt")), QByteArray("mod b v1"));
-    QCOMPARE(game.readFile(QStringLiteral(".zel-mods/backups/") + storageName("m")
-                           + QStringLiteral("/Program/a.txt")),
-             QByteArray("game a"));
-    QVERIFY(!game.exists(QStringLiteral(".zel-mods/journal.json")));
-    QVERIFY(!game.exists(QStringLiteral(".zel-mods/staging/") + storageName("m")));
+        QString error;
+        QVERIFY2(ModsTestPeer::applyInstall(
+                     mods, QStringLiteral("m"), entry("1"),
+                     stage(game, "m", {{"Program/a.txt", "mod a v1"}, {"New/Dir/b.txt", "mod b v1"}}),
+                     &error),
+                 qPrintable(error));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(game.readFile(QStringLiteral("Program/a.txt")), QByteArray("mod a v1"));
+        QCOMPARE(game.readFile(QStringLiteral("New/Dir/b.txt")), QByteArray("mod b v1"));
+        QCOMPARE(game.readFile(QStringLiteral(".zel-mods/backups/") + storageName("m")
+                               + QStringLiteral("/Program/a.txt")),
+                 QByteArray("game a"));
+        QVERIFY(!game.exists(QStringLiteral(".zel-mods/journal.json")));
+        QVERIFY(!game.exists(QStringLiteral(".zel-mods/staging/") + storageName("m")));
 
-    const QJsonObject installed = storedState(game).value("mods").toObject().value("m").toObject();
-    QCOMPARE(installed.value("version").toString(), QStringLiteral("1"));
-    QCOMPARE(installed.value("archive_hash").toString(), QStringLiteral("abcdef"));
-    QCOMPARE(installed.value("requires_new_game").toBool(), true);
-    QCOMPARE(installed.value("name").toString(), QStringLiteral("Test mod"));
-    QVERIFY(!installed.contains("author")); // only a local mod keeps its author
-    QVERIFY(!installed.contains("source"));
-    const QList<Mods::FileRecord> files = ModsTestPeer::filesFromJson(installed.value("files").toArray());
-    QCOMPARE(files.size(), 2);
-    QVERIFY(files[0].original);
-    QCOMPARE(files[0].original_hash, sha("game a"));
-    QVERIFY(files[0].created_dirs.isEmpty());
-    QVERIFY(!files[1].original);
-    QCOMPARE(files[1].created_dirs, (QStringList {"New", "New/Dir"}));
+        const QJsonObject installed = storedState(game).value("mods").toObject().value("m").toObject();
+        QCOMPARE(installed.value("version").toString(), QStringLiteral("1"));
+        QCOMPARE(installed.value("archive_hash").toString(), QStringLiteral("abcdef"));
+        QCOMPARE(installed.value("requires_new_game").toBool(), true);
+        QCOMPARE(installed.value("name").toString(), QStringLiteral("Test mod"));
+        QVERIFY(!installed.contains("author")); // only a local mod keeps its author
+        QVERIFY(!installed.contains("source"));
+        const QList<Mods::FileRecord> files = ModsTestPeer::filesFromJson(installed.value("files").toArray());
+        QCOMPARE(files.size(), 2);
+        QVERIFY(files[0].original);
+        QCOMPARE(files[0].original_hash, sha("game a"));
+        QVERIFY(files[0].created_dirs.isEmpty());
+        QVERIFY(!files[1].original);
+        QCOMPARE(files[1].created_dirs, (QStringList {"New", "New/Dir"}));
 
-    QVERIFY2(ModsTestPeer::applyUpdate(
-                 mods, QStringLiteral("m"), entry("2"),
-                 stage(game, "m", {{"Program/a.txt", "mod a v2"}, {"New/Dir/b.txt", "mod b v2"}}), &error),
-             qPrintable(error));
-    QCOMPARE(changed.count(), 2);
-    QCOMPARE(game.readFile(QStringLiteral("Program/a.txt")), QByteArray("mod a v2"));
-    QCOMPARE(game.readFile(QStringLiteral("New/Dir/b.txt")), QByteArray("mod b v2"));
-    QCOMPARE(mods.installedVersion(QStringLiteral("m")), QStringLiteral("2"));
-    // The original survives the update: it is still the one the mod replaced.
-    const QList<Mods::FileRecord> updated = ModsTestPeer::installedFiles(mods, QStringLiteral("m"));
-    QVERIFY(updated[0].original);
-    QCOMPARE(updated[0].original_hash, sha("game a"));
-    QCOMPARE(updated[1].created_dirs, (QStringList {"New", "New/Dir"}));
-    QVERIFY(!game.exists(QStringLiteral(".zel-mods/update-old/") + storageName("m")));
-    QVERIFY(!game.exists(QStringLiteral(".zel-mods/journal.json")));
-    // What a new engine reads is what this one holds.
+        QVERIFY2(ModsTestPeer::applyUpdate(
+                     mods, QStringLiteral("m"), entry("2"),
+                     stage(game, "m", {{"Program/a.txt", "mod a v2"}, {"New/Dir/b.txt", "mod b v2"}}),
+                     &error),
+                 qPrintable(error));
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(game.readFile(QStringLiteral("Program/a.txt")), QByteArray("mod a v2"));
+        QCOMPARE(game.readFile(QStringLiteral("New/Dir/b.txt")), QByteArray("mod b v2"));
+        QCOMPARE(mods.installedVersion(QStringLiteral("m")), QStringLiteral("2"));
+        // The original survives the update: it is still the one the mod replaced.
+        const QList<Mods::FileRecord> updated = ModsTestPeer::installedFiles(mods, QStringLiteral("m"));
+        QVERIFY(updated[0].original);
+        QCOMPARE(updated[0].original_hash, sha("game a"));
+        QCOMPARE(updated[1].created_dirs, (QStringList {"New", "New/Dir"}));
+        QVERIFY(!game.exists(QStringLiteral(".zel-mods/update-old/") + storageName("m")));
+        QVERIFY(!game.exists(QStringLiteral(".zel-mods/journal.json")));
+        held = mods.installedInfo(QStringLiteral("m"));
+    }
+    // What a new engine reads is what the old one held (one engine at a time may hold the folder).
     Mods reread(kCatalog, game.path());
-    QCOMPARE(reread.installedInfo(QStringLiteral("m")), mods.installedInfo(QStringLiteral("m")));
+    QCOMPARE(reread.installedInfo(QStringLiteral("m")), held);
     Q_UNUSED(original);
 }
 
@@ -169,6 +178,92 @@ void TestApply::createdFoldersInOrder()
     const QList<Mods::FileRecord> files = ModsTestPeer::installedFiles(mods, QStringLiteral("m"));
     QCOMPARE(files[0].created_dirs, (QStringList {"a/b", "a/b/c"}));
     QCOMPARE(files[1].created_dirs, (QStringList {"e"}));
+}
+
+// Two spellings of one new folder in one archive: the game's own file system ignores case, so
+// they are one folder, spelled as the first file has it.
+void TestApply::letterCaseWithinOneMod()
+{
+    TestGameFolder game;
+    QVERIFY(game.makeDir(QStringLiteral("Program")));
+    Mods mods(kCatalog, game.path());
+    QString error;
+    QVERIFY2(ModsTestPeer::applyInstall(
+                 mods, QStringLiteral("m"), entry("1"),
+                 stage(game, "m",
+                       {{"Program/Dir/x.c", "x"}, {"Program/dir/y.c", "y"}, {"PROGRAM/DIR/Sub/z.c", "z"}}),
+                 &error),
+             qPrintable(error));
+    QCOMPARE(
+        QDir(game.filePath(QStringLiteral("Program"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList {"Dir"});
+    QCOMPARE(game.readFile(QStringLiteral("Program/Dir/y.c")), QByteArray("y"));
+    QCOMPARE(game.readFile(QStringLiteral("Program/Dir/Sub/z.c")), QByteArray("z"));
+    const QList<Mods::FileRecord> files = ModsTestPeer::installedFiles(mods, QStringLiteral("m"));
+    QCOMPARE(files[1].path, QStringLiteral("Program/Dir/y.c"));
+    QCOMPARE(files[2].path, QStringLiteral("Program/Dir/Sub/z.c"));
+
+    // A later mod that touches the folder is not refused as ambiguous.
+    QVERIFY2(ModsTestPeer::applyInstall(mods, QStringLiteral("n"), entry("1"),
+                                        stage(game, "n", {{"program/dir/w.c", "w"}}), &error),
+             qPrintable(error));
+    QCOMPARE(game.readFile(QStringLiteral("Program/Dir/w.c")), QByteArray("w"));
+
+    // And the first one leaves again with every folder it made.
+    QVERIFY2(mods.remove(QStringLiteral("n"), &error), qPrintable(error));
+    QVERIFY2(mods.remove(QStringLiteral("m"), &error), qPrintable(error));
+    QVERIFY(QDir(game.filePath(QStringLiteral("Program"))).isEmpty());
+}
+
+void TestApply::undoLeavesUnwritableFolderAlone_data()
+{
+    QTest::addColumn<bool>("update");
+    QTest::newRow("install") << false;
+    QTest::newRow("update") << true;
+}
+
+// Part of the game cannot be written (a read-only folder, here the failure seam refusing every
+// change below it): the operation fails there, and its undo rewrites only what it changed, so
+// the state stays valid, no journal is left, and the next operation elsewhere works.
+void TestApply::undoLeavesUnwritableFolderAlone()
+{
+    QFETCH(bool, update);
+    TestGameFolder game;
+    QVERIFY(game.writeFile(QStringLiteral("Program/a.txt"), "game a"));
+    QVERIFY(game.writeFile(QStringLiteral("Locked/b.txt"), "game b"));
+    QVERIFY(game.writeFile(QStringLiteral("Locked/c.txt"), "game c"));
+    Mods mods(kCatalog, game.path());
+    QString error;
+    if (update) {
+        QVERIFY2(ModsTestPeer::applyInstall(
+                     mods, QStringLiteral("m"), entry("1"),
+                     stage(game, "m", {{"Program/a.txt", "a1"}, {"Locked/c.txt", "c1"}}), &error),
+                 qPrintable(error));
+    }
+    const auto before = game.snapshot();
+    const QByteArray stateBefore = game.readFile(QStringLiteral(".zel-mods/state.json"));
+    const QList<Mods::FileRecord> files =
+        stage(game, "m", {{"Program/a.txt", "a2"}, {"Locked/b.txt", "b2"}, {"Locked/c.txt", "c2"}});
+
+    const QString locked = game.filePath(QStringLiteral("Locked")) + QLatin1Char('/');
+    FaultInjector faults;
+    faults.setFilter([&](FileOps::Op, const QString &path) { return path.startsWith(locked); });
+    faults.failFrom(1);
+    const bool done = update
+        ? ModsTestPeer::applyUpdate(mods, QStringLiteral("m"), entry("2"), files, &error)
+        : ModsTestPeer::applyInstall(mods, QStringLiteral("m"), entry("2"), files, &error);
+    QVERIFY(!done);
+    QCOMPARE(error, QStringLiteral("Ошибка копирования ") + game.filePath(QStringLiteral("Locked/b.txt")));
+    QVERIFY2(mods.isStateValid(), qPrintable(mods.stateError()));
+    QVERIFY(!game.exists(QStringLiteral(".zel-mods/journal.json")));
+    const auto after = game.snapshot();
+    QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
+    QCOMPARE(game.readFile(QStringLiteral(".zel-mods/state.json")), stateBefore);
+
+    QVERIFY2(ModsTestPeer::applyInstall(mods, QStringLiteral("other"), entry("1"),
+                                        stage(game, "other", {{"Program/other.txt", "other"}}), &error),
+             qPrintable(error));
+    QCOMPARE(game.readFile(QStringLiteral("Program/other.txt")), QByteArray("other"));
 }
 
 void TestApply::existingLetterCaseIsKept()

@@ -320,6 +320,8 @@ void TestCatalogClient::catalogAnswer()
     QFETCH(bool, stored);
 
     QVERIFY(f->writeCache(kCatalogBody, "\"old\""));
+    // The lock file that every engine's start makes is there already, as after any earlier run.
+    QVERIFY(f->game.writeFile(QStringLiteral(".zel-mods/lock"), QByteArray()));
     const auto storeBefore = f->game.snapshotOf(QStringLiteral(".zel-mods"));
     HttpTestReply answer = HttpTestReply::ok(body).header("ETag", "\"new\"");
     if (generatedSize >= 0) {

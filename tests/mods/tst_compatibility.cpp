@@ -633,10 +633,17 @@ void TestCompatibility::failedApply()
     QVERIFY(world.startWithAlpha());
     const auto before = world.picture();
 
-    // Copies into the game folder: the first file goes in, the second fails; with undoFails,
-    // putting the first file back fails too.
+    // Changes of game files: the first file (new) goes in, the second copy fails; with
+    // undoFails, taking the first file out again fails too. The undo leaves the second file
+    // alone, as the failed copy never changed it.
     FaultInjector faults;
-    faults.setFilter(gameFileCopies(world.road.game));
+    const FaultInjector::Filter copies = gameFileCopies(world.road.game);
+    const QString gameRoot = world.road.game.path() + '/';
+    const QString storage = world.road.game.filePath(".zel-mods") + '/';
+    faults.setFilter([=](FileOps::Op op, const QString &path) {
+        return copies(op, path)
+            || (op == FileOps::Op::Remove && path.startsWith(gameRoot) && !path.startsWith(storage));
+    });
     undoFails ? faults.failFrom(2) : faults.failAt(2);
 
     world.road.mods->install("beta");

@@ -230,6 +230,8 @@ private slots:
     void recoveryInterrupted();
     void recoveryFaults_data();
     void recoveryFaults();
+    void recoveryOfUntouchedGame_data();
+    void recoveryOfUntouchedGame();
     void recoveryRefused_data();
     void recoveryRefused();
     void invalidJournal_data();
@@ -424,6 +426,35 @@ void TestJournal::recoveryFaults()
     checkOutcome(game, scenario.expected, true);
 }
 
+void TestJournal::recoveryOfUntouchedGame_data()
+{
+    QTest::addColumn<Kind>("kind");
+    for (Kind kind : {Kind::Install, Kind::Update, Kind::Layered})
+        QTest::addRow("%s", kindName(kind)) << kind;
+}
+
+// An operation stopped right after its journal, before it changed a game file, on a game whose
+// files cannot be written (every file change outside the store refused): the recovery has
+// nothing to put back, tries no file change there, and the start succeeds.
+void TestJournal::recoveryOfUntouchedGame()
+{
+    QFETCH(Kind, kind);
+    TestGameFolder game;
+    const Scenario scenario = buildScenario(kind, game);
+    QVERIFY(!scenario.steps.isEmpty());
+    const QString storage = game.filePath(QStringLiteral(".zel-mods")) + QLatin1Char('/');
+    FaultInjector faults;
+    // Files only: removing a folder that still holds files fails harmlessly, as it should.
+    faults.setFilter([&](FileOps::Op op, const QString &path) {
+        return op != FileOps::Op::RemoveDir && op != FileOps::Op::MakePath && !path.startsWith(storage);
+    });
+    faults.failFrom(1);
+    Mods mods(catalogUrl(), game.path());
+    QVERIFY2(mods.isStateValid(), qPrintable(mods.stateError()));
+    QCOMPARE(faults.failures(), 0);
+    checkOutcome(game, scenario.expected, true);
+}
+
 void TestJournal::recoveryRefused_data()
 {
     QTest::addColumn<Kind>("kind");
@@ -583,6 +614,8 @@ void TestJournal::invalidJournal()
     QVERIFY(installAlphaV1(game));
     QVERIFY(game.writeFile(objectOf(kOriginal), kOriginal));
     QVERIFY(game.writeFile(kJournal, journal));
+    // The lock file that every engine's start makes is there already, as after any earlier run.
+    QVERIFY(game.writeFile(QStringLiteral(".zel-mods/lock"), QByteArray()));
     const QMap<QString, QByteArray> before = game.snapshot(TestGameFolder::Everything);
     Mods mods(catalogUrl(), game.path());
     QVERIFY(!mods.isStateValid());
@@ -656,6 +689,8 @@ void TestJournal::leftoversAtStart()
                               ".zel-mods/download-" + storage.toUpper() + ".zip"};
     for (const QString &path : leftovers + others)
         QVERIFY(game.writeFile(path, "left\n"));
+    // The lock file that every engine's start makes is there already, as after any earlier run.
+    QVERIFY(game.writeFile(QStringLiteral(".zel-mods/lock"), QByteArray()));
     const QMap<QString, QByteArray> before = game.snapshot(TestGameFolder::Everything);
     const QMap<QString, QByteArray> gameBefore = game.snapshot();
 

@@ -311,8 +311,9 @@ void TestLocalArchive::refusals_data()
     row("Program as a folder and a file",
         archiveOf({ZipFixture::folder("Program/"), file("Program", "file")}),
         QStringLiteral("Ожидалась папка, но найден файл: Program"));
+    // The second spelling lands where the first went, as on the game's case-blind file system.
     row("one file twice", archiveOf({file("Program/a.txt", "a"), file("Program/A.TXT", "A")}),
-        QStringLiteral("Повтор файла в локальном моде: Program/A.TXT"));
+        QStringLiteral("Повтор файла в локальном моде: Program/a.txt"));
 
     const QString tooBig = QStringLiteral("Локальный мод превышает допустимый размер: %1");
     const QString unpack = QStringLiteral("Не удалось распаковать файл: %1");

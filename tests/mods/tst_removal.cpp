@@ -196,6 +196,9 @@ private slots:
     void refused_data();
     void refused();
     void foldersGoDeepestFirstWhileEmpty();
+    void backupWinsOverTheFlag_data();
+    void backupWinsOverTheFlag();
+    void removeAllOnDamagedState();
     void removeSelected_data();
     void removeSelected();
     void conflictingOwnersStopTheList();
@@ -388,6 +391,30 @@ void TestRemoval::refused_data()
         })(game);
     }) << QStringLiteral("Резервная копия файла Program/a.txt повреждена");
 
+    // A second record of a path would undo what the first restored: the game file would go.
+    const auto recordTwice = [=](const QString &spelling) {
+        return editAlphaFiles([=](QJsonArray &files) {
+            QJsonObject record = files.at(2).toObject();
+            record.insert("path", spelling);
+            record.insert("original", false);
+            record.insert("original_hash", "");
+            files.append(record);
+        });
+    };
+    QTest::newRow("one path recorded twice") << false << recordTwice("Program/a.txt")
+                                             << QStringLiteral("Повреждена запись файла мода: Program/a.txt");
+    QTest::newRow("one path recorded twice, in another letter case")
+        << false << recordTwice("PROGRAM/A.TXT")
+        << QStringLiteral("Повреждена запись файла мода: PROGRAM/A.TXT");
+    QTest::newRow("backup kept, flag cleared, backup damaged") << false << Damage([=](Game &game) {
+        write(backupOf("alpha", "Program/a.txt"), "damaged\n")(game);
+        editAlphaFiles([](QJsonArray &files) {
+            QJsonObject record = files.at(2).toObject();
+            record.insert("original", false);
+            files[2] = record;
+        })(game);
+    }) << QStringLiteral("Резервная копия файла Program/a.txt повреждена");
+
     QTest::newRow("layered file edited") << true << write(kShared, "edited\n") << changed.arg(kShared);
     QTest::newRow("layer of another path")
         << true << editLayer([](QJsonObject &layer) { layer.insert("path", "Other/shared.txt"); })
@@ -446,6 +473,71 @@ void TestRemoval::refused()
     QCOMPARE(changed.count(), 0);
     QCOMPARE(game.engine->isStateValid(), validBefore);
     QCOMPARE(game.engine->installedSlugs(), installedBefore);
+}
+
+void TestRemoval::backupWinsOverTheFlag_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QJsonValue>("flag");
+    for (const char *operation : {"remove", "removeAll", "repair"}) {
+        QTest::addRow("%s, \"true\" as text", operation) << QString(operation) << QJsonValue("true");
+        QTest::addRow("%s, false", operation) << QString(operation) << QJsonValue(false);
+        QTest::addRow("%s, missing", operation) << QString(operation) << QJsonValue(QJsonValue::Undefined);
+    }
+}
+
+// A hand-edited record that no longer says the game had a file at a path: the mod's backup of
+// that path still says so, and the game file comes back from it instead of being deleted.
+void TestRemoval::backupWinsOverTheFlag()
+{
+    QFETCH(QString, operation);
+    QFETCH(QJsonValue, flag);
+    Game game;
+    const auto pristine = game.folder.snapshot();
+    QVERIFY(game.install("alpha", {file("Program/a.txt", "alpha a\n"), file("New/b.txt", "alpha b\n")}));
+    game.editState([&](QJsonObject &state) {
+        QJsonObject mods = state.value("mods").toObject();
+        QJsonObject alpha = mods.value("alpha").toObject();
+        QJsonArray files = alpha.value("files").toArray();
+        QJsonObject record = files.at(0).toObject();
+        QCOMPARE(record.value("path").toString(), QStringLiteral("Program/a.txt"));
+        if (flag.isUndefined())
+            record.remove("original");
+        else
+            record.insert("original", flag);
+        files[0] = record;
+        alpha.insert("files", files);
+        mods.insert("alpha", alpha);
+        state.insert("mods", mods);
+    });
+
+    QString error;
+    const bool removed = operation == QLatin1String("remove") ? game.engine->remove("alpha", &error)
+        : operation == QLatin1String("removeAll")             ? game.engine->removeAll(&error)
+                                                              : game.engine->removeAllForRepair(&error);
+    QVERIFY2(removed, qPrintable(error));
+    QCOMPARE(game.folder.readFile("Program/a.txt"), kGameA);
+    const auto after = game.folder.snapshot();
+    QVERIFY2(after == pristine, qPrintable(describeSnapshotDifference(pristine, after)));
+    QVERIFY(game.engine->installedSlugs().isEmpty());
+}
+
+// A state that could not be read lists no mod; removing "all of them" must not pass for done.
+void TestRemoval::removeAllOnDamagedState()
+{
+    Game game;
+    QVERIFY(game.install("alpha", {file("Program/a.txt", "alpha a\n")}));
+    QVERIFY(game.folder.writeFile(kState, "[]"));
+    game.restart();
+    QVERIFY(!game.engine->isStateValid());
+    const auto before = game.folder.snapshot(TestGameFolder::Everything);
+    QSignalSpy changed(game.engine.get(), &Mods::installedChanged);
+    QString error;
+    QVERIFY(!game.engine->removeAll(&error));
+    QCOMPARE(error, QStringLiteral("Повреждён файл состояния модов"));
+    QCOMPARE(changed.count(), 0);
+    const auto after = game.folder.snapshot(TestGameFolder::Everything);
+    QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
 }
 
 // a/b/c.txt made the folders a and a/b; the player has put a file into a since.

@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <memory>
+
 class ModCardFixture : public ModsWindowFixture
 {
 public:
@@ -33,6 +35,17 @@ public:
     QList<HttpTestRequest> requestsSinceStart() const
     {
         return service.server.requests().mid(requestsBeforeCard);
+    }
+
+    // The engine and the card alone, for tests that count the card's requests: the library
+    // window asks for table icons of its own.
+    void startAlone()
+    {
+        cacheCatalog();
+        mods = std::make_unique<Mods>(catalogUrl, game.path());
+        requestsBeforeCard = service.server.requestCount();
+        alone = std::make_unique<ModDetailDialog>(mods.get());
+        card = alone.get();
     }
 
     template<typename Widget>
@@ -58,6 +71,7 @@ public:
         return matching;
     }
 
-    ModDetailDialog *card = nullptr; // owned by the window
+    ModDetailDialog *card = nullptr; // owned by the window, or by alone
+    std::unique_ptr<ModDetailDialog> alone; // goes before the engine it is connected to
     int requestsBeforeCard = 0;
 };

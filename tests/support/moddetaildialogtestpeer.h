@@ -54,4 +54,12 @@ public:
     static void runAction(ModDetailDialog &card) { card.runAction(); }
     static void openWebsite(ModDetailDialog &card) { card.openWebsite(); }
     static QPixmap placeholderIcon(const QSize &size) { return ModDetailDialog::placeholderIcon(size); }
+
+    // The gallery's steps.
+    static void requestImage(ModDetailDialog &card, const QString &name) { card.requestImage(name); }
+    static void updateImage(ModDetailDialog &card, const QString &name) { card.updateImage(name); }
+    static void rebuildThumbnails(ModDetailDialog &card) { card.rebuildThumbnails(); }
+    static void showImage(ModDetailDialog &card, int index) { card.showImage(index); }
+    static void updateImageControls(ModDetailDialog &card) { card.updateImageControls(); }
+    static void openImageViewer(ModDetailDialog &card) { card.openImageViewer(); }
 };

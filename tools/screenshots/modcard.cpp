@@ -1,6 +1,6 @@
-// The mod card as the library window opens it, for the demo mod that needs a new game: at its
-// own size, and at the screen's full height, where the facts and the rating below the fold
-// come into view.
+// The mod card as the library window opens it, for the demo mod that needs a new game, once
+// its pictures are in: as it opens, and scrolled to the end, where the facts and the rating
+// below the fold come into view.
 
 #include "mods/mods.h"
 #include "modsui/moddetaildialog.h"
@@ -10,10 +10,17 @@
 #include "tools/screenshots.h"
 #include "tools/screenshotworld.h"
 
+#include <QDialog>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMetaObject>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -37,18 +44,26 @@ ModDetailDialog *openCard(ScreenshotWorld &world, const QString &language)
     return card;
 }
 
-// The card shows the mod with the counters of the statistics and the detail document.
+// The card shows the mod with the counters of the statistics and the detail document, and
+// every picture: the stage and each thumbnail show theirs instead of a text.
 bool cardComplete(QWidget *card, ScreenshotWorld &world)
 {
     if (!card->isVisible() || !world.statisticsArrived())
         return false;
     const QJsonObject counters = world.services().content().statistics().value(kSlug).toObject();
     const auto *downloads = card->findChild<QLabel *>(QStringLiteral("modCardFactValue_downloads"));
-    return downloads
-        && downloads->text() == QString::number(counters.value(QLatin1String("downloads")).toInt());
+    if (!downloads
+        || downloads->text() != QString::number(counters.value(QLatin1String("downloads")).toInt()))
+        return false;
+    const QList<QPushButton *> pictures = card->findChildren<QPushButton *>(
+        QRegularExpression(QStringLiteral("^modCard(Stage|Thumbnail_\\d+)$")));
+    return pictures.size() > 1
+        && std::all_of(pictures.cbegin(), pictures.cend(), [](const QPushButton *picture) {
+               return picture->text().isEmpty() && !picture->icon().isNull();
+           });
 }
 
-const QString kWaitsFor = QStringLiteral("the mod's catalog entry, statistics and detail document");
+const QString kWaitsFor = QStringLiteral("the mod's catalog entry, statistics, detail document and pictures");
 
 const ScreenshotRegistration card({
     QStringLiteral("modcard"),
@@ -58,16 +73,42 @@ const ScreenshotRegistration card({
     nullptr,
 });
 
-const ScreenshotRegistration cardPage({
-    QStringLiteral("modcard-page"),
-    [](ScreenshotWorld &world, const QString &language) -> QWidget * {
-        ModDetailDialog *card = openCard(world, language);
-        card->resize(card->width(), ScreenshotWorld::availableScreenSize().height());
-        return card;
-    },
+const ScreenshotRegistration cardEnd({
+    QStringLiteral("modcard-end"),
+    [](ScreenshotWorld &world, const QString &language) -> QWidget * { return openCard(world, language); },
     cardComplete,
     kWaitsFor,
     nullptr,
+    [](QWidget *card) {
+        QScrollBar *bar =
+            card->findChild<QScrollArea *>(QStringLiteral("modCardScroll"))->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    },
+});
+
+// The selected screenshot large, as a click on the stage opens it. The viewer runs modally:
+// it is pictured from inside its own loop at the size it takes on the pictures' screen, then
+// closed as a player would.
+const ScreenshotRegistration viewer({
+    QStringLiteral("modcard-viewer"),
+    [](ScreenshotWorld &world, const QString &language) -> QWidget * { return openCard(world, language); },
+    cardComplete,
+    kWaitsFor,
+    [](QWidget *card, ScreenshotWorld &world) {
+        auto *watch = new QTimer(card);
+        watch->setInterval(10);
+        QObject::connect(watch, &QTimer::timeout, card, [card, watch, &world] {
+            auto *open = card->findChild<QDialog *>(QStringLiteral("modImageViewer"));
+            if (!open || !open->isVisible())
+                return;
+            watch->stop();
+            open->resize(ModDetailDialog::viewerSizeFor(ScreenshotWorld::availableScreenSize()));
+            world.pictureOpenWindow(open);
+            open->reject();
+        });
+        watch->start();
+        card->findChild<QPushButton *>(QStringLiteral("modCardStage"))->click();
+    },
 });
 
 } // namespace

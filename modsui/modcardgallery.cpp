@@ -1,0 +1,384 @@
+// The mod card's pictures: the icon and screenshot downloads with their bounds, the gallery
+// card with its stage, arrows and thumbnails, the keys that step through it, and the image
+// viewer.
+
+#include "modsui/moddetaildialog.h"
+
+#include "mods/mods.h"
+#include "modsui/boundedimage.h"
+#include "modsui/modcardparts.h"
+#include "modsui/modservicerequest.h"
+#include "ui/marineui.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace MarineUi;
+using namespace ModCardParts;
+
+namespace {
+
+// A picture's body is read up to this size; a larger one is dropped as it streams.
+constexpr qint64 kImageCap = 12 * 1024 * 1024;
+// A picture that declares more pixels than this either way is never decoded.
+constexpr int kLargestImageSide = 8192;
+// What the cache keeps of a picture at most: the stage and the viewer never show more.
+constexpr QSize kCachedImageSize(1600, 1000);
+constexpr QSize kThumbnailSize(108, 70);
+constexpr QSize kThumbnailIconSize(100, 62);
+// One thumbnail and the strip's spacing after it.
+constexpr int kThumbnailPitch = 116;
+// The stage's picture keeps this far inside its border.
+constexpr int kStageInset = 14;
+
+QString thumbnailSheet(bool selected)
+{
+    if (selected)
+        return StyleSheet()
+            .rule("QPushButton",
+                  {{"background-color", Palette::thumbnailSelected},
+                   {"border", solidBorder(Palette::accentLight, 2)},
+                   {"border-radius", "4px"},
+                   {"color", Palette::fieldText}})
+            .toString();
+    return StyleSheet()
+        .rule("QPushButton",
+              {{"background-color", Palette::pictureWell},
+               {"border", solidBorder(Palette::panelBorder)},
+               {"border-radius", "4px"},
+               {"color", Palette::mutedText}})
+        .rule("QPushButton:hover", {{"border-color", Palette::accentLight}})
+        .toString();
+}
+
+// The viewer's picture: drawn as large as the label allows, its aspect kept, instead of the
+// label's own pixmap, which a label would show at its own size.
+class AspectImageLabel : public QLabel
+{
+public:
+    // Set by the viewer before it asks for a repaint.
+    QPixmap image;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (image.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(aspectImageTarget(image.size(), contentsRect()), image);
+    }
+};
+
+} // namespace
+
+QRect aspectImageTarget(const QSize &pixmap, const QRect &contents)
+{
+    const QSize size = pixmap.scaled(contents.size(), Qt::KeepAspectRatio);
+    const int centreX = (contents.left() + contents.right()) / 2;
+    const int centreY = (contents.top() + contents.bottom()) / 2;
+    return QRect(centreX - (size.width() - 1) / 2, centreY - (size.height() - 1) / 2, size.width(),
+                 size.height());
+}
+
+QSize ModDetailDialog::viewerSizeFor(const QSize &available)
+{
+    return QSize(qMin(available.width() * 8 / 10, 1400), qMin(available.height() * 8 / 10, 900));
+}
+
+QWidget *ModDetailDialog::buildGallery()
+{
+    gallery = makeCard("modCardGallery");
+    auto *layout = new QVBoxLayout(gallery);
+    layout->setContentsMargins(18, 16, 18, 18);
+    layout->setSpacing(10);
+
+    auto *heading = new QHBoxLayout;
+    galleryTitle = makeLabel(QStringLiteral("modCardGalleryTitle"));
+    styleLabel(galleryTitle, Palette::accentLight, sectionFont());
+    galleryCounter = makeLabel(QStringLiteral("modCardGalleryCounter"));
+    styleLabel(galleryCounter, Palette::mutedText, QStringLiteral("font-size: 10pt;"));
+    heading->addWidget(galleryTitle);
+    heading->addStretch();
+    heading->addWidget(galleryCounter);
+    layout->addLayout(heading);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(5);
+    previousButton = makeButton("modCardPrevious");
+    previousButton->setText(QStringLiteral("‹"));
+    previousButton->setFixedWidth(36);
+    stage = new QPushButton;
+    stage->setObjectName(QStringLiteral("modCardStage"));
+    stage->setMinimumHeight(230);
+    stage->setCursor(Qt::PointingHandCursor);
+    stage->setStyleSheet(StyleSheet()
+                             .rule("QPushButton",
+                                   {{"background-color", Palette::pictureStage},
+                                    {"color", Palette::mutedText},
+                                    {"border", solidBorder(Palette::pictureStageBorder)},
+                                    {"border-radius", "5px"},
+                                    {"font-size", "11pt"}})
+                             .rule("QPushButton:hover", {{"border-color", Palette::accentLight}})
+                             .toString());
+    // The picture is fitted to the stage's size, which is known only once laid out.
+    stage->installEventFilter(this);
+    nextButton = makeButton("modCardNext");
+    nextButton->setText(QStringLiteral("›"));
+    nextButton->setFixedWidth(36);
+    row->addWidget(previousButton);
+    row->addWidget(stage, 1);
+    row->addWidget(nextButton);
+    layout->addLayout(row);
+
+    thumbnailArea = new QScrollArea;
+    thumbnailArea->setObjectName(QStringLiteral("modCardThumbnails"));
+    thumbnailArea->setFrameShape(QFrame::NoFrame);
+    thumbnailArea->setWidgetResizable(true);
+    thumbnailArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    thumbnailArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    thumbnailArea->setFixedHeight(80);
+    thumbnailArea->setStyleSheet(StyleSheet()
+                                     .rule("QScrollArea", {{"background", "transparent"}, {"border", "0"}})
+                                     .scrollBarRules(Qt::Horizontal, 9)
+                                     .toString());
+    thumbnailStrip = new QWidget;
+    thumbnailStrip->setStyleSheet(QStringLiteral("background: transparent;"));
+    thumbnailLayout = new QHBoxLayout(thumbnailStrip);
+    thumbnailLayout->setContentsMargins(0, 0, 0, 0);
+    thumbnailLayout->setSpacing(8);
+    thumbnailArea->setWidget(thumbnailStrip);
+    thumbnailArea->installEventFilter(this);
+    layout->addWidget(thumbnailArea);
+
+    // Nothing to show until a mod with screenshots is rendered.
+    gallery->hide();
+    return gallery;
+}
+
+void ModDetailDialog::requestImage(const QString &name)
+{
+    if (name.isEmpty() || imageCache.contains(name) || pendingImages.contains(name))
+        return;
+    // A bare file name of the service's image folder only: never a path into another folder.
+    if (QFileInfo(name).fileName() != name || name.contains(QLatin1Char('\\')))
+        return;
+    ModServiceRequest *request =
+        ModServiceRequest::get(network, *mods, QStringLiteral("/mods/images/"), name, kImageCap, this);
+    // "." and "..", which would name the folder itself or the one above it.
+    if (!request)
+        return;
+    pendingImages.insert(name);
+    connect(request, &ModServiceRequest::finished, this,
+            [this, name](const ServiceReply &reply) { takeImage(name, reply); });
+}
+
+void ModDetailDialog::takeImage(const QString &name, const ServiceReply &reply)
+{
+    pendingImages.remove(name);
+    // Another mod may have been opened meanwhile: a picture it does not use is not read.
+    const bool wanted = name == iconName() || imageNames.contains(name);
+    // A cut-off, over-long or timed-out transfer and an error status leave no entry, so the
+    // next render asks again.
+    if (wanted && reply.failure == ServiceReply::NoFailure && reply.networkError == QNetworkReply::NoError) {
+        QImage image = decodeBoundedImage(reply.body, kLargestImageSide);
+        if (!image.isNull()) {
+            if (image.width() > kCachedImageSize.width() || image.height() > kCachedImageSize.height())
+                image = image.scaled(kCachedImageSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            imageCache.insert(name, QPixmap::fromImage(image));
+        }
+    }
+    updateImage(name);
+}
+
+void ModDetailDialog::updateImage(const QString &name)
+{
+    if (name == iconName() && imageCache.contains(name))
+        showIcon(imageCache.value(name));
+    if (imageNames.contains(name))
+        updateImageControls();
+}
+
+void ModDetailDialog::rebuildThumbnails()
+{
+    thumbnails.clear();
+    while (QLayoutItem *item = thumbnailLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int index = 0; index < imageNames.size(); ++index) {
+        auto *thumbnail = new QPushButton(thumbnailStrip);
+        thumbnail->setObjectName(QStringLiteral("modCardThumbnail_%1").arg(index));
+        thumbnail->setFixedSize(kThumbnailSize);
+        thumbnail->setCursor(Qt::PointingHandCursor);
+        connect(thumbnail, &QPushButton::clicked, this, [this, index] { showImage(index); });
+        thumbnailLayout->addWidget(thumbnail);
+        thumbnails.append(thumbnail);
+    }
+    thumbnailLayout->addStretch();
+    thumbnailStrip->setMinimumWidth(imageNames.size() * kThumbnailPitch);
+    thumbnailArea->setVisible(imageNames.size() > 1);
+    showImage(0);
+}
+
+void ModDetailDialog::showImage(int index)
+{
+    if (imageNames.isEmpty())
+        return;
+    const int count = imageNames.size();
+    currentImage = (index % count + count) % count;
+    updateImageControls();
+    if (currentImage < thumbnails.size())
+        thumbnailArea->ensureWidgetVisible(thumbnails.at(currentImage), 50, 50);
+}
+
+void ModDetailDialog::updateImageControls()
+{
+    const int count = imageNames.size();
+    previousButton->setVisible(count > 1);
+    nextButton->setVisible(count > 1);
+    galleryCounter->setText(count == 0 ? QString()
+                                       : QStringLiteral("%1 / %2").arg(currentImage + 1).arg(count));
+
+    for (int index = 0; index < thumbnails.size(); ++index) {
+        QPushButton *thumbnail = thumbnails.at(index);
+        // A style sheet set again restyles the button and all it holds: only on a change.
+        const QString sheet = thumbnailSheet(index == currentImage);
+        if (thumbnail->styleSheet() != sheet)
+            thumbnail->setStyleSheet(sheet);
+        // Here rather than only when made, so that a language switch reaches it too.
+        thumbnail->setToolTip(
+            labelText(QStringLiteral("Изображение %1"), QStringLiteral("Image %1")).arg(index + 1));
+        const QString name = imageNames.value(index);
+        if (imageCache.contains(name)) {
+            thumbnail->setIcon(QIcon(imageCache.value(name)));
+            thumbnail->setIconSize(kThumbnailIconSize);
+            thumbnail->setText(QString());
+        } else {
+            thumbnail->setText(QString::number(index + 1));
+        }
+    }
+
+    if (count == 0)
+        return;
+    const QString current = imageNames.at(currentImage);
+    if (!imageCache.contains(current)) {
+        stage->setIcon(QIcon());
+        stage->setText(labelText(QStringLiteral("Загрузка изображения…"), QStringLiteral("Loading image…")));
+        return;
+    }
+    const QPixmap pixmap = imageCache.value(current);
+    stage->setText(QString());
+    stage->setIcon(QIcon(pixmap));
+    const QSize room(qMax(0, stage->width() - kStageInset), qMax(0, stage->height() - kStageInset));
+    stage->setIconSize(pixmap.size().scaled(room, Qt::KeepAspectRatio));
+}
+
+bool ModDetailDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Fitted on the next turn, once the resize has been laid out.
+    if (watched == stage && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] { updateImageControls(); });
+    // A scroll area takes Left and Right for scrolling sideways, for itself and for every
+    // button inside it that has the focus, before the card would see them: the page and the
+    // thumbnail strip hand them to the gallery first.
+    if ((watched == scrollArea || watched == thumbnailArea) && event->type() == QEvent::KeyPress
+        && stepImages(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void ModDetailDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (stepImages(event))
+        return;
+    // Escape among them, which closes the card.
+    QDialog::keyPressEvent(event);
+}
+
+bool ModDetailDialog::stepImages(const QKeyEvent *event)
+{
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (step == 0 || imageNames.isEmpty())
+        return false;
+    showImage(currentImage + step);
+    return true;
+}
+
+void ModDetailDialog::openImageViewer()
+{
+    if (imageNames.isEmpty() || !imageCache.contains(imageNames.value(currentImage)))
+        return;
+
+    QPointer<QDialog> viewer = new QDialog(this);
+    viewer->setObjectName(QStringLiteral("modImageViewer"));
+    viewer->setWindowTitle(titleLabel->text());
+    viewer->setWindowFlags(viewer->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    viewer->setStyleSheet(StyleSheet(QStringLiteral("QDialog#modImageViewer"))
+                              .scopeRule({{"background-color", Palette::pictureStage}})
+                              .toString());
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? viewerSizeFor(screen->availableGeometry().size()) : this->size();
+    viewer->resize(size);
+
+    auto *layout = new QVBoxLayout(viewer);
+    layout->setContentsMargins(14, 14, 14, 14);
+    auto *row = new QHBoxLayout;
+    auto *picture = new AspectImageLabel;
+    picture->setObjectName(QStringLiteral("modCardFullImage"));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    picture->setMinimumHeight(qMax(180, size.height() - 110));
+    styleLabel(picture, Palette::fieldText);
+    // The current screenshot, once it is cached; otherwise the picture shown stays.
+    const auto showCurrent = [this, picture] {
+        const QString name = imageNames.value(currentImage);
+        if (!imageCache.contains(name))
+            return;
+        picture->image = imageCache.value(name);
+        picture->update();
+    };
+    const auto arrow = [&](const QString &text, const char *objectName, int step) {
+        auto *button = new QPushButton(text, viewer);
+        button->setObjectName(QLatin1String(objectName));
+        button->setFixedWidth(42);
+        styleButton(button);
+        button->setVisible(imageNames.size() > 1);
+        // The card's own stage and thumbnails follow along.
+        connect(button, &QPushButton::clicked, viewer, [this, step, showCurrent] {
+            showImage(currentImage + step);
+            showCurrent();
+        });
+        return button;
+    };
+    row->addWidget(arrow(QStringLiteral("‹"), "modImageViewerPrevious", -1));
+    row->addWidget(picture, 1);
+    row->addWidget(arrow(QStringLiteral("›"), "modImageViewerNext", 1));
+    layout->addLayout(row, 1);
+
+    auto *close = new QPushButton(labelText(QStringLiteral("Закрыть"), QStringLiteral("Close")), viewer);
+    close->setObjectName(QStringLiteral("modImageViewerClose"));
+    styleButton(close);
+    connect(close, &QPushButton::clicked, viewer, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+
+    QTimer::singleShot(0, viewer, showCurrent);
+    viewer->exec();
+    // Gone already when the card went while the viewer ran.
+    delete viewer;
+}
