@@ -258,10 +258,15 @@ MainWindow::MainWindow(QWidget *parent)
 
     connect(&translator, &Translator::langChanged, this, &MainWindow::traslateInterface);
     updater.setCurrentLang(static_cast<Translator::availableLanguages>(translator.getCurrentLang()));
+    updater.setBeforeApplyFix([this](const QStringList &files) { return prepareModsForFix(files); });
+    connect(&options, &Options::patchReinstallRequested, this, &MainWindow::showPatchReinstallDialog);
 
     mods = new Mods(configuredCatalogUrl(), QDir::currentPath(), this);
     mods->setLanguage(englishInterface() ? QStringLiteral("en") : QStringLiteral("ru"));
     connect(mods, &Mods::catalogStatus, this, &MainWindow::catalogStatusArrived);
+    connect(mods, &Mods::operationFinished, this, &MainWindow::modOperationFinished);
+    connect(mods, &Mods::updatesChanged, this, &MainWindow::updateModNotifications);
+    updateModNotifications();
     mods->refreshUpdates();
     mods->refreshCatalog();
 
@@ -376,6 +381,18 @@ void MainWindow::readGameVersion()
     gameVersionDate = define("VERSION_DATE");
 }
 
+Updater::s_game_version MainWindow::installedGameVersion() const
+{
+    // A define that is not a number counts as 0.
+    Updater::s_game_version installed;
+    installed.major = gameVersionMajor.toInt();
+    installed.minor = gameVersionMinor.toInt();
+    installed.path = gameVersionPath.toInt();
+    installed.fix = gameVersionFix.toInt();
+    installed.date = gameVersionDate;
+    return installed;
+}
+
 QString MainWindow::gameVersion() const
 {
     return QStringLiteral("%1.%2.%3.%4")
@@ -446,6 +463,30 @@ void MainWindow::prepareUpdateButtons()
     }
     setLaunchButtonText(updateVariantButton, tr("Обновить...▲"));
     setLaunchButtonText(updateButton, tr("Обновить"));
+    connect(updateButton, &ClickableLabel::clicked, this, &MainWindow::startUpdate);
+}
+
+void MainWindow::holdLaunchButtons()
+{
+    startButton->hide();
+    updateButton->hide();
+    updateVariantButton->setEnabled(false);
+    setLaunchButtonText(updateVariantButton, tr("Ожидайте..."));
+    gameChangeLogView->clear();
+    Updater::appendTo(gameChangeLogView, tr("Начат процесс обновления"));
+    Updater::appendTo(gameChangeLogView, tr("Загрузка..."));
+}
+
+void MainWindow::restoreLaunchButtons()
+{
+    startVariantShown = false;
+    updateButton->hide();
+    updateVariantButton->setEnabled(true);
+    setLaunchButtonText(updateVariantButton, tr("Обновить...▲"));
+    const bool gameUpdate = updater.isFixUpdateAviable();
+    updateVariantButton->setVisible(gameUpdate);
+    startButton->setDefaultGeometry(kLaunchPlace);
+    startButton->setVisible(!gameUpdate);
 }
 
 void MainWindow::removeLeftoverFiles()
@@ -478,6 +519,7 @@ void MainWindow::traslateInterface()
     modsButton->setAccessibleName(choose("Mods", "Моды"));
     settingsButton->setToolTip(choose("Settings", "Настройки"));
     siteLinkButton->setToolTip(choose("Website", "Сайт"));
+    updateModNotifications();
     if (modLibraryWindow)
         modLibraryWindow->setLanguage(language);
     setLaunchButtonText(startButton, tr("Запуск"));
@@ -499,6 +541,10 @@ void MainWindow::finishInitialization(bool force)
     // Which of them shows is checkUpdate's choice.
     for (ClickableLabel *button : {startButton, updateVariantButton, updateButton})
         button->setEnabled(true);
+    // A queue filled while the gate was closed goes on once the launcher's own check has let
+    // automatic mod updates through.
+    if (autoUpdatesAllowed)
+        QTimer::singleShot(0, this, [this] { queueAutomaticModUpdates(); });
 }
 
 void MainWindow::catalogStatusArrived(const QString &message)
@@ -507,20 +553,15 @@ void MainWindow::catalogStatusArrived(const QString &message)
     finishInitialization(false);
     // Only a current catalog lets automatic mod updates go; a failed check opens the gate
     // all the same, and a later successful refresh still sets this.
-    if (message.isEmpty())
+    if (message.isEmpty()) {
         catalogReady = true;
+        queueAutomaticModUpdates();
+    }
 }
 
 void MainWindow::checkUpdate()
 {
-    // A define that is not a number counts as 0.
-    Updater::s_game_version installed;
-    installed.major = gameVersionMajor.toInt();
-    installed.minor = gameVersionMinor.toInt();
-    installed.path = gameVersionPath.toInt();
-    installed.fix = gameVersionFix.toInt();
-    installed.date = gameVersionDate;
-    updater.setCurVersionFix(installed);
+    updater.setCurVersionFix(installedGameVersion());
     updater.setCurVersionLaunch(launcherVersion());
     updater.setGameTextWidget(gameChangeLogView);
     updater.setLaunchTextWidget(launcherChangeLogView);
@@ -546,6 +587,7 @@ void MainWindow::checkUpdate()
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes) {
         autoUpdatesAllowed = true;
+        queueAutomaticModUpdates();
         return;
     }
     runLauncherSelfUpdate();
@@ -554,13 +596,7 @@ void MainWindow::checkUpdate()
 void MainWindow::runLauncherSelfUpdate()
 {
     finishInitialization(true);
-    startButton->hide();
-    updateButton->hide();
-    updateVariantButton->setEnabled(false);
-    setLaunchButtonText(updateVariantButton, tr("Ожидайте..."));
-    gameChangeLogView->clear();
-    gameChangeLogView->append(tr("Начат процесс обновления"));
-    gameChangeLogView->append(tr("Загрузка..."));
+    holdLaunchButtons();
     // The updater reports into the launcher page and makes it the current one; the tabs do not
     // follow the pages by themselves.
     changeLogTabs->setCurrentIndex(1);
@@ -610,18 +646,6 @@ void MainWindow::resumeAfterLauncherUpdate()
     // wanted replaced is still the one running.
     mods->setOperationsSuspended(false);
     restoreLaunchButtons();
-}
-
-void MainWindow::restoreLaunchButtons()
-{
-    startVariantShown = false;
-    updateButton->hide();
-    updateVariantButton->setEnabled(true);
-    setLaunchButtonText(updateVariantButton, tr("Обновить...▲"));
-    const bool gameUpdate = updater.isFixUpdateAviable();
-    updateVariantButton->setVisible(gameUpdate);
-    startButton->setDefaultGeometry(kLaunchPlace);
-    startButton->setVisible(!gameUpdate);
 }
 
 bool MainWindow::restartLauncher(const QString &program, const QStringList &arguments)

@@ -62,6 +62,8 @@ public:
 public slots:
     // Every text that depends on the interface language, again.
     void traslateInterface();
+    // Brings the game up to date.
+    void startUpdate();
 
 private:
     friend class MainWindowTestPeer;
@@ -88,13 +90,50 @@ private:
     // when the update or the start of the new launcher failed.
     void runLauncherSelfUpdate();
     void resumeAfterLauncherUpdate();
-    // Launch or update at their rest place, as the update still available decides.
-    void restoreLaunchButtons();
     // The shipped restart: the other instances stopped, the new launcher started, this
     // process ended. Returns only when the start failed.
     bool restartLauncher(const QString &program, const QStringList &arguments);
     // Stops every other running instance of this launcher's executable.
     void killAllLauncherProcesses();
+
+    // Automatic mod updates and the mods badge (autoupdates.cpp).
+    // Queues every installed mod the catalog has a revision for that was not tried this run,
+    // then goes on with the queue.
+    void queueAutomaticModUpdates();
+    // Starts the next queued update when nothing else holds the engine, or shows the summary
+    // of a drained queue.
+    void processAutomaticModUpdates();
+    // The slug and its catalog entry's hash, version, game version and new-game flag, joined
+    // by U+001F: a failed update is tried again only for another revision.
+    QString automaticModRevision(const QString &slug) const;
+    // Installed from the catalog, which offers another release for the installed game.
+    bool automaticUpdateEligible(const QString &slug) const;
+    void showAutomaticUpdateSummary();
+    // Every result of the engine: one of an automatic update, or one the queue waited for.
+    void modOperationFinished(const QString &slug, bool success, const QString &message);
+    // The badge's count and the tooltips of badge and mods button.
+    void updateModNotifications();
+
+    // The game update and the patch reinstall (gameupdate.cpp).
+    // Updates the game to the newest version, or reinstalls the patches from patchKey on;
+    // returns when the update has ended, the event loop kept running meanwhile.
+    void runGameUpdate(const QString &patchKey);
+    // Asked by the updater with the files its patches replace, before it replaces any: the
+    // installed mods in the way go, after the player's consent; in repair mode every mod goes.
+    // False stops the update with the game files untouched.
+    bool prepareModsForFix(const QStringList &files);
+    // The choice of the patch a reinstall starts from, then the reinstall.
+    void showPatchReinstallDialog();
+    // How the removal question names a mod: its name in the interface language and its slug.
+    QString modLabel(const QString &slug, bool english) const;
+    // While an update runs: launch and update hidden, the update-variant button waiting, the
+    // game page starting the update's report.
+    void holdLaunchButtons();
+    // Launch or update at their rest place, as the update still available decides.
+    void restoreLaunchButtons();
+
+    // The version defines as last read, as the updater compares versions.
+    Updater::s_game_version installedGameVersion() const;
     // "%1.%2.%3.%4" of the version defines as last read.
     QString gameVersion() const;
     bool englishInterface() const;

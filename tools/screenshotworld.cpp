@@ -1,5 +1,6 @@
 #include "tools/screenshotworld.h"
 
+#include "app/mainwindow.h"
 #include "mods/mods.h"
 #include "tools/demoservices.h"
 #include "tools/samplegame.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 ScreenshotWorld::ScreenshotWorld(const DemoContent &content, const QString &language)
@@ -96,6 +98,20 @@ Mods *ScreenshotWorld::mods()
         watch(m_mods.get());
     }
     return m_mods.get();
+}
+
+MainWindow *ScreenshotWorld::startMainWindow()
+{
+    // The window reads its language from the game's language file, as the world left it.
+    auto *window = keep(new MainWindow);
+    if (Mods *engine = window->findChild<Mods *>())
+        watch(engine);
+    window->show();
+    QTimer::singleShot(0, window, [window] {
+        if (!window->isClosing())
+            window->checkUpdate();
+    });
+    return window;
 }
 
 void ScreenshotWorld::watch(Mods *mods)

@@ -15,6 +15,7 @@
 
 class DemoContent;
 class DemoServices;
+class MainWindow;
 class Mods;
 class Translator;
 class QWidget;
@@ -68,6 +69,10 @@ public:
     Mods *mods();
     // Records the signals of an engine that a window made itself, for the conditions below.
     void watch(Mods *mods);
+    // The launcher's main window as main starts it: built over the game folder, its own
+    // engine watched, shown, and the start-up check run on the first turn of the event loop.
+    // Kept by the world.
+    MainWindow *startMainWindow();
 
     // The watched engine holds the demo catalog and has reported the catalog check's end.
     bool catalogArrived() const;

@@ -150,6 +150,8 @@ constexpr QRgb logSelection = 0x327782;
 constexpr QRgb logScrollTrack = 0x202b33;
 constexpr QRgb logScrollHandle = 0x578e96;
 constexpr QRgb logScrollHandleHover = 0x8ddbd8;
+// The patch reinstall's warning that every mod goes.
+constexpr QRgb repairWarningText = 0xf1d59a;
 } // namespace Palette
 
 // "#rrggbb", the way a style sheet writes a colour.

@@ -115,6 +115,10 @@ public:
     // The view's heading: the project web site's domain name and a line break.
     static QString changeLogHeading();
 
+    // A status line at the end of a change-log view, as a paragraph of its own in the look of
+    // the updater's own lines; nothing for a null view.
+    static void appendTo(QTextEdit *view, const QString &text);
+
     // The MD5 of the file's whole content, 16 raw bytes; empty when it cannot be read.
     static QByteArray fileChecksum(const QString &path);
 
@@ -184,7 +188,6 @@ private:
     s_updater *requestRecord(int id);
     const s_updater *requestRecord(int id) const;
     bool runHandler(s_updater &record);
-    static void appendTo(QTextEdit *view, const QString &text);
 
     // waiting.cpp
     // Pumps the event loop, sleeping while nothing happens, as long as pending() holds.

@@ -42,6 +42,7 @@ struct RestartCall
     bool variantEnabled;
     QString variantText;
     bool autoUpdatesAllowed;
+    QString automaticUpdate;
     bool operationsSuspended;
     int modOperationsFinished;
 };
@@ -128,8 +129,8 @@ MainWindow &TestLauncherSelfUpdate::startRecording(MainWindowFixture &world, boo
         restarts.append({program, arguments, visible(world, "startButton"), visible(world, "updateButton"),
                          world.widget<QWidget>("updateVariantButton")->isEnabled(),
                          world.widget<ClickableLabel>("updateVariantButton")->text(),
-                         Peer::autoUpdatesAllowed(window), mods->operationsSuspended(),
-                         modOperations ? modOperations->count() : -1});
+                         Peer::autoUpdatesAllowed(window), Peer::currentAutoUpdateSlug(window),
+                         mods->operationsSuspended(), modOperations ? modOperations->count() : -1});
         return started;
     });
     window.show();
@@ -166,6 +167,7 @@ void TestLauncherSelfUpdate::updatedAndRestarted()
     QVERIFY(!restart.variantEnabled);
     QCOMPARE(restart.variantText, QStringLiteral("Ожидайте..."));
     QVERIFY(!restart.autoUpdatesAllowed);
+    QVERIFY(restart.automaticUpdate.isEmpty());
     QVERIFY(restart.operationsSuspended);
 
     // The two lines of the start, and the updater's report on the launcher page the tabs show.

@@ -62,14 +62,7 @@ QJsonObject without(QJsonObject object, const QStringList &keys)
     return object;
 }
 
-// "a b c" -> "a\nb\nc\n".
-QByteArray lines(const char *words)
-{
-    QByteArray result;
-    for (const QByteArray &word : QByteArray(words).split(' '))
-        result += word + '\n';
-    return result;
-}
+using ModReleases::lines;
 
 QImage shownIcon(const ModCardFixture &world)
 {

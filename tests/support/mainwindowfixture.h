@@ -46,13 +46,20 @@ public:
         qputenv(kCatalogUrlVariable, service.catalogUrl().toEncoded());
         updates.listen();
         qputenv(kUpdaterUrlVariable, updates.baseUrl().toEncoded());
-        // The game and the launcher as their logs' newest entries: nothing to update.
-        updates.setChangeLog(
-            FakeUpdateService::GameLog,
-            {FakeChangeLogEntry(5).version(1, 0, 0, 5).date("01.01.2026").text("Игра 1.0.0.5")});
-        updates.setChangeLog(
-            FakeUpdateService::LauncherLog,
-            {FakeChangeLogEntry(4).version(1, 5, 5, 1).date("11.10.2026").text("Лаунчер 1.5.5.1")});
+        // The game and the launcher as their logs' newest entries: nothing to update. Both
+        // languages written, so that no English window asks a translation service.
+        updates.setChangeLog(FakeUpdateService::GameLog,
+                             {FakeChangeLogEntry(5)
+                                  .version(1, 0, 0, 5)
+                                  .date("01.01.2026")
+                                  .text("Игра 1.0.0.5")
+                                  .textEn("Game 1.0.0.5")});
+        updates.setChangeLog(FakeUpdateService::LauncherLog,
+                             {FakeChangeLogEntry(4)
+                                  .version(1, 5, 5, 1)
+                                  .date("11.10.2026")
+                                  .text("Лаунчер 1.5.5.1")
+                                  .textEn("Launcher 1.5.5.1")});
     }
 
     ~MainWindowFixture()

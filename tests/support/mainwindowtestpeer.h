@@ -51,4 +51,14 @@ public:
     // The change-log tab handler, as the tab bar calls it.
     static void showChangeLogTab(MainWindow &window, int index) { window.showChangeLogTab(index); }
     static void finishInitialization(MainWindow &window, bool force) { window.finishInitialization(force); }
+
+    // Automatic mod updates and the badge, as the start-up gate and the engine's signals call
+    // them.
+    static void queueAutomaticModUpdates(MainWindow &window) { window.queueAutomaticModUpdates(); }
+    static void processAutomaticModUpdates(MainWindow &window) { window.processAutomaticModUpdates(); }
+    static QString automaticModRevision(const MainWindow &window, const QString &slug)
+    {
+        return window.automaticModRevision(slug);
+    }
+    static void updateModNotifications(MainWindow &window) { window.updateModNotifications(); }
 };

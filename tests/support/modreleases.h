@@ -32,6 +32,16 @@ inline QByteArray encoded(const QString &name)
 
 using Files = QList<QPair<QString, QByteArray>>;
 
+// A text file of one word per line, for the line merge of files several mods change:
+// "a b c" -> "a\nb\nc\n".
+inline QByteArray lines(const char *words)
+{
+    QByteArray result;
+    for (const QByteArray &word : QByteArray(words).split(' '))
+        result += word + '\n';
+    return result;
+}
+
 // One release of a mod as the mod service publishes it: catalog entry, manifest, archive.
 struct Release
 {

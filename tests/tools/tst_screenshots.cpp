@@ -59,6 +59,8 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
     // The styled box is at least 500 pixels wide.
     const QSize box(500, 60);
     return {
+        {QStringLiteral("gameupdate-mods-question-ru.png"), box, true},
+        {QStringLiteral("gameupdate-mods-question-en.png"), box, true},
         {QStringLiteral("localmodeditor-ru.png"), QSize(540, 260), true},
         {QStringLiteral("localmodeditor-en.png"), QSize(540, 260), true},
         {QStringLiteral("mainwindow-ru.png"), QSize(960, 540)},
@@ -75,6 +77,8 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
         {QStringLiteral("modswindow-news-en.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-install-question-ru.png"), box, true},
         {QStringLiteral("modswindow-install-question-en.png"), box, true},
+        {QStringLiteral("patchreinstall-ru.png"), QSize(520, 200), true},
+        {QStringLiteral("patchreinstall-en.png"), QSize(520, 200), true},
         {QStringLiteral("settings-ru.png"), QSize(880, 480)},
         {QStringLiteral("settings-en.png"), QSize(880, 480)},
         {QStringLiteral("settings-fullscreen-notice-ru.png"), box, true},

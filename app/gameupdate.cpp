@@ -1,0 +1,218 @@
+// The game update and the patch reinstall: the updater downloads and checks the patches, and
+// before it replaces any game file the installed mods in the way go, with the player's consent.
+
+#include "app/mainwindow.h"
+
+#include "app/patchreinstalldialog.h"
+#include "mods/mods.h"
+#include "ui/clickablelabel.h"
+#include "ui/marineui.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+const QString kBullet = QStringLiteral("\n• ");
+
+} // namespace
+
+void MainWindow::startUpdate()
+{
+    runGameUpdate(QString());
+}
+
+void MainWindow::runGameUpdate(const QString &patchKey)
+{
+    if (closing || initializing || updateRunning)
+        return;
+    if (mods) {
+        if (!mods->isStateValid()) {
+            MarineUi::plainMessage(this, QMessageBox::Critical, tr("Состояние модов повреждено"),
+                                   mods->stateError());
+            return;
+        }
+        if (mods->isBusy()) {
+            MarineUi::plainMessage(this, QMessageBox::Warning, tr("Обновление игры"),
+                                   tr("Дождитесь окончания установки мода"));
+            return;
+        }
+    }
+
+    holdLaunchButtons();
+
+    // No mod operation may start while game files are replaced; the removals the update needs
+    // lift this for themselves.
+    updateRunning = true;
+    options.setReinstallPatchesEnabled(false);
+    if (mods)
+        mods->setOperationsSuspended(true);
+
+    const bool ok = updater.startUpdateFixProcess(patchKey);
+
+    if (mods && !closing)
+        mods->setOperationsSuspended(false);
+    updateRunning = false;
+    options.setReinstallPatchesEnabled(true);
+    if (closing)
+        return;
+
+    // Read again even after a failure: a patch applied before it is the installed version now.
+    readGameVersion();
+    if (closing)
+        return;
+    if (mods)
+        mods->setLocalGameVersion(gameVersion());
+    if (ok)
+        queueAutomaticModUpdates();
+    else
+        autoUpdateQueue.clear();
+
+    // The re-render starts the view afresh; the reasons of a failure are what the player is
+    // sent to read, so they are carried over below the change log.
+    const QStringList report = ok ? QStringList() : gameChangeLogView->toPlainText().split(QLatin1Char('\n'));
+    updater.setCurVersionFix(installedGameVersion());
+    updater.refreshCLFix();
+    if (closing)
+        return;
+    if (!ok) {
+        for (const QString &line : report)
+            Updater::appendTo(gameChangeLogView, line);
+        Updater::appendTo(gameChangeLogView, tr("Обновление игры не завершено. Повторите попытку."));
+    }
+
+    restoreLaunchButtons();
+
+    if (!patchKey.isEmpty()) {
+        const bool english = englishInterface();
+        MarineUi::message(
+            this, english ? QStringLiteral("Reinstall patches") : QStringLiteral("Переустановить патчи"),
+            ok ? (english ? QStringLiteral("Patches reinstalled successfully.")
+                          : QStringLiteral("Патчи успешно переустановлены."))
+               : (english ? QStringLiteral("Reinstallation could not finish. See the game update log and try "
+                                           "again.")
+                          : QStringLiteral("Переустановка не завершена. Посмотрите журнал обновлений игры и "
+                                           "повторите попытку.")));
+    }
+}
+
+QString MainWindow::modLabel(const QString &slug, bool english) const
+{
+    const QJsonObject entry =
+        mods->isLocalInstalled(slug) ? mods->installedInfo(slug) : mods->catalog().value(slug).toObject();
+    QString name = entry.value(english ? QLatin1String("name_en") : QLatin1String("name_ru")).toString();
+    if (name.isEmpty())
+        name = entry.value(QLatin1String("name")).toString();
+    return name.isEmpty() || name == slug ? slug : QStringLiteral("%1 (%2)").arg(name, slug);
+}
+
+bool MainWindow::prepareModsForFix(const QStringList &files)
+{
+    if (closing || !mods || !mods->isStateValid())
+        return false;
+    const bool english = englishInterface();
+    const QString removalFailedTitle =
+        english ? QStringLiteral("Could not remove mods") : QStringLiteral("Не удалось удалить моды");
+
+    QString error;
+    if (repairMode) {
+        mods->setOperationsSuspended(false);
+        const bool removed = mods->removeAllForRepair(&error);
+        mods->setOperationsSuspended(true);
+        if (!removed)
+            MarineUi::message(this, removalFailedTitle, error);
+        return removed;
+    }
+
+    const QStringList affected = mods->modsOverlappingFiles(files);
+    if (affected.isEmpty())
+        return true;
+    QStringList removed;
+    QStringList kept;
+    for (const QString &slug : mods->installedSlugs())
+        (affected.contains(slug) ? removed : kept).append(modLabel(slug, english));
+
+    QString question = (english ? QStringLiteral("This game update changes files used by these mods. They "
+                                                 "will be removed:\n• %1")
+                                : QStringLiteral("Обновление игры затрагивает файлы этих модов. Они будут "
+                                                 "удалены:\n• %1"))
+                           .arg(removed.join(kBullet));
+    if (!kept.isEmpty())
+        question += (english ? QStringLiteral("\n\nThese mods will remain installed:\n• %1")
+                             : QStringLiteral("\n\nЭти моды останутся установленными:\n• %1"))
+                        .arg(kept.join(kBullet));
+    question += english ? QStringLiteral("\n\nContinue updating the game?")
+                        : QStringLiteral("\n\nПродолжить обновление игры?");
+    const int answer = MarineUi::message(
+        this, english ? QStringLiteral("Game update and mods") : QStringLiteral("Обновление игры и моды"),
+        question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes || closing)
+        return false;
+
+    mods->setOperationsSuspended(false);
+    const bool ok = mods->removeSelected(affected, &error);
+    mods->setOperationsSuspended(true);
+    if (!ok) {
+        MarineUi::message(this, removalFailedTitle, error);
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::showPatchReinstallDialog()
+{
+    const bool english = englishInterface();
+    if (closing || initializing || updateRunning || repairMode || !mods || mods->isBusy()
+        || !currentAutoUpdateSlug.isEmpty()) {
+        MarineUi::message(
+            options.settingsDialog(), english ? QStringLiteral("Please wait") : QStringLiteral("Подождите"),
+            english ? QStringLiteral("Wait for initialization or the current update to finish.")
+                    : QStringLiteral("Дождитесь окончания инициализации или текущего обновления."));
+        return;
+    }
+    if (!mods->isStateValid()) {
+        MarineUi::message(
+            this, english ? QStringLiteral("Mod state error") : QStringLiteral("Ошибка состояния модов"),
+            mods->stateError());
+        return;
+    }
+    const QList<Updater::FixPatch> patches = updater.availableFixPatches();
+    if (patches.isEmpty()) {
+        MarineUi::message(
+            this, english ? QStringLiteral("Reinstall patches") : QStringLiteral("Переустановить патчи"),
+            english ? QStringLiteral(
+                "No patch list is available. Connect to the server and restart the launcher.")
+                    : QStringLiteral(
+                        "Список патчей недоступен. Подключитесь к серверу и перезапустите лаунчер."));
+        return;
+    }
+
+    // Over the settings dialog, from whose button it came. Held by a guard: the settings
+    // dialog, and the reinstall dialog with it, may go while this one waits for the player.
+    const QPointer<PatchReinstallDialog> dialog =
+        new PatchReinstallDialog(patches, english, options.settingsDialog());
+    // No mod may change between the choice and the removal of them all.
+    repairMode = true;
+    mods->setOperationsSuspended(true);
+    const int result = dialog->exec();
+    const bool accepted = dialog && result == QDialog::Accepted;
+    const QString key = dialog ? dialog->selectedKey() : QString();
+    delete dialog.data();
+
+    if (accepted && closing) {
+        repairMode = false;
+    } else {
+        if (accepted) {
+            autoUpdateQueue.clear();
+            options.closeWindow();
+            // Still in repair mode: the update removes every mod before the first patch goes in.
+            runGameUpdate(key);
+        }
+        repairMode = false;
+        if (!closing)
+            mods->setOperationsSuspended(false);
+    }
+    QTimer::singleShot(0, this, [this] { queueAutomaticModUpdates(); });
+}

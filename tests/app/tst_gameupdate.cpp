@@ -1,0 +1,674 @@
+// The game update and the patch reinstall, over the real main window, its real engine and
+// updater, the mod service and the update service on 127.0.0.1. Mods go in through the
+// engine; the patches come from the update service's game log.
+
+#include "app/mainwindow.h"
+#include "mods/mods.h"
+#include "settings/options.h"
+#include "tests/support/eventwait.h"
+#include "tests/support/mainwindowtestpeer.h"
+#include "tests/support/mainwindowworld.h"
+#include "tests/support/zipfixture.h"
+#include "ui/clickablelabel.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+using Peer = MainWindowTestPeer;
+using Service = FakeUpdateService;
+
+const QString kNotFinished = QStringLiteral("Обновление игры не завершено. Повторите попытку.");
+const QString kRefused = QStringLiteral("Обновление игры отменено до замены файлов");
+const QString kLocalName = QStringLiteral("Мой флот");
+
+QByteArray gameHeader(int fix, const char *date)
+{
+    return QByteArray("#define VERSION_MAJOR 1\r\n"
+                      "#define VERSION_MINOR 0\r\n"
+                      "#define VERSION_PATH 0\r\n"
+                      "#define VERSION_FIX ")
+        + QByteArray::number(fix) + "\r\n#define VERSION_DATE \"" + date
+        + "\"\r\n#define MOD_BETTATESTMODE \"Off\"\r\n";
+}
+
+// The window of a test: the game at 1.0.0.5 or at the version given, the game log with
+// patch 10 (v1.0.0.6), which replaces the file of mod "alpha", and patch 11 (v1.0.0.7), which
+// replaces the file of the local mod; each brings its version header.
+class GameUpdateWorld : public MainWindowWorld
+{
+public:
+    explicit GameUpdateWorld(Translator::availableLanguages language = Translator::langRussian,
+                             const QByteArray &header = gameHeader(5, "01.01.2026"))
+        : MainWindowWorld(language)
+    {
+        game.writeFile(QStringLiteral("Program/_mod_on_off.h"), header);
+        updates.setChangeLog(Service::GameLog,
+                             {FakeChangeLogEntry(5)
+                                  .version(1, 0, 0, 5)
+                                  .date("01.01.2026")
+                                  .text("Игра 1.0.0.5")
+                                  .textEn("Game 1.0.0.5"),
+                              FakeChangeLogEntry(10)
+                                  .version(1, 0, 0, 6)
+                                  .date("06.01.2026")
+                                  .text("Игра 1.0.0.6")
+                                  .textEn("Game 1.0.0.6")
+                                  .archiveName("fix10.zip"),
+                              FakeChangeLogEntry(11)
+                                  .version(1, 0, 0, 7)
+                                  .date("07.01.2026")
+                                  .text("Игра 1.0.0.7")
+                                  .textEn("Game 1.0.0.7")
+                                  .archiveName("fix11.zip")});
+        updates.setArchive(Service::GameLog, "10",
+                           ZipFixture()
+                               .addFile("Program/alpha.txt", "patched by 10\n")
+                               .addFile("Program/_mod_on_off.h", gameHeader(6, "06.01.2026")));
+        updates.setArchive(Service::GameLog, "11",
+                           ZipFixture()
+                               .addFile("Program/local.txt", "patched by 11\n")
+                               .addFile("Program/_mod_on_off.h", gameHeader(7, "07.01.2026")));
+    }
+
+    // Mods "alpha" (named in both languages), "beta" (named by its slug) and a local mod, all
+    // installed through the engine for the game `gameVersion`; then the start-up check.
+    // Null when a step failed.
+    MainWindow *startWithMods(const QString &gameVersion = QStringLiteral("1.0.0.5"))
+    {
+        ModReleases::Release alpha = modRelease("alpha", "Alpha", "1");
+        alpha.entry.insert("name_ru", "Альфа");
+        alpha.entry.insert("name_en", "Alpha");
+        alpha.entry.insert("game_version", gameVersion);
+        ModReleases::Release beta = modRelease("beta", "beta", "1");
+        beta.entry.insert("game_version", gameVersion);
+        service.publish(alpha, "alpha");
+        service.publish(beta, "beta");
+        MainWindow &window = startWithCatalog();
+        if (!install("alpha") || !install("beta"))
+            return nullptr;
+        const QString archive = game.filePath("local.zip");
+        if (!ZipFixture().addFile("Program/local.txt", "my fleet\n").write(archive)
+            || !mods->installLocalArchive(archive, kLocalName, "Me", "A mod of my own", &localSlug))
+            return nullptr;
+        QFile::remove(archive);
+        return passStartUpCheck(window) ? &window : nullptr;
+    }
+
+    // The update button's click; returns when the update has ended.
+    void clickUpdate() const { emit widget<ClickableLabel>("updateButton")->clicked(); }
+
+    QPushButton *reinstallButton() const
+    {
+        return Peer::options(*window).settingsDialog()->findChild<QPushButton *>(
+            QStringLiteral("reinstallPatchesButton"));
+    }
+
+    QStringList viewLines() const
+    {
+        return Peer::gameChangeLogView(*window)->toPlainText().split(QLatin1Char('\n'));
+    }
+
+    QList<QByteArray> fixRequests() const
+    {
+        QList<QByteArray> found;
+        for (const QByteArray &target : updates.requestedTargets()) {
+            if (target.startsWith("/zel/download_fix/"))
+                found.append(target);
+        }
+        return found;
+    }
+
+    QString localSlug;
+};
+
+// What the window showed at one moment of an update.
+struct ControlState
+{
+    bool updateRunning = false;
+    bool suspended = false;
+    bool reinstallEnabled = false;
+    bool startVisible = false;
+    bool updateVisible = false;
+    bool variantVisible = false;
+    bool variantEnabled = false;
+    QString variantText;
+};
+
+ControlState controlState(GameUpdateWorld &world)
+{
+    MainWindow &window = *world.window;
+    const auto *variant = world.widget<ClickableLabel>("updateVariantButton");
+    ControlState state;
+    state.updateRunning = Peer::updateRunning(window);
+    state.suspended = world.mods->operationsSuspended();
+    state.reinstallEnabled = world.reinstallButton()->isEnabled();
+    state.startVisible = !world.widget<QWidget>("startButton")->isHidden();
+    state.updateVisible = !world.widget<QWidget>("updateButton")->isHidden();
+    state.variantVisible = !variant->isHidden();
+    state.variantEnabled = variant->isEnabled();
+    state.variantText = variant->text();
+    return state;
+}
+
+// Acts on the reinstall dialog from inside its own loop, once it shows.
+class ReinstallDialogAnswer
+{
+public:
+    using Action = std::function<void(QDialog *dialog)>;
+
+    explicit ReinstallDialogAnswer(Action action)
+        : m_action(std::move(action))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == QLatin1String("patchReinstallDialog") && widget->isVisible()) {
+                    m_timer.stop();
+                    m_seen = true;
+                    m_action(static_cast<QDialog *>(widget));
+                    return;
+                }
+            }
+        });
+        m_timer.start(10);
+    }
+
+    bool seen() const { return m_seen; }
+
+    // The player picks the patch with this key and confirms.
+    static Action reinstallFrom(const QString &key)
+    {
+        return [key](QDialog *dialog) {
+            auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("patchReinstallCombo"));
+            combo->setCurrentIndex(combo->findData(key));
+            dialog->accept();
+        };
+    }
+
+private:
+    Action m_action;
+    QTimer m_timer;
+    bool m_seen = false;
+};
+
+} // namespace
+
+class TestGameUpdate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void modsInTheWay_data();
+    void modsInTheWay();
+    void noModTouchedNoQuestion();
+    void refusedBeforeStart_data();
+    void refusedBeforeStart();
+    void failureKeepsReport_data();
+    void failureKeepsReport();
+    void reinstallDialog_data();
+    void reinstallDialog();
+    void reinstallRemovesEveryMod();
+    void reinstallRefused_data();
+    void reinstallRefused();
+    void reinstallFailure();
+};
+
+void TestGameUpdate::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TestGameUpdate::modsInTheWay_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("question"); // %1: the local mod's slug
+
+    const QString ru = QStringLiteral("Обновление игры затрагивает файлы этих модов. Они будут удалены:\n"
+                                      "• Альфа (alpha)\n• Мой флот (%1)\n\n"
+                                      "Эти моды останутся установленными:\n• beta\n\n"
+                                      "Продолжить обновление игры?");
+    const QString en =
+        QStringLiteral("This game update changes files used by these mods. They will be removed:\n"
+                       "• Alpha (alpha)\n• Мой флот (%1)\n\n"
+                       "These mods will remain installed:\n• beta\n\n"
+                       "Continue updating the game?");
+    QTest::newRow("yes") << int(Translator::langRussian) << int(QMessageBox::Yes)
+                         << QStringLiteral("Обновление игры и моды") << ru;
+    QTest::newRow("no") << int(Translator::langRussian) << int(QMessageBox::No)
+                        << QStringLiteral("Обновление игры и моды") << ru;
+    QTest::newRow("yes, english") << int(Translator::langEnglish) << int(QMessageBox::Yes)
+                                  << QStringLiteral("Game update and mods") << en;
+    QTest::newRow("box closed, english") << int(Translator::langEnglish) << int(QMessageBox::NoButton)
+                                         << QStringLiteral("Game update and mods") << en;
+}
+
+// The patches touch two of three installed mods: the question names them and the one that
+// stays; Yes removes exactly those two and the update goes on, anything else leaves the game
+// folder as it was.
+void TestGameUpdate::modsInTheWay()
+{
+    QFETCH(int, language);
+    QFETCH(int, answer);
+    QFETCH(QString, title);
+    QFETCH(QString, question);
+
+    GameUpdateWorld world(static_cast<Translator::availableLanguages>(language));
+    MainWindow *started = world.startWithMods();
+    QVERIFY(started);
+    MainWindow &window = *started;
+    QVERIFY(!world.widget<QWidget>("updateVariantButton")->isHidden());
+    const QMap<QString, QByteArray> before = world.game.snapshot();
+
+    ControlState duringQuestion;
+    world.messages.setInspector([&](QMessageBox *) { duringQuestion = controlState(world); });
+    if (answer == QMessageBox::NoButton)
+        world.messages.closeBox();
+    else
+        world.messages.click(static_cast<QMessageBox::StandardButton>(answer));
+    world.clickUpdate();
+
+    QCOMPARE(world.messages.shown().size(), 1);
+    const MarineUi::ShownMessage &shown = world.messages.shown().first();
+    QCOMPARE(shown.title, title);
+    QCOMPARE(shown.text, question.arg(world.localSlug));
+    QCOMPARE(shown.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(shown.defaultButton, QMessageBox::No);
+    // Both archives were in and checked before the question; the update held everything else.
+    QCOMPARE(world.fixRequests(), (QList<QByteArray> {"/zel/download_fix/10", "/zel/download_fix/11"}));
+    QVERIFY(duringQuestion.updateRunning);
+    QVERIFY(duringQuestion.suspended);
+    QVERIFY(!duringQuestion.reinstallEnabled);
+    QVERIFY(!duringQuestion.startVisible);
+    QVERIFY(!duringQuestion.updateVisible);
+    QVERIFY(duringQuestion.variantVisible);
+    QVERIFY(!duringQuestion.variantEnabled);
+    QCOMPARE(duringQuestion.variantText,
+             language == Translator::langEnglish ? QStringLiteral("Wait...") : QStringLiteral("Ожидайте..."));
+
+    const ControlState after = controlState(world);
+    QVERIFY(!after.updateRunning);
+    QVERIFY(!after.suspended);
+    QVERIFY(after.reinstallEnabled);
+    QVERIFY(!after.updateVisible);
+    QVERIFY(after.variantEnabled);
+    QVERIFY(!Peer::startVariantShown(window));
+
+    if (answer == QMessageBox::Yes) {
+        QCOMPARE(world.mods->installedSlugs(), QStringList {"beta"});
+        QCOMPARE(world.game.readFile("Program/alpha.txt"), QByteArray("patched by 10\n"));
+        QCOMPARE(world.game.readFile("Program/local.txt"), QByteArray("patched by 11\n"));
+        QCOMPARE(world.game.readFile("Program/beta.txt"), QByteArray("beta 1\n"));
+        QCOMPARE(world.mods->localGameVersion(), QStringLiteral("1.0.0.7"));
+        QCOMPARE(Peer::gameVersionDate(window), QStringLiteral("07.01.2026"));
+        // Up to date: launch at its rest place.
+        QVERIFY(after.startVisible);
+        QVERIFY(!after.variantVisible);
+        QCOMPARE(world.widget<QWidget>("startButton")->geometry(), QRect(820, 478, 132, 53));
+        QVERIFY(!world.viewLines().contains(kNotFinished));
+    } else {
+        QCOMPARE(world.mods->installedSlugs(), (QStringList {"alpha", "beta", world.localSlug}));
+        const QMap<QString, QByteArray> afterFiles = world.game.snapshot();
+        QVERIFY2(afterFiles == before, qPrintable(describeSnapshotDifference(before, afterFiles)));
+        QCOMPARE(world.mods->localGameVersion(), QStringLiteral("1.0.0.5"));
+        const QStringList lines = world.viewLines();
+        QCOMPARE(lines.last(), kNotFinished);
+        QVERIFY2(lines.indexOf(kRefused) >= 0, qPrintable(lines.join(" | ")));
+        QVERIFY(!after.startVisible);
+        QVERIFY(after.variantVisible);
+    }
+}
+
+// No installed mod has a file the patches replace: nothing is asked and the update goes in.
+void TestGameUpdate::noModTouchedNoQuestion()
+{
+    GameUpdateWorld world;
+    world.service.publish(world.modRelease("beta", "beta", "1"), "beta");
+    MainWindow &window = world.startWithCatalog();
+    QVERIFY(world.install("beta"));
+    QVERIFY(GameUpdateWorld::passStartUpCheck(window));
+
+    world.clickUpdate();
+    QVERIFY(world.messages.shown().isEmpty());
+    QCOMPARE(world.mods->installedSlugs(), QStringList {"beta"});
+    QCOMPARE(world.game.readFile("Program/local.txt"), QByteArray("patched by 11\n"));
+    QCOMPARE(world.mods->localGameVersion(), QStringLiteral("1.0.0.7"));
+    // The log shows the new version as installed; no update is offered any more.
+    QVERIFY(!Peer::updater(window).isFixUpdateAviable());
+    QVERIFY(!world.widget<QWidget>("startButton")->isHidden());
+}
+
+void TestGameUpdate::refusedBeforeStart_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text"); // empty: the engine's state error
+
+    QTest::newRow("damaged mod state") << "damaged" << int(QMessageBox::Critical)
+                                       << QStringLiteral("Состояние модов повреждено") << QString();
+    QTest::newRow("mod install running")
+        << "busy" << int(QMessageBox::Warning) << QStringLiteral("Обновление игры")
+        << QStringLiteral("Дождитесь окончания установки мода");
+}
+
+// A mod state that cannot be trusted, or a mod operation on its way: the player is told and
+// nothing is downloaded.
+void TestGameUpdate::refusedBeforeStart()
+{
+    QFETCH(QString, cause);
+    QFETCH(int, icon);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    GameUpdateWorld world;
+    const ModReleases::Release held = world.modRelease("held", "Held", "1");
+    world.service.publish(held, "held");
+    if (cause == QLatin1String("damaged")) {
+        QVERIFY(world.game.makeDir("elsewhere"));
+        QVERIFY(world.game.makeSymlink(world.game.filePath("elsewhere"), ".zel-mods"));
+    }
+    MainWindow &window = world.startWithCatalog();
+    QVERIFY(GameUpdateWorld::passStartUpCheck(window));
+    if (cause == QLatin1String("busy")) {
+        HttpTestReply reply = HttpTestReply::ok(held.archive, "application/zip");
+        reply.holdBody = true;
+        world.service.server.route("/mods/download/held-1.zip", reply);
+        world.mods->install("held");
+        QVERIFY(waitUntil([&] { return world.requestsTo("/mods/download/held-1.zip") == 1; }));
+        QVERIFY(world.mods->isBusy());
+    } else {
+        QVERIFY(!world.mods->isStateValid());
+        text = world.mods->stateError();
+    }
+    const QStringList viewBefore = world.viewLines();
+
+    world.clickUpdate();
+    QCOMPARE(world.messages.shown().size(), 1);
+    QCOMPARE(int(world.messages.shown().first().icon), icon);
+    QCOMPARE(world.messages.shown().first().title, title);
+    QCOMPARE(world.messages.shown().first().text, text);
+    QVERIFY(world.fixRequests().isEmpty());
+    QCOMPARE(world.viewLines(), viewBefore);
+    QVERIFY(!Peer::updateRunning(window));
+    QVERIFY(world.widget<QWidget>("updateVariantButton")->isEnabled());
+
+    if (cause == QLatin1String("busy")) {
+        world.service.server.releaseHeld();
+        QVERIFY(waitUntil([&] { return !world.mods->isBusy(); }, 20000));
+    }
+}
+
+void TestGameUpdate::failureKeepsReport_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("russian")
+        << int(Translator::langRussian)
+        << QStringLiteral("⚠️ Не удалось получить и проверить патч 11");
+    // The closing line has no English form: it reads in Russian in both languages.
+    QTest::newRow("english")
+        << int(Translator::langEnglish)
+        << QStringLiteral("⚠️ Не удалось получить и проверить патч 11");
+}
+
+// A patch the service cannot deliver: the updater's reasons stay in the view under the
+// re-rendered log, the closing line last; launch stays hidden while the update is still
+// there to take, and the update can be tried again.
+void TestGameUpdate::failureKeepsReport()
+{
+    QFETCH(int, language);
+    QFETCH(QString, reason);
+
+    GameUpdateWorld world(static_cast<Translator::availableLanguages>(language));
+    world.updates.removeArchive(Service::GameLog, "11");
+    MainWindow &window = world.startWithCatalog();
+    QVERIFY(GameUpdateWorld::passStartUpCheck(window));
+    const QMap<QString, QByteArray> before = world.game.snapshot();
+    // What a queue filled meanwhile would hold: a failed update empties it.
+    Peer::autoUpdateQueue(window) = QStringList {"waiting"};
+
+    world.clickUpdate();
+    const QStringList lines = world.viewLines();
+    QCOMPARE(lines.last(), kNotFinished);
+    QVERIFY2(lines.indexOf(reason) >= 0, qPrintable(lines.join(" | ")));
+    QVERIFY(lines.indexOf(QStringLiteral("Начат процесс обновления")) >= 0
+            || lines.indexOf(QStringLiteral("The update process has started")) >= 0);
+    // Re-rendered above the report: the log's own entries come first.
+    QVERIFY2(lines.indexOf(QStringLiteral("zelmora.ru")) == 0, qPrintable(lines.join(" | ")));
+    QVERIFY(world.messages.shown().isEmpty());
+    QVERIFY(Peer::autoUpdateQueue(window).isEmpty());
+    QCOMPARE(world.game.snapshot(), before);
+    QCOMPARE(world.mods->localGameVersion(), QStringLiteral("1.0.0.5"));
+
+    const auto *variant = world.widget<ClickableLabel>("updateVariantButton");
+    QVERIFY(!variant->isHidden());
+    QVERIFY(variant->isEnabled());
+    QCOMPARE(variant->text(),
+             language == Translator::langEnglish ? QStringLiteral("Update...▲")
+                                                 : QStringLiteral("Обновить...▲"));
+    QVERIFY(world.widget<QWidget>("startButton")->isHidden());
+    QVERIFY(world.widget<QWidget>("updateButton")->isHidden());
+    QVERIFY(!world.mods->operationsSuspended());
+    QVERIFY(world.reinstallButton()->isEnabled());
+}
+
+void TestGameUpdate::reinstallDialog_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("windowTitle");
+    QTest::newRow("russian") << int(Translator::langRussian) << QStringLiteral("Переустановить патчи");
+    QTest::newRow("english") << int(Translator::langEnglish) << QStringLiteral("Reinstall patches");
+}
+
+// The dialog lists every patch with an archive, the newest selected; while it is open no mod
+// may change, and Cancel leaves everything as it was.
+void TestGameUpdate::reinstallDialog()
+{
+    QFETCH(int, language);
+    QFETCH(QString, windowTitle);
+
+    GameUpdateWorld world(static_cast<Translator::availableLanguages>(language), gameHeader(7, "07.01.2026"));
+    MainWindow &window = world.startWithCatalog();
+    QVERIFY(GameUpdateWorld::passStartUpCheck(window));
+    QDialog *settings = Peer::options(window).settingsDialog();
+
+    QStringList items;
+    QStringList keys;
+    QString selected;
+    bool repairModeOpen = false;
+    bool suspendedOpen = false;
+    QWidget *parent = nullptr;
+    QString title;
+    ReinstallDialogAnswer answer([&](QDialog *dialog) {
+        auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("patchReinstallCombo"));
+        for (int i = 0; combo && i < combo->count(); ++i) {
+            items << combo->itemText(i);
+            keys << combo->itemData(i).toString();
+        }
+        selected = combo ? combo->currentText() : QString();
+        QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("repairWarning")));
+        repairModeOpen = Peer::repairMode(window);
+        suspendedOpen = world.mods->operationsSuspended();
+        parent = dialog->parentWidget();
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
+    world.reinstallButton()->click();
+
+    QVERIFY(answer.seen());
+    QCOMPARE(
+        items,
+        (QStringList {QStringLiteral("v1.0.0.6 · 06.01.2026"), QStringLiteral("v1.0.0.7 · 07.01.2026")}));
+    QCOMPARE(keys, (QStringList {"10", "11"}));
+    QCOMPARE(selected, QStringLiteral("v1.0.0.7 · 07.01.2026"));
+    QCOMPARE(title, windowTitle);
+    QCOMPARE(parent, settings);
+    QVERIFY(repairModeOpen);
+    QVERIFY(suspendedOpen);
+    QVERIFY(!Peer::repairMode(window));
+    QVERIFY(!world.mods->operationsSuspended());
+    QVERIFY(world.fixRequests().isEmpty());
+    QVERIFY(world.messages.shown().isEmpty());
+}
+
+// A reinstall from patch 10 with a catalog mod and a local mod installed: both go without a
+// question, patch 10 and then 11 are downloaded and applied, and the player is told.
+void TestGameUpdate::reinstallRemovesEveryMod()
+{
+    GameUpdateWorld world(Translator::langRussian, gameHeader(7, "07.01.2026"));
+    MainWindow *started = world.startWithMods(QStringLiteral("1.0.0.7"));
+    QVERIFY(started);
+    MainWindow &window = *started;
+    QCOMPARE(world.mods->installedSlugs().size(), 3);
+    world.game.writeFile(QStringLiteral("Program/alpha.txt"), "edited by the player\n");
+    Options &options = Peer::options(window);
+    QDialog *settings = qobject_cast<QDialog *>(options.getOptionsWidget());
+    QVERIFY(settings);
+    settings->show();
+
+    bool suspendedAtRemoval = true;
+    QObject::connect(world.mods, &Mods::installedChanged, world.mods,
+                     [&] { suspendedAtRemoval = world.mods->operationsSuspended(); });
+    ReinstallDialogAnswer answer(ReinstallDialogAnswer::reinstallFrom(QStringLiteral("10")));
+    world.messages.click(QMessageBox::Ok);
+    world.reinstallButton()->click();
+
+    QVERIFY(answer.seen());
+    QCOMPARE(world.fixRequests(), (QList<QByteArray> {"/zel/download_fix/10", "/zel/download_fix/11"}));
+    QVERIFY(world.mods->installedSlugs().isEmpty());
+    QVERIFY(!suspendedAtRemoval);
+    QCOMPARE(world.game.readFile("Program/alpha.txt"), QByteArray("patched by 10\n"));
+    QCOMPARE(world.game.readFile("Program/local.txt"), QByteArray("patched by 11\n"));
+    QVERIFY(!world.game.exists("Program/beta.txt"));
+    QCOMPARE(world.mods->localGameVersion(), QStringLiteral("1.0.0.7"));
+    QCOMPARE(world.messages.shown().size(), 1);
+    QCOMPARE(world.messages.shown().first().title, QStringLiteral("Переустановить патчи"));
+    QCOMPARE(world.messages.shown().first().text, QStringLiteral("Патчи успешно переустановлены."));
+    QVERIFY(!settings->isVisible());
+    QVERIFY(!Peer::repairMode(window));
+    QVERIFY(!world.mods->operationsSuspended());
+    QVERIFY(!world.widget<QWidget>("startButton")->isHidden());
+    QVERIFY(!world.viewLines().contains(kNotFinished));
+}
+
+void TestGameUpdate::reinstallRefused_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text"); // empty: the engine's state error
+    QTest::addColumn<bool>("overSettings");
+
+    const int ru = Translator::langRussian;
+    const int en = Translator::langEnglish;
+    const QString wait = QStringLiteral("Дождитесь окончания инициализации или текущего обновления.");
+    QTest::newRow("automatic update running")
+        << "automatic" << ru << QStringLiteral("Подождите") << wait << true;
+    QTest::newRow("automatic update running, english")
+        << "automatic" << en << QStringLiteral("Please wait")
+        << QStringLiteral("Wait for initialization or the current update to finish.") << true;
+    QTest::newRow("initializing") << "initializing" << ru << QStringLiteral("Подождите") << wait << true;
+    QTest::newRow("game update running")
+        << "updateRunning" << ru << QStringLiteral("Подождите") << wait << true;
+    QTest::newRow("damaged mod state")
+        << "damaged" << ru << QStringLiteral("Ошибка состояния модов") << QString() << false;
+    QTest::newRow("no patch list") << "noPatches" << ru << QStringLiteral("Переустановить патчи")
+                                   << QStringLiteral("Список патчей недоступен. Подключитесь к серверу и "
+                                                     "перезапустите лаунчер.")
+                                   << false;
+    QTest::newRow("no patch list, english")
+        << "noPatches" << en << QStringLiteral("Reinstall patches")
+        << QStringLiteral("No patch list is available. Connect to the server and restart the launcher.")
+        << false;
+}
+
+// Each refusal tells the player why, shows no dialog and changes nothing.
+void TestGameUpdate::reinstallRefused()
+{
+    QFETCH(QString, cause);
+    QFETCH(int, language);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(bool, overSettings);
+
+    GameUpdateWorld world(static_cast<Translator::availableLanguages>(language), gameHeader(7, "07.01.2026"));
+    if (cause == QLatin1String("damaged")) {
+        QVERIFY(world.game.makeDir("elsewhere"));
+        QVERIFY(world.game.makeSymlink(world.game.filePath("elsewhere"), ".zel-mods"));
+    }
+    if (cause == QLatin1String("noPatches"))
+        world.updates.setChangeLog(Service::GameLog,
+                                   {FakeChangeLogEntry(5).version(1, 0, 0, 7).date("07.01.2026")});
+    MainWindow &window = world.startWithCatalog();
+    QVERIFY(GameUpdateWorld::passStartUpCheck(window));
+    if (cause == QLatin1String("automatic"))
+        Peer::currentAutoUpdateSlug(window) = QStringLiteral("alpha");
+    else if (cause == QLatin1String("initializing"))
+        Peer::initializing(window) = true;
+    else if (cause == QLatin1String("updateRunning"))
+        Peer::updateRunning(window) = true;
+    else if (cause == QLatin1String("damaged"))
+        text = world.mods->stateError();
+
+    QWidget *parent = nullptr;
+    world.messages.setInspector([&](QMessageBox *box) { parent = box->parentWidget(); });
+    ReinstallDialogAnswer answer([](QDialog *dialog) { dialog->reject(); });
+    world.reinstallButton()->click();
+
+    QVERIFY(!answer.seen());
+    QCOMPARE(world.messages.shown().size(), 1);
+    QCOMPARE(world.messages.shown().first().title, title);
+    QCOMPARE(world.messages.shown().first().text, text);
+    QCOMPARE(parent,
+             overSettings ? static_cast<QWidget *>(Peer::options(window).settingsDialog())
+                          : static_cast<QWidget *>(&window));
+    QVERIFY(!Peer::repairMode(window));
+    QCOMPARE(world.mods->operationsSuspended(), false);
+    QVERIFY(world.fixRequests().isEmpty());
+}
+
+// A reinstall whose second patch cannot be had: no mod goes, no file changes, the player is
+// told, and the controls are back.
+void TestGameUpdate::reinstallFailure()
+{
+    GameUpdateWorld world(Translator::langEnglish, gameHeader(7, "07.01.2026"));
+    world.updates.setFault(Service::FixArchive, "11", Service::status(500));
+    MainWindow *started = world.startWithMods(QStringLiteral("1.0.0.7"));
+    QVERIFY(started);
+    MainWindow &window = *started;
+    const QMap<QString, QByteArray> before = world.game.snapshot();
+
+    ReinstallDialogAnswer answer(ReinstallDialogAnswer::reinstallFrom(QStringLiteral("10")));
+    world.messages.click(QMessageBox::Ok);
+    world.reinstallButton()->click();
+
+    QVERIFY(answer.seen());
+    QCOMPARE(world.messages.shown().size(), 1);
+    QCOMPARE(world.messages.shown().first().title, QStringLiteral("Reinstall patches"));
+    QCOMPARE(world.messages.shown().first().text,
+             QStringLiteral("Reinstallation could not finish. See the game update log and try again."));
+    QCOMPARE(world.mods->installedSlugs().size(), 3);
+    QCOMPARE(world.game.snapshot(), before);
+    QCOMPARE(world.viewLines().last(), kNotFinished);
+    QVERIFY(!Peer::repairMode(window));
+    QVERIFY(!world.mods->operationsSuspended());
+    QVERIFY(world.reinstallButton()->isEnabled());
+    // The game is at the log's newest version: launch is offered at its rest place.
+    QVERIFY(!world.widget<QWidget>("startButton")->isHidden());
+    QCOMPARE(world.widget<QWidget>("startButton")->geometry(), QRect(820, 478, 132, 53));
+    QVERIFY(world.widget<QWidget>("updateVariantButton")->isHidden());
+    QVERIFY(world.widget<QWidget>("updateVariantButton")->isEnabled());
+}
+
+QTEST_MAIN(TestGameUpdate)
+#include "tst_gameupdate.moc"
