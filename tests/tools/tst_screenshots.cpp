@@ -61,6 +61,8 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
     return {
         {QStringLiteral("gameupdate-mods-question-ru.png"), box, true},
         {QStringLiteral("gameupdate-mods-question-en.png"), box, true},
+        {QStringLiteral("launcherupdate-question-ru.png"), QSize(300, 100), true},
+        {QStringLiteral("launcherupdate-question-en.png"), QSize(300, 100), true},
         {QStringLiteral("localmodeditor-ru.png"), QSize(540, 260), true},
         {QStringLiteral("localmodeditor-en.png"), QSize(540, 260), true},
         {QStringLiteral("mainwindow-ru.png"), QSize(960, 540)},
