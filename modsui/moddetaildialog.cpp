@@ -21,6 +21,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using namespace MarineUi;
 using namespace ModCardParts;
 using ServiceJson::wholeCount;
@@ -102,6 +104,7 @@ ModDetailDialog::ModDetailDialog(Mods *mods, QWidget *parent)
 
     buildWidgets();
     connectSignals();
+    updateCommentLabels();
 }
 
 ModDetailDialog::~ModDetailDialog() = default;
@@ -149,7 +152,7 @@ void ModDetailDialog::buildWidgets()
     tabs->setObjectName(QStringLiteral("modCardTabs"));
     tabs->setExpanding(false);
     tabs->setDrawBase(false);
-    // TODO(comments): the two tabs' texts, set with the comment total.
+    // Their texts come with the comment total.
     tabs->addTab(QString());
     tabs->addTab(QString());
     styleTabBar(tabs);
@@ -299,7 +302,7 @@ QWidget *ModDetailDialog::buildCommentsPage()
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 4, 0);
     layout->setSpacing(12);
-    // TODO(comments): the comments card goes here, above the stretch.
+    layout->addWidget(buildCommentsCard());
     layout->addStretch();
     return page;
 }
@@ -307,10 +310,14 @@ QWidget *ModDetailDialog::buildCommentsPage()
 void ModDetailDialog::connectSignals()
 {
     connect(actionButton, &QPushButton::clicked, this, [this] { runAction(); });
-    // TODO(file list): the files button opens the file-list window (showFileList).
+    connect(filesButton, &QPushButton::clicked, this, [this] { showFileList(); });
     connect(websiteButton, &QPushButton::clicked, this, [this] { openWebsite(); });
     connect(tabs, &QTabBar::currentChanged, this, [this](int index) { switchTab(index); });
-    // TODO(comments): the comments card's Refresh and "Load more" buttons.
+    connect(commentsRefreshButton, &QPushButton::clicked, this, [this] { requestComments(1); });
+    connect(commentsMoreButton, &QPushButton::clicked, this, [this] {
+        if (commentsPage < std::numeric_limits<int>::max())
+            requestComments(commentsPage + 1);
+    });
     connect(previousButton, &QPushButton::clicked, this, [this] { showImage(currentImage - 1); });
     connect(nextButton, &QPushButton::clicked, this, [this] { showImage(currentImage + 1); });
     connect(stage, &QPushButton::clicked, this, [this] { openImageViewer(); });
@@ -341,7 +348,7 @@ void ModDetailDialog::showMod(const QString &newSlug, const QString &newLanguage
     slug = newSlug;
     language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
 
-    // TODO(comments): resetComments() before the tab switch.
+    resetComments();
     tabs->setCurrentIndex(0);
     renderMod();
     mods->requestDetail(slug, language);
@@ -357,7 +364,7 @@ void ModDetailDialog::setLanguage(const QString &newLanguage)
     if (slug.isEmpty())
         return;
     renderMod();
-    // TODO(comments): renderComments() here, so the loaded comments change language too.
+    renderComments();
     mods->requestDetail(slug, language);
 }
 
@@ -396,9 +403,8 @@ void ModDetailDialog::switchTab(int index)
     descriptionView->setVisible(index == 0);
     commentsView->setVisible(index == 1);
     scrollArea->verticalScrollBar()->setValue(0);
-    if (index == 1 && !commentsLoaded && !commentsReply && !slug.isEmpty()) {
-        // TODO(comments): requestComments(1), the first page.
-    }
+    if (index == 1 && !commentsLoaded && !commentsReply && !slug.isEmpty())
+        requestComments(1);
 }
 
 QString ModDetailDialog::localized(const QJsonObject &object, const QString &key) const
@@ -527,7 +533,7 @@ void ModDetailDialog::renderMod()
     // Once a comment page has arrived its total outranks the catalog's.
     if (!commentsLoaded && !commentsReply)
         commentsTotalComments = wholeCount(entry.value(QLatin1String("comment_count")));
-    // TODO(comments): updateCommentLabels(), in any case.
+    updateCommentLabels();
 
     setDescription(localized(entry, QStringLiteral("description")));
 
@@ -582,7 +588,7 @@ void ModDetailDialog::applyDetail(const QJsonObject &detail)
 
     if (detail.contains(QLatin1String("comment_count")) && !commentsLoaded && !commentsReply) {
         commentsTotalComments = wholeCount(detail.value(QLatin1String("comment_count")));
-        // TODO(comments): updateCommentLabels().
+        updateCommentLabels();
     }
 }
 

@@ -26,6 +26,7 @@ class QPushButton;
 class QScrollArea;
 class QTabBar;
 class QTextEdit;
+class QVBoxLayout;
 class QWidget;
 struct ServiceReply;
 
@@ -76,6 +77,7 @@ private:
     QWidget *buildGallery();
     QWidget *buildFactsCard();
     QWidget *buildCommentsPage();
+    QWidget *buildCommentsCard();
     void connectSignals();
 
     void runAction();
@@ -119,6 +121,23 @@ private:
     // Left and Right: one screenshot back or on, when there are any; true when taken.
     bool stepImages(const QKeyEvent *event);
 
+    // Forgets the previous mod's discussion; the total comes from the catalog entry again.
+    void resetComments();
+    // Loads one page of the shown mod's discussion; page 1 starts over. Nothing while a page
+    // is on its way.
+    void requestComments(int page);
+    // A finished comment page: taken only while it is the request in flight for the shown
+    // mod.
+    void takeCommentPage(const ModServiceRequest *request, const QString &requestSlug, int page,
+                         const ServiceReply &reply);
+    // The comment rows again, from loadedComments.
+    void renderComments();
+    // Tab texts, title, status line and buttons as the comment state has them.
+    void updateCommentLabels();
+
+    // Opens the file-list window of the shown mod, or brings the open one to the front.
+    void showFileList();
+
     // The picture of a mod without an icon, painted for exactly `size`.
     static QPixmap placeholderIcon(const QSize &size);
 
@@ -145,12 +164,16 @@ private:
     bool commentsFailed = false;
     QScrollArea *scrollArea = nullptr;
     QTabBar *tabs = nullptr;
-    // TODO(comments): the comments card's widgets commentsTitle, commentsStatus,
-    // commentsList, commentsRefreshButton and commentsMoreButton.
+    QLabel *commentsTitle = nullptr;
+    QLabel *commentsStatus = nullptr;
+    QVBoxLayout *commentsList = nullptr;
+    QPushButton *commentsRefreshButton = nullptr;
+    QPushButton *commentsMoreButton = nullptr;
     QPushButton *actionButton = nullptr;
     QPushButton *filesButton = nullptr;
     QPushButton *websiteButton = nullptr;
-    // TODO(file list): fileListWindow, the open file-list window.
+    // The open file-list window; null when none.
+    QPointer<QDialog> fileListWindow;
     std::function<void(const QString &)> actionHandler;
     QLabel *iconLabel = nullptr;
     QLabel *eyebrowLabel = nullptr;

@@ -55,11 +55,13 @@ int ModServiceRequest::timeLimit()
 
 ModServiceRequest *ModServiceRequest::get(QNetworkAccessManager *network, const Mods &mods,
                                           const QString &path, const QString &name, qint64 cap,
-                                          QObject *parent, const Headers &headers)
+                                          QObject *parent, const Headers &headers, const QUrlQuery &query)
 {
-    const QUrl url = serviceUrl(mods, path, name);
+    QUrl url = serviceUrl(mods, path, name);
     if (url.isEmpty())
         return nullptr;
+    if (!query.isEmpty())
+        url.setQuery(query);
 
     auto *transfer = new ServiceRequest(network, url, cap);
     for (const auto &header : headers)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
 class Mods;
 class QNetworkAccessManager;
@@ -30,11 +31,12 @@ public:
 
     static constexpr int kTimeLimit = 15000;
 
-    // Sends GET `path` + `name` as one segment through `network`; the request is a child of
-    // `parent`. Null, and nothing sent, for a name that cannot be one segment.
+    // Sends GET `path` + `name` as one segment (then `query`, when given) through `network`;
+    // the request is a child of `parent`. Null, and nothing sent, for a name that cannot be
+    // one segment.
     static ModServiceRequest *get(QNetworkAccessManager *network, const Mods &mods, const QString &path,
                                   const QString &name, qint64 cap, QObject *parent,
-                                  const Headers &headers = Headers());
+                                  const Headers &headers = Headers(), const QUrlQuery &query = QUrlQuery());
     // `path` + `name` percent-encoded as one segment, on the engine's service; empty for an
     // empty name, "." or "..", which would name another path of the service.
     static QUrl serviceUrl(const Mods &mods, const QString &path, const QString &name);

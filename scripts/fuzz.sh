@@ -4,8 +4,8 @@
 #
 #   scripts/fuzz.sh <target> <seconds> [libFuzzer options...]
 #       fuzzes one target (pathrules, manifest, archive, state, journal, catalog, updates,
-#       linemerge, codesymbols, translatereply, updatearchive, changelog) for that long; what
-#       it learns stays in build-fuzz/corpus.
+#       linemerge, codesymbols, translatereply, updatearchive, changelog, comments,
+#       filelist) for that long; what it learns stays in build-fuzz/corpus.
 #   scripts/fuzz.sh --smoke <runs>
 #       runs every target for a fixed number of inputs from a fixed seed over its seed
 #       corpus, as scripts/test.sh does; fails on the first crash, leak or time-out.
@@ -19,8 +19,8 @@ zel_install_packages
 
 build=${ZEL_FUZZ_BUILD_DIR:-build-fuzz}
 targets=(pathrules manifest archive state journal catalog updates linemerge codesymbols translatereply
-    updatearchive changelog)
-json_targets=" manifest state journal catalog updates translatereply changelog "
+    updatearchive changelog comments filelist)
+json_targets=" manifest state journal catalog updates translatereply changelog comments filelist "
 # Seed corpora a target reads besides its own: a patch archive is first of all an archive.
 declare -A more_seeds=([updatearchive]="fuzz/corpus/archive")
 

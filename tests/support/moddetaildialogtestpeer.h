@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 // The members and the inner steps of the mod card that the tests read, set and call, by
 // their own names.
@@ -62,4 +63,15 @@ public:
     static void showImage(ModDetailDialog &card, int index) { card.showImage(index); }
     static void updateImageControls(ModDetailDialog &card) { card.updateImageControls(); }
     static void openImageViewer(ModDetailDialog &card) { card.openImageViewer(); }
+
+    // The comments' steps.
+    static void resetComments(ModDetailDialog &card) { card.resetComments(); }
+    static void requestComments(ModDetailDialog &card, int page) { card.requestComments(page); }
+    static void renderComments(ModDetailDialog &card) { card.renderComments(); }
+    static void updateCommentLabels(ModDetailDialog &card) { card.updateCommentLabels(); }
+    static QVBoxLayout *commentsList(const ModDetailDialog &card) { return card.commentsList; }
+
+    // The file-list window.
+    static void showFileList(ModDetailDialog &card) { card.showFileList(); }
+    static QPointer<QDialog> &fileListWindow(ModDetailDialog &card) { return card.fileListWindow; }
 };

@@ -1,9 +1,11 @@
 // The mod card as the library window opens it, for the demo mod that needs a new game, once
 // its pictures are in: as it opens, and scrolled to the end, where the facts and the rating
-// below the fold come into view.
+// below the fold come into view. Then the comments page of the demo mod with a discussion,
+// at its top and at its end (the deepest replies and "Load more"), and that mod's file list.
 
 #include "mods/mods.h"
 #include "modsui/moddetaildialog.h"
+#include "modsui/modservicerequest.h"
 #include "modsui/modswindow.h"
 #include "tools/democontent.h"
 #include "tools/demoservices.h"
@@ -11,6 +13,7 @@
 #include "tools/screenshotworld.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMetaObject>
@@ -18,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,34 +30,52 @@
 namespace {
 
 const QString kSlug = QStringLiteral("grand-campaign");
+// The demo mod with a discussion of two pages, replies six levels deep and markup typed by a
+// player.
+const QString kDiscussedSlug = QStringLiteral("sea-charts");
 
 // The card, a child of the library window as the window makes it, shown once the catalog is
-// there, as a player's click on a row shows it.
-ModDetailDialog *openCard(ScreenshotWorld &world, const QString &language)
+// there, as a player's click on a row shows it; on its comments page when asked, as the
+// window's comment link opens it.
+ModDetailDialog *openCard(ScreenshotWorld &world, const QString &language, const QString &slug = kSlug,
+                          bool comments = false)
 {
     Mods *mods = world.mods();
     auto *window = world.keep(new ModsWindow(mods));
     window->setLanguage(language);
     auto *card = new ModDetailDialog(mods, window);
     auto shown = std::make_shared<QMetaObject::Connection>();
-    *shown = QObject::connect(mods, &Mods::catalogStatus, card, [card, language, shown] {
+    *shown = QObject::connect(mods, &Mods::catalogStatus, card, [card, language, slug, comments, shown] {
         QObject::disconnect(*shown);
-        card->showMod(kSlug, language);
+        card->showMod(slug, language);
+        if (comments)
+            card->showComments();
     });
     mods->refreshCatalog();
     return card;
 }
 
-// The card shows the mod with the counters of the statistics and the detail document, and
-// every picture: the stage and each thumbnail show theirs instead of a text.
-bool cardComplete(QWidget *card, ScreenshotWorld &world)
+// The card shows the mod with the counters of the statistics and the detail document.
+bool countersArrived(QWidget *card, ScreenshotWorld &world, const QString &slug)
 {
     if (!card->isVisible() || !world.statisticsArrived())
         return false;
-    const QJsonObject counters = world.services().content().statistics().value(kSlug).toObject();
+    const QJsonObject counters = world.services().content().statistics().value(slug).toObject();
     const auto *downloads = card->findChild<QLabel *>(QStringLiteral("modCardFactValue_downloads"));
-    if (!downloads
-        || downloads->text() != QString::number(counters.value(QLatin1String("downloads")).toInt()))
+    return downloads
+        && downloads->text() == QString::number(counters.value(QLatin1String("downloads")).toInt());
+}
+
+// The card's own requests (icon, pictures, comments) have all ended.
+bool cardRequestsEnded(QWidget *card)
+{
+    return card->findChildren<ModServiceRequest *>().isEmpty();
+}
+
+// ... and every picture: the stage and each thumbnail show theirs instead of a text.
+bool cardComplete(QWidget *card, ScreenshotWorld &world)
+{
+    if (!countersArrived(card, world, kSlug))
         return false;
     const QList<QPushButton *> pictures = card->findChildren<QPushButton *>(
         QRegularExpression(QStringLiteral("^modCard(Stage|Thumbnail_\\d+)$")));
@@ -65,11 +87,32 @@ bool cardComplete(QWidget *card, ScreenshotWorld &world)
 
 const QString kWaitsFor = QStringLiteral("the mod's catalog entry, statistics, detail document and pictures");
 
+// The first page of the discussion is shown, with the icon and the counters.
+bool commentsComplete(QWidget *card, ScreenshotWorld &world)
+{
+    return countersArrived(card, world, kDiscussedSlug) && cardRequestsEnded(card)
+        && !card->findChildren<QFrame *>(QStringLiteral("modCommentCard")).isEmpty();
+}
+
+const QString kCommentsWaitFor = QStringLiteral("the mod's counters, icon and first page of comments");
+
+QWidget *openComments(ScreenshotWorld &world, const QString &language)
+{
+    return openCard(world, language, kDiscussedSlug, true);
+}
+
+void scrollToEnd(QWidget *card)
+{
+    QScrollBar *bar = card->findChild<QScrollArea *>(QStringLiteral("modCardScroll"))->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
 const ScreenshotRegistration card({
     QStringLiteral("modcard"),
     [](ScreenshotWorld &world, const QString &language) -> QWidget * { return openCard(world, language); },
     cardComplete,
     kWaitsFor,
+    nullptr,
     nullptr,
 });
 
@@ -79,11 +122,54 @@ const ScreenshotRegistration cardEnd({
     cardComplete,
     kWaitsFor,
     nullptr,
-    [](QWidget *card) {
-        QScrollBar *bar =
-            card->findChild<QScrollArea *>(QStringLiteral("modCardScroll"))->verticalScrollBar();
-        bar->setValue(bar->maximum());
+    scrollToEnd,
+});
+
+const ScreenshotRegistration comments({
+    QStringLiteral("modcard-comments"),
+    openComments,
+    commentsComplete,
+    kCommentsWaitFor,
+    nullptr,
+    nullptr,
+});
+
+const ScreenshotRegistration commentsEnd({
+    QStringLiteral("modcard-comments-end"),
+    openComments,
+    commentsComplete,
+    kCommentsWaitFor,
+    nullptr,
+    scrollToEnd,
+});
+
+// The file list of the mod with a discussion, as the card's files button opens it; pictured
+// once the list is in, then closed as a player would.
+const ScreenshotRegistration files({
+    QStringLiteral("modcard-files"),
+    [](ScreenshotWorld &world, const QString &language) -> QWidget * {
+        return openCard(world, language, kDiscussedSlug);
     },
+    [](QWidget *card, ScreenshotWorld &world) {
+        return countersArrived(card, world, kDiscussedSlug) && cardRequestsEnded(card);
+    },
+    QStringLiteral("the mod's counters and pictures"),
+    [](QWidget *card, ScreenshotWorld &world) {
+        card->findChild<QPushButton *>(QStringLiteral("modCardFiles"))->click();
+        auto *watch = new QTimer(card);
+        watch->setInterval(10);
+        QObject::connect(watch, &QTimer::timeout, card, [card, watch, &world] {
+            auto *open = card->findChild<QDialog *>(QStringLiteral("modFilesDialog"));
+            auto *table = open ? open->findChild<QTableWidget *>(QStringLiteral("modFilesTable")) : nullptr;
+            if (!table || table->rowCount() == 0)
+                return;
+            watch->stop();
+            world.pictureOpenWindow(open);
+            open->close();
+        });
+        watch->start();
+    },
+    nullptr,
 });
 
 // The selected screenshot large, as a click on the stage opens it. The viewer runs modally:
@@ -109,6 +195,7 @@ const ScreenshotRegistration viewer({
         watch->start();
         card->findChild<QPushButton *>(QStringLiteral("modCardStage"))->click();
     },
+    nullptr,
 });
 
 } // namespace

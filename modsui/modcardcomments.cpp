@@ -1,0 +1,228 @@
+// The mod card's comments page: the discussion of the shown mod as the mod service has it,
+// loaded page by page, threads with their replies indented below them. The card only reads;
+// writing goes through the web site.
+
+#include "modsui/moddetaildialog.h"
+
+#include "mods/mods.h"
+#include "modsui/commentthreads.h"
+#include "modsui/modcardparts.h"
+#include "modsui/modservicerequest.h"
+#include "modsui/servicejson.h"
+#include "ui/marineui.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+using namespace MarineUi;
+using namespace ModCardParts;
+
+namespace {
+
+// A page's body is read up to this size; a larger one is dropped as it streams.
+constexpr qint64 kCommentPageCap = 4 * 1024 * 1024;
+// Replies step in this far per level, down to the fifth; deeper ones stay there, so a long
+// exchange keeps its text readable.
+constexpr int kReplyIndent = 18;
+constexpr int kDeepestIndentLevel = 5;
+
+// One comment on the page: author and date, the text as typed, and when it was edited.
+QWidget *commentRow(const CommentRow &comment, const QString &editedPrefix)
+{
+    auto *row = new QWidget;
+    auto *indent = new QHBoxLayout(row);
+    indent->setContentsMargins(kReplyIndent * qMin(comment.depth, kDeepestIndentLevel), 0, 0, 0);
+
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("modCommentCard"));
+    card->setStyleSheet(StyleSheet().rule("QFrame#modCommentCard", cardLook(6)).toString());
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(14, 11, 14, 12);
+    layout->setSpacing(7);
+
+    auto *header = new QHBoxLayout;
+    QLabel *author = makeLabel(QString());
+    styleLabel(author, Palette::accentLight, QStringLiteral("font-weight: bold; font-size: 10pt;"));
+    author->setText(comment.username);
+    QLabel *date = makeLabel(QString());
+    styleLabel(date, Palette::captionText, QStringLiteral("font-size: 9pt;"));
+    date->setText(comment.created);
+    header->addWidget(author);
+    header->addStretch();
+    header->addWidget(date);
+    layout->addLayout(header);
+
+    QLabel *body = makeLabel(QString(), true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    styleLabel(body, Palette::fieldText, QStringLiteral("font-size: 11pt;"));
+    body->setText(comment.body);
+    layout->addWidget(body);
+
+    if (!comment.edited.isEmpty()) {
+        QLabel *edited = makeLabel(QString());
+        styleLabel(edited, Palette::captionText, QStringLiteral("font-size: 9pt;"));
+        edited->setText(editedPrefix + comment.edited);
+        layout->addWidget(edited);
+    }
+
+    indent->addWidget(card);
+    return row;
+}
+
+} // namespace
+
+QWidget *ModDetailDialog::buildCommentsCard()
+{
+    QFrame *card = makeCard("modCardComments");
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(18, 16, 18, 18);
+    layout->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    commentsTitle = makeLabel(QStringLiteral("commentsTitle"));
+    styleLabel(commentsTitle, Palette::accentLight, QStringLiteral("font: bold 15pt Georgia;"));
+    commentsRefreshButton = makeButton("commentsRefreshButton");
+    header->addWidget(commentsTitle);
+    header->addStretch();
+    header->addWidget(commentsRefreshButton);
+    layout->addLayout(header);
+
+    commentsStatus = makeLabel(QStringLiteral("commentsStatus"), true);
+    styleLabel(commentsStatus, Palette::mutedText, QStringLiteral("font-size: 10pt;"));
+    layout->addWidget(commentsStatus);
+
+    commentsList = new QVBoxLayout;
+    commentsList->setSpacing(10);
+    layout->addLayout(commentsList);
+
+    commentsMoreButton = makeButton("commentsMoreButton");
+    layout->addWidget(commentsMoreButton, 0, Qt::AlignHCenter);
+    return card;
+}
+
+void ModDetailDialog::resetComments()
+{
+    // Forgotten before it is stopped: whatever the stop brings is then no page of this card.
+    if (ModServiceRequest *running = commentsReply.data()) {
+        commentsReply = nullptr;
+        delete running;
+    }
+    loadedComments = QJsonArray();
+    commentsPage = 0;
+    commentsPages = 0;
+    commentsTotalThreads = 0;
+    commentsTotalComments =
+        ServiceJson::wholeCount(mods->catalog().value(slug).toObject().value(QLatin1String("comment_count")));
+    commentsLoaded = false;
+    commentsFailed = false;
+    renderComments();
+}
+
+void ModDetailDialog::requestComments(int page)
+{
+    if (slug.isEmpty() || page < 1 || commentsReply)
+        return;
+    if (page == 1) {
+        loadedComments = QJsonArray();
+        commentsLoaded = false;
+        commentsFailed = false;
+        renderComments();
+    }
+
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("page"), QString::number(page));
+    ModServiceRequest *request = ModServiceRequest::get(
+        network, *mods, QStringLiteral("/mods/api/comments/"), slug, kCommentPageCap, this,
+        {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}}, query);
+    // A slug of "." or ".." would name another path of the service: no discussion to load.
+    if (!request) {
+        commentsFailed = true;
+        updateCommentLabels();
+        return;
+    }
+    commentsReply = request;
+    const QString requestSlug = slug;
+    connect(request, &ModServiceRequest::finished, this,
+            [this, request, requestSlug, page](const ServiceReply &reply) {
+                takeCommentPage(request, requestSlug, page, reply);
+            });
+    updateCommentLabels();
+}
+
+void ModDetailDialog::takeCommentPage(const ModServiceRequest *request, const QString &requestSlug, int page,
+                                      const ServiceReply &reply)
+{
+    // The request deletes itself after this.
+    if (request != commentsReply || requestSlug != slug)
+        return;
+    commentsReply = nullptr;
+
+    CommentPage answer;
+    const bool good = reply.failure == ServiceReply::NoFailure && reply.networkError == QNetworkReply::NoError
+        && reply.status == 200 && CommentThreads::readPage(reply.body, &answer);
+    if (good) {
+        for (const QJsonValue &thread : qAsConst(answer.comments))
+            loadedComments.append(thread);
+        commentsPage = page;
+        commentsPages = answer.pages;
+        commentsTotalThreads = answer.totalThreads;
+        commentsTotalComments = answer.totalComments;
+        commentsLoaded = true;
+        commentsFailed = false;
+        renderComments();
+    } else {
+        // The pages already shown stay; the player may try the next one again.
+        commentsFailed = true;
+    }
+    updateCommentLabels();
+}
+
+void ModDetailDialog::renderComments()
+{
+    while (QLayoutItem *item = commentsList->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QString editedPrefix = labelText(QStringLiteral("Изменён: "), QStringLiteral("Edited: "));
+    for (const CommentRow &comment : CommentThreads::rows(loadedComments))
+        commentsList->addWidget(commentRow(comment, editedPrefix));
+    updateCommentLabels();
+}
+
+void ModDetailDialog::updateCommentLabels()
+{
+    tabs->setTabText(0, labelText(QStringLiteral("Описание"), QStringLiteral("Description")));
+    tabs->setTabText(1,
+                     labelText(QStringLiteral("Комментарии (%1)"), QStringLiteral("Comments (%1)"))
+                         .arg(commentsTotalComments));
+    commentsTitle->setText(labelText(QStringLiteral("Комментарии: %1"), QStringLiteral("Comments: %1"))
+                               .arg(commentsTotalComments));
+
+    const bool loading = commentsReply;
+    commentsRefreshButton->setText(labelText(QStringLiteral("Обновить"), QStringLiteral("Refresh")));
+    commentsRefreshButton->setEnabled(!loading);
+    commentsMoreButton->setText(labelText(QStringLiteral("Показать ещё"), QStringLiteral("Load more")));
+    commentsMoreButton->setVisible(commentsLoaded && commentsPage < commentsPages);
+    commentsMoreButton->setEnabled(!loading);
+
+    QString status;
+    if (loading)
+        status = labelText(QStringLiteral("Загрузка комментариев…"), QStringLiteral("Loading comments…"));
+    else if (commentsFailed)
+        status = labelText(QStringLiteral("Не удалось загрузить комментарии. Попробуйте обновить."),
+                           QStringLiteral("Could not load comments. Try refreshing."));
+    else if (commentsLoaded && !loadedComments.isEmpty())
+        status = labelText(QStringLiteral("Показано обсуждений: %1 из %2"),
+                           QStringLiteral("Threads shown: %1 of %2"))
+                     .arg(loadedComments.size())
+                     .arg(commentsTotalThreads);
+    else if (commentsLoaded)
+        status = labelText(QStringLiteral("Пока нет комментариев."), QStringLiteral("No comments yet."));
+    commentsStatus->setText(status);
+}
