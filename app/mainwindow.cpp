@@ -273,6 +273,7 @@ MainWindow::MainWindow(QWidget *parent)
     startButton->setParent(this);
     startButton->setDefaultGeometry(kLaunchPlace);
     styleLaunchButton(startButton);
+    connect(startButton, &ClickableLabel::clicked, this, &MainWindow::startGame);
 
     readGameVersion();
     mods->setLocalGameVersion(gameVersion());
@@ -282,6 +283,7 @@ MainWindow::MainWindow(QWidget *parent)
     prepareUpdateButtons();
     traslateInterface();
     removeLeftoverFiles();
+    prepareCpuDialog();
 }
 
 MainWindow::~MainWindow()
@@ -304,7 +306,9 @@ void MainWindow::placeRoundButtons()
     connect(closeButton, &ClickableLabel::clicked, this, &QWidget::close);
 
     placeRoundButton(settingsButton, this, kSettingsButton, Glyph::Settings);
+    connect(settingsButton, &ClickableLabel::clicked, this, &MainWindow::showOptions);
     placeRoundButton(modsButton, this, kModsButton, Glyph::Mods);
+    connect(modsButton, &ClickableLabel::clicked, this, &MainWindow::showMods);
 
     modsBadge->setParent(this);
     modsBadge->setGeometry(kModsBadge);
@@ -315,9 +319,12 @@ void MainWindow::placeRoundButtons()
 
     placeRoundButton(chatLinkButton, this, kChatLinkButton, Glyph::Chat);
     chatLinkButton->setToolTip(QStringLiteral("Discord"));
+    connect(chatLinkButton, &ClickableLabel::clicked, this, &MainWindow::openDiscordLink);
     placeRoundButton(socialLinkButton, this, kSocialLinkButton, Glyph::Social);
     socialLinkButton->setToolTip(QStringLiteral("VK"));
+    connect(socialLinkButton, &ClickableLabel::clicked, this, &MainWindow::openVKLink);
     placeRoundButton(siteLinkButton, this, kSiteLinkButton, Glyph::Site);
+    connect(siteLinkButton, &ClickableLabel::clicked, this, &MainWindow::openSiteLink);
 
     languageButton->setParent(this);
     languageButton->setDefaultGeometry(kLanguageButton);
@@ -325,6 +332,7 @@ void MainWindow::placeRoundButtons()
     languageButton->setStyleSheet(QStringLiteral("background: transparent;"));
     // The flag stays where it is under the mouse: a press switches the language at once.
     languageButton->setPressFeedbackEnabled(false);
+    connect(languageButton, &ClickableLabel::clicked, this, &MainWindow::changeLang);
 }
 
 QUrl MainWindow::configuredCatalogUrl()
@@ -462,6 +470,7 @@ void MainWindow::prepareUpdateButtons()
         button->hide();
     }
     setLaunchButtonText(updateVariantButton, tr("Обновить...▲"));
+    connect(updateVariantButton, &ClickableLabel::clicked, this, &MainWindow::showStartVariant);
     setLaunchButtonText(updateButton, tr("Обновить"));
     connect(updateButton, &ClickableLabel::clicked, this, &MainWindow::startUpdate);
 }
@@ -503,22 +512,24 @@ bool MainWindow::englishInterface() const
     return translator.getCurrentLang() == Translator::langEnglish;
 }
 
+QString MainWindow::chooseText(const char *english, const char *russian) const
+{
+    return QString::fromUtf8(englishInterface() ? english : russian);
+}
+
 void MainWindow::traslateInterface()
 {
     const bool english = englishInterface();
-    const auto choose = [english](const char *englishText, const char *russianText) {
-        return QString::fromUtf8(english ? englishText : russianText);
-    };
     const QString language = english ? QStringLiteral("en") : QStringLiteral("ru");
 
     if (initializing)
         busyLabel->setText(tr("Инициализация…"));
     mods->setLanguage(language);
     languageButton->setPixmap(MarineUi::languageIcon(english, kLanguageButton.size()));
-    languageButton->setToolTip(choose("Language: English", "Язык: русский"));
-    modsButton->setAccessibleName(choose("Mods", "Моды"));
-    settingsButton->setToolTip(choose("Settings", "Настройки"));
-    siteLinkButton->setToolTip(choose("Website", "Сайт"));
+    languageButton->setToolTip(chooseText("Language: English", "Язык: русский"));
+    modsButton->setAccessibleName(chooseText("Mods", "Моды"));
+    settingsButton->setToolTip(chooseText("Settings", "Настройки"));
+    siteLinkButton->setToolTip(chooseText("Website", "Сайт"));
     updateModNotifications();
     if (modLibraryWindow)
         modLibraryWindow->setLanguage(language);

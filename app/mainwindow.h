@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/instructionset.h"
 #include "settings/options.h"
 #include "ui/translator.h"
 #include "updater/updater.h"
@@ -46,6 +47,10 @@ public:
     // resources is never chosen.
     static int backgroundNumber(QRandomGenerator *generator);
 
+    // What the hidden CPU view lists: a heading, then AVX512F, AVX512CD, AVX512BW, AVX512DQ,
+    // AVX512VL, AVX2 and SSE, each "1" or "0" on a line of its own.
+    static QString cpuFeatureText(const InstructionSet::InstructionSet_Internal &cpu);
+
     // The check of the first event-loop turn: the change logs, the start-up gate's other half,
     // which of launch and update is offered, and the launcher self-update when one is there
     // and the player wants it. Returns when all that is done, the event loop kept running.
@@ -60,10 +65,30 @@ public:
     static void setRestartHandler(RestartHandler handler);
 
 public slots:
+    // The settings dialog; with Shift and Alt held, the CPU view instead, and with Shift and
+    // Ctrl, the dialog with its debug card.
+    void showOptions();
+    void showMods();
+    void openDiscordLink();
+    void openVKLink();
+    void openSiteLink();
+    void changeLang();
+    // The game, unless an update or a mod operation is pending; then the launcher closes.
+    void startGame();
     // Every text that depends on the interface language, again.
     void traslateInterface();
+    // Shows or hides the launch and update pair above the update-variant button.
+    void showStartVariant();
     // Brings the game up to date.
     void startUpdate();
+
+protected:
+    // The frameless window is dragged by any place that no control takes.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    // Refused while an update or a mod operation runs; otherwise everything is cancelled and
+    // closed and the application quits.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     friend class MainWindowTestPeer;
@@ -77,6 +102,7 @@ private:
     void buildChangeLogPanel();
     void buildBusyBar();
     void prepareUpdateButtons();
+    void prepareCpuDialog();
     static void removeLeftoverFiles();
 
     // The change-log tab handler: shows the page of the tab at the scroll position it had.
@@ -137,6 +163,8 @@ private:
     // "%1.%2.%3.%4" of the version defines as last read.
     QString gameVersion() const;
     bool englishInterface() const;
+    // The text of a pair in the interface language.
+    QString chooseText(const char *english, const char *russian) const;
 
     Ui_MainWindow *ui;
     Updater updater;

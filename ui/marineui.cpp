@@ -370,6 +370,12 @@ void ScriptedMessages::closeBox(int times)
         m_answers.enqueue({Answer::Close, QMessageBox::NoButton});
 }
 
+void ScriptedMessages::leaveOpen(int times)
+{
+    for (int i = 0; i < times; ++i)
+        m_answers.enqueue({Answer::Leave, QMessageBox::NoButton});
+}
+
 void ScriptedMessages::setInspector(std::function<void(QMessageBox *)> inspector)
 {
     m_inspector = std::move(inspector);
@@ -432,6 +438,8 @@ void ScriptedMessages::answer(QMessageBox *box, int index)
             shown.answered = true;
             box->close();
             break;
+        case Answer::Leave:
+            return;
         }
     }
 

@@ -274,6 +274,9 @@ public:
     void click(QMessageBox::StandardButton button, int times = 1);
     void pressEnter(int times = 1); // whatever the box's default button does
     void closeBox(int times = 1); // the window's close button, as a player would
+    // No answer: the box stays open until the program under test ends it itself (the
+    // inspector is the place to make it do so).
+    void leaveOpen(int times = 1);
 
     // Called with each box once it shows, before it is answered.
     void setInspector(std::function<void(QMessageBox *box)> inspector);
@@ -298,7 +301,7 @@ private:
 
     struct Answer
     {
-        enum Kind { Click, Enter, Close } kind;
+        enum Kind { Click, Enter, Close, Leave } kind;
         QMessageBox::StandardButton button;
     };
     void answer(QMessageBox *box, int index);

@@ -652,8 +652,17 @@ void TestMainWindow::pressFeedback()
     QVERIFY(button);
     const QRect rest = button->geometry();
 
-    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    QCOMPARE(button->geometry(), moves ? rest.translated(5, 5) : rest);
+    QRect pressed;
+    const auto press = [&] {
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        pressed = button->geometry();
+    };
+    // The close button also closes the window, which quits the application.
+    if (name == QLatin1String("closeButton"))
+        QVERIFY(applicationQuits(press));
+    else
+        press();
+    QCOMPARE(pressed, moves ? rest.translated(5, 5) : rest);
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     QVERIFY(waitUntil([&] { return button->geometry() == rest; }));
 }

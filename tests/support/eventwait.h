@@ -25,3 +25,22 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
     }
     return true;
 }
+
+// Runs the application's own event loop, as main() does, with `action` on its first turn;
+// true when something asked the application to quit within the time. A test whose code quits
+// the application runs it here: outside that loop, QCoreApplication::quit() would also end
+// every later event loop of the test at once.
+inline bool applicationQuits(const std::function<void()> &action, int timeoutMs = 10000)
+{
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(timeoutMs);
+    QTimer::singleShot(0, QCoreApplication::instance(), action);
+    QCoreApplication::exec();
+    return !timedOut;
+}

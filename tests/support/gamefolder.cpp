@@ -57,6 +57,48 @@ bool TestGameFolder::exists(const QString &relative) const
     return info.exists() || info.isSymLink();
 }
 
+bool TestGameFolder::makeEngineScript() const
+{
+    return writeStartRecorder(filePath(QStringLiteral("engine.exe")), engineMarker());
+}
+
+QString TestGameFolder::engineMarker() const
+{
+    return filePath(QStringLiteral("engine-started.txt"));
+}
+
+bool writeStartRecorder(const QString &scriptPath, const QString &markerPath)
+{
+    // Single quotes keep the path literal; a quote inside it ends and restarts them.
+    QString quotedMarker = markerPath;
+    quotedMarker.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    const QByteArray script = "#!/bin/sh\n"
+                              "marker='"
+        + quotedMarker.toUtf8()
+        + "'\n"
+          "{ pwd -P; for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done; }"
+          " > \"$marker.part\" && mv \"$marker.part\" \"$marker\"\n";
+    QDir().mkpath(QFileInfo(scriptPath).absolutePath());
+    QFile file(scriptPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(script) != script.size())
+        return false;
+    file.close();
+    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                               | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                               | QFileDevice::ExeOther);
+}
+
+QStringList recordedStart(const QString &markerPath)
+{
+    QFile file(markerPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 static QMap<QString, QByteArray> snapshotBelow(const QString &root, bool skipStore)
 {
     QMap<QString, QByteArray> entries;

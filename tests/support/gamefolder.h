@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A throw-away game folder for one test: engine.exe, engine.ini, Program/ and RESOURCE/
@@ -23,6 +24,12 @@ public:
     bool makeSymlink(const QString &target, const QString &linkRelative) const;
     QByteArray readFile(const QString &relative) const;
     bool exists(const QString &relative) const;
+
+    // Makes engine.exe a shell script with its exec bit, which records each start of the
+    // game in engineMarker(); see writeStartRecorder.
+    bool makeEngineScript() const;
+    // Absolute path of the record of the game's start, "engine-started.txt" in the folder.
+    QString engineMarker() const;
 
     // Every entry below the folder (or below one of its subfolders), by relative path:
     // files map to their bytes, folders to "<dir>", links to "<link>" + target. Compare two
@@ -49,6 +56,13 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Writes a shell script with its exec bit that records how it was started: its working
+// folder on the first line, then each argument on a line of its own, written whole into
+// `markerPath` (absolute), so that a reader never sees half a record.
+bool writeStartRecorder(const QString &scriptPath, const QString &markerPath);
+// The lines of such a record; empty while there is none.
+QStringList recordedStart(const QString &markerPath);
 
 // The files of a snapshot, its folders dropped: for comparing with a folder whose empty
 // folders no one can tell apart (a recovery at the next start does not know which folders an

@@ -59,6 +59,9 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
     // The styled box is at least 500 pixels wide.
     const QSize box(500, 60);
     return {
+        // The CPU view is as large as its lines need.
+        {QStringLiteral("cpuview-ru.png"), QSize(150, 150), true},
+        {QStringLiteral("cpuview-en.png"), QSize(150, 150), true},
         {QStringLiteral("gameupdate-mods-question-ru.png"), box, true},
         {QStringLiteral("gameupdate-mods-question-en.png"), box, true},
         {QStringLiteral("launcherupdate-question-ru.png"), QSize(300, 100), true},
@@ -91,6 +94,8 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
         {QStringLiteral("settings-en.png"), QSize(880, 480)},
         {QStringLiteral("settings-fullscreen-notice-ru.png"), box, true},
         {QStringLiteral("settings-fullscreen-notice-en.png"), box, true},
+        {QStringLiteral("startvariant-ru.png"), QSize(960, 540)},
+        {QStringLiteral("startvariant-en.png"), QSize(960, 540)},
     };
 }
 

@@ -32,6 +32,7 @@ private slots:
     void answers();
     void answersInOrder();
     void parentGoneWhileOpen();
+    void leftOpen();
     void plainBox_data();
     void plainBox();
     void plainBoxWithoutScript();
@@ -175,6 +176,30 @@ void TestMarineUi::parentGoneWhileOpen()
     QCOMPARE(script.pendingAnswers(), 1);
     QCOMPARE(script.shown().size(), 1);
     QVERIFY(!script.shown().first().answered);
+}
+
+// A box left open waits for the program to end it, and the record keeps how it ended.
+void TestMarineUi::leftOpen()
+{
+    ScriptedMessages script;
+    script.leaveOpen();
+    script.click(QMessageBox::Ok);
+    bool openWhenEnded = false;
+    script.setInspector([&openWhenEnded](QMessageBox *box) {
+        QTimer::singleShot(200, box, [box, &openWhenEnded] {
+            openWhenEnded = box->isVisible();
+            box->reject();
+        });
+    });
+
+    const int result = MarineUi::message(nullptr, "waiting", "text", QMessageBox::Yes | QMessageBox::No);
+    QVERIFY(openWhenEnded);
+    QVERIFY(result != QMessageBox::Yes);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown().first().result, result);
+    QVERIFY(!script.shown().first().answered);
+    // The next answer waits for the next box.
+    QCOMPARE(script.pendingAnswers(), 1);
 }
 
 void TestMarineUi::plainBox_data()
