@@ -41,13 +41,7 @@ void MainWindow::runGameUpdate(const QString &patchKey)
         }
     }
 
-    startButton->hide();
-    updateButton->hide();
-    updateVariantButton->setEnabled(false);
-    setLaunchButtonText(updateVariantButton, tr("Ожидайте..."));
-    gameChangeLogView->clear();
-    Updater::appendTo(gameChangeLogView, tr("Начат процесс обновления"));
-    Updater::appendTo(gameChangeLogView, tr("Загрузка..."));
+    holdLaunchButtons();
 
     // No mod operation may start while game files are replaced; the removals the update needs
     // lift this for themselves.

@@ -12,10 +12,12 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -23,8 +25,12 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
 
 // Outside any namespace: the resource initialiser is declared by the macro at the call site.
 static void initBackgroundResources()
@@ -469,6 +475,17 @@ void MainWindow::prepareUpdateButtons()
     connect(updateButton, &ClickableLabel::clicked, this, &MainWindow::startUpdate);
 }
 
+void MainWindow::holdLaunchButtons()
+{
+    startButton->hide();
+    updateButton->hide();
+    updateVariantButton->setEnabled(false);
+    setLaunchButtonText(updateVariantButton, tr("Ожидайте..."));
+    gameChangeLogView->clear();
+    Updater::appendTo(gameChangeLogView, tr("Начат процесс обновления"));
+    Updater::appendTo(gameChangeLogView, tr("Загрузка..."));
+}
+
 void MainWindow::restoreLaunchButtons()
 {
     startVariantShown = false;
@@ -584,6 +601,76 @@ void MainWindow::checkUpdate()
         queueAutomaticModUpdates();
         return;
     }
+    runLauncherSelfUpdate();
+}
+
+void MainWindow::runLauncherSelfUpdate()
+{
+    finishInitialization(true);
+    holdLaunchButtons();
+    // The updater reports into the launcher page and makes it the current one; the tabs do not
+    // follow the pages by themselves.
+    changeLogTabs->setCurrentIndex(1);
+    // Nothing may start now that the restart would cut; what already runs is waited for below.
+    mods->setOperationsSuspended(true);
+
+    updateRunning = true;
+    const bool updated = updater.startUpdateLaunchProcess();
+    updateRunning = false;
+    if (closing)
+        return;
+    if (!updated) {
+        MarineUi::plainMessage(this, QMessageBox::Warning, tr("Обновление лаунчера"),
+                               tr("Обновление лаунчера не завершено. Повторите попытку."));
+        resumeAfterLauncherUpdate();
+        return;
+    }
+
+    MarineUi::plainMessage(nullptr, QMessageBox::Information, tr("Обновление завершено"),
+                           tr("Обновление завершено успешно, программа перезапустится"));
+    // A mod operation begun before the question would be cut by the restart.
+    while (mods->isBusy() && !closing) {
+        QEventLoop wait;
+        connect(mods, &Mods::operationFinished, &wait, &QEventLoop::quit);
+        QTimer::singleShot(100, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    if (closing)
+        return;
+
+    // The recorded path: the running file's own name may mean the ".old" copy by now, and the
+    // first argument is the program, not an argument of it.
+    const QString program = launcherIdentity().path;
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool restarted =
+        restartHandler ? restartHandler(program, arguments) : restartLauncher(program, arguments);
+    if (!restarted && !closing) {
+        MarineUi::plainMessage(this, QMessageBox::Critical, tr("Обновление лаунчера"),
+                               tr("Не удалось запустить новую версию лаунчера. Запустите её вручную."));
+        resumeAfterLauncherUpdate();
+    }
+}
+
+void MainWindow::resumeAfterLauncherUpdate()
+{
+    // Mod operations go on, automatic updates stay off for this run: the launcher the player
+    // wanted replaced is still the one running.
+    mods->setOperationsSuspended(false);
+    restoreLaunchButtons();
+}
+
+bool MainWindow::restartLauncher(const QString &program, const QStringList &arguments)
+{
+    killAllLauncherProcesses();
+    // Lets the stopped instances' files go before the new launcher opens them.
+    QThread::msleep(300);
+    if (!QProcess::startDetached(program, arguments))
+        return false;
+    QCoreApplication::quit();
+    // At once, as the old launcher must not run beside the new one; nothing is left to save,
+    // but what the streams still buffer.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 void MainWindow::killAllLauncherProcesses()

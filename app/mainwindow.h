@@ -112,6 +112,13 @@ private:
     // or at once when forced.
     void finishInitialization(bool force);
     void catalogStatusArrived(const QString &message);
+    // The self-update after the player's Yes: ends in the restart, or with the controls back
+    // when the update or the start of the new launcher failed.
+    void runLauncherSelfUpdate();
+    void resumeAfterLauncherUpdate();
+    // The shipped restart: the other instances stopped, the new launcher started, this
+    // process ended. Returns only when the start failed.
+    bool restartLauncher(const QString &program, const QStringList &arguments);
     // Stops every other running instance of this launcher's executable.
     void killAllLauncherProcesses();
 
@@ -145,6 +152,9 @@ private:
     void showPatchReinstallDialog();
     // How the removal question names a mod: its name in the interface language and its slug.
     QString modLabel(const QString &slug, bool english) const;
+    // While an update runs: launch and update hidden, the update-variant button waiting, the
+    // game page starting the update's report.
+    void holdLaunchButtons();
     // Launch or update at their rest place, as the update still available decides.
     void restoreLaunchButtons();
 

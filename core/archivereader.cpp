@@ -17,6 +17,7 @@ constexpr quint32 kTypeMask = 0170000;
 constexpr quint32 kTypeFolder = 0040000;
 constexpr quint32 kTypeFile = 0100000;
 constexpr quint32 kTypeLink = 0120000;
+constexpr quint32 kPermissionMask = 07777;
 constexpr quint32 kDosFolderAttribute = 0x10;
 
 // The upper half of code page 437; the lower half is ASCII.
@@ -51,29 +52,36 @@ QString decodeName(const QByteArray &raw)
     return text;
 }
 
-ArchiveReader::Kind kindOf(zip *archive, qint64 index, const QByteArray &rawName)
+// The entry's kind and, for an entry made on Unix, its permission bits.
+void readAttributes(zip *archive, qint64 index, ArchiveReader::Entry &entry)
 {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
+    entry.kind = ArchiveReader::Kind::Other;
+    entry.permissions = 0;
     if (zip_file_get_external_attributes(archive, zip_uint64_t(index), 0, &system, &attributes) != 0)
-        return ArchiveReader::Kind::Other;
+        return;
     if (system == ZIP_OPSYS_UNIX) {
-        switch ((attributes >> 16) & kTypeMask) {
+        const quint32 mode = attributes >> 16;
+        entry.permissions = mode & kPermissionMask;
+        switch (mode & kTypeMask) {
         case 0:
             break; // no type recorded: decide as for other systems
         case kTypeFolder:
-            return ArchiveReader::Kind::Folder;
+            entry.kind = ArchiveReader::Kind::Folder;
+            return;
         case kTypeFile:
-            return ArchiveReader::Kind::File;
+            entry.kind = ArchiveReader::Kind::File;
+            return;
         case kTypeLink:
-            return ArchiveReader::Kind::SymbolicLink;
+            entry.kind = ArchiveReader::Kind::SymbolicLink;
+            return;
         default:
-            return ArchiveReader::Kind::Other;
+            return;
         }
     }
-    if ((attributes & kDosFolderAttribute) || rawName.endsWith('/'))
-        return ArchiveReader::Kind::Folder;
-    return ArchiveReader::Kind::File;
+    const bool folder = (attributes & kDosFolderAttribute) || entry.rawName.endsWith('/');
+    entry.kind = folder ? ArchiveReader::Kind::Folder : ArchiveReader::Kind::File;
 }
 
 qint64 declaredSize(zip *archive, qint64 index)
@@ -152,7 +160,7 @@ ArchiveReader::Entry ArchiveReader::entry(qint64 index) const
     // Raw: neither libzip's guess of the encoding nor a name from an extra field.
     entry.rawName = QByteArray(zip_get_name(m_archive, zip_uint64_t(index), ZIP_FL_ENC_RAW));
     entry.name = decodeName(entry.rawName);
-    entry.kind = kindOf(m_archive, index, entry.rawName);
+    readAttributes(m_archive, index, entry);
     entry.size = declaredSize(m_archive, index);
     return entry;
 }

@@ -55,6 +55,8 @@ public:
         // From the Unix mode bits when the entry was made on Unix and carries a file type;
         // else a folder when the DOS folder attribute is set or the name ends with "/".
         Kind kind = Kind::Other;
+        // The Unix permission bits (07777) of an entry made on Unix; 0 for any other.
+        quint32 permissions = 0;
         qint64 size = 0; // uncompressed size declared by the central directory
     };
 

@@ -95,6 +95,18 @@
         <translation>The update is completed successfully, the program will restart</translation>
     </message>
     <message>
+        <source>Обновление лаунчера</source>
+        <translation>Launcher update</translation>
+    </message>
+    <message>
+        <source>Обновление лаунчера не завершено. Повторите попытку.</source>
+        <translation>The launcher update could not finish. Try again.</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить новую версию лаунчера. Запустите её вручную.</source>
+        <translation>Could not start the new launcher version. Start it by hand.</translation>
+    </message>
+    <message>
         <source>Состояние модов повреждено</source>
         <translation>Mod state is damaged</translation>
     </message>

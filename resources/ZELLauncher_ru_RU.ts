@@ -95,6 +95,18 @@
         <translation>Обновление завершено успешно, программа перезапустится</translation>
     </message>
     <message>
+        <source>Обновление лаунчера</source>
+        <translation>Обновление лаунчера</translation>
+    </message>
+    <message>
+        <source>Обновление лаунчера не завершено. Повторите попытку.</source>
+        <translation>Обновление лаунчера не завершено. Повторите попытку.</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить новую версию лаунчера. Запустите её вручную.</source>
+        <translation>Не удалось запустить новую версию лаунчера. Запустите её вручную.</translation>
+    </message>
+    <message>
         <source>Состояние модов повреждено</source>
         <translation>Состояние модов повреждено</translation>
     </message>

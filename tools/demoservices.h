@@ -45,6 +45,8 @@ public:
     QUrl updaterUrl() const;
     const DemoContent &content() const { return m_content; }
     HttpTestServer &server() { return m_server; }
+    // The update service's half, for a picture that needs another offer than the content's.
+    FakeUpdateService &updates() { return m_updates; }
 
 signals:
     // Every request with the status it was answered with.

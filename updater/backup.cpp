@@ -1,7 +1,12 @@
 #include "updater/updater.h"
 
+#include "core/archivereader.h"
 #include "core/digest.h"
 #include "core/fileops.h"
+#include "updater/updatearchive.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
 
 bool Updater::backUpFiles(const QString &folder, const QList<QFileInfo> &files,
                           const QHash<QString, QByteArray> &md5ByPath, QString *failedPath)
@@ -29,6 +34,42 @@ bool Updater::backUpFiles(const QString &folder, const QList<QFileInfo> &files,
         const QByteArray expected = md5ByPath.value(relative);
         if (!expected.isEmpty() && digest.hexResult() != expected)
             return fail(relative);
+    }
+    return true;
+}
+
+void Updater::beginBackupScan(QTextEdit *view, int entries)
+{
+    appendTo(view, tr("Обновление загружено успешно"));
+    appendTo(view, tr("Создание резервной копии"));
+    gameProgressWidget->setFormat(tr("Создание резервной копии"));
+    gameProgressWidget->setMaximum(entries);
+    gameProgressWidget->setValue(0);
+}
+
+bool Updater::changedOnDisk(const QString &existing, const QString &newCopy, QByteArray &oldMd5,
+                            QByteArray &newMd5)
+{
+    oldMd5 = Digest::hexOfFile(Digest::Md5, existing);
+    newMd5 = Digest::hexOfFile(Digest::Md5, newCopy);
+    return oldMd5.isEmpty() || oldMd5 != newMd5;
+}
+
+bool Updater::scanEntries(const ArchiveReader &reader,
+                          const std::function<bool(const QString &path, bool folder)> &visit)
+{
+    const qint64 count = reader.count();
+    for (qint64 index = 0; index < count; ++index) {
+        // The window stays live during a long scan, and a close request can end it.
+        QCoreApplication::processEvents();
+        if (cancelled)
+            return false;
+        const ArchiveReader::Entry entry = reader.entry(index);
+        QString path;
+        UpdateArchive::isAcceptedEntry(entry, &path);
+        if (!visit(path, entry.kind == ArchiveReader::Kind::Folder))
+            return false;
+        gameProgressWidget->setValue(gameProgressWidget->value() + 1);
     }
     return true;
 }

@@ -1,7 +1,6 @@
 #include "updater/updater.h"
 
 #include "core/archivereader.h"
-#include "core/digest.h"
 #include "core/existingcase.h"
 #include "core/fileops.h"
 #include "ui/marineui.h"
@@ -123,12 +122,8 @@ bool Updater::parseFixFiles()
         return false;
     }
 
-    appendTo(gameTextWidget, tr("Обновление загружено успешно"));
-    appendTo(gameTextWidget, tr("Создание резервной копии"));
     const int entryCount = int(reader.count());
-    gameProgressWidget->setFormat(tr("Создание резервной копии"));
-    gameProgressWidget->setMaximum(entryCount);
-    gameProgressWidget->setValue(0);
+    beginBackupScan(gameTextWidget, entryCount);
 
     // Every path is mapped to the letter case the game folder already uses before anything
     // changes; a path two existing entries could stand for stops the patch right here.
@@ -136,41 +131,31 @@ bool Updater::parseFixFiles()
     QList<PatchFile> patch;
     QList<QFileInfo> backupList;
     QHash<QString, QByteArray> backupMd5;
-    for (qint64 index = 0; index < entryCount; ++index) {
-        QCoreApplication::processEvents();
-        if (cancelled) {
-            discard();
-            return false;
-        }
-        const ArchiveReader::Entry entry = reader.entry(index);
-        QString path;
-        UpdateArchive::isAcceptedEntry(entry, &path);
+    const bool scanned = scanEntries(reader, [&](const QString &path, bool folder) {
         bool ambiguous = false;
         const QString gamePath = pathWithExistingCase(kGameRoot, path, &ambiguous, &listings, true);
         if (ambiguous) {
             appendTo(gameTextWidget, tr("Ошибка копирования файла: ") + path);
-            discard();
             return false;
         }
-        if (entry.kind == ArchiveReader::Kind::File) {
+        if (!folder) {
             PatchFile file;
             file.entryPath = path;
             file.gamePath = gamePath;
             file.existed = FileOps::entryExists(gamePath);
-            if (file.existed) {
-                file.oldMd5 = Digest::hexOfFile(Digest::Md5, gamePath);
-                file.newMd5 = Digest::hexOfFile(Digest::Md5, kTempFolder + QLatin1Char('/') + path);
-                // A folder or an unreadable file in the way has no digest: it is "changed", and
-                // its backup fails before anything is overwritten.
-                if (file.oldMd5.isEmpty() || file.newMd5 != file.oldMd5) {
-                    backupList.append(QFileInfo(gamePath));
-                    backupMd5.insert(gamePath, file.oldMd5);
-                    appendTo(gameTextWidget, gamePath);
-                }
+            if (file.existed
+                && changedOnDisk(gamePath, kTempFolder + QLatin1Char('/') + path, file.oldMd5, file.newMd5)) {
+                backupList.append(QFileInfo(gamePath));
+                backupMd5.insert(gamePath, file.oldMd5);
+                appendTo(gameTextWidget, gamePath);
             }
             patch.append(file);
         }
-        gameProgressWidget->setValue(gameProgressWidget->value() + 1);
+        return true;
+    });
+    if (!scanned) {
+        discard();
+        return false;
     }
 
     QString failedBackup;

@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QProgressBar>
 
 namespace {
 // A patch downloaded and verified, waiting until every other one is.
@@ -66,6 +65,8 @@ bool Updater::startUpdateFixProcess(const QString &fromKey)
         return result;
     };
 
+    const QString failedLine = tr(
+        "⚠️ Патч %1 не загружен с сервера %2, пробуем следующий");
     QStringList files;
     for (int position = 0; position < count; ++position) {
         if (cancelled)
@@ -73,32 +74,19 @@ bool Updater::startUpdateFixProcess(const QString &fromKey)
         const QString &key = selection.at(position).first;
         const s_game_version &version = selection.at(position).second;
         appendTo(gameTextWidget,
-                 tr("Загрузка обновления игры %1/%2: v%3.%4.%5.%6")
-                     .arg(position + 1)
-                     .arg(count)
-                     .arg(version.major)
-                     .arg(version.minor)
-                     .arg(version.path)
-                     .arg(version.fix));
+                 downloadLine(tr("Загрузка обновления игры %1/%2: v%3.%4.%5.%6"), position, count, version));
         bool delivered = false;
         for (const s_updater *record : qAsConst(fixRequests)) {
             for (int server = 0; server < record->urls.size() && !delivered; ++server) {
-                if (gameProgressWidget) {
-                    gameProgressWidget->setFormat(tr("Загрузка %1/%2").arg(position + 1).arg(count));
-                    gameProgressWidget->setMaximum(100);
-                    gameProgressWidget->setValue(0);
-                }
                 attempt = attemptPath(position);
-                fixFilesOk = false;
-                downloadedFilePath.clear();
-                downloadedFileHeaders.clear();
-                const QUrl url(record->urls.at(server).toString() + key, QUrl::TolerantMode);
-                if (!awaitRequest(record->id, url, attempt, [this] { return fixFilesOk; }))
+                const ArchiveAttempt outcome =
+                    downloadArchive(*record, server, key, attempt, position, count);
+                if (outcome == ArchiveAttempt::Cancelled)
                     return finish(false);
 
                 QStringList patchFiles;
                 QString message;
-                if (fixFilesOk && !downloadedFilePath.isEmpty()
+                if (outcome == ArchiveAttempt::Delivered
                     && inspectFixArchive(downloadedFilePath, downloadedFileHeaders, patchFiles, &message,
                                          true)) {
                     pending.append({version, downloadedFilePath, downloadedFileHeaders});
@@ -107,12 +95,9 @@ bool Updater::startUpdateFixProcess(const QString &fromKey)
                     delivered = true;
                     break;
                 }
-                appendTo(gameTextWidget,
-                         message.isEmpty() ? tr("⚠️ Патч %1 не загружен с сервера %2, пробуем "
-                                                "следующий")
-                                                 .arg(key)
-                                                 .arg(server)
-                                           : message);
+                if (message.isEmpty())
+                    message = failedLine.arg(key).arg(server);
+                appendTo(gameTextWidget, message);
                 FileOps::removeFile(attempt);
                 attempt.clear();
             }

@@ -33,9 +33,9 @@ Updater::Updater()
     connect(downloader, &FileDownloader::fileDownloadedWithHeaders, this,
             &Updater::fileDownloadedWithHeaders);
 
-    // A kind without a handler has nothing to parse an accepted reply with.
-    const Handler handlers[] = {&Updater::parseFixCLNum,   &Updater::parseLauncherCLNum, &Updater::parseFixCL,
-                                &Updater::parseLauncherCL, &Updater::parseFixFiles,      nullptr};
+    const Handler handlers[] = {&Updater::parseFixCLNum, &Updater::parseLauncherCLNum,
+                                &Updater::parseFixCL,    &Updater::parseLauncherCL,
+                                &Updater::parseFixFiles, &Updater::parseLauncherFiles};
     const QList<QUrl> bases = UpdateService::serverBases(Options::getFirstServer());
     for (int id = UpdateService::kFirstRequest; id <= UpdateService::kLastRequest; ++id) {
         s_updater &record = requests[id - 1];

@@ -37,7 +37,8 @@ class QTextEdit;
 // (patchinspection.cpp), the versions, flags and views the main window sets and reads
 // (versions.cpp), the change-log cache files (changelogcache.cpp) and the rendering of the
 // logs (changelogrender.cpp), the game update (patchdriver.cpp), the application of one game
-// patch (patchapply.cpp) and the backups taken before it (backup.cpp).
+// patch (patchapply.cpp), the backups taken before it (backup.cpp) and the launcher's own
+// update (launcherupdate.cpp).
 class Updater : public QObject
 {
     Q_OBJECT
@@ -55,6 +56,9 @@ public:
         // "v1.5.5.1 (11.10.2026)" and a line break: how every status line shows a version.
         QString text() const;
     };
+    // A download line of an update driver: the text with the update's place (%1 of %2, counted
+    // from 1) and the four numbers of its version (%3 to %6).
+    static QString downloadLine(const QString &text, int position, int count, const s_game_version &version);
 
     // Parses an accepted reply of one request kind.
     using Handler = bool (Updater::*)();
@@ -148,6 +152,10 @@ public:
     // there was nothing to do or every patch is in; blocks the caller meanwhile, the window
     // staying live.
     bool startUpdateFixProcess(const QString &fromKey = QString());
+    // Downloads and applies every launcher update newer than the running launcher, skipping
+    // one that no server delivers. True only when at least one was found and every one found
+    // is in: then the launcher is to restart. Blocks the caller meanwhile, the window live.
+    bool startUpdateLaunchProcess();
     // Whether a downloaded patch archive may be applied over the game folder: present and not
     // empty, its checksum, every entry name, no file twice whatever the letter case, at least
     // one file; in verify mode also a trial extraction below ".zel-mods/downloads". `files`
@@ -165,6 +173,10 @@ private slots:
     // Applies the game patch archive at downloadedFilePath over the game folder: every file
     // of the patch in place and true, or the game files as they were and false.
     bool parseFixFiles();
+    // Applies the launcher update archive at downloadedFilePath over the launcher folder:
+    // each file moved to its ".old" name and the new one copied in its place, every file of
+    // the update or none.
+    bool parseLauncherFiles();
     void endOfDownload();
     void downloadError(const QString &error);
     void fileDownloadedWithHeaders(const QString &filePath, const QMap<QByteArray, QByteArray> &headers);
@@ -187,6 +199,13 @@ private:
     // 7 failed, still the id when stopWhen() ended the wait.
     bool awaitRequest(int id, const QUrl &url, const QString &targetFile = QString(),
                       const std::function<bool()> &stopWhen = nullptr);
+    enum class ArchiveAttempt { Delivered, Failed, Cancelled };
+    // One download of a patch or launcher archive (the record of request 5 or 6) from one of
+    // its servers into `target`, the bar showing "Загрузка position+1/count"; the file slot
+    // hands the archive on meanwhile. Delivered when it arrived and was taken (applied, or
+    // only recorded while deferApply is set).
+    ArchiveAttempt downloadArchive(const s_updater &record, int server, const QString &key,
+                                   const QString &target, int position, int count);
 
     // changelogcache.cpp
     // Reads the cached log whole into `document` when the file opens and answers its highest
@@ -238,13 +257,33 @@ private:
                      QStringList *created = nullptr);
 
     // backup.cpp
+    // Reports the archive unpacked and the backup scan begun, the bar counting its entries.
+    void beginBackupScan(QTextEdit *view, int entries);
+    // Visits every entry of an open archive that the update rules accepted, with its path and
+    // whether it is a folder, handling pending events before each and moving the bar by one
+    // after it. False as soon as the updater is cancelled or a visit returns false.
+    bool scanEntries(const ArchiveReader &reader,
+                     const std::function<bool(const QString &path, bool folder)> &visit);
+    // Whether an existing file differs from its new copy, by MD5; both digests are kept for
+    // the later steps. A folder or an unreadable file in the way has no digest and counts as
+    // changed: its backup then fails before anything is replaced.
+    static bool changedOnDisk(const QString &existing, const QString &newCopy, QByteArray &oldMd5,
+                              QByteArray &newMd5);
     // Renews "backup_prev_path" and copies the game files into it by their relative paths.
     // False, with the path that failed, when the folder cannot be renewed, a copy fails, or a
     // copy's MD5 differs from the one given for its path in `md5ByPath`.
     bool doBackUp(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath = {},
                   QString *failedPath = nullptr);
+    // The same for the launcher's files and "backup_prev_launcher".
+    bool doBackUplauncher(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath = {},
+                          QString *failedPath = nullptr);
     static bool backUpFiles(const QString &folder, const QList<QFileInfo> &files,
                             const QHash<QString, QByteArray> &md5ByPath, QString *failedPath);
+
+    // launcherupdate.cpp
+    // Brings the launcher view to the front: the current page of its stack, else shown in
+    // place of the game view.
+    void showLauncherView();
 
     // patchselection.cpp
     // The patches to download, ascending: (entry key, the version it brings).

@@ -7,6 +7,16 @@ QString Updater::s_game_version::text() const
     return QStringLiteral("v%1.%2.%3.%4 (%5)\n").arg(major).arg(minor).arg(path).arg(fix).arg(date);
 }
 
+QString Updater::downloadLine(const QString &text, int position, int count, const s_game_version &version)
+{
+    return text.arg(position + 1)
+        .arg(count)
+        .arg(version.major)
+        .arg(version.minor)
+        .arg(version.path)
+        .arg(version.fix);
+}
+
 void Updater::setCurVersionFix(const s_game_version &version)
 {
     currentGameVersion = version;

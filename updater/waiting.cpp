@@ -4,6 +4,7 @@
 #include "updater/updateservice.h"
 
 #include <QCoreApplication>
+#include <QProgressBar>
 
 bool Updater::waitWhile(const std::function<bool()> &pending)
 {
@@ -26,4 +27,22 @@ bool Updater::awaitRequest(int id, const QUrl &url, const QString &targetFile,
     if (cancelled)
         return false;
     return waitWhile([this, id, &stopWhen] { return currentRequest == id && !(stopWhen && stopWhen()); });
+}
+
+Updater::ArchiveAttempt Updater::downloadArchive(const s_updater &record, int server, const QString &key,
+                                                 const QString &target, int position, int count)
+{
+    if (gameProgressWidget) {
+        gameProgressWidget->setFormat(tr("Загрузка %1/%2").arg(position + 1).arg(count));
+        gameProgressWidget->setMaximum(100);
+        gameProgressWidget->setValue(0);
+    }
+    bool &taken = record.id == UpdateService::FixArchive ? fixFilesOk : launcherFilesOk;
+    taken = false;
+    downloadedFilePath.clear();
+    downloadedFileHeaders.clear();
+    const QUrl url(record.urls.at(server).toString() + key, QUrl::TolerantMode);
+    if (!awaitRequest(record.id, url, target, [&taken] { return taken; }))
+        return ArchiveAttempt::Cancelled;
+    return taken && !downloadedFilePath.isEmpty() ? ArchiveAttempt::Delivered : ArchiveAttempt::Failed;
 }

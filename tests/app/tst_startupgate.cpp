@@ -260,7 +260,8 @@ void TestStartupGate::launcherUpdateDeclined()
     QVERIFY(box.result != QMessageBox::Yes);
     QVERIFY(Peer::autoUpdatesAllowed(window));
     QVERIFY(world.widget<QWidget>("startButton")->isVisible());
-    QVERIFY(world.widget<QWidget>("startButton")->isEnabled());
+    // The gate opens once the first catalog status is in too, which may come after the check.
+    QVERIFY(waitUntil([&] { return world.widget<QWidget>("startButton")->isEnabled(); }));
 }
 
 // Forced, the gate opens before either half has arrived, and only once.

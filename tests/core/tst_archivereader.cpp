@@ -124,23 +124,29 @@ void TestArchiveReader::kinds_data()
     QTest::addColumn<quint32>("mode");
     QTest::addColumn<quint32>("dosAttributes");
     QTest::addColumn<ArchiveReader::Kind>("kind");
+    QTest::addColumn<quint32>("permissions");
 
     using K = ArchiveReader::Kind;
-    QTest::newRow("unix file") << QByteArray("f") << true << 0100644u << 0u << K::File;
-    QTest::newRow("unix folder") << QByteArray("d/") << true << 040755u << 0u << K::Folder;
-    QTest::newRow("unix folder without slash") << QByteArray("d") << true << 040755u << 0u << K::Folder;
-    QTest::newRow("unix file named like a folder") << QByteArray("d/") << true << 0100644u << 0u << K::File;
-    QTest::newRow("symbolic link") << QByteArray("l") << true << 0120777u << 0u << K::SymbolicLink;
-    QTest::newRow("pipe") << QByteArray("p") << true << 010644u << 0u << K::Other;
-    QTest::newRow("character device") << QByteArray("c") << true << 020644u << 0u << K::Other;
-    QTest::newRow("block device") << QByteArray("b") << true << 060644u << 0u << K::Other;
-    QTest::newRow("socket") << QByteArray("s") << true << 0140755u << 0u << K::Other;
-    QTest::newRow("unix, no type, slash") << QByteArray("d/") << true << 0u << 0u << K::Folder;
-    QTest::newRow("unix, no type") << QByteArray("f") << true << 0u << 0u << K::File;
-    QTest::newRow("dos file") << QByteArray("f") << false << 0u << 0x20u << K::File;
-    QTest::newRow("dos folder attribute") << QByteArray("d") << false << 0u << 0x10u << K::Folder;
-    QTest::newRow("dos folder by slash") << QByteArray("d/") << false << 0u << 0u << K::Folder;
-    QTest::newRow("dos host ignores unix bits") << QByteArray("f") << false << 0120777u << 0u << K::File;
+    QTest::newRow("unix file") << QByteArray("f") << true << 0100644u << 0u << K::File << 0644u;
+    QTest::newRow("unix folder") << QByteArray("d/") << true << 040755u << 0u << K::Folder << 0755u;
+    QTest::newRow("unix folder without slash")
+        << QByteArray("d") << true << 040755u << 0u << K::Folder << 0755u;
+    QTest::newRow("unix file named like a folder")
+        << QByteArray("d/") << true << 0100644u << 0u << K::File << 0644u;
+    QTest::newRow("symbolic link") << QByteArray("l") << true << 0120777u << 0u << K::SymbolicLink << 0777u;
+    QTest::newRow("pipe") << QByteArray("p") << true << 010644u << 0u << K::Other << 0644u;
+    QTest::newRow("character device") << QByteArray("c") << true << 020644u << 0u << K::Other << 0644u;
+    QTest::newRow("block device") << QByteArray("b") << true << 060644u << 0u << K::Other << 0644u;
+    QTest::newRow("socket") << QByteArray("s") << true << 0140755u << 0u << K::Other << 0755u;
+    QTest::newRow("unix, no type, slash") << QByteArray("d/") << true << 0u << 0u << K::Folder << 0u;
+    QTest::newRow("unix, no type") << QByteArray("f") << true << 0u << 0u << K::File << 0u;
+    QTest::newRow("dos file") << QByteArray("f") << false << 0u << 0x20u << K::File << 0u;
+    QTest::newRow("dos folder attribute") << QByteArray("d") << false << 0u << 0x10u << K::Folder << 0u;
+    QTest::newRow("dos folder by slash") << QByteArray("d/") << false << 0u << 0u << K::Folder << 0u;
+    QTest::newRow("unix executable") << QByteArray("x") << true << 0100755u << 0u << K::File << 0755u;
+    QTest::newRow("setuid and sticky bits") << QByteArray("x") << true << 0107777u << 0u << K::File << 07777u;
+    QTest::newRow("dos host ignores unix bits")
+        << QByteArray("f") << false << 0120777u << 0u << K::File << 0u;
 }
 
 void TestArchiveReader::kinds()
@@ -150,6 +156,7 @@ void TestArchiveReader::kinds()
     QFETCH(quint32, mode);
     QFETCH(quint32, dosAttributes);
     QFETCH(ArchiveReader::Kind, kind);
+    QFETCH(quint32, permissions);
 
     ZipFixture::Entry entry = ZipFixture::file(name, "");
     entry.unixHost = unixHost;
@@ -161,6 +168,7 @@ void TestArchiveReader::kinds()
     ArchiveReader reader;
     QVERIFY(reader.open(path));
     QCOMPARE(reader.entry(0).kind, kind);
+    QCOMPARE(reader.entry(0).permissions, permissions);
 }
 
 void TestArchiveReader::streamsWholeEntries_data()

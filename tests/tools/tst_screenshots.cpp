@@ -64,6 +64,8 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
         {QStringLiteral("cpuview-en.png"), QSize(150, 150), true},
         {QStringLiteral("gameupdate-mods-question-ru.png"), box, true},
         {QStringLiteral("gameupdate-mods-question-en.png"), box, true},
+        {QStringLiteral("launcherupdate-question-ru.png"), QSize(300, 100), true},
+        {QStringLiteral("launcherupdate-question-en.png"), QSize(300, 100), true},
         {QStringLiteral("localmodeditor-ru.png"), QSize(540, 260), true},
         {QStringLiteral("localmodeditor-en.png"), QSize(540, 260), true},
         {QStringLiteral("mainwindow-ru.png"), QSize(960, 540)},
