@@ -481,6 +481,10 @@ private:
     // operation, the mod installed with a file list, every file of it as it was left, and every
     // saved copy that its removal restores from intact.
     bool validateRemoval(const QString &slug, QString *error = nullptr) const;
+    // The part of validateRemoval that reads no file: the engine free and the mod installed.
+    bool removalAllowed(const QString &slug, QString *error) const;
+    // The removal itself, for a mod whose files validateRemoval has found as they were left.
+    bool removeValidated(const QString &slug, QString *error);
     // What the checks of one mod's layered files read more than once.
     class LayerCheck;
 

@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 using StoreLayout::kBackups;
 const QString kRemove = QStringLiteral("remove");
@@ -76,12 +78,19 @@ bool overlaps(const QString &record, const QSet<QString> &given, const QSet<QStr
 }
 } // namespace
 
-bool Mods::validateRemoval(const QString &slug, QString *error) const
+bool Mods::removalAllowed(const QString &slug, QString *error) const
 {
     if (!stateValid || busy || suspended || !installed.contains(slug)) {
         setError(error, tr("Мод не установлен или операции с модами недоступны"));
         return false;
     }
+    return true;
+}
+
+bool Mods::validateRemoval(const QString &slug, QString *error) const
+{
+    if (!removalAllowed(slug, error))
+        return false;
     const QList<FileRecord> files = installedFiles(slug);
     if (files.isEmpty()) {
         setError(error, tr("Нет списка файлов установленного мода"));
@@ -162,7 +171,12 @@ bool Mods::remove(const QString &slug, QString *error)
 {
     if (!storeAvailable(error))
         return false;
-    if (!validateRemoval(slug, error))
+    return validateRemoval(slug, error) && removeValidated(slug, error);
+}
+
+bool Mods::removeValidated(const QString &slug, QString *error)
+{
+    if (!removalAllowed(slug, error))
         return false;
     const QList<FileRecord> files = installedFiles(slug);
     // A mod with any layered file leaves every one of its paths through the layered change,
@@ -204,8 +218,19 @@ bool Mods::removeSelected(const QStringList &slugs, QString *error)
         if (!validateRemoval(slug, error))
             return false;
     }
+    // A removal changes the paths of the mod it removes and nothing else: a plain mod's paths
+    // are its own, and a layered path passes to its other owners. So a later mod that shares
+    // no path with the mods removed before it is still as the first check found it, and only
+    // one that shares a path is checked again: its layers may have changed.
+    QSet<QString> changed; // case-folded paths of the mods removed so far
     for (const QString &slug : qAsConst(unique)) {
-        if (!remove(slug, error))
+        const QList<FileRecord> &files = installed.files(slug);
+        const bool shares = std::any_of(files.cbegin(), files.cend(), [&](const FileRecord &file) {
+            return changed.contains(file.path.toCaseFolded());
+        });
+        for (const FileRecord &file : files)
+            changed.insert(file.path.toCaseFolded());
+        if (!(shares ? remove(slug, error) : removeValidated(slug, error)))
             return false;
     }
     return true;

@@ -201,6 +201,7 @@ private slots:
     void removeAllOnDamagedState();
     void removeSelected_data();
     void removeSelected();
+    void layeredNeighbourCheckedAgain();
     void conflictingOwnersStopTheList();
     void failureMidRemoval_data();
     void failureMidRemoval();
@@ -613,6 +614,33 @@ void TestRemoval::removeSelected()
         const bool kept = game.engine->isInstalled(slug);
         QCOMPARE(game.folder.exists(QStringLiteral("Program/%1.txt").arg(slug)), kept);
     }
+}
+
+// Every listed mod is checked before the first one goes; a later mod that shares a path with
+// one removed before it is checked again, since that removal gave it the path. Here the player's
+// edit lands on the shared file after alpha left and before beta goes: beta stays, the edit too.
+void TestRemoval::layeredNeighbourCheckedAgain()
+{
+    Game game;
+    QCOMPARE(prepareRemoval(game, "layered"), QStringLiteral("beta"));
+    QVERIFY(game.install("gamma", {file("Program/gamma.txt", "gamma\n")}));
+    FaultInjector faults;
+    faults.setFilter([&](FileOps::Op op, const QString &path) {
+        return op == FileOps::Op::Write && path.endsWith(QLatin1String("/state.json"));
+    });
+    faults.callAt(1, [&] { QVERIFY(game.folder.writeFile(kShared, "edited\n")); });
+
+    QString error;
+    QVERIFY(!game.engine->removeSelected({"alpha", "gamma", "beta"}, &error));
+    QCOMPARE(error,
+             QStringLiteral("Файл %1 изменён после установки. Восстановление остановлено").arg(kShared));
+    QCOMPARE(faults.count(), 2);
+    QCOMPARE(game.engine->installedSlugs(), QStringList {"beta"});
+    QVERIFY(!game.folder.exists("Program/gamma.txt"));
+    QVERIFY(game.folder.exists("BetaDir/y.txt"));
+    QCOMPARE(game.folder.readFile(kShared), QByteArray("edited\n"));
+    QVERIFY(!game.folder.exists(kJournal));
+    QVERIFY(game.engine->isStateValid());
 }
 
 // Three owners of one path that only a compatibility patch for all three brought together:
