@@ -105,7 +105,7 @@ void MainWindow::showMods()
     if (!modLibraryWindow)
         modLibraryWindow = new ModsWindow(mods, this);
     modLibraryWindow->setLanguage(englishInterface() ? QStringLiteral("en") : QStringLiteral("ru"));
-    if (mods->newMods().size() + mods->updatedMods().size() + mods->unreadCommentIds().size() > 0)
+    if (mods->unreadCount() > 0)
         modLibraryWindow->showNews();
     modLibraryWindow->show();
     modLibraryWindow->raise();

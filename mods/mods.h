@@ -62,6 +62,8 @@ public:
     const QSet<QString> &unreadCommentIds() const { return unreadComments; }
     const QSet<QString> &newMods() const { return newSlugs; }
     const QSet<QString> &updatedMods() const { return updatedSlugs; }
+    // What the news tab holds unread: new mods, updated mods and comments together.
+    int unreadCount() const { return newSlugs.size() + updatedSlugs.size() + unreadComments.size(); }
     const QString &localGameVersion() const { return m_localGameVersion; }
     const QString &stateError() const { return m_stateError; }
     bool isCatalogAvailable() const { return catalogAvailable; }

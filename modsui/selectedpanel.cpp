@@ -184,7 +184,7 @@ void ModsWindow::updateWarnings()
         if (!catalog.contains(slug) && !mods->isLocalInstalled(slug))
             ++gone;
     }
-    const int unread = mods->newMods().size() + mods->updatedMods().size() + mods->unreadCommentIds().size();
+    const int unread = mods->unreadCount();
 
     QStringList parts;
     if (unread > 0)
