@@ -167,7 +167,6 @@ void ModsWindow::populateTable()
         modsTable->selectRow(notedRow);
     modsTable->blockSignals(false);
 
-    updateWarnings();
     updateTabLabels();
     updateFilter();
     const int visibleRow = rowOfSlug(noted, true);
@@ -267,14 +266,13 @@ void ModsWindow::sortByHeaderClick(int column)
 
 void ModsWindow::updateFilter()
 {
+    updateWarnings();
     if (modsTabs->currentIndex() == kNewsTab) {
         pages->setCurrentIndex(1);
-        updateWarnings();
         populateNews();
         return;
     }
     pages->setCurrentIndex(0);
-    updateWarnings();
 
     const QString query = searchField->text().trimmed();
     const bool installedTab = modsTabs->currentIndex() == kInstalledTab;

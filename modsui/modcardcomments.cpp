@@ -169,13 +169,14 @@ void ModDetailDialog::takeCommentPage(const ModServiceRequest *request, const QS
     if (good) {
         for (const QJsonValue &thread : qAsConst(answer.comments))
             loadedComments.append(thread);
+        // The rows already shown stay: a further page only adds its own.
+        appendCommentRows(answer.comments);
         commentsPage = page;
         commentsPages = answer.pages;
         commentsTotalThreads = answer.totalThreads;
         commentsTotalComments = answer.totalComments;
         commentsLoaded = true;
         commentsFailed = false;
-        renderComments();
     } else {
         // The pages already shown stay; the player may try the next one again.
         commentsFailed = true;
@@ -189,10 +190,15 @@ void ModDetailDialog::renderComments()
         delete item->widget();
         delete item;
     }
-    const QString editedPrefix = labelText(QStringLiteral("Изменён: "), QStringLiteral("Edited: "));
-    for (const CommentRow &comment : CommentThreads::rows(loadedComments))
-        commentsList->addWidget(commentRow(comment, editedPrefix));
+    appendCommentRows(loadedComments);
     updateCommentLabels();
+}
+
+void ModDetailDialog::appendCommentRows(const QJsonArray &threads)
+{
+    const QString editedPrefix = labelText(QStringLiteral("Изменён: "), QStringLiteral("Edited: "));
+    for (const CommentRow &comment : CommentThreads::rows(threads))
+        commentsList->addWidget(commentRow(comment, editedPrefix));
 }
 
 void ModDetailDialog::updateCommentLabels()

@@ -132,6 +132,8 @@ private:
                          const ServiceReply &reply);
     // The comment rows again, from loadedComments.
     void renderComments();
+    // Rows for `threads` below those already shown.
+    void appendCommentRows(const QJsonArray &threads);
     // Tab texts, title, status line and buttons as the comment state has them.
     void updateCommentLabels();
 
