@@ -16,6 +16,13 @@ struct ModFileRecord
     bool original = false; // a game file was there and a copy of it is kept
     QString original_hash; // SHA-256 of that game file; empty without one
     QStringList created_dirs; // folders made for this file, shallowest first
+
+    bool operator==(const ModFileRecord &other) const
+    {
+        return path == other.path && hash == other.hash && size == other.size && original == other.original
+            && original_hash == other.original_hash && created_dirs == other.created_dirs;
+    }
+    bool operator!=(const ModFileRecord &other) const { return !(*this == other); }
 };
 
 // The "files" array of an installed entry or a journal, and back.

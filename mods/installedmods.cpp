@@ -37,11 +37,6 @@ void forEachFolderAbove(const QString &key, Visit visit)
          cut = key.lastIndexOf(QLatin1Char('/'), cut - 1))
         visit(key.left(cut));
 }
-
-bool sameRecords(const QList<ModFileRecord> &left, const QList<ModFileRecord> &right)
-{
-    return fileRecordsToJson(left) == fileRecordsToJson(right);
-}
 } // namespace
 
 InstalledMods &InstalledMods::operator=(const QJsonObject &entries)
@@ -137,12 +132,8 @@ QByteArray InstalledMods::entryText(const QString &slug) const
 bool InstalledMods::operator==(const InstalledMods &other) const
 {
     if (m_entries != other.m_entries || m_paths != other.m_paths || m_folders != other.m_folders
-        || m_files.size() != other.m_files.size())
+        || m_files != other.m_files)
         return false;
-    for (auto it = m_files.constBegin(); it != m_files.constEnd(); ++it) {
-        if (!other.m_files.contains(it.key()) || !sameRecords(*it, other.m_files.value(it.key())))
-            return false;
-    }
     for (const InstalledMods *side : {this, &other}) {
         for (auto it = side->m_texts.constBegin(); it != side->m_texts.constEnd(); ++it) {
             if (*it != nestedJson(side->m_entries.value(it.key()), 2))
