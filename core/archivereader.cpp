@@ -8,6 +8,7 @@
 #include <QTextCodec>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <limits>
 #include <memory>
@@ -100,6 +101,31 @@ struct ZipFileCloser
 {
     void operator()(zip_file_t *file) const { zip_fclose(file); }
 };
+
+struct InflateEnder
+{
+    void operator()(z_stream *stream) const { inflateEnd(stream); }
+};
+
+// Compressed bytes read from the archive at a time for a deflated entry.
+constexpr qint64 kCompressedChunk = 64 * 1024;
+
+// What the central directory says about a deflated, unencrypted entry; false for any other.
+bool plainDeflate(zip *archive, qint64 index, qint64 *compressedSize, quint32 *crc)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    constexpr zip_uint64_t needed =
+        ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    if (zip_stat_index(archive, zip_uint64_t(index), ZIP_FL_ENC_RAW, &stat) != 0
+        || (stat.valid & needed) != needed || stat.comp_method != ZIP_CM_DEFLATE
+        || stat.encryption_method != ZIP_EM_NONE
+        || stat.comp_size > zip_uint64_t(std::numeric_limits<qint64>::max()))
+        return false;
+    *compressedSize = qint64(stat.comp_size);
+    *crc = stat.crc;
+    return true;
+}
 } // namespace
 
 ArchiveReader::ArchiveReader() = default;
@@ -145,6 +171,7 @@ void ArchiveReader::close()
         zip_discard(m_archive);
     m_archive = nullptr;
     m_buffer = QByteArray();
+    m_input = QByteArray();
 }
 
 qint64 ArchiveReader::count() const
@@ -171,12 +198,90 @@ bool ArchiveReader::read(qint64 index, const Sink &sink)
     m_errorString.clear();
     if (!m_archive || index < 0 || index >= count())
         return fail(Failure::NoSuchEntry, QStringLiteral("no entry %1").arg(index));
+    if (m_buffer.isEmpty())
+        m_buffer = QByteArray(int(kChunk), Qt::Uninitialized);
     const qint64 declared = declaredSize(m_archive, index);
+    qint64 compressedSize = 0;
+    quint32 crc = 0;
+    if (plainDeflate(m_archive, index, &compressedSize, &crc))
+        return inflateRaw(index, declared, compressedSize, crc, sink);
+    return readThroughLibzip(index, declared, sink);
+}
+
+// Nearly every entry is deflated. libzip would inflate it through its layered sources, 8 KiB
+// of compressed input at a time; taking the raw stream in large reads and inflating it straight
+// into the output buffer costs less. The checks stay those libzip made: a stream that does not
+// inflate is refused, what comes out must have the entry's CRC, and what follows the stream's
+// end inside the entry is ignored, as libzip ignores it.
+bool ArchiveReader::inflateRaw(qint64 index, qint64 declared, qint64 compressedSize, quint32 crc,
+                               const Sink &sink)
+{
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(
+        zip_fopen_index(m_archive, zip_uint64_t(index), ZIP_FL_COMPRESSED));
+    if (!file)
+        return fail(Failure::UnreadableEntry, QString::fromLocal8Bit(zip_strerror(m_archive)));
+    z_stream stream {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return fail(Failure::Damaged, QStringLiteral("cannot start inflating"));
+    const std::unique_ptr<z_stream, InflateEnder> ender(&stream);
+    if (m_input.isEmpty())
+        m_input = QByteArray(int(kCompressedChunk), Qt::Uninitialized);
+
+    qint64 compressedLeft = compressedSize;
+    qint64 total = 0;
+    uLong computedCrc = crc32(0, nullptr, 0);
+    bool ended = false;
+    while (!ended) {
+        // Room for one byte past the declared end shows a longer stream at once, before a
+        // single byte too many is handed on.
+        const qint64 room = qMin(kChunk, declared - total + 1);
+        stream.next_out = reinterpret_cast<Bytef *>(m_buffer.data());
+        stream.avail_out = uInt(room);
+        while (stream.avail_out > 0 && !ended) {
+            if (stream.avail_in == 0 && compressedLeft > 0) {
+                const zip_int64_t got = zip_fread(file.get(), m_input.data(),
+                                                  zip_uint64_t(qMin(kCompressedChunk, compressedLeft)));
+                if (got <= 0)
+                    return fail(Failure::Damaged,
+                                got < 0 ? QString::fromLocal8Bit(zip_file_strerror(file.get()))
+                                        : QStringLiteral("the archive ends inside the entry"));
+                compressedLeft -= got;
+                stream.next_in = reinterpret_cast<Bytef *>(m_input.data());
+                stream.avail_in = uInt(got);
+            }
+            const int result = inflate(&stream, Z_NO_FLUSH);
+            // With room for output, Z_BUF_ERROR means the input is spent and nothing more
+            // comes out of what was read. Such a stream cut short ends the data where it
+            // stops, and the CRC and the size decide, as with libzip (whose inflate has
+            // always taken an entry that lacks only its end-of-block code).
+            ended = result == Z_STREAM_END || (result == Z_BUF_ERROR && compressedLeft == 0);
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+                return fail(Failure::Damaged,
+                            QStringLiteral("inflate: %1")
+                                .arg(QString::fromLatin1(stream.msg ? stream.msg : "error")));
+        }
+        const qint64 got = room - qint64(stream.avail_out);
+        total += got;
+        if (total > declared)
+            return fail(Failure::LongerThanDeclared,
+                        QStringLiteral("more than the declared %1 bytes").arg(declared));
+        computedCrc = crc32(computedCrc, reinterpret_cast<const Bytef *>(m_buffer.constData()), uInt(got));
+        if (got > 0 && !sink(m_buffer.constData(), got))
+            return fail(Failure::Refused, QStringLiteral("stopped by the reader's consumer"));
+    }
+    if (computedCrc != crc)
+        return fail(Failure::Damaged, QStringLiteral("CRC error"));
+    if (total < declared)
+        return fail(Failure::ShorterThanDeclared,
+                    QStringLiteral("%1 of the declared %2 bytes").arg(total).arg(declared));
+    return true;
+}
+
+bool ArchiveReader::readThroughLibzip(qint64 index, qint64 declared, const Sink &sink)
+{
     std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(m_archive, zip_uint64_t(index), 0));
     if (!file)
         return fail(Failure::UnreadableEntry, QString::fromLocal8Bit(zip_strerror(m_archive)));
-    if (m_buffer.isEmpty())
-        m_buffer = QByteArray(int(kChunk), Qt::Uninitialized);
 
     qint64 total = 0;
     for (;;) {

@@ -92,9 +92,12 @@ public:
 
 private:
     bool fail(Failure failure, const QString &detail);
+    bool readThroughLibzip(qint64 index, qint64 declared, const Sink &sink);
+    bool inflateRaw(qint64 index, qint64 declared, qint64 compressedSize, quint32 crc, const Sink &sink);
 
     zip *m_archive = nullptr;
     QByteArray m_buffer;
+    QByteArray m_input; // compressed bytes of a deflated entry on their way into inflate
     Failure m_failure = Failure::None;
     QString m_errorString;
 };

@@ -57,6 +57,8 @@ private slots:
     void streamsWholeEntries_data();
     void streamsWholeEntries();
     void duplicateNamesReadByIndex();
+    void streamEndsReadAsBefore_data();
+    void streamEndsReadAsBefore();
     void damagedEntries_data();
     void damagedEntries();
     void extractRefusals_data();
@@ -227,6 +229,43 @@ void TestArchiveReader::duplicateNamesReadByIndex()
     QCOMPARE(reader.entry(1).size, qint64(11));
 }
 
+void TestArchiveReader::streamEndsReadAsBefore_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("trailing");
+    QTest::addColumn<qint64>("cut");
+
+    // What follows the end of a deflate stream inside the entry is never inflated, and a stream
+    // that lacks only its end-of-block code still gives every byte that the CRC and the size
+    // expect: libzip has always read both, so archives that it took stay readable.
+    const QByteArray large = patterned(3 * kChunk + 17);
+    const QByteArray secondStream = QByteArray::fromHex("cb48cdc9c95728cf2fca490100"); // "hello world"
+    QTest::newRow("garbage after the stream") << QByteArray("hello world") << QByteArray("more") << qint64(0);
+    QTest::newRow("a second stream after the first")
+        << QByteArray("hello world") << secondStream << qint64(0);
+    QTest::newRow("garbage after several pieces") << large << QByteArray(70000, 'x') << qint64(0);
+    QTest::newRow("garbage after an empty stream") << QByteArray() << QByteArray("more") << qint64(0);
+    QTest::newRow("end-of-block code missing") << QByteArray("hello world") << QByteArray() << qint64(1);
+    QTest::newRow("empty entry without a stream") << QByteArray() << QByteArray() << qint64(2);
+}
+
+void TestArchiveReader::streamEndsReadAsBefore()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, trailing);
+    QFETCH(qint64, cut);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    QVERIFY(
+        ZipFixture().add(ZipFixture::file("entry", data).withTrailing(trailing).cutShortBy(cut)).write(path));
+    ArchiveReader reader;
+    QVERIFY(reader.open(path));
+    const Streamed streamed = streamEntry(reader, 0);
+    QVERIFY2(streamed.ok, qPrintable(reader.errorString()));
+    QVERIFY(streamed.bytes == data);
+}
+
 void TestArchiveReader::damagedEntries_data()
 {
     QTest::addColumn<ZipFixture::Entry>("entry");
@@ -252,6 +291,28 @@ void TestArchiveReader::damagedEntries_data()
     QTest::newRow("empty entry, CRC error") << ZipFixture::file("crc", "").withBadCrc() << F::Damaged;
     QTest::newRow("inflate error")
         << ZipFixture::file("broken", "hello world, hello world").withBrokenStream() << F::Damaged;
+    const QByteArray large = patterned(3 * kChunk + 17);
+    QTest::newRow("deflated, inflate error mid-way")
+        << ZipFixture::file("broken", large).withFlippedByte(40000) << F::Damaged;
+    QTest::newRow("deflated, CRC error after several pieces")
+        << ZipFixture::file("crc", large).withBadCrc() << F::Damaged;
+    QTest::newRow("stored, CRC error after several pieces")
+        << ZipFixture::file("crc", large).withMethod(ZipFixture::Stored).withBadCrc() << F::Damaged;
+    QTest::newRow("stored, byte changed mid-way")
+        << ZipFixture::file("changed", large).withMethod(ZipFixture::Stored).withFlippedByte(kChunk + 3)
+        << F::Damaged;
+    QTest::newRow("deflated, stream cut by one byte")
+        << ZipFixture::file("cut", "hello world, hello world").cutShortBy(1) << F::Damaged;
+    QTest::newRow("deflated, stream cut mid-way")
+        << ZipFixture::file("cut", large).cutShortBy(100000) << F::Damaged;
+    QTest::newRow("deflated, stream cut mid-way, shorter size declared")
+        << ZipFixture::file("cut", large).cutShortBy(100000).withDeclaredSize(kChunk)
+        << F::LongerThanDeclared;
+    QTest::newRow("stored, data cut short")
+        << ZipFixture::file("cut", large).withMethod(ZipFixture::Stored).cutShortBy(5) << F::Damaged;
+    QTest::newRow("stored, bytes after the data")
+        << ZipFixture::file("long", "hello world").withMethod(ZipFixture::Stored).withTrailing("more")
+        << F::LongerThanDeclared;
 }
 
 void TestArchiveReader::damagedEntries()

@@ -98,6 +98,8 @@ bool writeData(QIODevice &file, const ZipFixture::Entry &entry, Written *written
     bool firstByte = true;
     QByteArray out(kPiece, Qt::Uninitialized);
 
+    // The last cutBytes bytes are held back until more follow, so the cut ones never reach the file.
+    QByteArray held;
     const auto emitBytes = [&](const char *data, qint64 length) {
         if (length <= 0)
             return true;
@@ -105,8 +107,17 @@ bool writeData(QIODevice &file, const ZipFixture::Entry &entry, Written *written
         if (firstByte && entry.brokenStream)
             piece[0] = char(0x07); // final block of the reserved type 3: no inflater takes it
         firstByte = false;
-        compressed += length;
-        return file.write(piece) == length;
+        const qint64 flipped = entry.flippedByte - (compressed + held.size());
+        if (flipped >= 0 && flipped < length)
+            piece[int(flipped)] = char(~piece.at(int(flipped)));
+        held += piece;
+        const qint64 ready = held.size() - entry.cutBytes;
+        if (ready <= 0)
+            return true;
+        compressed += ready;
+        const bool written = file.write(held.constData(), ready) == ready;
+        held.remove(0, int(ready));
+        return written;
     };
     const auto feed = [&](const char *data, qint64 length, bool last) {
         if (!deflated)
@@ -133,6 +144,8 @@ bool writeData(QIODevice &file, const ZipFixture::Entry &entry, Written *written
     ok = ok && feed(nullptr, 0, true);
     if (deflated)
         deflateEnd(&stream);
+    ok = ok && (entry.trailing.isEmpty() || file.write(entry.trailing) == entry.trailing.size());
+    compressed += entry.trailing.size();
 
     written->crc = entry.badCrc ? quint32(crc) ^ 0x5a5a5a5au : quint32(crc);
     written->compressedSize = quint32(compressed);

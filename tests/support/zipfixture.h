@@ -31,6 +31,9 @@ public:
         qint64 declaredSize = -1; // uncompressed size in both headers; -1 for the real one
         bool badCrc = false; // both headers carry a CRC the data does not have
         bool brokenStream = false; // the deflate stream starts with an invalid block type
+        qint64 flippedByte = -1; // the data's byte at this offset is inverted; -1 for none
+        qint64 cutBytes = 0; // the data's last bytes are left out (a stream cut short)
+        QByteArray trailing; // written after the data and counted in its compressed size
         int rawMethod = -1; // the method number both headers carry; -1 for the one `method` writes
 
         Entry &withMethod(Method value)
@@ -68,6 +71,21 @@ public:
         Entry &withBrokenStream()
         {
             brokenStream = true;
+            return *this;
+        }
+        Entry &withFlippedByte(qint64 offset)
+        {
+            flippedByte = offset;
+            return *this;
+        }
+        Entry &cutShortBy(qint64 bytes)
+        {
+            cutBytes = bytes;
+            return *this;
+        }
+        Entry &withTrailing(const QByteArray &bytes)
+        {
+            trailing = bytes;
             return *this;
         }
         Entry &repeated(qint64 times)
