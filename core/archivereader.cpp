@@ -10,8 +10,11 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <condition_variable>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 constexpr quint32 kTypeMask = 0170000;
@@ -107,6 +110,10 @@ struct InflateEnder
     void operator()(z_stream *stream) const { inflateEnd(stream); }
 };
 
+// The pieces of an entry hashed on the side: each is hashed while the next one inflates, and
+// only the last one's hashing is waited for, so smaller pieces hide more of it.
+constexpr qint64 kOverlapPiece = 256 * 1024;
+
 // Compressed bytes read from the archive at a time for a deflated entry.
 constexpr qint64 kCompressedChunk = 64 * 1024;
 
@@ -127,6 +134,71 @@ bool plainDeflate(zip *archive, qint64 index, qint64 *compressedSize, quint32 *c
     return true;
 }
 } // namespace
+
+// The SHA-256 of an entry's pieces on a thread of its own: piece k is hashed while the next one
+// inflates, so the digest no longer adds to the time of an extraction. The piece is not copied;
+// the reader keeps it untouched until the next piece has been handed on (see readPieces).
+class ArchiveReader::Hasher
+{
+public:
+    Hasher()
+        : m_thread([this] { run(); })
+    {
+    }
+
+    ~Hasher()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    // Waits for the piece before, then hands this one to the thread.
+    void add(Digest *digest, const char *data, qint64 length)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_idle.wait(lock, [this] { return !m_digest; });
+        m_digest = digest;
+        m_data = data;
+        m_length = length;
+        lock.unlock();
+        m_wake.notify_one();
+    }
+
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_idle.wait(lock, [this] { return !m_digest; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_digest || m_stopping; });
+            if (!m_digest)
+                return;
+            lock.unlock();
+            m_digest->addData(m_data, m_length);
+            lock.lock();
+            m_digest = nullptr;
+            m_idle.notify_one();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    Digest *m_digest = nullptr; // the piece being hashed; null while idle
+    const char *m_data = nullptr;
+    qint64 m_length = 0;
+    bool m_stopping = false;
+    std::thread m_thread; // last: started once the members it uses exist
+};
 
 ArchiveReader::ArchiveReader() = default;
 
@@ -194,6 +266,11 @@ ArchiveReader::Entry ArchiveReader::entry(qint64 index) const
 
 bool ArchiveReader::read(qint64 index, const Sink &sink)
 {
+    return readPieces(index, sink, false);
+}
+
+bool ArchiveReader::readPieces(qint64 index, const Sink &sink, bool alternating)
+{
     m_failure = Failure::None;
     m_errorString.clear();
     if (!m_archive || index < 0 || index >= count())
@@ -204,8 +281,8 @@ bool ArchiveReader::read(qint64 index, const Sink &sink)
     qint64 compressedSize = 0;
     quint32 crc = 0;
     if (plainDeflate(m_archive, index, &compressedSize, &crc))
-        return inflateRaw(index, declared, compressedSize, crc, sink);
-    return readThroughLibzip(index, declared, sink);
+        return inflateRaw(index, declared, compressedSize, crc, sink, alternating);
+    return readThroughLibzip(index, declared, sink, alternating);
 }
 
 // Nearly every entry is deflated. libzip would inflate it through its layered sources, 8 KiB
@@ -214,7 +291,7 @@ bool ArchiveReader::read(qint64 index, const Sink &sink)
 // inflate is refused, what comes out must have the entry's CRC, and what follows the stream's
 // end inside the entry is ignored, as libzip ignores it.
 bool ArchiveReader::inflateRaw(qint64 index, qint64 declared, qint64 compressedSize, quint32 crc,
-                               const Sink &sink)
+                               const Sink &sink, bool alternating)
 {
     std::unique_ptr<zip_file_t, ZipFileCloser> file(
         zip_fopen_index(m_archive, zip_uint64_t(index), ZIP_FL_COMPRESSED));
@@ -230,12 +307,14 @@ bool ArchiveReader::inflateRaw(qint64 index, qint64 declared, qint64 compressedS
     qint64 compressedLeft = compressedSize;
     qint64 total = 0;
     uLong computedCrc = crc32(0, nullptr, 0);
+    const qint64 pieceSize = alternating ? kOverlapPiece : kChunk;
     bool ended = false;
-    while (!ended) {
+    for (qint64 piece = 0; !ended; ++piece) {
+        char *const out = m_buffer.data() + (alternating ? piece % 2 * pieceSize : 0);
         // Room for one byte past the declared end shows a longer stream at once, before a
         // single byte too many is handed on.
-        const qint64 room = qMin(kChunk, declared - total + 1);
-        stream.next_out = reinterpret_cast<Bytef *>(m_buffer.data());
+        const qint64 room = qMin(pieceSize, declared - total + 1);
+        stream.next_out = reinterpret_cast<Bytef *>(out);
         stream.avail_out = uInt(room);
         while (stream.avail_out > 0 && !ended) {
             if (stream.avail_in == 0 && compressedLeft > 0) {
@@ -265,8 +344,8 @@ bool ArchiveReader::inflateRaw(qint64 index, qint64 declared, qint64 compressedS
         if (total > declared)
             return fail(Failure::LongerThanDeclared,
                         QStringLiteral("more than the declared %1 bytes").arg(declared));
-        computedCrc = crc32(computedCrc, reinterpret_cast<const Bytef *>(m_buffer.constData()), uInt(got));
-        if (got > 0 && !sink(m_buffer.constData(), got))
+        computedCrc = crc32(computedCrc, reinterpret_cast<const Bytef *>(out), uInt(got));
+        if (got > 0 && !sink(out, got))
             return fail(Failure::Refused, QStringLiteral("stopped by the reader's consumer"));
     }
     if (computedCrc != crc)
@@ -277,18 +356,20 @@ bool ArchiveReader::inflateRaw(qint64 index, qint64 declared, qint64 compressedS
     return true;
 }
 
-bool ArchiveReader::readThroughLibzip(qint64 index, qint64 declared, const Sink &sink)
+bool ArchiveReader::readThroughLibzip(qint64 index, qint64 declared, const Sink &sink, bool alternating)
 {
     std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(m_archive, zip_uint64_t(index), 0));
     if (!file)
         return fail(Failure::UnreadableEntry, QString::fromLocal8Bit(zip_strerror(m_archive)));
 
     qint64 total = 0;
-    for (;;) {
+    const qint64 pieceSize = alternating ? kOverlapPiece : kChunk;
+    for (qint64 piece = 0;; ++piece) {
+        char *const out = m_buffer.data() + (alternating ? piece % 2 * pieceSize : 0);
         // Asking for one byte past the declared end shows a longer stream at once, before
         // a single byte too many is inflated into memory or handed on.
-        const qint64 wanted = qMin(kChunk, declared - total + 1);
-        const zip_int64_t got = zip_fread(file.get(), m_buffer.data(), zip_uint64_t(wanted));
+        const qint64 wanted = qMin(pieceSize, declared - total + 1);
+        const zip_int64_t got = zip_fread(file.get(), out, zip_uint64_t(wanted));
         if (got < 0)
             return fail(Failure::Damaged, QString::fromLocal8Bit(zip_file_strerror(file.get())));
         // libzip checks the CRC when the stream ends, which is why the loop reads to the end.
@@ -298,7 +379,7 @@ bool ArchiveReader::readThroughLibzip(qint64 index, qint64 declared, const Sink 
         if (total > declared)
             return fail(Failure::LongerThanDeclared,
                         QStringLiteral("more than the declared %1 bytes").arg(declared));
-        if (!sink(m_buffer.constData(), got))
+        if (!sink(out, got))
             return fail(Failure::Refused, QStringLiteral("stopped by the reader's consumer"));
     }
     if (total < declared)
@@ -315,14 +396,26 @@ bool ArchiveReader::extract(qint64 index, const QString &path, QByteArray *sha25
         return fail(Failure::WriteFailed, QStringLiteral("cannot create %1").arg(path));
     // Hashed only for a caller that asks: a plain extraction should cost what inflating costs.
     const bool hashing = sha256 || !expectedSha256.isEmpty();
+    // An entry of one piece has no next piece to inflate while it is hashed.
+    const bool overlapping = hashing && isOpen() && index >= 0 && index < count()
+        && declaredSize(m_archive, index) > kOverlapPiece;
+    if (overlapping && !m_hasher)
+        m_hasher = std::make_unique<Hasher>();
     Digest digest(Digest::Sha256);
     bool writeFailed = false;
-    const bool read = this->read(index, [&](const char *data, qint64 length) {
-        if (hashing)
-            digest.addData(data, length);
-        writeFailed = !file.write(data, length);
-        return !writeFailed;
-    });
+    const bool read = readPieces(
+        index,
+        [&](const char *data, qint64 length) {
+            if (overlapping)
+                m_hasher->add(&digest, data, length);
+            else if (hashing)
+                digest.addData(data, length);
+            writeFailed = !file.write(data, length);
+            return !writeFailed;
+        },
+        overlapping);
+    if (overlapping)
+        m_hasher->wait(); // the digest and the piece it reads must outlive the hashing
     if (!read) {
         if (writeFailed)
             fail(Failure::WriteFailed, QStringLiteral("cannot write %1").arg(path));

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 struct zip;
 
@@ -91,13 +92,21 @@ public:
     QString errorString() const { return m_errorString; }
 
 private:
+    class Hasher;
+
     bool fail(Failure failure, const QString &detail);
-    bool readThroughLibzip(qint64 index, qint64 declared, const Sink &sink);
-    bool inflateRaw(qint64 index, qint64 declared, qint64 compressedSize, quint32 crc, const Sink &sink);
+
+    // Alternating: smaller pieces, taking turns between two parts of the buffer, so that a piece
+    // stays untouched until the sink has been handed the next one.
+    bool readPieces(qint64 index, const Sink &sink, bool alternating);
+    bool readThroughLibzip(qint64 index, qint64 declared, const Sink &sink, bool alternating);
+    bool inflateRaw(qint64 index, qint64 declared, qint64 compressedSize, quint32 crc, const Sink &sink,
+                    bool alternating);
 
     zip *m_archive = nullptr;
     QByteArray m_buffer;
     QByteArray m_input; // compressed bytes of a deflated entry on their way into inflate
+    std::unique_ptr<Hasher> m_hasher;
     Failure m_failure = Failure::None;
     QString m_errorString;
 };

@@ -338,6 +338,12 @@ void TestArchiveReader::damagedEntries()
     QVERIFY(!reader.extract(0, target));
     QCOMPARE(reader.failure(), failure);
     QVERIFY(!QFileInfo::exists(target));
+    // Hashed as well: an entry of several pieces is hashed on the side while it inflates.
+    QByteArray digest = "untouched";
+    QVERIFY(!reader.extract(0, target, &digest));
+    QCOMPARE(reader.failure(), failure);
+    QCOMPARE(digest, QByteArray("untouched"));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 void TestArchiveReader::extractRefusals_data()
