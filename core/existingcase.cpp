@@ -1,6 +1,13 @@
 #include "core/existingcase.h"
 
 #include <QDir>
+#include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+
+#include <cstring>
+#endif
 
 namespace {
 // Every entry of a folder (files, folders, links, hidden and system entries) by case-folded
@@ -8,10 +15,26 @@ namespace {
 QHash<QString, QStringList> folderEntriesByFoldedName(const QString &folder)
 {
     QHash<QString, QStringList> entries;
+#ifdef Q_OS_UNIX
+    // The names alone, straight from the directory: QDir builds a file information object for
+    // every entry, which in a folder that hundreds of mods share costs more than the rest of
+    // the lookup.
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return entries;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        entries[name.toCaseFolded()].append(name);
+    }
+    ::closedir(dir);
+#else
     const QStringList names = QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString &name : names)
         entries[name.toCaseFolded()].append(name);
+#endif
     return entries;
 }
 } // namespace

@@ -10,7 +10,13 @@
 #include <QSaveFile>
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <vector>
 
 #include <cstdio>
 
@@ -34,6 +40,44 @@ QList<ChangedFolders *> &recorders()
 QString parentOf(const QString &path)
 {
     return QFileInfo(path).absolutePath();
+}
+
+// Every byte of the pieces, in order, through as few system calls as the kernel allows.
+bool writeGathered(QSaveFile &file, const QByteArrayList &pieces)
+{
+#ifdef Q_OS_UNIX
+    std::vector<iovec> parts;
+    parts.reserve(size_t(pieces.size()));
+    for (const QByteArray &piece : pieces) {
+        if (!piece.isEmpty())
+            parts.push_back({const_cast<char *>(piece.constData()), size_t(piece.size())});
+    }
+    const int fd = file.handle();
+    size_t first = 0;
+    while (first < parts.size()) {
+        const int count = int(std::min<size_t>(parts.size() - first, IOV_MAX));
+        const ssize_t written = ::writev(fd, parts.data() + first, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        // A short write ends inside some piece: go on from the first byte not written.
+        size_t left = size_t(written);
+        while (left > 0 && left >= parts[first].iov_len)
+            left -= parts[first++].iov_len;
+        if (left > 0) {
+            parts[first].iov_base = static_cast<char *>(parts[first].iov_base) + left;
+            parts[first].iov_len -= left;
+        }
+    }
+    return true;
+#else
+    for (const QByteArray &piece : pieces) {
+        if (file.write(piece) != piece.size())
+            return false;
+    }
+    return true;
+#endif
 }
 } // namespace
 
@@ -122,6 +166,11 @@ bool permitted(Op op, const QString &path)
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
+    return writePieces(path, QByteArrayList {bytes});
+}
+
+bool writePieces(const QString &path, const QByteArrayList &pieces)
+{
     noteChange(path);
     QSaveFile file(path);
     // Unbuffered, so that a short write shows in the count: a buffered QSaveFile can commit
@@ -130,8 +179,7 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
         return false;
     // Asked with the new bytes written but not committed, like a copy: a test that stops the
     // process here interrupts the write in its middle.
-    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError
-        || !permitted(Op::Write, path)) {
+    if (!writeGathered(file, pieces) || file.error() != QFileDevice::NoError || !permitted(Op::Write, path)) {
         file.cancelWriting();
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QFileDevice>
 #include <QSet>
 #include <QString>
@@ -41,6 +42,10 @@ bool permitted(Op op, const QString &path);
 // Writes the bytes as the file's whole new content through a save file, committed only when
 // every byte reached the disk; otherwise the previous file stays as it was.
 bool writeBytes(const QString &path, const QByteArray &bytes);
+// The same for content held in pieces: the file is their concatenation, written without
+// putting them together in memory first (a large file of many small parts that mostly stay
+// the same between writes).
+bool writePieces(const QString &path, const QByteArrayList &pieces);
 
 // A file that did not exist before, written in pieces as its bytes arrive (an archive entry
 // being inflated), for content too large to hold in memory. Nothing is ever replaced: open()

@@ -121,12 +121,17 @@ QByteArray InstalledMods::nestedJson(const QJsonValue &value, int depth)
     return text.replace('\n', QByteArray("\n") + QByteArray(4 * depth, ' '));
 }
 
-QByteArray InstalledMods::entryText(const QString &slug) const
+QByteArray InstalledMods::memberText(const QString &slug) const
 {
     auto text = m_texts.find(slug);
     if (text == m_texts.end())
-        text = m_texts.insert(slug, nestedJson(m_entries.value(slug), 2));
+        text = m_texts.insert(slug, memberTextOf(slug, m_entries.value(slug)));
     return *text;
+}
+
+QByteArray InstalledMods::memberTextOf(const QString &slug, const QJsonValue &entry)
+{
+    return "        " + nestedJson(slug, 0) + ": " + nestedJson(entry, 2);
 }
 
 bool InstalledMods::operator==(const InstalledMods &other) const
@@ -136,7 +141,7 @@ bool InstalledMods::operator==(const InstalledMods &other) const
         return false;
     for (const InstalledMods *side : {this, &other}) {
         for (auto it = side->m_texts.constBegin(); it != side->m_texts.constEnd(); ++it) {
-            if (*it != nestedJson(side->m_entries.value(it.key()), 2))
+            if (*it != memberTextOf(it.key(), side->m_entries.value(it.key())))
                 return false;
         }
     }

@@ -33,6 +33,7 @@ public:
     QJsonValue value(const QString &slug) const { return m_entries.value(slug); }
     QStringList keys() const { return m_entries.keys(); }
     bool isEmpty() const { return m_entries.isEmpty(); }
+    int size() const { return m_entries.size(); }
     QJsonObject::const_iterator constBegin() const { return m_entries.constBegin(); }
     QJsonObject::const_iterator constEnd() const { return m_entries.constEnd(); }
 
@@ -43,9 +44,10 @@ public:
     // Whether a mod other than `except` has a file inside the case-folded folder.
     bool hasFileBelow(const QString &folder, const QString &except = QString()) const;
 
-    // The slug's entry as it stands in state.json, two levels deep ("mods", then the slug):
-    // Qt's indented form with every line after the first moved right by eight spaces.
-    QByteArray entryText(const QString &slug) const;
+    // The slug's member of "mods" as it stands in state.json, two levels deep: the key line's
+    // indentation, the key and Qt's indented form of the entry with every line after the first
+    // moved right by eight spaces.
+    QByteArray memberText(const QString &slug) const;
     // Qt's indented form of a JSON value that stands `depth` levels deep in a document, without
     // a last line break.
     static QByteArray nestedJson(const QJsonValue &value, int depth);
@@ -59,6 +61,7 @@ private:
     // slug -> how many of its records are there; a damaged entry may name one path twice.
     using Holders = QMap<QString, int>;
 
+    static QByteArray memberTextOf(const QString &slug, const QJsonValue &entry);
     void addIndex(const QString &slug);
     void dropIndex(const QString &slug);
 

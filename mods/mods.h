@@ -284,8 +284,9 @@ private:
     QList<FileRecord> installedFiles(const QString &slug) const;
     bool loadState(QString *error = nullptr);
     bool saveState(QString *error = nullptr);
-    // What saveState writes.
-    QByteArray stateText() const;
+    // What saveState writes: the file in pieces, most of them each installed mod's kept text.
+    QByteArrayList statePieces() const;
+    QByteArray stateText() const { return statePieces().join(); }
     // Stores an installed entry under the slug with its archive_hash in lower case, whatever
     // case the catalog used: compatibility patches compare it exactly.
     void setInstalledEntry(const QString &slug, QJsonObject entry);

@@ -72,7 +72,7 @@ bool Mods::loadState(QString *error)
 
 bool Mods::saveState(QString *error)
 {
-    if (!FileOps::writeBytes(statePath(kStateFile), stateText())) {
+    if (!FileOps::writePieces(statePath(kStateFile), statePieces())) {
         setError(error, tr("Не удалось сохранить состояние модов"));
         return false;
     }
@@ -81,24 +81,23 @@ bool Mods::saveState(QString *error)
     return true;
 }
 
-QByteArray Mods::stateText() const
+QByteArrayList Mods::statePieces() const
 {
-    // The same bytes as QJsonDocument's indented form of the whole state, put together from
-    // each installed entry's kept text: a save after one mod changed serialises that mod
-    // alone, whatever the number of mods installed.
+    // The same bytes as QJsonDocument's indented form of the whole state, from each installed
+    // mod's kept text: a save after one mod changed serialises that mod alone, and nothing
+    // copies the whole file in memory, whatever the number of mods installed.
+    static const QByteArray separator(",\n");
     const int format = !patches.isEmpty() ? 3 : !layers.isEmpty() ? 2 : 1;
-    QByteArray text;
-    text += "{\n    \"format\": " + QByteArray::number(format) + ",\n";
-    text += "    \"layers\": " + InstalledMods::nestedJson(layers, 1) + ",\n";
-    text += "    \"mods\": {\n";
+    QByteArrayList pieces;
+    pieces.reserve(2 * installed.size() + 2);
+    pieces.append("{\n    \"format\": " + QByteArray::number(format)
+                  + ",\n    \"layers\": " + InstalledMods::nestedJson(layers, 1) + ",\n    \"mods\": {\n");
     for (auto it = installed.constBegin(); it != installed.constEnd(); ++it) {
         if (it != installed.constBegin())
-            text += ",\n";
-        text += "        " + InstalledMods::nestedJson(it.key(), 0) + ": " + installed.entryText(it.key());
+            pieces.append(separator);
+        pieces.append(installed.memberText(it.key()));
     }
-    if (!installed.isEmpty())
-        text += '\n';
-    text += "    },\n";
-    text += "    \"patches\": " + InstalledMods::nestedJson(patches, 1) + "\n}\n";
-    return text;
+    pieces.append(QByteArray(installed.isEmpty() ? "" : "\n")
+                  + "    },\n    \"patches\": " + InstalledMods::nestedJson(patches, 1) + "\n}\n");
+    return pieces;
 }

@@ -63,6 +63,11 @@ run_target() {
 }
 
 [ $# -ge 2 ] || usage
+# A target keeps its game folder for the whole run, and libFuzzer's exit never deletes it: the
+# run gets a temporary folder of its own (in memory where it can), removed when the script ends.
+scratch=$(mktemp -d "${TMPDIR:-/dev/shm}/zel-fuzz.XXXXXX" 2>/dev/null || mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
 # smoke_target <target> <runs>: one brief run from a fresh working corpus, so that every
 # run starts from the seeds alone; its output goes to a log that is shown on failure.
 smoke_target() {

@@ -37,6 +37,10 @@ void TestExistingCase::lookup_data()
                                           << "";
     QTest::newRow("a spelling that exists") << "Resource/a.ini"
                                             << "";
+    QTest::newRow("hidden entry") << ".CONFIG/x.ini"
+                                  << ".Config/x.ini";
+    QTest::newRow("dangling link, other case") << "GONE.TXT"
+                                               << "Gone.txt";
 }
 
 void TestExistingCase::lookup()
@@ -49,6 +53,8 @@ void TestExistingCase::lookup()
     QVERIFY(game.writeFile("Тексты/файл.txt", "t"));
     QVERIFY(game.makeDir("Resource"));
     QVERIFY(game.makeDir("resource"));
+    QVERIFY(game.makeDir(".Config"));
+    QVERIFY(game.makeSymlink(game.filePath("nowhere"), "Gone.txt"));
 
     bool ambiguous = false;
     QCOMPARE(pathWithExistingCase(game.path(), path, &ambiguous), expected);

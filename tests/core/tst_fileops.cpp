@@ -35,6 +35,10 @@ private slots:
     void copyFailureKeepsTarget_data();
     void copyFailureKeepsTarget();
     void copyModes();
+    void writePieces_data();
+    void writePieces();
+    void writePiecesFailureKeepsFile_data();
+    void writePiecesFailureKeepsFile();
     void changedFolders_data();
     void changedFolders();
 };
@@ -169,6 +173,66 @@ void TestFileOps::copyFailureKeepsTarget()
         result = FileOps::copyInChunks(source, target, options);
     }
     QCOMPARE(result, failure);
+    const auto after = game.snapshot(TestGameFolder::Everything);
+    QVERIFY2(before == after, qPrintable(describeSnapshotDifference(before, after)));
+}
+
+// A file written from pieces holds their concatenation, however many pieces there are and
+// wherever a system call happens to stop inside one.
+void TestFileOps::writePieces_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+
+    QByteArrayList many;
+    // More pieces than the kernel takes in one gathered write, of changing lengths.
+    for (int i = 0; i < 2500; ++i)
+        many.append(QByteArray(i % 7, char('a' + i % 26)));
+    QTest::newRow("no pieces") << QByteArrayList();
+    QTest::newRow("one piece") << QByteArrayList {"whole"};
+    QTest::newRow("empty pieces among others") << QByteArrayList {"", "a", "", "", "bc", ""};
+    QTest::newRow("more pieces than one call takes") << many;
+    QTest::newRow("large pieces") << QByteArrayList {QByteArray(3 * 1024 * 1024 + 5, 'x'), ",",
+                                                     QByteArray(2 * 1024 * 1024 + 3, 'y')};
+}
+
+void TestFileOps::writePieces()
+{
+    QFETCH(QByteArrayList, pieces);
+    TestGameFolder game;
+    QVERIFY(game.writeFile(QStringLiteral("state.json"), "previous content, longer than some"));
+    QVERIFY(FileOps::writePieces(game.filePath(QStringLiteral("state.json")), pieces));
+    QCOMPARE(game.readFile(QStringLiteral("state.json")), pieces.join());
+    // No scratch file of the write is left beside it.
+    QCOMPARE(QDir(game.path()).entryList({QStringLiteral("state.json*")}, QDir::AllEntries | QDir::Hidden),
+             QStringList {QStringLiteral("state.json")});
+}
+
+// A write that stops part-way (the disk fills up inside a piece) or that the seam refuses
+// leaves the previous file as it was and nothing beside it.
+void TestFileOps::writePiecesFailureKeepsFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("disk full inside a piece") << "limit";
+    QTest::newRow("seam refuses") << "seam";
+}
+
+void TestFileOps::writePiecesFailureKeepsFile()
+{
+    QFETCH(QString, how);
+    TestGameFolder game;
+    QVERIFY(game.writeFile(QStringLiteral("state.json"), "previous"));
+    const QByteArrayList pieces {QByteArray(3000, 'a'), QByteArray(3000, 'b'), QByteArray(3000, 'c')};
+    const auto before = game.snapshot(TestGameFolder::Everything);
+    bool written = true;
+    if (how == QLatin1String("limit")) {
+        FileSizeLimit limit(4096);
+        written = FileOps::writePieces(game.filePath(QStringLiteral("state.json")), pieces);
+    } else {
+        FileOps::setFaultHook([](FileOps::Op op, const QString &) { return op != FileOps::Op::Write; });
+        written = FileOps::writePieces(game.filePath(QStringLiteral("state.json")), pieces);
+        FileOps::setFaultHook(nullptr);
+    }
+    QVERIFY(!written);
     const auto after = game.snapshot(TestGameFolder::Everything);
     QVERIFY2(before == after, qPrintable(describeSnapshotDifference(before, after)));
 }

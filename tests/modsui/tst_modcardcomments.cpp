@@ -587,7 +587,6 @@ void TestModCardComments::slugPercentEncoded()
     world.service.catalog.insert(slug, mod(1));
     world.service.server.route(pageTarget(slug, 1), HttpTestReply::ok(page({comment("T1")}, 1, 1, 1)));
     QVERIFY(openComments(world, QStringLiteral("ru"), slug));
-    ModDetailDialog &card = *world.card;
     QCOMPARE(commentRequests(world),
              QList<QByteArray>({"/mods/api/comments/%D0%BC%D0%BE%D0%B4%20a%2Fb?page=1"}));
 }

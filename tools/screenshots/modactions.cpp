@@ -37,6 +37,7 @@ const ScreenshotRegistration installQuestion({
         world.messages().click(QMessageBox::No);
         window->findChild<QPushButton *>(QStringLiteral("modActionButton"))->click();
     },
+    nullptr,
 });
 
 const ScreenshotRegistration localModEditor({
@@ -60,6 +61,7 @@ const ScreenshotRegistration localModEditor({
     },
     nullptr,
     QString(),
+    nullptr,
     nullptr,
 });
 

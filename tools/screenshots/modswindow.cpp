@@ -39,6 +39,7 @@ const ScreenshotRegistration modsWindow({
     dataArrived,
     kWaitsFor,
     nullptr,
+    nullptr,
 });
 
 // The News tab as the main window opens it when something is unread.
@@ -51,6 +52,7 @@ const ScreenshotRegistration news({
     },
     dataArrived,
     kWaitsFor,
+    nullptr,
     nullptr,
 });
 
