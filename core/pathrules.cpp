@@ -55,3 +55,13 @@ bool isBareFileName(const QString &name)
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
         && name != QLatin1String(".") && name != QLatin1String("..") && !containsControlCharacter(name);
 }
+
+QStringList parentFolders(const QString &path)
+{
+    QStringList parents;
+    forEachFolderAbove(path, [&](const QString &folder) {
+        parents.append(folder);
+        return true;
+    });
+    return parents;
+}

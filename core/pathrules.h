@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The folder of the mod store in the game folder, which no path from outside may reach: the
 // engine keeps its store there (mods/storelayout.h), the updater its downloads.
@@ -25,3 +26,18 @@ bool containsControlCharacter(const QString &text);
 // bare file name: a single path segment that cannot step out of the folder it is put in once
 // the server decodes it, with no character that could hide what the name says.
 bool isBareFileName(const QString &name);
+
+// Calls visit(folder) for every folder above a "/"-separated relative path, the one right
+// above it first, until visit returns false.
+template<typename Visit>
+void forEachFolderAbove(const QString &path, Visit visit)
+{
+    for (int cut = path.lastIndexOf(QLatin1Char('/')); cut > 0;
+         cut = path.lastIndexOf(QLatin1Char('/'), cut - 1)) {
+        if (!visit(path.left(cut)))
+            return;
+    }
+}
+
+// Every folder above a "/"-separated relative path, the one right above it first.
+QStringList parentFolders(const QString &path);

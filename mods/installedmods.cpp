@@ -1,5 +1,7 @@
 #include "mods/installedmods.h"
 
+#include "core/pathrules.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -29,14 +31,6 @@ bool heldByOther(const QHash<QString, QMap<QString, int>> &index, const QString 
     return holders->size() > 1 || holders->firstKey() != except;
 }
 
-// Every folder above a case-folded path, the one right above it first.
-template<typename Visit>
-void forEachFolderAbove(const QString &key, Visit visit)
-{
-    for (int cut = key.lastIndexOf(QLatin1Char('/')); cut > 0;
-         cut = key.lastIndexOf(QLatin1Char('/'), cut - 1))
-        visit(key.left(cut));
-}
 } // namespace
 
 InstalledMods &InstalledMods::operator=(const QJsonObject &entries)
@@ -74,7 +68,10 @@ void InstalledMods::addIndex(const QString &slug)
     for (const ModFileRecord &file : files) {
         const QString key = file.path.toCaseFolded();
         addHolder(m_paths, key, slug);
-        forEachFolderAbove(key, [&](const QString &folder) { addHolder(m_folders, folder, slug); });
+        forEachFolderAbove(key, [&](const QString &folder) {
+            addHolder(m_folders, folder, slug);
+            return true;
+        });
     }
     m_files.insert(slug, files);
     m_texts.remove(slug);
@@ -85,7 +82,10 @@ void InstalledMods::dropIndex(const QString &slug)
     for (const ModFileRecord &file : m_files.value(slug)) {
         const QString key = file.path.toCaseFolded();
         dropHolder(m_paths, key, slug);
-        forEachFolderAbove(key, [&](const QString &folder) { dropHolder(m_folders, folder, slug); });
+        forEachFolderAbove(key, [&](const QString &folder) {
+            dropHolder(m_folders, folder, slug);
+            return true;
+        });
     }
     m_files.remove(slug);
     m_texts.remove(slug);

@@ -9,6 +9,7 @@
 
 #include "core/errorout.h"
 #include "core/fileops.h"
+#include "core/pathrules.h"
 #include "mods/objectstorechange.h"
 #include "mods/storelayout.h"
 
@@ -258,9 +259,7 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
     for (const PathWrite &write : qAsConst(change.writes)) {
         if (!write.hash.isEmpty())
             continue;
-        for (int cut = write.path.lastIndexOf(QLatin1Char('/')); cut > 0;
-             cut = write.path.lastIndexOf(QLatin1Char('/'), cut - 1))
-            emptied.append(write.path.left(cut));
+        emptied += parentFolders(write.path);
     }
     removeCreatedDirs(emptied);
     // Every path the mod still has lies in a layer whose base is in the object store: the

@@ -173,12 +173,12 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
         if (local.name.endsWith(QLatin1Char('/')))
             local.name.chop(1);
         local.folded = local.name.toCaseFolded();
-        for (int cut = local.folded.lastIndexOf(QLatin1Char('/')); cut > 0;
-             cut = local.folded.lastIndexOf(QLatin1Char('/'), cut - 1)) {
-            if (archiveFolders.contains(local.folded.left(cut)))
-                break; // its ancestors are in already
-            archiveFolders.insert(local.folded.left(cut));
-        }
+        forEachFolderAbove(local.folded, [&](const QString &folder) {
+            if (archiveFolders.contains(folder))
+                return false; // its ancestors are in already
+            archiveFolders.insert(folder);
+            return true;
+        });
         entries.append(local);
     }
 

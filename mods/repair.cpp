@@ -8,6 +8,7 @@
 
 #include "core/errorout.h"
 #include "core/fileops.h"
+#include "core/pathrules.h"
 #include "mods/objectstorechange.h"
 #include "mods/storelayout.h"
 
@@ -124,10 +125,7 @@ bool Mods::removeAllForRepair(QString *error)
     for (auto it = plan.restores.constBegin(); it != plan.restores.constEnd(); ++it) {
         if (!it->hash.isEmpty())
             continue;
-        const QString &path = it.key();
-        for (int cut = path.lastIndexOf(QLatin1Char('/')); cut > 0;
-             cut = path.lastIndexOf(QLatin1Char('/'), cut - 1))
-            folders.append(path.left(cut));
+        folders += parentFolders(it.key());
     }
     removeCreatedDirs(folders);
     pruneObjects();

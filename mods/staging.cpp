@@ -24,16 +24,6 @@ constexpr qint64 kCatalogTotalLimit = 1048576000; // 1000 MiB
 constexpr qint64 kLocalFileLimit = 536870912; // 512 MiB
 constexpr qint64 kLocalTotalLimit = 2147483648; // 2 GiB
 
-// Every parent folder of a "/"-separated path, nearest first.
-QStringList parentFolders(const QString &path)
-{
-    QStringList parents;
-    for (int cut = path.lastIndexOf(QLatin1Char('/')); cut > 0;
-         cut = path.lastIndexOf(QLatin1Char('/'), cut - 1))
-        parents.append(path.left(cut));
-    return parents;
-}
-
 QString withoutTrailingSlash(const QString &name)
 {
     return name.endsWith(QLatin1Char('/')) ? name.chopped(1) : name;

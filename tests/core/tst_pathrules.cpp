@@ -11,6 +11,9 @@ private slots:
     void check();
     void bareFileName_data();
     void bareFileName();
+    void parentFolders_data();
+    void parentFolders();
+    void folderWalkStops();
 };
 
 void TestPathRules::check_data()
@@ -100,6 +103,36 @@ void TestPathRules::bareFileName()
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     QCOMPARE(isBareFileName(name), accepted);
+}
+
+void TestPathRules::parentFolders_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("folders");
+    QTest::newRow("deep file") << "Program/Ini/a/b.ini"
+                               << QStringList {"Program/Ini/a", "Program/Ini", "Program"};
+    QTest::newRow("file at the top") << "engine.exe" << QStringList();
+    QTest::newRow("folder with a trailing slash")
+        << "Resource/Ini/" << QStringList {"Resource/Ini", "Resource"};
+    QTest::newRow("empty") << "" << QStringList();
+}
+
+void TestPathRules::parentFolders()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, folders);
+    QCOMPARE(::parentFolders(path), folders);
+}
+
+// The walk ends where the visitor says so, the folders above that one unvisited.
+void TestPathRules::folderWalkStops()
+{
+    QStringList visited;
+    forEachFolderAbove(QStringLiteral("a/b/c/d.txt"), [&](const QString &folder) {
+        visited.append(folder);
+        return folder != QLatin1String("a/b");
+    });
+    QCOMPARE(visited, (QStringList {"a/b/c", "a/b"}));
 }
 
 QTEST_GUILESS_MAIN(TestPathRules)
