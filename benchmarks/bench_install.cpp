@@ -95,15 +95,8 @@ int main(int argc, char **argv)
             return 1;
         }
         // The install and the durable copy put the same bytes in place.
-        for (const Mods::FileRecord &record : records) {
-            for (const QString &path : {game + QLatin1Char('/') + record.path,
-                                        dir.filePath(QStringLiteral("durable/")) + record.path}) {
-                if (Digest::hexOfFile(Digest::Sha256, path) != record.hash.toLatin1()) {
-                    bench::out() << "results differ: " << path << Qt::endl;
-                    return 1;
-                }
-            }
-        }
+        if (!bench::foldersHold({game, dir.filePath(QStringLiteral("durable"))}, records))
+            return 1;
     }
 
     const double megabytes = double(totalBytes) / (1024 * 1024);

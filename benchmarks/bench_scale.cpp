@@ -9,13 +9,11 @@
 //     bench_scale [N,N,...] [files per mod]
 
 #include "benchmark.h"
-#include "core/digest.h"
 #include "mods/mods.h"
 #include "tests/support/modstestpeer.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -120,15 +120,8 @@ int main(int argc, char **argv)
         return 1;
     }
     // All three unpacked the same files: each holds the bytes its manifest entry names.
-    for (const Mods::FileRecord &record : qAsConst(records)) {
-        for (const QString &folder : {ModsTestPeer::stagingPath(mods, slug), fresh, freshBsdtar}) {
-            const QString path = QDir(folder).filePath(record.path);
-            if (Digest::hexOfFile(Digest::Sha256, path) != record.hash.toLatin1()) {
-                bench::out() << "results differ: " << path << Qt::endl;
-                return 1;
-            }
-        }
-    }
+    if (!bench::foldersHold({ModsTestPeer::stagingPath(mods, slug), fresh, freshBsdtar}, records))
+        return 1;
     QFile rss(rssFile);
     const qint64 unzipKiB =
         timeTool && rss.open(QIODevice::ReadOnly) ? rss.readAll().trimmed().toLongLong() : -1;

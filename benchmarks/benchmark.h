@@ -190,4 +190,20 @@ inline QTextStream &out()
     return stream;
 }
 
+// Whether each folder holds every record's file with the record's bytes: the two sides of a
+// benchmark unpacked or installed the same thing. Names the first file that differs.
+inline bool foldersHold(const QStringList &folders, const QList<Mods::FileRecord> &records)
+{
+    for (const Mods::FileRecord &record : records) {
+        for (const QString &folder : folders) {
+            const QString path = folder + QLatin1Char('/') + record.path;
+            if (Digest::hexOfFile(Digest::Sha256, path) != record.hash.toLatin1()) {
+                out() << "results differ: " << path << Qt::endl;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace bench
