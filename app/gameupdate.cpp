@@ -86,15 +86,12 @@ void MainWindow::runGameUpdate(const QString &patchKey)
     restoreLaunchButtons();
 
     if (!patchKey.isEmpty()) {
-        const bool english = englishInterface();
         MarineUi::message(
-            this, english ? QStringLiteral("Reinstall patches") : QStringLiteral("Переустановить патчи"),
-            ok ? (english ? QStringLiteral("Patches reinstalled successfully.")
-                          : QStringLiteral("Патчи успешно переустановлены."))
-               : (english ? QStringLiteral("Reinstallation could not finish. See the game update log and try "
-                                           "again.")
-                          : QStringLiteral("Переустановка не завершена. Посмотрите журнал обновлений игры и "
-                                           "повторите попытку.")));
+            this, chooseText("Reinstall patches", "Переустановить патчи"),
+            ok ? chooseText("Patches reinstalled successfully.", "Патчи успешно переустановлены.")
+               : chooseText("Reinstallation could not finish. See the game update log and try again.",
+                            "Переустановка не завершена. Посмотрите журнал обновлений игры и повторите "
+                            "попытку."));
     }
 }
 
@@ -113,8 +110,7 @@ bool MainWindow::prepareModsForFix(const QStringList &files)
     if (closing || !mods || !mods->isStateValid())
         return false;
     const bool english = englishInterface();
-    const QString removalFailedTitle =
-        english ? QStringLiteral("Could not remove mods") : QStringLiteral("Не удалось удалить моды");
+    const QString removalFailedTitle = chooseText("Could not remove mods", "Не удалось удалить моды");
 
     QString error;
     if (repairMode) {
@@ -134,20 +130,17 @@ bool MainWindow::prepareModsForFix(const QStringList &files)
     for (const QString &slug : mods->installedSlugs())
         (affected.contains(slug) ? removed : kept).append(modLabel(slug, english));
 
-    QString question = (english ? QStringLiteral("This game update changes files used by these mods. They "
-                                                 "will be removed:\n• %1")
-                                : QStringLiteral("Обновление игры затрагивает файлы этих модов. Они будут "
-                                                 "удалены:\n• %1"))
+    QString question = chooseText("This game update changes files used by these mods. They will be "
+                                  "removed:\n• %1",
+                                  "Обновление игры затрагивает файлы этих модов. Они будут удалены:\n• %1")
                            .arg(removed.join(kBullet));
     if (!kept.isEmpty())
-        question += (english ? QStringLiteral("\n\nThese mods will remain installed:\n• %1")
-                             : QStringLiteral("\n\nЭти моды останутся установленными:\n• %1"))
+        question += chooseText("\n\nThese mods will remain installed:\n• %1",
+                               "\n\nЭти моды останутся установленными:\n• %1")
                         .arg(kept.join(kBullet));
-    question += english ? QStringLiteral("\n\nContinue updating the game?")
-                        : QStringLiteral("\n\nПродолжить обновление игры?");
-    const int answer = MarineUi::message(
-        this, english ? QStringLiteral("Game update and mods") : QStringLiteral("Обновление игры и моды"),
-        question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    question += chooseText("\n\nContinue updating the game?", "\n\nПродолжить обновление игры?");
+    const int answer = MarineUi::message(this, chooseText("Game update and mods", "Обновление игры и моды"),
+                                         question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes || closing)
         return false;
 
@@ -163,36 +156,31 @@ bool MainWindow::prepareModsForFix(const QStringList &files)
 
 void MainWindow::showPatchReinstallDialog()
 {
-    const bool english = englishInterface();
     if (closing || initializing || updateRunning || repairMode || !mods || mods->isBusy()
         || !currentAutoUpdateSlug.isEmpty()) {
-        MarineUi::message(
-            options.settingsDialog(), english ? QStringLiteral("Please wait") : QStringLiteral("Подождите"),
-            english ? QStringLiteral("Wait for initialization or the current update to finish.")
-                    : QStringLiteral("Дождитесь окончания инициализации или текущего обновления."));
+        MarineUi::message(options.settingsDialog(), chooseText("Please wait", "Подождите"),
+                          chooseText("Wait for initialization or the current update to finish.",
+                                     "Дождитесь окончания инициализации или текущего обновления."));
         return;
     }
     if (!mods->isStateValid()) {
-        MarineUi::message(
-            this, english ? QStringLiteral("Mod state error") : QStringLiteral("Ошибка состояния модов"),
-            mods->stateError());
+        MarineUi::message(this, chooseText("Mod state error", "Ошибка состояния модов"), mods->stateError());
         return;
     }
     const QList<Updater::FixPatch> patches = updater.availableFixPatches();
     if (patches.isEmpty()) {
-        MarineUi::message(
-            this, english ? QStringLiteral("Reinstall patches") : QStringLiteral("Переустановить патчи"),
-            english ? QStringLiteral(
-                "No patch list is available. Connect to the server and restart the launcher.")
-                    : QStringLiteral(
-                        "Список патчей недоступен. Подключитесь к серверу и перезапустите лаунчер."));
+        MarineUi::message(this, chooseText("Reinstall patches", "Переустановить патчи"),
+                          chooseText("No patch list is available. Connect to the server and restart the "
+                                     "launcher.",
+                                     "Список патчей недоступен. Подключитесь к серверу и перезапустите "
+                                     "лаунчер."));
         return;
     }
 
     // Over the settings dialog, from whose button it came. Held by a guard: the settings
     // dialog, and the reinstall dialog with it, may go while this one waits for the player.
     const QPointer<PatchReinstallDialog> dialog =
-        new PatchReinstallDialog(patches, english, options.settingsDialog());
+        new PatchReinstallDialog(patches, englishInterface(), options.settingsDialog());
     // No mod may change between the choice and the removal of them all.
     repairMode = true;
     mods->setOperationsSuspended(true);
