@@ -185,6 +185,11 @@ Options::Options()
     saveButton->setMinimumWidth(140);
     reinstallPatchesButton = new QPushButton;
     reinstallPatchesButton->setObjectName(QStringLiteral("reinstallPatchesButton"));
+    // Enter in any field saves, as the Save button does. Qt would otherwise make the first
+    // auto-default button in the focus chain the default, the reinstall, which removes every
+    // installed mod; and would make it the default again whenever it has the focus.
+    saveButton->setDefault(true);
+    reinstallPatchesButton->setAutoDefault(false);
 
     QVBoxLayout *displayLayout = nullptr;
     QFrame *displayCard = makeCard(displayTitle, &displayLayout);

@@ -126,6 +126,8 @@ private slots:
     void fullScreenWarning();
     void reopeningConnectsOnce();
     void reinstallRequest();
+    void enterSaves_data();
+    void enterSaves();
     void firstServer_data();
     void firstServer();
     void debugCard();
@@ -488,6 +490,61 @@ void TestOptions::reinstallRequest()
     // Asking for a reinstall neither saves nor closes the dialog.
     QVERIFY(dialog->isVisible());
     QVERIFY(!settings.game.exists(QStringLiteral("launcher.ini")));
+}
+
+void TestOptions::enterSaves_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+
+    const char *fields[] = {"displayCombo", "resolutionCombo", "msaaCombo",    "vsyncCombo",
+                            "frameLimitSpin", "fpsCombo",      "launchModeCombo", "serverCombo",
+                            "testModeCombo"};
+    for (const char *name : fields)
+        QTest::newRow(name) << QString::fromLatin1(name) << int(Qt::Key_Return);
+    QTest::newRow("frameLimitSpin, keypad Enter") << "frameLimitSpin" << int(Qt::Key_Enter);
+    // The reinstall removes every installed mod: with the focus on it Enter still only saves.
+    QTest::newRow("reinstallPatchesButton") << "reinstallPatchesButton" << int(Qt::Key_Return);
+    QTest::newRow("saveButton") << "saveButton" << int(Qt::Key_Return);
+}
+
+// Enter in the dialog does what Save does, wherever the focus is, and never asks for the
+// patch reinstall.
+void TestOptions::enterSaves()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+
+    SettingsGame settings("msaa = 4\r\n", "russian", kHeader);
+    SuppliedDisplays displays(twoMonitors());
+    Options options;
+    options.setDebugMode(true);
+    QSignalSpy requests(&options, &Options::patchReinstallRequested);
+    QWidget *dialog = options.getOptionsWidget();
+    QVERIFY(dialog);
+    auto *save = field<QPushButton>(dialog, "saveButton");
+    auto *reinstall = field<QPushButton>(dialog, "reinstallPatchesButton");
+    dialog->show();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    applyChanges(dialog, {"msaaCombo=5", "serverCombo=1"});
+
+    QWidget *target = dialog->findChild<QWidget *>(focused);
+    QVERIFY(target);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    const bool reinstallDefault = reinstall->isDefault();
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QCOMPARE(requests.count(), 0);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(settings.game.readFile(QStringLiteral("engine.ini")), QByteArray("msaa = 16\r\n"));
+    QCOMPARE(Options::getFirstServer(), 1);
+    QVERIFY(settings.script.shown().isEmpty());
+    // Neither made the default when the dialog showed nor by having the focus.
+    QVERIFY(!reinstallDefault);
+    QVERIFY(!reinstall->autoDefault());
+    QVERIFY(save->isDefault());
 }
 
 void TestOptions::firstServer_data()
