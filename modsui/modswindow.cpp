@@ -170,6 +170,10 @@ QPushButton *makeButton(const char *objectName)
 {
     auto *button = new QPushButton;
     button->setObjectName(QLatin1String(objectName));
+    // No button of the window is pressed by Enter: Qt would make the first one (installing a
+    // mod from a file) the default button, and Enter in the search field would press it. Enter
+    // only confirms the search, which filters as it is typed.
+    button->setAutoDefault(false);
     return button;
 }
 

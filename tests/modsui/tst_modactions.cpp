@@ -1,6 +1,7 @@
 #include "modsui/modswindow.h"
 
 #include "modsui/filedialogs.h"
+#include "modsui/localmodeditor.h"
 #include "tests/support/modswindowfixture.h"
 #include "tests/support/zipfixture.h"
 
@@ -111,6 +112,7 @@ private slots:
     void deletionRefused();
     void editorBoundaries_data();
     void editorBoundaries();
+    void editorEnterInstallsNothing();
     void localArchiveRefused();
     void localArchiveInstalled();
     void localInstallAnswers_data();
@@ -480,6 +482,34 @@ void TestModActions::editorBoundaries()
     QCOMPARE(files.shown().at(0).filter, QStringLiteral("ZIP (*.zip)"));
     QVERIFY(world.mods->installedSlugs().isEmpty());
     QCOMPARE(world.messages.shown().size(), 1);
+}
+
+// Enter in a field of a complete form neither installs nor closes the form.
+void TestModActions::editorEnterInstallsNothing()
+{
+    LocalModEditor editor(QStringLiteral("ru"));
+    QSignalSpy accepted(&editor, &QDialog::accepted);
+    editor.show();
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    auto *name = editor.findChild<QLineEdit *>("localModName");
+    auto *author = editor.findChild<QLineEdit *>("localModAuthor");
+    name->setText(QStringLiteral("Мой мод"));
+    author->setText(QStringLiteral("Я"));
+    editor.findChild<QPlainTextEdit *>("localModDescription")->setPlainText(QStringLiteral("Описание"));
+
+    for (QLineEdit *field : {name, author}) {
+        field->setFocus();
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(accepted.count(), 0);
+        QVERIFY(editor.isVisible());
+    }
+    for (const QPushButton *button : editor.findChildren<QPushButton *>()) {
+        QVERIFY2(button->isEnabled() || button->text() != QStringLiteral("Установить"), "the form is complete");
+        QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->text()));
+    }
 }
 
 // An archive with an entry outside the game folder: refused with the entry's name, nothing

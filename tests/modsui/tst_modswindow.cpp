@@ -4,6 +4,7 @@
 #include "tests/support/modswindowfixture.h"
 #include "tests/support/pixels.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -79,6 +80,8 @@ private slots:
     void progressHandler_data();
     void progressHandler();
     void hidingKeepsEverything();
+    void enterOnlyFilters_data();
+    void enterOnlyFilters();
 };
 
 void TestModsWindow::windowSizeFor_data()
@@ -649,6 +652,58 @@ void TestModsWindow::hidingKeepsEverything()
     QCOMPARE(Peer::sortColumn(window), 3);
     QCOMPARE(Peer::sortOrder(window), Qt::DescendingOrder);
     QCOMPARE(Peer::searchField(window)->text(), QStringLiteral("ship"));
+}
+
+void TestModsWindow::enterOnlyFilters_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("search field, Return") << "search" << int(Qt::Key_Return);
+    QTest::newRow("search field, keypad Enter") << "search" << int(Qt::Key_Enter);
+    QTest::newRow("table") << "modsTable" << int(Qt::Key_Return);
+    QTest::newRow("tab bar") << "modsTabs" << int(Qt::Key_Return);
+}
+
+// Enter presses no button of the window: no question about a file, an installation or a
+// deletion comes up, and the search only filters.
+void TestModsWindow::enterOnlyFilters()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+
+    ModsWindowFixture world;
+    world.service.catalog.insert("ship-pack", shipPack());
+    QJsonObject other = shipPack();
+    other.insert("name", "Sails");
+    other.insert("name_ru", "Паруса");
+    other.insert("author", "Boris");
+    world.service.catalog.insert("sails", other);
+    world.cacheCatalog();
+    world.recordInstalled({{"sails", WindowEntries::installedMod()}});
+    world.start();
+    ModsWindow &window = *world.window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QLineEdit *search = Peer::searchField(window);
+    QWidget *target = focused == QLatin1String("search") ? search : window.findChild<QWidget *>(focused);
+    QVERIFY(target);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    if (target == search)
+        QTest::keyClicks(search, QStringLiteral("ann"));
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QVERIFY2(world.messages.shown().isEmpty(), qPrintable(world.messages.shown().value(0).title));
+    QVERIFY(window.isVisible());
+    QVERIFY(!world.mods->isBusy());
+    QVERIFY(world.mods->isInstalled("sails"));
+    if (target == search)
+        QCOMPARE(Peer::countLabel(window)->text(), QStringLiteral("Модов: 1"));
+    for (const QPushButton *button : window.findChildren<QPushButton *>())
+        QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
 }
 
 QTEST_MAIN(TestModsWindow)
