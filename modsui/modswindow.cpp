@@ -195,7 +195,7 @@ ModsWindow::ModsWindow(Mods *mods, QWidget *parent)
     connectSignals();
     setLanguage(QStringLiteral("ru"));
     if (!mods->isStateValid())
-        modsStatus->setText(mods->stateError());
+        showStatus(mods->stateError());
 }
 
 ModsWindow::~ModsWindow() = default;
@@ -432,7 +432,7 @@ void ModsWindow::connectSignals()
     connect(mods, &Mods::installedChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::detailReady, this, &ModsWindow::showDetail);
     connect(mods, &Mods::operationStatus, this,
-            [this](const QString &message) { modsStatus->setText(message); });
+            [this](const QString &message) { showStatus(message); });
     connect(mods, &Mods::downloadProgress, this, &ModsWindow::showDownloadProgress);
     connect(mods, &Mods::operationFinished, this, &ModsWindow::showOperationResult);
 }
@@ -490,7 +490,7 @@ void ModsWindow::updateTabLabels()
 
 void ModsWindow::reload()
 {
-    modsStatus->setText(chooseText("Checking catalog…", "Проверка каталога…"));
+    showStatus(chooseText("Checking catalog…", "Проверка каталога…"));
     refreshButton->setEnabled(false);
     updateSelection();
     mods->refreshUpdates();
@@ -516,8 +516,7 @@ void ModsWindow::showCatalogStatus(const QString &message)
     // A broken mod store outweighs any news of the catalog: the player must see why nothing
     // can be installed.
     const QString text = mods->isStateValid() ? message : mods->stateError();
-    modsStatus->setText(text);
-    modsStatus->setToolTip(text);
+    showStatus(text);
     // Only the end of a check this window started asks for the selected mod's detail again:
     // the engine fetches the catalog itself after every detail answer, and asking again after
     // that fetch would go on for as long as the mod stays selected.
@@ -526,6 +525,12 @@ void ModsWindow::showCatalogStatus(const QString &message)
     if (endsOwnCheck)
         lastDetailKey.clear();
     updateSelection();
+}
+
+void ModsWindow::showStatus(const QString &text)
+{
+    modsStatus->setText(text);
+    modsStatus->setToolTip(text);
 }
 
 void ModsWindow::showDownloadProgress(qint64 received, qint64 total)

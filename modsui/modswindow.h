@@ -111,6 +111,8 @@ private:
     // The result of an installation or update, whoever started it.
     void showOperationResult(const QString &slug, bool success, const QString &message);
 
+    // The status line, which is cut at the window's edge: the whole text is its tooltip.
+    void showStatus(const QString &text);
     void showCatalogStatus(const QString &message);
     void showDownloadProgress(qint64 received, qint64 total);
 

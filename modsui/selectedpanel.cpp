@@ -212,7 +212,7 @@ void ModsWindow::acknowledgeNews()
 {
     // On success the engine's updatesChanged rebuilds the table, which hides the button.
     if (!mods->markUpdatesSeen())
-        modsStatus->setText(
+        showStatus(
             chooseText("Could not save notification state", "Не удалось сохранить состояние уведомлений"));
 }
 

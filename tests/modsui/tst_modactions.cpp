@@ -252,7 +252,7 @@ void TestModActions::installAndUpdate()
     QCOMPARE(world.messages.shown().at(1).text,
              QStringLiteral("Ship pack\n\n") + finished.at(0).at(2).toString());
     QCOMPARE(statusOf(world)->text(), finished.at(0).at(2).toString());
-    QCOMPARE(statusOf(world)->toolTip(), QString());
+    QCOMPARE(statusOf(world)->toolTip(), statusOf(world)->text());
     QCOMPARE(Peer::pendingSlug(*world.window), QString());
     QCOMPARE(world.widget<QPushButton>("modActionButton")->text(), QStringLiteral("Удалить"));
 

@@ -76,6 +76,8 @@ private slots:
     void storeErrorOutweighsCatalogStatus();
     void refreshEnabledByEveryStatus();
     void operationStatusShownAsText();
+    void statusToolTipHoldsWholeText_data();
+    void statusToolTipHoldsWholeText();
     void toolTipsShownAsText();
     void progressHandler_data();
     void progressHandler();
@@ -544,6 +546,56 @@ void TestModsWindow::operationStatusShownAsText()
     emit world.mods->operationStatus(message);
     QCOMPARE(status->text(), message);
     QCOMPARE(status->textFormat(), Qt::PlainText);
+}
+
+void TestModsWindow::statusToolTipHoldsWholeText_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("operation status") << "operationStatus";
+    QTest::newRow("operation succeeded") << "success";
+    QTest::newRow("operation failed") << "failure";
+    QTest::newRow("catalog status") << "catalogStatus";
+    QTest::newRow("catalog check started") << "reload";
+}
+
+// The line is cut at the window's edge; whatever wrote it, its tooltip holds the whole text.
+void TestModsWindow::statusToolTipHoldsWholeText()
+{
+    QFETCH(QString, writer);
+
+    ModsWindowFixture world;
+    world.start();
+    ModsWindow &window = *world.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLabel *status = world.widget<QLabel>("modsStatus");
+    status->setToolTip(QStringLiteral("earlier"));
+    const QString result = QStringLiteral("«Тяжёлые фрегаты» обновлён до версии 2.0: ")
+        + QStringLiteral("файлы проверены, слияние строк выполнено, резервные копии сохранены. ").repeated(4);
+
+    if (writer == QLatin1String("operationStatus"))
+        emit world.mods->operationStatus(result);
+    else if (writer == QLatin1String("success"))
+        emit world.mods->operationFinished(QStringLiteral("heavy-frigates"), true, result);
+    else if (writer == QLatin1String("failure"))
+        emit world.mods->operationFinished(QStringLiteral("heavy-frigates"), false, result);
+    else if (writer == QLatin1String("catalogStatus"))
+        emit world.mods->catalogStatus(result);
+    else
+        window.reload();
+
+    const QString shown = writer == QLatin1String("reload") ? QStringLiteral("Проверка каталога…") : result;
+    QCOMPARE(status->text(), shown);
+    QCOMPARE(status->toolTip(), shown);
+    if (shown == result) {
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(status->width() < status->sizeHint().width(), "the line is not cut: the test shows nothing");
+    }
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), status->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(status, &help);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), PlainToolTip::shownText(shown));
+    QToolTip::hideText();
 }
 
 // Service and engine text in the status line's tooltip and in the table's cells is never
