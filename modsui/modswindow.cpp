@@ -470,6 +470,7 @@ void ModsWindow::setLanguage(const QString &newLanguage)
 
     if (!mods->isCatalogAvailable() && mods->installedSlugs().isEmpty()) {
         countLabel->setText(chooseText("No mods loaded", "Моды не загружены"));
+        updateWarnings();
         updateSelection();
         if (modsTabs->currentIndex() == kNewsTab)
             populateNews();
@@ -493,6 +494,8 @@ void ModsWindow::reload()
     showStatus(chooseText("Checking catalog…", "Проверка каталога…"));
     refreshButton->setEnabled(false);
     updateSelection();
+    // An icon that did not come may come now.
+    retryFailedIcons();
     mods->refreshUpdates();
     mods->refreshCatalog();
 }
@@ -517,13 +520,9 @@ void ModsWindow::showCatalogStatus(const QString &message)
     // can be installed.
     const QString text = mods->isStateValid() ? message : mods->stateError();
     showStatus(text);
-    // Only the end of a check this window started asks for the selected mod's detail again:
-    // the engine fetches the catalog itself after every detail answer, and asking again after
-    // that fetch would go on for as long as the mod stays selected.
-    const bool endsOwnCheck = !refreshButton->isEnabled();
     refreshButton->setEnabled(true);
-    if (endsOwnCheck)
-        lastDetailKey.clear();
+    // The selected mod's detail is not asked for again: once per selection is enough, and the
+    // panel asks anew when the check brought another description or version (its key).
     updateSelection();
 }
 

@@ -120,6 +120,8 @@ private slots:
     void dateOrderIsStable();
     void goneAndLocalRows();
     void searchReadsTheWholeDescription();
+    void searchIgnoresCaseAsQtDoes();
+    void searchFollowsSortedRows();
     void countLine_data();
     void countLine();
     void tabLabelsCountUnread();
@@ -536,6 +538,97 @@ void TestCatalogTable::searchReadsTheWholeDescription()
         QCOMPARE(Peer::countLabel(*world.window)->text(),
                  QStringLiteral("Модов: %1").arg(query.second.size()));
     }
+}
+
+// Letters whose cases differ in length or have several forms: the search shows exactly the
+// rows whose name, author or description hold the text under Qt's comparison ignoring case.
+void TestCatalogTable::searchIgnoresCaseAsQtDoes()
+{
+    ModsWindowFixture world;
+    const QStringList names = {QStringLiteral("STRASSE"),
+                               QStringLiteral("Straße"),
+                               QStringLiteral("İSTANBUL"),
+                               QStringLiteral("ΣΊΣΥΦΟΣ σίσυφος"),
+                               QString::fromUtf8("\xf0\x90\x90\x80\xf0\x90\x90\x81 Deseret"),
+                               QString::fromUtf8("\xc7\x85" "emal"),
+                               QString::fromUtf8("\xe2\x84\xa6" "mega"),
+                               QString::fromUtf8("\xef\xac\x81" "sh"),
+                               QStringLiteral("Ёлка и ЕЛЬ")};
+    for (int i = 0; i < names.size(); ++i)
+        world.service.catalog.insert(QStringLiteral("m%1").arg(i),
+                                     named(names.at(i), QStringLiteral("2026-01-%1").arg(10 + i),
+                                           QJsonObject {{"author", names.value(names.size() - 1 - i)}}));
+    world.cacheCatalog();
+    world.start();
+    QTableWidget *table = tableOf(world);
+    QLineEdit *search = Peer::searchField(*world.window);
+
+    const QStringList queries = {QStringLiteral("ß"),
+                                 QStringLiteral("SS"),
+                                 QStringLiteral("i"),
+                                 QString::fromUtf8("i\xcc\x87"),
+                                 QStringLiteral("ς"),
+                                 QStringLiteral("σίσ"),
+                                 QString::fromUtf8("\xf0\x90\x90\xa8"),
+                                 QString::fromUtf8("\xc7\x86"),
+                                 QStringLiteral("ω"),
+                                 QStringLiteral("FISH"),
+                                 QStringLiteral("ёлка"),
+                                 QStringLiteral("ель")};
+    for (const QString &query : queries) {
+        QStringList expected;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const auto holds = [&](int column, int role) {
+                return table->item(row, column)->data(role).toString().contains(query, Qt::CaseInsensitive);
+            };
+            if (holds(1, Qt::DisplayRole) || holds(2, Qt::DisplayRole) || holds(6, Qt::ToolTipRole))
+                expected.append(slugAt(table, row));
+        }
+        search->setText(query);
+        QVERIFY2(visibleSlugs(table) == expected,
+                 qPrintable(query + QStringLiteral(": ") + visibleSlugs(table).join(' ') + QStringLiteral(" / ")
+                            + expected.join(' ')));
+    }
+}
+
+// The search reads each row's own texts wherever a header sort or a rebuild put the row.
+void TestCatalogTable::searchFollowsSortedRows()
+{
+    ModsWindowFixture world;
+    const QStringList names = {"Kraken", "Anchor", "Mast", "Keel", "Sail"};
+    for (int i = 0; i < names.size(); ++i)
+        world.service.catalog.insert(QStringLiteral("m%1").arg(i),
+                                     named(names.at(i), QStringLiteral("2026-01-%1").arg(10 + i)));
+    world.cacheCatalog();
+    world.start();
+    world.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(world.window.get()));
+    QTableWidget *table = tableOf(world);
+    QLineEdit *search = Peer::searchField(*world.window);
+    const auto namesShown = [table] {
+        QStringList shown;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (!table->isRowHidden(row))
+                shown.append(table->item(row, 1)->text());
+        }
+        return shown;
+    };
+
+    search->setText(QStringLiteral("k"));
+    QCOMPARE(namesShown(), QStringList({"Keel", "Kraken"}));
+    clickHeader(table, 1);
+    QCOMPARE(slugsInOrder(table), QStringList({"m1", "m3", "m0", "m2", "m4"}));
+    QCOMPARE(namesShown(), QStringList({"Keel", "Kraken"}));
+    search->setText(QStringLiteral("a"));
+    QCOMPARE(namesShown(), QStringList({"Anchor", "Kraken", "Mast", "Sail"}));
+    clickHeader(table, 1);
+    QCOMPARE(namesShown(), QStringList({"Sail", "Mast", "Kraken", "Anchor"}));
+    search->setText(QStringLiteral("ee"));
+    QCOMPARE(namesShown(), QStringList({"Keel"}));
+    Peer::populateTable(*world.window);
+    QCOMPARE(namesShown(), QStringList({"Keel"}));
+    search->setText(QStringLiteral("s"));
+    QCOMPARE(namesShown(), QStringList({"Sail", "Mast"}));
 }
 
 void TestCatalogTable::countLine_data()

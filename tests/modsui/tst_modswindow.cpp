@@ -5,6 +5,7 @@
 #include "tests/support/pixels.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -84,6 +85,8 @@ private slots:
     void hidingKeepsEverything();
     void enterOnlyFilters_data();
     void enterOnlyFilters();
+    void openingAsksOnce_data();
+    void openingAsksOnce();
 };
 
 void TestModsWindow::windowSizeFor_data()
@@ -756,6 +759,88 @@ void TestModsWindow::enterOnlyFilters()
         QCOMPARE(Peer::countLabel(window)->text(), QStringLiteral("Модов: 1"));
     for (const QPushButton *button : window.findChildren<QPushButton *>())
         QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+}
+
+void TestModsWindow::openingAsksOnce_data()
+{
+    QTest::addColumn<bool>("cached");
+    QTest::addColumn<bool>("detailChangesStatus");
+
+    QTest::newRow("catalog cached by an earlier run") << true << false;
+    QTest::newRow("first start, nothing cached") << false << false;
+    QTest::newRow("detail moves the game status") << true << true;
+}
+
+// The window opened as the launcher opens it, closed and opened again: the selected mod's
+// detail is asked for once for its selection, and each icon once in the window's life.
+void TestModsWindow::openingAsksOnce()
+{
+    QFETCH(bool, cached);
+    QFETCH(bool, detailChangesStatus);
+
+    ModsWindowFixture world;
+    QJsonObject pack = shipPack();
+    pack.insert("icon", "pack.png");
+    pack.insert("game_status", "current");
+    world.service.catalog.insert("ship-pack", pack);
+    QJsonObject sails = shipPack();
+    sails.insert("date_added", "2025-01-01");
+    sails.insert("icon", "sails.png");
+    world.service.catalog.insert("sails", sails);
+    world.service.details.insert("ship-pack",
+                                 QJsonObject {{"description", "Подробно"},
+                                              {"game_status", detailChangesStatus ? "outdated" : "current"}});
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, "PNG"));
+    for (const char *icon : {"/mods/images/pack.png", "/mods/images/sails.png"})
+        world.service.server.route(icon, HttpTestReply::ok(png, "image/png"));
+    if (cached)
+        world.cacheCatalog();
+    world.start();
+    ModsWindow &window = *world.window;
+    const auto settled = [&] {
+        return waitUntil([&] {
+            return world.mods->findChildren<ServiceRequest *>().isEmpty()
+                && window.findChildren<ServiceRequest *>().isEmpty();
+        });
+    };
+    const auto openAsLauncher = [&] {
+        window.setLanguage(QStringLiteral("ru"));
+        window.show();
+        world.mods->refreshUpdates();
+        window.reload();
+    };
+    const auto requests = [&](const char *path) { return world.service.server.requestsTo(path).size(); };
+
+    openAsLauncher();
+    QVERIFY(world.waitForCatalogStatuses(1));
+    QVERIFY(settled());
+    QCOMPARE(Peer::selectedSlug(window), QStringLiteral("ship-pack"));
+    QCOMPARE(requests("/mods/api/detail/ship-pack"), 1);
+    QCOMPARE(requests("/mods/api/detail/sails"), 0);
+    QCOMPARE(requests("/mods/images/pack.png"), 1);
+    QCOMPARE(requests("/mods/images/sails.png"), 1);
+
+    window.close();
+    openAsLauncher();
+    QVERIFY(world.waitForCatalogStatuses(2));
+    QVERIFY(settled());
+    QCOMPARE(requests("/mods/api/detail/ship-pack"), 1);
+    QCOMPARE(requests("/mods/images/pack.png"), 1);
+    QCOMPARE(requests("/mods/images/sails.png"), 1);
+
+    // Another mod selected, then the first again: one request for each selection.
+    QTableWidget *table = world.widget<QTableWidget>("modsTable");
+    table->selectRow(1);
+    QCOMPARE(Peer::selectedSlug(window), QStringLiteral("sails"));
+    table->selectRow(0);
+    QVERIFY(settled());
+    QCOMPARE(requests("/mods/api/detail/sails"), 1);
+    QCOMPARE(requests("/mods/api/detail/ship-pack"), 2);
 }
 
 QTEST_MAIN(TestModsWindow)
