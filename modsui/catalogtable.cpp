@@ -6,17 +6,21 @@
 
 #include "mods/mods.h"
 #include "modsui/entryfields.h"
+#include "modsui/plaintooltip.h"
 #include "modsui/sortitem.h"
 #include "modsui/tableicons.h"
 #include "ui/marineui.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVersionNumber>
 
 #include <algorithm>
@@ -87,7 +91,54 @@ QString foldedForSearch(QString text)
     return text;
 }
 
+// The mark before the name of a mod that is new or updated on the server.
+const QString kNewMark = QStringLiteral("● ");
+
+// The cells' tooltips as plain text; and a cell whose text its column cuts off shows the whole
+// text, followed by its own tooltip where that says more (the warnings behind a status).
+class CatalogCellDelegate : public PlainToolTipDelegate
+{
+public:
+    using PlainToolTipDelegate::PlainToolTipDelegate;
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (!event || !view || event->type() != QEvent::ToolTip || !isCut(view, option, index))
+            return PlainToolTipDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString own = index.data(Qt::ToolTipRole).toString();
+        const QString bare = text.startsWith(kNewMark) ? text.mid(kNewMark.size()) : text;
+        // The name under its mark, the description cut to its first characters: the tooltip
+        // already holds the whole text.
+        const bool ownHoldsText = own.simplified().contains(bare.simplified());
+        const QString whole = own.isEmpty() ? text : ownHoldsText ? own : text + QStringLiteral("\n\n") + own;
+        QToolTip::showText(event->globalPos(), PlainToolTip::shownText(whole), view, view->visualRect(index));
+        return true;
+    }
+
+private:
+    bool isCut(const QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        if (cell.text.isEmpty())
+            return false;
+        const QStyle *style = view->style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
+        // The room the style leaves for the text inside its rectangle.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        return cell.fontMetrics.horizontalAdvance(cell.text) > textRect.width() - 2 * margin
+            || cell.text.contains(QLatin1Char('\n'));
+    }
+};
+
 } // namespace
+
+QAbstractItemDelegate *ModsWindow::makeCellDelegate(QObject *parent)
+{
+    return new CatalogCellDelegate(parent);
+}
 
 QString ModsWindow::localizedField(const QJsonObject &object, const QString &key) const
 {
@@ -229,7 +280,7 @@ void ModsWindow::fillRow(int row, const CatalogRow &catalogRow, const Placeholde
     modsTable->setItem(row, kIconColumn, icon);
 
     const bool marked = mods->newMods().contains(slug) || mods->updatedMods().contains(slug);
-    const QString shownName = marked ? QStringLiteral("● ") + name : name;
+    const QString shownName = marked ? kNewMark + name : name;
     auto *mod = new SortItem(shownName, name);
     mod->setData(CatalogRoles::Slug, slug);
     mod->setData(CatalogRoles::SearchIndex, rowSearch.size());

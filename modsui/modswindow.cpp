@@ -351,7 +351,7 @@ void ModsWindow::configureTable()
     modsTable->setIconSize(QSize(52, 52));
     // Rows change order only when the window sorts them itself.
     modsTable->setSortingEnabled(false);
-    modsTable->setItemDelegate(new PlainToolTipDelegate(modsTable));
+    modsTable->setItemDelegate(makeCellDelegate(modsTable));
 
     QHeaderView *rows = modsTable->verticalHeader();
     rows->hide();

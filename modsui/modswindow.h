@@ -14,6 +14,7 @@
 
 class ModDetailDialog;
 class Mods;
+class QAbstractItemDelegate;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -64,6 +65,8 @@ private:
     void buildWidgets();
     QWidget *buildDetailsPanel();
     void configureTable();
+    // The catalog cells' delegate: tooltips as plain text, the whole text of a cut-off cell.
+    static QAbstractItemDelegate *makeCellDelegate(QObject *parent);
     void applyLook();
     void connectSignals();
 

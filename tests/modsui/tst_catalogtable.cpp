@@ -130,6 +130,8 @@ private slots:
     void localizedField_data();
     void localizedField();
     void cellToolTipsAsText();
+    void cutCellsShowWholeText_data();
+    void cutCellsShowWholeText();
 };
 
 void TestCatalogTable::statusRules_data()
@@ -854,6 +856,73 @@ void TestCatalogTable::cellToolTipsAsText()
         QToolTip::hideText();
     }
     QCOMPARE(cell(table, "a", 1), name);
+}
+
+void TestCatalogTable::cutCellsShowWholeText_data()
+{
+    QTest::addColumn<QString>("slug");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("expected"); // "" for no tooltip; "status" for the status and its warnings
+
+    const QString longName = QStringLiteral("Realistic_Ship_Textures_And_Sails_HD_Remaster_Pack_v2");
+    QTest::newRow("version of a local mod") << "local" << 3 << true << "Неизвестно";
+    QTest::newRow("long author") << "local" << 2 << true << "Капитан Джек Воробей и его команда";
+    QTest::newRow("long name") << "local" << 1 << true << longName;
+    QTest::newRow("rating of many votes") << "b" << 4 << true << "★ 4.5 (1234567)";
+    // The status column fits every status of both languages; narrowed, a cut status shows
+    // itself before the warnings its tooltip holds.
+    QTest::newRow("status with warnings, column narrowed") << "b" << 5 << true << "status";
+    QTest::newRow("short author") << "c" << 2 << false << "";
+    QTest::newRow("short name") << "c" << 1 << false << "C";
+}
+
+// A text its column cuts off ("Неизве…") is whole in the cell's tooltip; a text that fits
+// keeps the cell's own tooltip, or none.
+void TestCatalogTable::cutCellsShowWholeText()
+{
+    QFETCH(QString, slug);
+    QFETCH(int, column);
+    QFETCH(bool, cut);
+    QFETCH(QString, expected);
+
+    ModsWindowFixture world;
+    QJsonObject rated = catalogMod("1.5", "current");
+    rated.insert("rating_count", 1234567);
+    rated.insert("rating_average", 4.5);
+    world.service.catalog.insert("b", named("B", "2026-01-02", rated));
+    world.service.catalog.insert("c", named("C", "2026-01-01", QJsonObject {{"author", "Ann"}}));
+    world.cacheCatalog();
+    QJsonObject local = localMod();
+    local.insert("name", "Realistic_Ship_Textures_And_Sails_HD_Remaster_Pack_v2");
+    local.insert("author", "Капитан Джек Воробей и его команда");
+    world.recordInstalled({{"local", local}});
+    world.start();
+    world.window->resize(780, 560);
+    world.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(world.window.get()));
+    QTableWidget *table = tableOf(world);
+    world.widget<QTabBar>("modsTabs")->setCurrentIndex(slug == QLatin1String("local") ? 1 : 0);
+    if (expected == QLatin1String("status"))
+        table->horizontalHeader()->resizeSection(5, 70);
+    QTableWidgetItem *item = table->item(rowOf(table, slug), column);
+    table->scrollToItem(item);
+    const QRect rect = table->visualItemRect(item);
+    // The test's own measure of the cell: its text against the room the padding leaves.
+    QCOMPARE(QFontMetrics(table->font()).horizontalAdvance(item->text()) > rect.width() - 10, cut);
+
+    if (expected == QLatin1String("status"))
+        expected = item->text() + QStringLiteral("\n\n") + item->toolTip();
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, rect.center(), table->viewport()->mapToGlobal(rect.center()));
+    QCoreApplication::sendEvent(table->viewport(), &help);
+    if (expected.isEmpty()) {
+        QVERIFY(!QToolTip::isVisible());
+        return;
+    }
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), PlainToolTip::shownText(expected));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestCatalogTable)
