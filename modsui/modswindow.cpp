@@ -5,6 +5,7 @@
 #include "modsui/plaintooltip.h"
 #include "modsui/sortitem.h"
 #include "ui/marineui.h"
+#include "ui/wrappinglabel.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -118,6 +120,8 @@ QString windowStyleSheet()
         .rule("QTableWidget::item:selected", selectedItemLook())
         .rule("QHeaderView::section", headerLook())
         .rule("QFrame#modsDetails", cardLook())
+        .rule({"QScrollArea#modDetailsScroll", "QWidget#modDetailsContent"},
+              {{"background", "transparent"}, {"border", "0"}})
         .rule("QTextEdit#modDetailDescription", descriptionLook())
         .rule("QProgressBar#modDownloadBar",
               {{"background-color", Palette::field},
@@ -163,6 +167,15 @@ QLabel *makeLabel(const char *objectName, bool wordWrap)
     // Mod names, authors, engine messages and service errors are shown as they stand, never
     // read as markup.
     label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A label of the side panel: its texts (a mod name without blanks, a game path in a merge
+// warning) wrap inside a word where they must, and never widen the panel.
+QLabel *makePanelLabel(const char *objectName)
+{
+    auto *label = new WrappingLabel;
+    label->setObjectName(QLatin1String(objectName));
     return label;
 }
 
@@ -217,13 +230,16 @@ void ModsWindow::buildWidgets()
 
     searchField = new QLineEdit;
     searchField->setClearButtonEnabled(true);
-    searchField->setMinimumWidth(250);
+    // Narrow enough that the three buttons beside it keep their whole texts in a window of
+    // the smallest width, also in fonts wider than the original platform's.
+    searchField->setMinimumWidth(200);
     installFileButton = makeButton("installFileButton");
     acknowledgeModsButton = makeButton("acknowledgeModsButton");
     acknowledgeModsButton->hide();
     refreshButton = makeButton("refreshButton");
     refreshButton->setMinimumWidth(110);
     auto *toolbar = new QHBoxLayout;
+    toolbar->setSpacing(10);
     toolbar->addWidget(searchField, 1);
     toolbar->addWidget(installFileButton);
     toolbar->addWidget(acknowledgeModsButton);
@@ -299,19 +315,33 @@ QWidget *ModsWindow::buildDetailsPanel()
     modsDetails = new QFrame;
     modsDetails->setObjectName(QStringLiteral("modsDetails"));
     modsDetails->setMinimumWidth(260);
-    auto *panel = new QVBoxLayout(modsDetails);
+    // What the panel holds for a mod with its warnings is taller than a small window: the
+    // panel scrolls rather than squeezing its texts and buttons below their height.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("modDetailsContent"));
+    auto *panel = new QVBoxLayout(content);
     panel->setContentsMargins(20, 18, 20, 18);
     panel->setSpacing(12);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("modDetailsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *frame = new QVBoxLayout(modsDetails);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll);
 
-    modDetailTitle = makeLabel("modDetailTitle", true);
-    modDetailMeta = makeLabel("modDetailMeta", true);
-    modDetailStats = makeLabel("modDetailStats", true);
-    modDetailWarning = makeLabel("modDetailWarning", true);
+    modDetailTitle = makePanelLabel("modDetailTitle");
+    modDetailMeta = makePanelLabel("modDetailMeta");
+    modDetailStats = makePanelLabel("modDetailStats");
+    modDetailWarning = makePanelLabel("modDetailWarning");
     modDetailWarning->hide();
     modDetailDescription = new QTextEdit;
     modDetailDescription->setObjectName(QStringLiteral("modDetailDescription"));
     modDetailDescription->setReadOnly(true);
     modDetailDescription->setFrameShape(QFrame::NoFrame);
+    // A few lines of the description stay readable where the panel scrolls.
+    modDetailDescription->setMinimumHeight(110);
     modDownloadBar = new QProgressBar;
     modDownloadBar->setObjectName(QStringLiteral("modDownloadBar"));
     modDownloadBar->setTextVisible(false);
@@ -336,6 +366,7 @@ QWidget *ModsWindow::buildDetailsPanel()
     panel->addWidget(modActionButton);
     panel->addWidget(modUpdateButton);
     panel->addWidget(siteButton);
+    scroll->setWidget(content);
     return modsDetails;
 }
 

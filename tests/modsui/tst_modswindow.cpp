@@ -3,17 +3,21 @@
 #include "modsui/plaintooltip.h"
 #include "tests/support/modswindowfixture.h"
 #include "tests/support/pixels.h"
+#include "tests/support/textfit.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -87,6 +91,8 @@ private slots:
     void enterOnlyFilters();
     void openingAsksOnce_data();
     void openingAsksOnce();
+    void fitsAtScreenSizes_data();
+    void fitsAtScreenSizes();
 };
 
 void TestModsWindow::windowSizeFor_data()
@@ -154,7 +160,7 @@ void TestModsWindow::widgetTree()
     QLineEdit *search = Peer::searchField(window);
     QVERIFY(search->objectName().isEmpty());
     QVERIFY(search->isClearButtonEnabled());
-    QCOMPARE(search->minimumWidth(), 250);
+    QCOMPARE(search->minimumWidth(), 200);
     QVERIFY(Peer::countLabel(window)->objectName().isEmpty());
 
     // What is hidden or disabled until a mod is selected or news arrive.
@@ -841,6 +847,93 @@ void TestModsWindow::openingAsksOnce()
     QVERIFY(settled());
     QCOMPARE(requests("/mods/api/detail/sails"), 1);
     QCOMPARE(requests("/mods/api/detail/ship-pack"), 2);
+}
+
+void TestModsWindow::fitsAtScreenSizes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("name");
+
+    const QList<QPair<const char *, QSize>> sizes = {
+        {"780x500, the smallest", QSize(780, 500)},
+        {"780x560, an 800x600 screen", ModsWindow::windowSizeFor(QSize(800, 600))},
+        {"984x520, a 1024x600 screen", ModsWindow::windowSizeFor(QSize(1024, 560))},
+        {"1326x688, a 1366x768 screen", ModsWindow::windowSizeFor(QSize(1366, 728))},
+    };
+    for (const auto &size : sizes) {
+        for (const char *language : {"ru", "en"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(size.first), QLatin1String(language))))
+                << size.second << language << "Тяжёлые фрегаты";
+        }
+    }
+    QTest::newRow("780x560, a name without blanks")
+        << QSize(780, 560) << "en" << "Realistic_Ship_Textures_And_Sails_HD_Remaster_Pack_v2";
+}
+
+// At every size the window may take, in both languages, with a mod whose two warnings make
+// the side panel tall: no label or button is below the height its text needs, and the panel
+// scrolls over its whole content, never sideways.
+void TestModsWindow::fitsAtScreenSizes()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, language);
+    QFETCH(QString, name);
+
+    ModsWindowFixture world;
+    QJsonObject frigates {{"name", name},
+                          {"author", "Капитан Джек Воробей"},
+                          {"version", "2.0.1"},
+                          {"game_version", "1.5"},
+                          {"game_status", "current"},
+                          {"current_game_version", "1.5"},
+                          {"requires_new_game", true},
+                          {"date_added", "2026-02-01T10:00:00Z"},
+                          {"date_edited", "2026-02-03T10:00:00Z"},
+                          {"rating_count", 128},
+                          {"rating_average", 4.6},
+                          {"review_count", 31},
+                          {"downloads", 10532},
+                          {"description", QStringLiteral("Новые фрегаты с тяжёлыми пушками. ").repeated(12)}};
+    world.service.catalog.insert("heavy-frigates", frigates);
+    world.service.catalog.insert("ship-pack", shipPack());
+    world.cacheCatalog();
+    world.recordUnread({"heavy-frigates"}, {});
+    world.start();
+    world.mods->setLocalGameVersion(QStringLiteral("1.5"));
+    ModsWindow &window = *world.window;
+    window.setLanguage(language);
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), size);
+    QCOMPARE(Peer::selectedSlug(window), QStringLiteral("heavy-frigates"));
+    auto *warning = world.widget<QLabel>("modDetailWarning");
+    QCOMPARE(warning->text().count(QLatin1Char('\n')), 1);
+    QVERIFY(world.widget<QPushButton>("acknowledgeModsButton")->isVisible());
+    QVERIFY(world.widget<QLabel>("modsWarning")->isVisible());
+    QCoreApplication::sendPostedEvents();
+
+    const QStringList clipped = clippedTexts(&window);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+
+    auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("modDetailsScroll"));
+    QVERIFY(scroll);
+    QWidget *content = scroll->widget();
+    QCOMPARE(content->width(), scroll->viewport()->width());
+    QVERIFY(content->height() >= content->layout()->totalHeightForWidth(content->width()));
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    // Every button of the panel can be brought into view.
+    for (const char *name : {"modMoreButton", "modActionButton", "siteButton"}) {
+        auto *button = world.widget<QPushButton>(name);
+        scroll->ensureWidgetVisible(button);
+        const QRect shown(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown), name);
+    }
+    scroll->verticalScrollBar()->setValue(0);
+    keepForReview(window.grab().toImage(),
+                  QStringLiteral("mods-window-%1x%2-%3").arg(size.width()).arg(size.height()).arg(language)
+                      + (name.contains(QLatin1Char('_')) ? QStringLiteral("-long-name") : QString()));
 }
 
 QTEST_MAIN(TestModsWindow)
