@@ -180,6 +180,9 @@ private:
     bool openStore();
     // Tries again to take a store that another engine held; announces the outcome to the windows.
     void retryStoreLock();
+    // While another engine holds the store: what it has installed, as its state file says, for
+    // the windows to show (nothing is changed from here); read again only once the file changed.
+    void readHeldState();
     // Every operation asks first: false, with the message, while another engine holds the store.
     bool storeAvailable(QString *error);
 
@@ -535,4 +538,8 @@ private:
     std::unique_ptr<FileOps::ChangedFolders> changedFolders;
     bool storeLockPending = false;
     QTimer *storeLockTimer = nullptr;
+    // While another engine holds the store: the size and time of the state file last read for
+    // showing what it has installed.
+    qint64 shownStateSize = -1;
+    qint64 shownStateModified = -1;
 };

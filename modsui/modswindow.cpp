@@ -208,7 +208,7 @@ ModsWindow::ModsWindow(Mods *mods, QWidget *parent)
     connectSignals();
     setLanguage(QStringLiteral("ru"));
     if (!mods->isStateValid())
-        showStatus(mods->stateError());
+        showStateError();
 }
 
 ModsWindow::~ModsWindow() = default;
@@ -460,7 +460,7 @@ void ModsWindow::connectSignals()
     connect(mods, &Mods::catalogChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::updatesChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::catalogStatus, this, &ModsWindow::showCatalogStatus);
-    connect(mods, &Mods::installedChanged, this, &ModsWindow::populateTable);
+    connect(mods, &Mods::installedChanged, this, &ModsWindow::showInstalledChange);
     connect(mods, &Mods::detailReady, this, &ModsWindow::showDetail);
     connect(mods, &Mods::operationStatus, this,
             [this](const QString &message) { showStatus(message); });
@@ -549,8 +549,10 @@ void ModsWindow::showCatalogStatus(const QString &message)
 {
     // A broken mod store outweighs any news of the catalog: the player must see why nothing
     // can be installed.
-    const QString text = mods->isStateValid() ? message : mods->stateError();
-    showStatus(text);
+    if (mods->isStateValid())
+        showStatus(message);
+    else
+        showStateError();
     refreshButton->setEnabled(true);
     // The selected mod's detail is not asked for again: once per selection is enough, and the
     // panel asks anew when the check brought another description or version (its key).
@@ -561,6 +563,27 @@ void ModsWindow::showStatus(const QString &text)
 {
     modsStatus->setText(text);
     modsStatus->setToolTip(text);
+}
+
+void ModsWindow::showStateError()
+{
+    shownStateError = mods->stateError();
+    showStatus(shownStateError);
+}
+
+void ModsWindow::showInstalledChange()
+{
+    populateTable();
+    // The store another launcher held may have been taken over meanwhile: a state error still
+    // on show gives way to what the state is now.
+    if (shownStateError.isEmpty() || modsStatus->text() != shownStateError)
+        return;
+    if (mods->isStateValid()) {
+        shownStateError.clear();
+        showStatus(QString());
+    } else {
+        showStateError();
+    }
 }
 
 void ModsWindow::showDownloadProgress(qint64 received, qint64 total)

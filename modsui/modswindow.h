@@ -124,6 +124,11 @@ private:
 
     // The status line, which is cut at the window's edge: the whole text is its tooltip.
     void showStatus(const QString &text);
+    // The mod store's error in the status line: why nothing can be installed.
+    void showStateError();
+    // The installed mods changed: the table anew, and the store's error on show follows the
+    // store (another launcher's that this window's engine has taken over, say).
+    void showInstalledChange();
     void showCatalogStatus(const QString &message);
     void showDownloadProgress(qint64 received, qint64 total);
 
@@ -228,6 +233,8 @@ private:
     // The mod card, made on first use and kept as a child of the window.
     ModDetailDialog *detailDialog = nullptr;
     QString language = QStringLiteral("ru");
+    // The store's error as the status line last showed it.
+    QString shownStateError;
     // What the last detail request of the side panel was asked for.
     QString lastDetailKey;
     // The running mod action of this window, matched to the engine's result by slug.

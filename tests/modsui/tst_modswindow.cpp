@@ -93,6 +93,7 @@ private slots:
     void openingAsksOnce();
     void fitsAtScreenSizes_data();
     void fitsAtScreenSizes();
+    void lockedOutWindowFollowsTakeover();
 };
 
 void TestModsWindow::windowSizeFor_data()
@@ -934,6 +935,41 @@ void TestModsWindow::fitsAtScreenSizes()
     keepForReview(window.grab().toImage(),
                   QStringLiteral("mods-window-%1x%2-%3").arg(size.width()).arg(size.height()).arg(language)
                       + (name.contains(QLatin1Char('_')) ? QStringLiteral("-long-name") : QString()));
+}
+
+// A second launcher's window while the first holds the mod store: it shows the mods the first
+// has installed, offers no action, and comes alive once the first has gone.
+void TestModsWindow::lockedOutWindowFollowsTakeover()
+{
+    ModsWindowFixture world;
+    world.service.catalog.insert("ship-pack", shipPack());
+    world.cacheCatalog();
+    world.recordInstalled({{"ship-pack", WindowEntries::installedMod()}, {"local_1", WindowEntries::localMod()}});
+    auto holder = std::make_unique<Mods>(world.catalogUrl, world.game.path());
+    QVERIFY(holder->isStateValid());
+    world.start();
+    ModsWindow &window = *world.window;
+    const QString inUse = QStringLiteral("Папка модов используется другим окном лаунчера");
+    QVERIFY(!world.mods->isStateValid());
+    QTabBar *tabs = world.widget<QTabBar>("modsTabs");
+    QLabel *status = world.widget<QLabel>("modsStatus");
+    QPushButton *installFile = world.widget<QPushButton>("installFileButton");
+
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Установленные (2)"));
+    tabs->setCurrentIndex(1);
+    QCOMPARE(Peer::countLabel(window)->text(), QStringLiteral("Установлено: 2"));
+    QCOMPARE(status->text(), inUse);
+    QCOMPARE(status->toolTip(), inUse);
+    QVERIFY(!installFile->isEnabled());
+    QVERIFY(!world.widget<QPushButton>("modActionButton")->isEnabled());
+
+    holder.reset();
+    QVERIFY(waitUntil([&] { return world.mods->isStateValid(); }, 30000));
+    QCOMPARE(status->text(), QString());
+    QCOMPARE(status->toolTip(), QString());
+    QVERIFY(installFile->isEnabled());
+    QVERIFY(world.widget<QPushButton>("modActionButton")->isEnabled());
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Установленные (2)"));
 }
 
 QTEST_MAIN(TestModsWindow)
