@@ -94,6 +94,7 @@ private slots:
     void fitsAtScreenSizes_data();
     void fitsAtScreenSizes();
     void lockedOutWindowFollowsTakeover();
+    void boxOverWindowStyled();
 };
 
 void TestModsWindow::windowSizeFor_data()
@@ -970,6 +971,27 @@ void TestModsWindow::lockedOutWindowFollowsTakeover()
     QVERIFY(installFile->isEnabled());
     QVERIFY(world.widget<QPushButton>("modActionButton")->isEnabled());
     QCOMPARE(tabs->tabText(1), QStringLiteral("Установленные (2)"));
+}
+
+// The window's button rules reach the buttons of a box over it (the result of a deletion, a
+// question before an installation); the box's own rules win.
+void TestModsWindow::boxOverWindowStyled()
+{
+    ModsWindowFixture world;
+    world.start();
+    ModsWindow &window = *world.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList fills;
+    world.messages.setInspector([&fills](QMessageBox *box) {
+        const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (QAbstractButton *button : box->buttons())
+            fills.append(describe(shot.pixel(button->mapTo(box, QPoint(4, button->height() / 2)))));
+    });
+    world.messages.click(QMessageBox::No);
+    MarineUi::message(&window, QStringLiteral("Установка мода"), QStringLiteral("Установить этот мод?"),
+                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    QCOMPARE(fills, QStringList({describe(kOpaque | 0x25424d), describe(kOpaque | 0x25424d)}));
 }
 
 QTEST_MAIN(TestModsWindow)

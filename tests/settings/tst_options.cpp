@@ -1,5 +1,6 @@
 #include "settings/options.h"
 #include "tests/settings/settingsfixture.h"
+#include "tests/support/pixels.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -124,6 +125,7 @@ private slots:
     void saveRefusedWhenFileUnreadable_data();
     void saveRefusedWhenFileUnreadable();
     void fullScreenWarning();
+    void noticeOverDialogStyled();
     void reopeningConnectsOnce();
     void reinstallRequest();
     void enterSaves_data();
@@ -445,6 +447,28 @@ void TestOptions::fullScreenWarning()
     QCOMPARE(settings.script.shown().constLast().text,
              QString::fromUtf8("Сворачивание окна не поддеживается в полноэкранном режиме"));
     QCOMPARE(settings.script.shown().constLast().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+// The dialog's own button rules reach the buttons of a box over it; the box's rules win.
+void TestOptions::noticeOverDialogStyled()
+{
+    SettingsGame settings("full_screen = 0\r\n");
+    SuppliedDisplays displays(twoMonitors());
+    Options options;
+    QWidget *dialog = options.getOptionsWidget();
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QRgb fill = 0;
+    settings.script.setInspector([&fill](QMessageBox *box) {
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        fill = shot.pixel(ok->mapTo(box, QPoint(4, ok->height() / 2)));
+    });
+    field<QComboBox>(dialog, "launchModeCombo")->setCurrentIndex(1);
+    QCOMPARE(shownTitles(settings.script), QStringList {kAttention});
+    // Exactly: the dialog's own buttons are #25434e, a shade apart.
+    QCOMPARE(describe(fill), describe(kOpaque | 0x25424d));
 }
 
 // Every opening connects the dialog's slots anew; they must never pile up.

@@ -367,8 +367,9 @@ void TestMarineUi::messageBoxOverStyledParent()
     QStringList wrong;
     script.setInspector([&](QMessageBox *box) {
         shot = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // Exactly: the windows' own buttons are a shade apart (#25434e).
         const auto check = [&](const char *what, QPoint point, QRgb colour) {
-            if (!near(shot.pixel(point), kOpaque | colour))
+            if (!near(shot.pixel(point), kOpaque | colour, 0))
                 wrong.append(QStringLiteral("%1: %2").arg(QLatin1String(what), describe(shot.pixel(point))));
         };
         check("background", QPoint(1, 1), 0x14242d);
