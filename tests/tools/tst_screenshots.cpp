@@ -84,6 +84,8 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
         {QStringLiteral("modcard-viewer-en.png"), QSize(1400, 832)},
         {QStringLiteral("modswindow-ru.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-en.png"), QSize(1500, 930)},
+        {QStringLiteral("modswindow-small-ru.png"), QSize(780, 560)},
+        {QStringLiteral("modswindow-small-en.png"), QSize(780, 560)},
         {QStringLiteral("modswindow-news-ru.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-news-en.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-install-question-ru.png"), box, true},
