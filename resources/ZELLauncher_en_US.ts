@@ -107,6 +107,16 @@
         <translation>Could not start the new launcher version. Start it by hand.</translation>
     </message>
     <message>
+        <source>Игра не запустилась</source>
+        <translation>The game did not start</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить игру командой:
+%1</source>
+        <translation>Could not start the game with the command:
+%1</translation>
+    </message>
+    <message>
         <source>Состояние модов повреждено</source>
         <translation>Mod state is damaged</translation>
     </message>

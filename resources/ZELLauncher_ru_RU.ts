@@ -107,6 +107,16 @@
         <translation>Не удалось запустить новую версию лаунчера. Запустите её вручную.</translation>
     </message>
     <message>
+        <source>Игра не запустилась</source>
+        <translation>Игра не запустилась</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить игру командой:
+%1</source>
+        <translation>Не удалось запустить игру командой:
+%1</translation>
+    </message>
+    <message>
         <source>Состояние модов повреждено</source>
         <translation>Состояние модов повреждено</translation>
     </message>
