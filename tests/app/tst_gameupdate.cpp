@@ -25,8 +25,18 @@ namespace {
 using Peer = MainWindowTestPeer;
 using Service = FakeUpdateService;
 
-const QString kNotFinished = QStringLiteral("Обновление игры не завершено. Повторите попытку.");
-const QString kRefused = QStringLiteral("Обновление игры отменено до замены файлов");
+// The update's closing line and the updater's refusal, in the interface language.
+QString notFinished(int language)
+{
+    return language == Translator::langEnglish ? QStringLiteral("The game update could not finish. Try again.")
+                                               : QStringLiteral("Обновление игры не завершено. Повторите попытку.");
+}
+
+QString refused(int language)
+{
+    return language == Translator::langEnglish ? QStringLiteral("Game update cancelled before any file was replaced")
+                                               : QStringLiteral("Обновление игры отменено до замены файлов");
+}
 const QString kLocalName = QStringLiteral("Мой флот");
 
 QByteArray gameHeader(int fix, const char *date)
@@ -314,15 +324,15 @@ void TestGameUpdate::modsInTheWay()
         QVERIFY(after.startVisible);
         QVERIFY(!after.variantVisible);
         QCOMPARE(world.widget<QWidget>("startButton")->geometry(), QRect(820, 478, 132, 53));
-        QVERIFY(!world.viewLines().contains(kNotFinished));
+        QVERIFY(!world.viewLines().contains(notFinished(language)));
     } else {
         QCOMPARE(world.mods->installedSlugs(), (QStringList {"alpha", "beta", world.localSlug}));
         const QMap<QString, QByteArray> afterFiles = world.game.snapshot();
         QVERIFY2(afterFiles == before, qPrintable(describeSnapshotDifference(before, afterFiles)));
         QCOMPARE(world.mods->localGameVersion(), QStringLiteral("1.0.0.5"));
         const QStringList lines = world.viewLines();
-        QCOMPARE(lines.last(), kNotFinished);
-        QVERIFY2(lines.indexOf(kRefused) >= 0, qPrintable(lines.join(" | ")));
+        QCOMPARE(lines.last(), notFinished(language));
+        QVERIFY2(lines.indexOf(refused(language)) >= 0, qPrintable(lines.join(" | ")));
         QVERIFY(!after.startVisible);
         QVERIFY(after.variantVisible);
     }
@@ -415,10 +425,9 @@ void TestGameUpdate::failureKeepsReport_data()
     QTest::newRow("russian")
         << int(Translator::langRussian)
         << QStringLiteral("⚠️ Не удалось получить и проверить патч 11");
-    // The closing line has no English form: it reads in Russian in both languages.
     QTest::newRow("english")
         << int(Translator::langEnglish)
-        << QStringLiteral("⚠️ Не удалось получить и проверить патч 11");
+        << QStringLiteral("⚠️ Could not download and verify patch 11");
 }
 
 // A patch the service cannot deliver: the updater's reasons stay in the view under the
@@ -439,7 +448,7 @@ void TestGameUpdate::failureKeepsReport()
 
     world.clickUpdate();
     const QStringList lines = world.viewLines();
-    QCOMPARE(lines.last(), kNotFinished);
+    QCOMPARE(lines.last(), notFinished(language));
     QVERIFY2(lines.indexOf(reason) >= 0, qPrintable(lines.join(" | ")));
     QVERIFY(lines.indexOf(QStringLiteral("Начат процесс обновления")) >= 0
             || lines.indexOf(QStringLiteral("The update process has started")) >= 0);
@@ -558,7 +567,7 @@ void TestGameUpdate::reinstallRemovesEveryMod()
     QVERIFY(!Peer::repairMode(window));
     QVERIFY(!world.mods->operationsSuspended());
     QVERIFY(!world.widget<QWidget>("startButton")->isHidden());
-    QVERIFY(!world.viewLines().contains(kNotFinished));
+    QVERIFY(!world.viewLines().contains(notFinished(Translator::langRussian)));
 }
 
 void TestGameUpdate::reinstallRefused_data()
@@ -659,7 +668,7 @@ void TestGameUpdate::reinstallFailure()
              QStringLiteral("Reinstallation could not finish. See the game update log and try again."));
     QCOMPARE(world.mods->installedSlugs().size(), 3);
     QCOMPARE(world.game.snapshot(), before);
-    QCOMPARE(world.viewLines().last(), kNotFinished);
+    QCOMPARE(world.viewLines().last(), notFinished(Translator::langEnglish));
     QVERIFY(!Peer::repairMode(window));
     QVERIFY(!world.mods->operationsSuspended());
     QVERIFY(world.reinstallButton()->isEnabled());
