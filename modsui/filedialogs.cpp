@@ -1,6 +1,7 @@
 #include "modsui/filedialogs.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
 namespace {
 ScriptedFileDialogs *activeScript = nullptr;
@@ -29,5 +30,22 @@ QString chooseOpenFile(QWidget *parent, const QString &caption, const QString &f
         script->m_shown.append({caption, filter});
         return script->m_answers.isEmpty() ? QString() : script->m_answers.dequeue();
     }
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    // On the heap and guarded: the parent may go while the dialog's own loop runs.
+    QPointer<QFileDialog> dialog = new QFileDialog(parent);
+    prepareOpenFileDialog(dialog, caption, filter);
+    const bool chosen = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return QString();
+    const QString path = chosen ? dialog->selectedFiles().value(0) : QString();
+    delete dialog;
+    return path;
+}
+
+void prepareOpenFileDialog(QFileDialog *dialog, const QString &caption, const QString &filter)
+{
+    dialog->setWindowTitle(caption);
+    dialog->setNameFilter(filter);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
 }
