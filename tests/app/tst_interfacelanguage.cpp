@@ -1,7 +1,7 @@
 // Both interface languages as a player meets them: the main window and the mod library window
 // driven through a local mod installation, a refused archive and a failed game update, every
 // text read off the screen, the boxes and the update's report; and a switch of language with
-// texts on show.
+// the progress bar's text and the library window's status line on show.
 
 #include "app/mainwindow.h"
 #include "modsui/filedialogs.h"
@@ -113,8 +113,10 @@ class TestInterfaceLanguage : public QObject
 private slots:
     void everyTextInTheLanguage_data();
     void everyTextInTheLanguage();
-    void textsOnShowFollowASwitch_data();
-    void textsOnShowFollowASwitch();
+    void progressBarFollowsASwitch_data();
+    void progressBarFollowsASwitch();
+    void statusLineFollowsASwitch_data();
+    void statusLineFollowsASwitch();
 };
 
 void TestInterfaceLanguage::everyTextInTheLanguage_data()
@@ -180,30 +182,18 @@ void TestInterfaceLanguage::everyTextInTheLanguage()
     QVERIFY(world.seen.size() > 100);
 }
 
-void TestInterfaceLanguage::textsOnShowFollowASwitch_data()
+void TestInterfaceLanguage::progressBarFollowsASwitch_data()
 {
     QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("barBefore");
-    QTest::addColumn<QString>("statusBefore");
-    QTest::addColumn<QString>("barAfter");
-    QTest::addColumn<QString>("statusAfter");
-    QTest::newRow("to english") << int(Translator::langRussian) << QStringLiteral("Ошибка подключения")
-                                << QStringLiteral("Проверка локального архива…") << QStringLiteral("Connection error")
-                                << QStringLiteral("Checking local archive…");
-    QTest::newRow("to russian") << int(Translator::langEnglish) << QStringLiteral("Connection error")
-                                << QStringLiteral("Checking local archive…") << QStringLiteral("Ошибка подключения")
-                                << QStringLiteral("Проверка локального архива…");
+    QTest::newRow("from russian") << int(Translator::langRussian);
+    QTest::newRow("from english") << int(Translator::langEnglish);
 }
 
-// The progress bar's text (the start-up gate's, then the updater's) and the library window's
-// status line on show when the flag is clicked: worded again in the new language, and back.
-void TestInterfaceLanguage::textsOnShowFollowASwitch()
+// The bar's text on show when the flag is clicked, the start-up gate's and then the
+// updater's, is worded again in the new language, and back.
+void TestInterfaceLanguage::progressBarFollowsASwitch()
 {
     QFETCH(int, language);
-    QFETCH(QString, barBefore);
-    QFETCH(QString, statusBefore);
-    QFETCH(QString, barAfter);
-    QFETCH(QString, statusAfter);
 
     LanguageWorld world(static_cast<Translator::availableLanguages>(language));
     MainWindow &window = world.startWithCatalog();
@@ -217,23 +207,92 @@ void TestInterfaceLanguage::textsOnShowFollowASwitch()
     emit flag->clicked();
     QCOMPARE(bar->text(), gateOpen[language]);
 
-    QVERIFY(world.openLibrary());
-    QTemporaryDir folder;
-    const QString refused = folder.filePath(QStringLiteral("notes.zip"));
-    QVERIFY(ZipFixture().addFile("notes/readme.txt", "no game folders here\n").write(refused));
-    world.installLocal(refused);
-    auto *status = world.library()->findChild<QLabel *>(QStringLiteral("modsStatus"));
-    QCOMPARE(status->text(), statusBefore);
     emit world.widget<ClickableLabel>("updateButton")->clicked();
-    QCOMPARE(bar->text(), barBefore);
-
+    const QString failed[] = {QStringLiteral("Ошибка подключения"), QStringLiteral("Connection error")};
+    QCOMPARE(bar->text(), failed[language]);
     emit flag->clicked();
-    QCOMPARE(bar->text(), barAfter);
-    QCOMPARE(status->text(), statusAfter);
-
+    QCOMPARE(bar->text(), failed[1 - language]);
     emit flag->clicked();
-    QCOMPARE(bar->text(), barBefore);
-    QCOMPARE(status->text(), statusBefore);
+    QCOMPARE(bar->text(), failed[language]);
+}
+
+void TestInterfaceLanguage::statusLineFollowsASwitch_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("russian");
+    QTest::addColumn<QString>("english");
+
+    const struct
+    {
+        const char *step;
+        const char *russian;
+        const char *english;
+    } steps[] = {
+        // The engine's progress, left by the refusal.
+        {"refused archive", "Проверка локального архива…", "Checking local archive…"},
+        // The window's own.
+        {"mod deleted", "Мод удалён", "Mod deleted"},
+        // The engine's catalog status.
+        {"cached catalog", "Сервер недоступен — показан сохранённый каталог",
+         "Server unavailable — showing the cached catalog"},
+    };
+    for (const auto &step : steps) {
+        for (const int language : {int(Translator::langRussian), int(Translator::langEnglish)}) {
+            QTest::addRow("%s, from %s", step.step, language == Translator::langRussian ? "russian" : "english")
+                << language << QString::fromUtf8(step.step) << QString::fromUtf8(step.russian)
+                << QString::fromUtf8(step.english);
+        }
+    }
+}
+
+// The library window's status line on show when the flag is clicked, whoever worded it, is
+// worded again in the new language, and back; its tooltip with it.
+void TestInterfaceLanguage::statusLineFollowsASwitch()
+{
+    QFETCH(int, language);
+    QFETCH(QString, step);
+    QFETCH(QString, russian);
+    QFETCH(QString, english);
+
+    LanguageWorld world(static_cast<Translator::availableLanguages>(language));
+    MainWindow &window = world.startWithCatalog();
+    QVERIFY(MainWindowWorld::passStartUpCheck(window));
+    QVERIFY(world.openLibrary());
+    ModsWindow *library = world.library();
+    QTemporaryDir folder;
+    if (step == QLatin1String("refused archive")) {
+        const QString archive = folder.filePath(QStringLiteral("notes.zip"));
+        QVERIFY(ZipFixture().addFile("notes/readme.txt", "no game folders here\n").write(archive));
+        world.installLocal(archive);
+    } else if (step == QLatin1String("mod deleted")) {
+        const QString archive = folder.filePath(QStringLiteral("fleet.zip"));
+        QVERIFY(ZipFixture().addFile("Program/fleet.txt", "my fleet\n").write(archive));
+        world.installLocal(archive);
+        QCOMPARE(world.mods->installedSlugs().size(), 1);
+        world.messages.click(QMessageBox::Ok);
+        library->findChild<QPushButton *>(QStringLiteral("modActionButton"))->click();
+        QVERIFY(world.mods->installedSlugs().isEmpty());
+    } else {
+        world.service.catalogStatus = 503;
+        auto *refresh = library->findChild<QPushButton *>(QStringLiteral("refreshButton"));
+        refresh->click();
+        QVERIFY(waitUntil([refresh] { return refresh->isEnabled(); }));
+    }
+    auto *status = library->findChild<QLabel *>(QStringLiteral("modsStatus"));
+    const QString forms[] = {russian, english};
+    QCOMPARE(status->text(), forms[language]);
+    const bool tooltip = !status->toolTip().isEmpty();
+    if (tooltip)
+        QCOMPARE(status->toolTip(), forms[language]);
+
+    auto *flag = world.widget<ClickableLabel>("languageButton");
+    emit flag->clicked();
+    QCOMPARE(status->text(), forms[1 - language]);
+    if (tooltip)
+        QCOMPARE(status->toolTip(), forms[1 - language]);
+    emit flag->clicked();
+    QCOMPARE(status->text(), forms[language]);
 }
 
 QTEST_MAIN(TestInterfaceLanguage)

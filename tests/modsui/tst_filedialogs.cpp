@@ -9,6 +9,7 @@
 #include "ui/marineui.h"
 #include "ui/translator.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QtTest>
 
@@ -57,7 +58,6 @@ void TestFileDialogs::texts()
     Translator translator;
 
     QFileDialog dialog;
-    dialog.setObjectName(QStringLiteral("openFileDialog"));
     const QString caption = english ? QStringLiteral("Choose mod archive") : QStringLiteral("Выберите архив мода");
     prepareOpenFileDialog(&dialog, caption, QStringLiteral("ZIP (*.zip)"));
     QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
@@ -75,6 +75,12 @@ void TestFileDialogs::texts()
         }
         return found;
     };
+    QStringList buttons;
+    for (const QAbstractButton *button : dialog.findChild<QDialogButtonBox *>()->buttons())
+        buttons.append(button->text().remove(QLatin1Char('&')));
+    buttons.sort();
+    const QStringList wanted = english ? QStringList {"Cancel", "Open"} : QStringList {"Открыть", "Отмена"};
+    QCOMPARE(buttons, wanted);
     const QStringList texts = shownTexts(&dialog);
     QVERIFY2(texts.size() >= 5, qPrintable(texts.join(QStringLiteral(" | "))));
     QVERIFY2(foreign(english).isEmpty(), qPrintable(foreign(english).join(QStringLiteral(" | "))));

@@ -56,6 +56,9 @@ const ScreenshotRegistration fileDialog({
                               language == QLatin1String("en") ? QStringLiteral("Choose mod archive")
                                                               : QStringLiteral("Выберите архив мода"),
                               QStringLiteral("ZIP (*.zip)"));
+        // Where its first opening starts: the working folder. Later ones start where the last
+        // one ended, and this run's earlier worlds are gone.
+        dialog->setDirectory(world.gameFolder());
         dialog->show();
         return dialog;
     },
