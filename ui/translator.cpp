@@ -92,14 +92,20 @@ void compile(WordedMessage &message, int language)
         pattern, QRegularExpression::DotMatchesEverythingOption | QRegularExpression::UseUnicodePropertiesOption);
 }
 
-// (context, source) -> translation of one embedded catalogue source; an unfinished entry
-// reads as its source, as the loaded catalogue shows it.
-QHash<QPair<QString, QString>, QString> catalogueForms(const QString &resource)
+struct CatalogueEntry
 {
-    QHash<QPair<QString, QString>, QString> forms;
+    QPair<QString, QString> key; // context, source
+    QString translation;
+};
+
+// The entries of one embedded catalogue source in file order; an unfinished entry reads as
+// its source, as the loaded catalogue shows it.
+QVector<CatalogueEntry> catalogueEntries(const QString &resource)
+{
+    QVector<CatalogueEntry> entries;
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
-        return forms;
+        return entries;
     QXmlStreamReader xml(&file);
     QString context;
     QString source;
@@ -112,23 +118,26 @@ QHash<QPair<QString, QString>, QString> catalogueForms(const QString &resource)
             source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
             const QString translation = xml.readElementText();
-            forms.insert({context, source}, translation.isEmpty() ? source : translation);
+            entries.append({{context, source}, translation.isEmpty() ? source : translation});
         }
     }
-    return forms;
+    return entries;
 }
 
-// Every message whose two forms differ, read once from the catalogues' embedded sources.
+// Every message whose two forms differ, read once from the catalogues' embedded sources, in
+// the Russian catalogue's order: of two messages that explain a text equally well, the first
+// is taken, the same in every run.
 const QVector<WordedMessage> &wordedMessages()
 {
     static const QVector<WordedMessage> messages = [] {
-        const auto russian = catalogueForms(QStringLiteral(":/translations/ZELLauncher_ru_RU.ts"));
-        const auto english = catalogueForms(QStringLiteral(":/translations/ZELLauncher_en_US.ts"));
+        QHash<QPair<QString, QString>, QString> english;
+        for (const CatalogueEntry &entry : catalogueEntries(QStringLiteral(":/translations/ZELLauncher_en_US.ts")))
+            english.insert(entry.key, entry.translation);
         QVector<WordedMessage> all;
-        for (auto entry = russian.cbegin(); entry != russian.cend(); ++entry) {
+        for (const CatalogueEntry &entry : catalogueEntries(QStringLiteral(":/translations/ZELLauncher_ru_RU.ts"))) {
             WordedMessage message;
-            message.forms[Translator::langRussian] = entry.value();
-            message.forms[Translator::langEnglish] = english.value(entry.key(), entry.key().second);
+            message.forms[Translator::langRussian] = entry.translation;
+            message.forms[Translator::langEnglish] = english.value(entry.key, entry.key.second);
             if (message.forms[0] == message.forms[1])
                 continue;
             compile(message, Translator::langRussian);
