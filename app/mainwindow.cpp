@@ -257,6 +257,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     placeRoundButtons();
 
+    shownLanguage = static_cast<Translator::availableLanguages>(translator.getCurrentLang());
     connect(&translator, &Translator::langChanged, this, &MainWindow::traslateInterface);
     updater.setCurrentLang(static_cast<Translator::availableLanguages>(translator.getCurrentLang()));
     updater.setBeforeApplyFix([this](const QStringList &files) { return prepareModsForFix(files); });
@@ -568,6 +569,10 @@ void MainWindow::traslateInterface()
     setLaunchButtonText(updateButton, tr("Обновить"));
     changeLogTabs->setTabText(0, tr("Новости игры"));
     changeLogTabs->setTabText(1, tr("Новости лаунчера"));
+    // The bar's text at a switch, the start-up gate's or the updater's, follows it.
+    const auto current = static_cast<Translator::availableLanguages>(translator.getCurrentLang());
+    updateProgressBar->setFormat(Translator::retranslated(updateProgressBar->format(), shownLanguage, current));
+    shownLanguage = current;
 }
 
 void MainWindow::finishInitialization()

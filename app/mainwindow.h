@@ -216,6 +216,9 @@ private:
     QString siteLink = QStringLiteral("https://zelmora.ru");
     QString fileErrorTitle;
     QString fileErrorText;
+    // The language the window's texts were last made in: a text still on show when it switches
+    // is worded again from it.
+    Translator::availableLanguages shownLanguage = Translator::langRussian;
     bool startVariantShown = false;
     QPoint lastGlobalPos {0, 0};
     QPoint lastLocalPos {480, 270};

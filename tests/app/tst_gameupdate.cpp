@@ -28,8 +28,20 @@ namespace {
 using Peer = MainWindowTestPeer;
 using Service = FakeUpdateService;
 
-const QString kNotFinished = QStringLiteral("Обновление игры не завершено. Повторите попытку.");
-const QString kRefused = QStringLiteral("Обновление игры отменено до замены файлов");
+// The update's closing line and the updater's refusal, in the interface language.
+QString notFinished(int language)
+{
+    return language == Translator::langEnglish
+        ? QStringLiteral("The game update could not finish. Try again.")
+        : QStringLiteral("Обновление игры не завершено. Повторите попытку.");
+}
+
+QString refused(int language)
+{
+    return language == Translator::langEnglish
+        ? QStringLiteral("Game update cancelled before any file was replaced")
+        : QStringLiteral("Обновление игры отменено до замены файлов");
+}
 const QString kLocalName = QStringLiteral("Мой флот");
 
 QByteArray gameHeader(int fix, const char *date)
@@ -321,15 +333,15 @@ void TestGameUpdate::modsInTheWay()
         QVERIFY(after.startVisible);
         QVERIFY(!after.variantVisible);
         QCOMPARE(world.widget<QWidget>("startButton")->geometry(), QRect(820, 478, 132, 53));
-        QVERIFY(!world.viewLines().contains(kNotFinished));
+        QVERIFY(!world.viewLines().contains(notFinished(language)));
     } else {
         QCOMPARE(world.mods->installedSlugs(), (QStringList {"alpha", "beta", world.localSlug}));
         const QMap<QString, QByteArray> afterFiles = world.game.snapshot();
         QVERIFY2(afterFiles == before, qPrintable(describeSnapshotDifference(before, afterFiles)));
         QCOMPARE(world.mods->localGameVersion(), QStringLiteral("1.0.0.5"));
         const QStringList lines = world.viewLines();
-        QCOMPARE(lines.last(), kNotFinished);
-        QVERIFY2(lines.indexOf(kRefused) >= 0, qPrintable(lines.join(" | ")));
+        QCOMPARE(lines.last(), notFinished(language));
+        QVERIFY2(lines.indexOf(refused(language)) >= 0, qPrintable(lines.join(" | ")));
         QVERIFY(!after.startVisible);
         QVERIFY(after.variantVisible);
     }
@@ -422,10 +434,8 @@ void TestGameUpdate::failureKeepsReport_data()
     QTest::newRow("russian")
         << int(Translator::langRussian)
         << QStringLiteral("⚠️ Не удалось получить и проверить патч 11");
-    // The closing line has no English form: it reads in Russian in both languages.
-    QTest::newRow("english")
-        << int(Translator::langEnglish)
-        << QStringLiteral("⚠️ Не удалось получить и проверить патч 11");
+    QTest::newRow("english") << int(Translator::langEnglish)
+                             << QStringLiteral("⚠️ Could not download and verify patch 11");
 }
 
 // A patch the service cannot deliver: the updater's reasons stay in the view under the
@@ -462,7 +472,7 @@ void TestGameUpdate::failureKeepsReport()
     world.clickUpdate();
     QCOMPARE(queuedDuringUpdate, QStringList {"waiting"});
     const QStringList lines = world.viewLines();
-    QCOMPARE(lines.last(), kNotFinished);
+    QCOMPARE(lines.last(), notFinished(language));
     QVERIFY2(lines.indexOf(reason) >= 0, qPrintable(lines.join(" | ")));
     QVERIFY(lines.indexOf(QStringLiteral("Начат процесс обновления")) >= 0
             || lines.indexOf(QStringLiteral("The update process has started")) >= 0);
@@ -582,7 +592,7 @@ void TestGameUpdate::reinstallRemovesEveryMod()
     QCOMPARE(Peer::phase(window), Peer::Phase::Idle);
     QVERIFY(!world.mods->operationsSuspended());
     QVERIFY(!world.widget<QWidget>("startButton")->isHidden());
-    QVERIFY(!world.viewLines().contains(kNotFinished));
+    QVERIFY(!world.viewLines().contains(notFinished(Translator::langRussian)));
 }
 
 void TestGameUpdate::reinstallRefused_data()
@@ -726,7 +736,7 @@ void TestGameUpdate::reinstallFailure()
              QStringLiteral("Reinstallation could not finish. See the game update log and try again."));
     QCOMPARE(world.mods->installedSlugs().size(), 3);
     QCOMPARE(world.game.snapshot(), before);
-    QCOMPARE(world.viewLines().last(), kNotFinished);
+    QCOMPARE(world.viewLines().last(), notFinished(Translator::langEnglish));
     QCOMPARE(Peer::phase(window), Peer::Phase::Idle);
     QVERIFY(!world.mods->operationsSuspended());
     QVERIFY(world.reinstallButton()->isEnabled());
@@ -792,8 +802,8 @@ void TestGameUpdate::removalFailureStopsUpdate()
     QCOMPARE(world.mods->installedSlugs(), installed);
     QVERIFY(world.mods->isStateValid());
     const QStringList lines = world.viewLines();
-    QVERIFY2(lines.contains(kRefused), qPrintable(lines.join(" | ")));
-    QCOMPARE(lines.last(), kNotFinished);
+    QVERIFY2(lines.contains(refused(Translator::langRussian)), qPrintable(lines.join(" | ")));
+    QCOMPARE(lines.last(), notFinished(Translator::langRussian));
     QCOMPARE(Peer::phase(window), Peer::Phase::Idle);
     QVERIFY(!world.mods->operationsSuspended());
     if (reinstall)
@@ -845,7 +855,7 @@ void TestGameUpdate::secondPatchFails()
         lines.indexOf(QRegularExpression(QStringLiteral("^Ошибка создания резервной копии: .*local\\.txt$")))
             > firstPatch,
         qPrintable(shown));
-    QCOMPARE(lines.last(), kNotFinished);
+    QCOMPARE(lines.last(), notFinished(Translator::langRussian));
     // Still behind the newest patch: the update stays on offer.
     QVERIFY(!world.widget<QWidget>("updateVariantButton")->isHidden());
 }

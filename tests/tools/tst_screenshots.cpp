@@ -90,6 +90,8 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
         {QStringLiteral("modswindow-en.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-news-ru.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-news-en.png"), QSize(1500, 930)},
+        {QStringLiteral("modswindow-filedialog-ru.png"), QSize(900, 520)},
+        {QStringLiteral("modswindow-filedialog-en.png"), QSize(900, 520)},
         {QStringLiteral("modswindow-install-question-ru.png"), box, true},
         {QStringLiteral("modswindow-install-question-en.png"), box, true},
         {QStringLiteral("patchreinstall-ru.png"), QSize(520, 200), true},
