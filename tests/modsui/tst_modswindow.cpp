@@ -963,6 +963,9 @@ void TestModsWindow::lockedOutWindowFollowsTakeover()
     QCOMPARE(status->toolTip(), inUse);
     QVERIFY(!installFile->isEnabled());
     QVERIFY(!world.widget<QPushButton>("modActionButton")->isEnabled());
+    // Worded again in the other language, the error still gives way at the takeover.
+    window.setLanguage(QStringLiteral("en"));
+    QVERIFY2(status->text() != inUse && !status->text().isEmpty(), qPrintable(status->text()));
 
     holder.reset();
     QVERIFY(waitUntil([&] { return world.mods->isStateValid(); }, 30000));
@@ -970,7 +973,7 @@ void TestModsWindow::lockedOutWindowFollowsTakeover()
     QCOMPARE(status->toolTip(), QString());
     QVERIFY(installFile->isEnabled());
     QVERIFY(world.widget<QPushButton>("modActionButton")->isEnabled());
-    QCOMPARE(tabs->tabText(1), QStringLiteral("Установленные (2)"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Installed (2)"));
 }
 
 // The window's button rules reach the buttons of a box over it (the result of a deletion, a
