@@ -256,7 +256,8 @@ void TestServiceRequest::silenceTimesOut()
         sent->setIdleTimeout(300);
         QVERIFY(run(sent, &outcome));
         QCOMPARE(outcome.reply.failure, ServiceReply::TimedOut);
-        QCOMPARE(outcome.reply.errorText, QStringLiteral("Operation canceled"));
+        QCOMPARE(outcome.reply.errorText, QStringLiteral("Сервис не ответил вовремя"));
+        QCOMPARE(outcome.reply.networkError, QNetworkReply::TimeoutError);
         QVERIFY(outcome.reply.body.isEmpty());
         QCOMPARE(outcome.reply.status, path == QLatin1String("/held") ? 200 : 0);
         QVERIFY(released(sent));
@@ -374,7 +375,7 @@ void TestServiceRequest::brokenTransfers()
         url.setPort(probe.serverPort());
         probe.close();
     } else if (kind == QLatin1String("cut")) {
-        HttpTestReply answer = HttpTestReply::ok(QByteArray(100000, 'c'));
+        HttpTestReply answer = HttpTestReply::ok(QByteArray(int(kCap), 'c'));
         answer.closeAfterBytes = 1000;
         m_server->route("/broken", answer);
     } else {

@@ -236,7 +236,7 @@ void TestGoogleEngine::refusalsAndErrors_data()
     QTest::newRow("unknown detected code") << "xx" << W::UnreadableReply << kUndetected;
     QTest::newRow("no JSON") << "garbage" << W::UnreadableReply << kUndetected;
     QTest::newRow("closed port") << "closed" << W::TransportFailed << "Connection refused";
-    QTest::newRow("silent server") << "silent" << W::TransportFailed << "Operation canceled";
+    QTest::newRow("silent server") << "silent" << W::TransportFailed << "Сервис не ответил вовремя";
     QTest::newRow("500") << "500" << W::TransportFailed << "";
     // Only 503 and a page are refusals: Qt reports 429 as a transfer error.
     QTest::newRow("429") << "429" << W::TransportFailed << "";

@@ -132,7 +132,7 @@ void TestFileDownloader::outcomes_data()
         << false << bodiless << false << QString() << qint64(0);
     HttpTestReply silent;
     silent.silent = true;
-    QTest::newRow("memory: silence") << false << silent << false << "Operation canceled" << qint64(0);
+    QTest::newRow("memory: silence") << false << silent << false << "Сервис не ответил вовремя" << qint64(0);
     HttpTestReply huge;
     huge.generatedBodySize = FileDownloader::kMemoryCap + 1;
     QTest::newRow("memory: past the cap") << false << huge << false << "larger than" << qint64(0);
