@@ -17,6 +17,16 @@ std::array<std::optional<ServiceRequest::Timing>, ServiceRequest::kKinds> &timin
     return overrides;
 }
 
+QByteArray headerIn(const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &name)
+{
+    const QByteArray wanted = name.toLower();
+    for (const auto &pair : headers) {
+        if (pair.first.toLower() == wanted)
+            return pair.second;
+    }
+    return QByteArray();
+}
+
 ServiceReply::Failure failureOf(QNetworkReply::NetworkError error)
 {
     if (error == QNetworkReply::NoError)
@@ -37,12 +47,7 @@ ServiceReply::Failure failureOf(QNetworkReply::NetworkError error)
 
 QByteArray ServiceReply::header(const QByteArray &name) const
 {
-    const QByteArray wanted = name.toLower();
-    for (const auto &pair : headers) {
-        if (pair.first.toLower() == wanted)
-            return pair.second;
-    }
-    return QByteArray();
+    return headerIn(headers, name);
 }
 
 qint64 ServiceReply::countableLength() const
@@ -52,14 +57,12 @@ qint64 ServiceReply::countableLength() const
 
 qint64 ServiceReply::countableLength(int status, const QList<QPair<QByteArray, QByteArray>> &headers)
 {
-    ServiceReply reply;
-    reply.headers = headers;
-    const QByteArray encoding = reply.header("Content-Encoding").trimmed().toLower();
+    const QByteArray encoding = headerIn(headers, "Content-Encoding").trimmed().toLower();
     if ((status >= 100 && status < 200) || status == 204 || status == 304
         || !(encoding.isEmpty() || encoding == "identity"))
         return -1;
     bool valid = false;
-    const qint64 length = reply.header("Content-Length").trimmed().toLongLong(&valid);
+    const qint64 length = headerIn(headers, "Content-Length").trimmed().toLongLong(&valid);
     return valid && length >= 0 ? length : -1;
 }
 

@@ -133,7 +133,8 @@ public:
     bool isRunning() const;
     const QUrl &url() const { return m_url; }
 
-    // The largest piece a body receiver gets at once.
+    // The largest piece a body receiver gets, and the most a streamed body waits in the reply
+    // before it is taken: a large arrival is never buffered or copied whole.
     static constexpr qint64 kPiece = 1024 * 1024;
 
 signals:
