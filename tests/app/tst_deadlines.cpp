@@ -266,14 +266,20 @@ void TestDeadlines::startupGateOpens()
     QElapsedTimer clock;
     clock.start();
     MainWindow &window = world.start();
-    QVERIFY(Peer::initializing(window));
+    QSignalSpy statuses(Peer::mods(window), &Mods::catalogStatus);
+    const StartupGate &gate = Peer::startupGate(window);
+    QVERIFY(!gate.isOpen());
     window.checkUpdate();
     // The two numbers, one after the other; no document is asked for without them.
     QVERIFY2(clock.elapsed() <= 2 * (kLimit + kMargin), qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(waitUntil([&] { return !Peer::initializing(window); }, kLimit + kMargin));
+    QVERIFY(waitUntil([&] { return gate.isOpen(); }, kLimit + kMargin));
+    // Both halves came, long before the gate's own deadline would have opened it.
+    QVERIFY(!gate.waitingForChangeLogs());
+    QVERIFY(!gate.waitingForCatalog());
+    QCOMPARE(statuses.count(), 1);
+    QCOMPARE(statuses.first().first().toString(), QStringLiteral("Каталог модов недоступен: ") + kTimedOut);
     QVERIFY(world.widget<QWidget>("startButton")->isEnabled());
     QVERIFY(world.widget<QWidget>("updateButton")->isEnabled());
-    QVERIFY(!Peer::catalogReady(window));
     QCOMPARE(world.updates.requestCount(Service::GameChangeLog), 0);
 }
 
