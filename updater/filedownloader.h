@@ -30,8 +30,6 @@ class FileDownloader : public QObject
 public:
     // An in-memory answer is held whole until it ends, so it may not grow past this.
     static constexpr qint64 kMemoryCap = ServiceLimits::kUpdateDocument;
-    // The silence after which a request of either kind ends.
-    static constexpr int kTransferTimeoutMs = ServiceLimits::kUpdateIdleTimeout;
 
     explicit FileDownloader(QUrl url, QObject *parent = nullptr);
     ~FileDownloader() override;
