@@ -34,6 +34,11 @@ constexpr int kDocumentDeadline = 30000;
 // window shows what came within this time, silence and slow bodies alike.
 constexpr int kModWindowLimit = 15000;
 
+// The main window's start-up gate opens this long after the window was made, whatever the
+// update service and the mod service do (their requests may take several deadlines in a row,
+// server after server); what they answer later still reaches the window.
+constexpr int kStartupGateDeadline = 60000;
+
 // An archive (a game patch, a launcher update, a mod) may take as long as it needs on a slow
 // line, but not forever: it ends when fewer than this many bytes arrived in this many
 // milliseconds.
