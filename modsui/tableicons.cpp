@@ -1,5 +1,6 @@
 #include "modsui/tableicons.h"
 
+#include "core/servicelimits.h"
 #include "modsui/boundedimage.h"
 #include "modsui/modservicerequest.h"
 #include "modsui/modswindow.h"
@@ -87,7 +88,7 @@ void ModsWindow::startIconRequests()
     while (iconRequestsRunning < TableIcons::kRequestsAtOnce && !iconQueue.isEmpty()) {
         const QString fileName = iconQueue.dequeue();
         ModServiceRequest *request = ModServiceRequest::get(network, *mods, QStringLiteral("/mods/images/"),
-                                                            fileName, TableIcons::kBodyCap, this);
+                                                            fileName, ServiceLimits::kIcon, this);
         if (!request) {
             iconsFailed.insert(fileName);
             continue;
