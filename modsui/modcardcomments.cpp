@@ -9,6 +9,7 @@
 #include "modsui/modcardparts.h"
 #include "modsui/modservicerequest.h"
 #include "modsui/servicejson.h"
+#include "modsui/wrappinglabel.h"
 #include "ui/marineui.h"
 
 #include <QFrame>
@@ -32,8 +33,16 @@ constexpr qint64 kCommentPageCap = 4 * 1024 * 1024;
 constexpr int kReplyIndent = 18;
 constexpr int kDeepestIndentLevel = 5;
 
+// The texts of a comment row that follow the card's language.
+struct RowTexts
+{
+    QString editedPrefix;
+    QString copy;
+    QString selectAll;
+};
+
 // One comment on the page: author and date, the text as typed, and when it was edited.
-QWidget *commentRow(const CommentRow &comment, const QString &editedPrefix)
+QWidget *commentRow(const CommentRow &comment, const RowTexts &texts)
 {
     auto *row = new QWidget;
     auto *indent = new QHBoxLayout(row);
@@ -47,7 +56,7 @@ QWidget *commentRow(const CommentRow &comment, const QString &editedPrefix)
     layout->setSpacing(7);
 
     auto *header = new QHBoxLayout;
-    QLabel *author = makeLabel(QString());
+    WrappingLabel *author = makeWrappingLabel(QString());
     styleLabel(author, Palette::accentLight, QStringLiteral("font-weight: bold; font-size: 10pt;"));
     author->setText(comment.username);
     QLabel *date = makeLabel(QString());
@@ -55,11 +64,12 @@ QWidget *commentRow(const CommentRow &comment, const QString &editedPrefix)
     date->setText(comment.created);
     header->addWidget(author);
     header->addStretch();
-    header->addWidget(date);
+    header->addWidget(date, 0, Qt::AlignTop);
     layout->addLayout(header);
 
-    QLabel *body = makeLabel(QString(), true);
-    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    WrappingLabel *body = makeWrappingLabel(QString());
+    body->setSelectable(true);
+    body->setMenuTexts(texts.copy, texts.selectAll);
     styleLabel(body, Palette::fieldText, QStringLiteral("font-size: 11pt;"));
     body->setText(comment.body);
     layout->addWidget(body);
@@ -67,7 +77,7 @@ QWidget *commentRow(const CommentRow &comment, const QString &editedPrefix)
     if (!comment.edited.isEmpty()) {
         QLabel *edited = makeLabel(QString());
         styleLabel(edited, Palette::captionText, QStringLiteral("font-size: 9pt;"));
-        edited->setText(editedPrefix + comment.edited);
+        edited->setText(texts.editedPrefix + comment.edited);
         layout->addWidget(edited);
     }
 
@@ -196,9 +206,11 @@ void ModDetailDialog::renderComments()
 
 void ModDetailDialog::appendCommentRows(const QJsonArray &threads)
 {
-    const QString editedPrefix = labelText(QStringLiteral("Изменён: "), QStringLiteral("Edited: "));
+    const RowTexts texts {labelText(QStringLiteral("Изменён: "), QStringLiteral("Edited: ")),
+                          labelText(QStringLiteral("Копировать"), QStringLiteral("Copy")),
+                          labelText(QStringLiteral("Выделить всё"), QStringLiteral("Select all"))};
     for (const CommentRow &comment : CommentThreads::rows(threads))
-        commentsList->addWidget(commentRow(comment, editedPrefix));
+        commentsList->addWidget(commentRow(comment, texts));
 }
 
 void ModDetailDialog::updateCommentLabels()

@@ -65,6 +65,22 @@ QString thumbnailSheet(bool selected)
         .toString();
 }
 
+// The gallery's stage: its size comes from the gallery's layout alone. The picture it shows is
+// fitted to that size, so a size hint that grew with the picture (as a push button's does with
+// its icon, padding included) would widen the stage, which fits the picture larger again:
+// a layout that never settles. Only the waiting text counts.
+class GalleryStage : public QPushButton
+{
+public:
+    QSize sizeHint() const override
+    {
+        if (!icon().isNull())
+            return QSize(kStageInset, minimumHeight());
+        return QPushButton::sizeHint().expandedTo(QSize(0, minimumHeight()));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 // The viewer's picture: drawn as large as the label allows, its aspect kept, instead of the
 // label's own pixmap, which a label would show at its own size.
 class AspectImageLabel : public QLabel
@@ -123,7 +139,7 @@ QWidget *ModDetailDialog::buildGallery()
     previousButton = makeButton("modCardPrevious");
     previousButton->setText(QStringLiteral("‹"));
     previousButton->setFixedWidth(36);
-    stage = new QPushButton;
+    stage = new GalleryStage;
     stage->setObjectName(QStringLiteral("modCardStage"));
     stage->setMinimumHeight(230);
     stage->setCursor(Qt::PointingHandCursor);

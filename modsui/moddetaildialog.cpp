@@ -4,6 +4,7 @@
 #include "modsui/modcardparts.h"
 #include "modsui/modservicerequest.h"
 #include "modsui/servicejson.h"
+#include "modsui/wrappinglabel.h"
 #include "ui/marineui.h"
 
 #include <QDesktopServices>
@@ -48,6 +49,13 @@ QLabel *ModCardParts::makeLabel(const QString &objectName, bool wordWrap)
     label->setObjectName(objectName);
     label->setWordWrap(wordWrap);
     label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+WrappingLabel *ModCardParts::makeWrappingLabel(const QString &objectName)
+{
+    auto *label = new WrappingLabel;
+    label->setObjectName(objectName);
     return label;
 }
 
@@ -119,6 +127,8 @@ void ModDetailDialog::buildWidgets()
     scrollArea->setObjectName(QStringLiteral("modCardScroll"));
     scrollArea->setWidgetResizable(true);
     scrollArea->setFrameShape(QFrame::NoFrame);
+    // The page is as wide as the view: everything on it wraps or shrinks to fit.
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setStyleSheet(StyleSheet()
                                   .rule("QScrollArea", {{"background", "transparent"}, {"border", "0"}})
                                   .scrollBarRules(Qt::Vertical)
@@ -135,7 +145,7 @@ void ModDetailDialog::buildWidgets()
 
     column->addWidget(buildHeader());
 
-    newGameNotice = makeLabel(QStringLiteral("modCardNewGameNotice"), true);
+    newGameNotice = makeWrappingLabel(QStringLiteral("modCardNewGameNotice"));
     newGameNotice->setStyleSheet(StyleSheet()
                                      .rule("QLabel#modCardNewGameNotice",
                                            {{"background-color", Palette::cautionBox},
@@ -191,9 +201,9 @@ QWidget *ModDetailDialog::buildHeader()
     texts->setSpacing(5);
     eyebrowLabel = makeLabel(QStringLiteral("modCardEyebrow"));
     styleLabel(eyebrowLabel, Palette::accentLight, QStringLiteral("font: bold 9pt Segoe UI;"));
-    titleLabel = makeLabel(QStringLiteral("modCardTitle"), true);
+    titleLabel = makeWrappingLabel(QStringLiteral("modCardTitle"));
     styleLabel(titleLabel, Palette::titleText, QStringLiteral("font: bold 23pt Georgia;"));
-    metaLabel = makeLabel(QStringLiteral("modCardMeta"), true);
+    metaLabel = makeWrappingLabel(QStringLiteral("modCardMeta"));
     styleLabel(metaLabel, Palette::mutedText, QStringLiteral("font-size: 10pt;"));
     texts->addWidget(eyebrowLabel);
     texts->addWidget(titleLabel);
@@ -236,6 +246,8 @@ QWidget *ModDetailDialog::buildDescriptionPage()
     descriptionText->setObjectName(QStringLiteral("modCardDescriptionText"));
     descriptionText->setReadOnly(true);
     descriptionText->setMinimumHeight(170);
+    // A word wider than the box (an address, say) breaks instead of scrolling sideways.
+    descriptionText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     descriptionText->setStyleSheet(StyleSheet()
                                        .rule("QTextEdit",
                                              {{"background-color", Palette::field},
@@ -259,7 +271,9 @@ QWidget *ModDetailDialog::buildDescriptionPage()
     ratingLayout->setContentsMargins(18, 14, 18, 16);
     ratingTitle = makeLabel(QStringLiteral("modCardRatingTitle"));
     styleLabel(ratingTitle, Palette::accentLight, sectionFont());
-    ratingSummary = makeLabel(QStringLiteral("modCardRatingSummary"));
+    // Wraps, unlike the other headings' lines: the counters are the service's and as long
+    // as it makes them.
+    ratingSummary = makeWrappingLabel(QStringLiteral("modCardRatingSummary"));
     styleLabel(ratingSummary, Palette::fieldText, QStringLiteral("font-size: 11pt;"));
     ratingLayout->addWidget(ratingTitle);
     ratingLayout->addWidget(ratingSummary);
@@ -284,7 +298,7 @@ QWidget *ModDetailDialog::buildFactsCard()
         pair->setSpacing(2);
         QLabel *caption = makeLabel(QStringLiteral("modCardFactCaption_") + key);
         styleLabel(caption, Palette::captionText, QStringLiteral("font-size: 9pt;"));
-        QLabel *value = makeLabel(QStringLiteral("modCardFactValue_") + key, true);
+        QLabel *value = makeWrappingLabel(QStringLiteral("modCardFactValue_") + key);
         styleLabel(value, Palette::fieldText, QStringLiteral("font-size: 10pt;"));
         pair->addWidget(caption);
         pair->addWidget(value);
