@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -179,8 +180,16 @@ QWidget *ModDetailDialog::buildGallery()
     thumbnailLayout->setContentsMargins(0, 0, 0, 0);
     thumbnailLayout->setSpacing(8);
     thumbnailArea->setWidget(thumbnailStrip);
-    thumbnailArea->installEventFilter(this);
     layout->addWidget(thumbnailArea);
+
+    // Left and Right step through the screenshots wherever the focus is in the gallery: its
+    // buttons would take them for moving the focus, before the card saw them.
+    for (const auto &key : {std::make_pair(Qt::Key_Left, -1), std::make_pair(Qt::Key_Right, 1)}) {
+        auto *shortcut = new QShortcut(QKeySequence(key.first), gallery);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        const int step = key.second;
+        connect(shortcut, &QShortcut::activated, this, [this, step] { showImage(currentImage + step); });
+    }
 
     // Nothing to show until a mod with screenshots is rendered.
     gallery->hide();
@@ -310,10 +319,10 @@ bool ModDetailDialog::eventFilter(QObject *watched, QEvent *event)
     // Fitted on the next turn, once the resize has been laid out.
     if (watched == stage && event->type() == QEvent::Resize)
         QTimer::singleShot(0, this, [this] { updateImageControls(); });
-    // A scroll area takes Left and Right for scrolling sideways, for itself and for every
-    // button inside it that has the focus, before the card would see them: the page and the
-    // thumbnail strip hand them to the gallery first.
-    if ((watched == scrollArea || watched == thumbnailArea) && event->type() == QEvent::KeyPress
+    // The page's scroll area takes Left and Right for scrolling sideways, and every key it
+    // is handed on its way up from a widget of the page, before the card would see them: it
+    // hands them to the gallery first. (Inside the gallery its shortcuts take them.)
+    if (watched == scrollArea && event->type() == QEvent::KeyPress
         && stepImages(static_cast<QKeyEvent *>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
@@ -376,10 +385,14 @@ void ModDetailDialog::openImageViewer()
         styleButton(button);
         button->setVisible(imageNames.size() > 1);
         // The card's own stage and thumbnails follow along.
-        connect(button, &QPushButton::clicked, viewer, [this, step, showCurrent] {
+        const auto go = [this, step, showCurrent] {
             showImage(currentImage + step);
             showCurrent();
-        });
+        };
+        connect(button, &QPushButton::clicked, viewer, go);
+        // The arrow keys too, wherever the focus is in the viewer.
+        auto *shortcut = new QShortcut(QKeySequence(step < 0 ? Qt::Key_Left : Qt::Key_Right), viewer);
+        connect(shortcut, &QShortcut::activated, viewer, go);
         return button;
     };
     row->addWidget(arrow(QStringLiteral("‹"), "modImageViewerPrevious", -1));

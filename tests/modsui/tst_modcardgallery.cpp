@@ -137,7 +137,9 @@ private slots:
     void oneImage();
     void noImages();
     void arrowsAndThumbnails();
+    void keys_data();
     void keys();
+    void viewerKeys();
     void icon();
     void lateReplyForAnotherMod();
     void stageFollowsItsSize();
@@ -505,11 +507,25 @@ void TestModCardGallery::arrowsAndThumbnails()
     QVERIFY(!world.cardWidget<QPushButton>("modCardThumbnail_2"));
 }
 
-// Left and Right step through the screenshots: sent to the card, and from the page and the
-// thumbnail strip, which would otherwise scroll sideways with them. (A focused button keeps
-// them for moving the focus, as in every dialog.)
+// Left and Right step through the screenshots: sent to the card, from the page, which would
+// otherwise scroll sideways with them, and wherever the focus is in the gallery, whose
+// buttons would otherwise move the focus with them.
+void TestModCardGallery::keys_data()
+{
+    QTest::addColumn<QString>("focused");
+
+    QTest::newRow("page") << "modCardScroll";
+    QTest::newRow("thumbnail strip") << "modCardThumbnails";
+    QTest::newRow("thumbnail") << "modCardThumbnail_1";
+    QTest::newRow("previous") << "modCardPrevious";
+    QTest::newRow("next") << "modCardNext";
+    QTest::newRow("stage") << "modCardStage";
+}
+
 void TestModCardGallery::keys()
 {
+    QFETCH(QString, focused);
+
     ModCardFixture world;
     world.service.catalog.insert(kSlug, modWithImages({"a.png", "b.png", "c.png"}));
     world.start();
@@ -521,20 +537,69 @@ void TestModCardGallery::keys()
 
     QTest::keyClick(&card, Qt::Key_Right);
     QCOMPARE(Peer::currentImage(card), 1);
-    for (const char *focused : {"modCardScroll", "modCardThumbnails"}) {
-        QWidget *widget = world.cardWidget<QWidget>(QLatin1String(focused));
-        widget->setFocus();
-        QVERIFY2(QApplication::focusWidget() == widget, focused);
-        const int before = Peer::currentImage(card);
-        QTest::keyClick(widget, Qt::Key_Right);
-        QCOMPARE(Peer::currentImage(card), (before + 1) % 3);
-        QTest::keyClick(widget, Qt::Key_Left);
-        QTest::keyClick(widget, Qt::Key_Left);
-        QCOMPARE(Peer::currentImage(card), (before + 2) % 3);
-        QCOMPARE(QApplication::focusWidget(), widget);
-    }
-    QTest::keyClick(&card, Qt::Key_Escape);
+    QWidget *widget = world.cardWidget<QWidget>(focused);
+    widget->setFocus();
+    QCOMPARE(QApplication::focusWidget(), widget);
+    QTest::keyClick(widget, Qt::Key_Right);
+    QCOMPARE(Peer::currentImage(card), 2);
+    QCOMPARE(counter(world), QStringLiteral("3 / 3"));
+    QTest::keyClick(widget, Qt::Key_Right);
+    QCOMPARE(Peer::currentImage(card), 0);
+    QTest::keyClick(widget, Qt::Key_Left);
+    QTest::keyClick(widget, Qt::Key_Left);
+    QCOMPARE(Peer::currentImage(card), 1);
+    // The focus stays where it was.
+    QCOMPARE(QApplication::focusWidget(), widget);
+
+    QTest::keyClick(widget, Qt::Key_Escape);
     QVERIFY(card.isHidden());
+}
+
+// In the viewer the keys step as its arrows do, the picture and the card's gallery along,
+// whichever of its buttons has the focus.
+void TestModCardGallery::viewerKeys()
+{
+    ModCardFixture world;
+    world.service.catalog.insert(kSlug, modWithImages({"a.png", "b.png", "c.png"}));
+    world.service.server.route(kImages + "a.png", pngReply(png(QSize(40, 30), QColor(0xff0000))));
+    world.service.server.route(kImages + "b.png", pngReply(png(QSize(40, 30), QColor(0x00ff00))));
+    world.service.server.route(kImages + "c.png", pngReply(png(QSize(40, 30), QColor(0x0000ff))));
+    world.start();
+    ModDetailDialog &card = *world.card;
+    card.showMod(kSlug, QStringLiteral("ru"));
+    QVERIFY(waitUntil([&] { return Peer::imageCache(card).size() == 3; }));
+
+    QStringList steps;
+    QVERIFY(withViewer(
+        card,
+        [&](QDialog *viewer) {
+            QVERIFY(QTest::qWaitForWindowActive(viewer));
+            auto *picture = viewer->findChild<QLabel *>(QStringLiteral("modCardFullImage"));
+            const auto shownColour = [&] {
+                return viewerPicture(viewer).pixel(picture->contentsRect().center()) & 0xffffff;
+            };
+            for (const char *name : {"modImageViewerNext", "modImageViewerPrevious", "modImageViewerClose"}) {
+                QWidget *focused = viewer->findChild<QWidget *>(QLatin1String(name));
+                focused->setFocus();
+                QCOMPARE(QApplication::focusWidget(), focused);
+                QTest::keyClick(focused, Qt::Key_Right);
+                steps.append(QStringLiteral("%1 %2 #%3")
+                                 .arg(QLatin1String(name))
+                                 .arg(counter(world))
+                                 .arg(shownColour(), 6, 16, QLatin1Char('0')));
+                QTest::keyClick(focused, Qt::Key_Left);
+                QTest::keyClick(focused, Qt::Key_Left);
+                steps.append(QStringLiteral("%1 %2 #%3")
+                                 .arg(QLatin1String(name))
+                                 .arg(counter(world))
+                                 .arg(shownColour(), 6, 16, QLatin1Char('0')));
+                QCOMPARE(QApplication::focusWidget(), focused);
+            }
+        },
+        [&] { Peer::openImageViewer(card); }));
+    QCOMPARE(steps, QStringList({"modImageViewerNext 2 / 3 #00ff00", "modImageViewerNext 3 / 3 #0000ff",
+                                 "modImageViewerPrevious 1 / 3 #ff0000", "modImageViewerPrevious 2 / 3 #00ff00",
+                                 "modImageViewerClose 3 / 3 #0000ff", "modImageViewerClose 1 / 3 #ff0000"}));
 }
 
 // The icon comes with the screenshots and replaces the placeholder once it is there.
