@@ -4,6 +4,7 @@
 
 #include "modsui/moddetaildialog.h"
 
+#include "tests/support/imagebombs.h"
 #include "tests/support/modcardfixture.h"
 #include "tests/support/pixels.h"
 
@@ -309,6 +310,9 @@ void TestModCardGallery::failedDownload_data()
     silent.silent = true;
     QTest::newRow("time-out") << silent;
     QTest::newRow("not a picture") << pngReply("<html>busy</html>");
+    // Its directory states 32 x 32; its frame is a PNG of 20,000 x 20,000.
+    QTest::newRow("icon bomb") << HttpTestReply::ok(
+        ImageBombs::iconFile({{32, 32, ImageBombs::blackPng(QSize(20000, 20000))}}), "image/x-icon");
     QTest::newRow("12 MiB + 1, announced") << pngReply(png(QSize(64, 48), Qt::red, kCap + 1));
     HttpTestReply streamed = pngReply(png(QSize(64, 48), Qt::red, kCap + 1));
     streamed.announceLength = false;
