@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -345,6 +346,16 @@ void ModDetailDialog::connectSignals()
     };
     connect(mods, &Mods::catalogChanged, this, rerender);
     connect(mods, &Mods::installedChanged, this, rerender);
+    // Further comment rows as the player nears the end of those shown: after the layout that
+    // moved the end, never inside it.
+    commentRowsCheck = new QTimer(this);
+    commentRowsCheck->setSingleShot(true);
+    commentRowsCheck->setInterval(0);
+    connect(commentRowsCheck, &QTimer::timeout, this, [this] { showCommentRowsInSight(); });
+    QScrollBar *pageBar = scrollArea->verticalScrollBar();
+    const auto rowsInSight = [this] { commentRowsCheck->start(); };
+    connect(pageBar, &QScrollBar::valueChanged, this, rowsInSight);
+    connect(pageBar, &QScrollBar::rangeChanged, this, rowsInSight);
 }
 
 QString ModDetailDialog::labelText(const QString &russian, const QString &english) const

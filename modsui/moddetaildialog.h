@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modsui/commentthreads.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QJsonArray>
@@ -25,6 +27,7 @@ class QNetworkAccessManager;
 class QPushButton;
 class QScrollArea;
 class QTabBar;
+class QTimer;
 class QTextEdit;
 class QVBoxLayout;
 class QWidget;
@@ -130,10 +133,15 @@ private:
     // mod.
     void takeCommentPage(const ModServiceRequest *request, const QString &requestSlug, int page,
                          const ServiceReply &reply);
-    // The comment rows again, from loadedComments.
+    // The comment rows again, from loadedComments: the first of them, the rest as the player
+    // scrolls on.
     void renderComments();
-    // Rows for `threads` below those already shown.
-    void appendCommentRows(const QJsonArray &threads);
+    // The next rows of commentRows below those already shown, as many as make a few
+    // screenfuls at most.
+    void showMoreCommentRows();
+    // More rows when the comments page shows and its end is in sight, or fewer rows are
+    // shown than make the first screenfuls.
+    void showCommentRowsInSight();
     // Tab texts, title, status line and buttons as the comment state has them.
     void updateCommentLabels();
 
@@ -156,6 +164,13 @@ private:
     QHash<QString, QLabel *> factValues;
     QList<QPushButton *> thumbnails;
     QJsonArray loadedComments;
+    // Every loaded comment in reading order, and how many of them have their row: a page of
+    // thousands of comments gets rows a few screenfuls at a time.
+    QVector<CommentRow> commentRows;
+    int shownCommentRows = 0;
+    // One look for further rows per turn of the event loop, after the layouts of the turn:
+    // the page's scroll bar reports both its range and its value changing.
+    QTimer *commentRowsCheck = nullptr;
     // The comment request in flight; null when none.
     QPointer<ModServiceRequest> commentsReply;
     int commentsPage = 0;
