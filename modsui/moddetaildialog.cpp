@@ -562,6 +562,8 @@ void ModDetailDialog::renderMod()
 
     setDescription(localized(entry, QStringLiteral("description")));
 
+    // What waited for another mod, or for this one before, is asked for again below.
+    waitingImages.clear();
     const QString icon = iconName();
     if (!icon.isEmpty() && imageCache.contains(icon)) {
         showIcon(imageCache.value(icon));
@@ -584,6 +586,9 @@ void ModDetailDialog::renderMod()
     }
     gallery->setVisible(!imageNames.isEmpty());
     updateImageControls();
+    // The selected screenshot first, then all in order.
+    if (!imageNames.isEmpty())
+        requestImage(imageNames.at(currentImage));
     for (const QString &imageName : qAsConst(imageNames))
         requestImage(imageName);
 }

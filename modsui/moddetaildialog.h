@@ -104,8 +104,13 @@ private:
     void showIcon(const QPixmap &pixmap);
 
     // Downloads one picture of the mod unless it is cached, on its way, or not a bare file
-    // name of the service's image folder.
+    // name of the service's image folder. A few are on their way at a time; the others wait
+    // their turn, in the order asked.
     void requestImage(const QString &name);
+    // The picture goes before all that wait, as the selected screenshot does.
+    void requestImageFirst(const QString &name);
+    // Starts waiting pictures the shown mod still uses while there is room for them.
+    void startWaitingImages();
     // A finished picture download: cached when the shown mod still uses it and it decodes
     // within the bounds.
     void takeImage(const QString &name, const ServiceReply &reply);
@@ -119,6 +124,10 @@ private:
     // Counter, arrows, thumbnails and the stage as imageNames, currentImage and the cache
     // have them.
     void updateImageControls();
+    // One thumbnail: its look (selected or not), tooltip, and its picture or number.
+    void updateThumbnail(int index);
+    // The stage: the selected picture fitted to its size, or the waiting text.
+    void updateStage();
     // The selected screenshot large, in a modal viewer of its own; nothing while it loads.
     void openImageViewer();
     // Left and Right: one screenshot back or on, when there are any; true when taken.
@@ -160,6 +169,8 @@ private:
     // The icon and the screenshots of the shown mod by file name.
     QHash<QString, QPixmap> imageCache;
     QSet<QString> pendingImages;
+    // Pictures asked for while as many as may be were on their way, first to go first.
+    QStringList waitingImages;
     QHash<QString, QLabel *> factCaptions;
     QHash<QString, QLabel *> factValues;
     QList<QPushButton *> thumbnails;

@@ -9,6 +9,7 @@
 #include "tests/support/pixels.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -150,6 +151,7 @@ private slots:
     void viewerSizeFor();
     void aspectImageTarget_data();
     void aspectImageTarget();
+    void manyScreenshots();
 };
 
 void TestModCardGallery::cleanup()
@@ -842,6 +844,106 @@ void TestModCardGallery::aspectImageTarget()
     QFETCH(QRect, contents);
     QFETCH(QRect, target);
     QCOMPARE(::aspectImageTarget(pixmap, contents), target);
+}
+
+// Counts the events of some types that reach a thumbnail while it still waits for its
+// picture.
+class WaitingThumbnailEvents : public QObject
+{
+public:
+    WaitingThumbnailEvents(QPushButton *thumbnail, const QSet<QEvent::Type> &types)
+        : thumbnail(thumbnail)
+        , types(types)
+    {
+        thumbnail->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (types.contains(event->type()) && thumbnail->icon().isNull())
+            ++count;
+        return false;
+    }
+
+private:
+    QPushButton *thumbnail;
+    QSet<QEvent::Type> types;
+};
+
+// A mod with 3,000 screenshots: the card opens at once, asks for a few pictures at a time
+// (the selected one first), and a picture that arrives changes its own thumbnail only.
+void TestModCardGallery::manyScreenshots()
+{
+    const int count = 3000;
+    const int atOnce = 4;
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(QStringLiteral("s%1.png").arg(i, 4, 10, QLatin1Char('0')));
+    ModCardFixture world;
+    world.service.catalog.insert(kSlug, modWithImages(names));
+    HttpTestReply held = pngReply(png(QSize(40, 30)));
+    held.holdBody = true;
+    for (const QString &name : qAsConst(names))
+        world.service.server.route(kImages + name.toLatin1(), held);
+    world.startAlone();
+    ModDetailDialog &card = *world.card;
+
+    QElapsedTimer clock;
+    clock.start();
+    card.showMod(kSlug, QStringLiteral("ru"));
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QCoreApplication::sendPostedEvents();
+    qDebug() << "shown in" << clock.elapsed() << "ms";
+    // Far above what it takes (less than half a second here), far below the minute the card
+    // once froze for.
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(Peer::thumbnails(card).size(), count);
+    QCOMPARE(counter(world), QStringLiteral("1 / 3000"));
+
+    QCOMPARE(Peer::pendingImages(card).size(), atOnce);
+    // Answers on their way, as the service sees them.
+    const auto inFlight = [&world] { return world.service.server.openConnections(); };
+    QVERIFY(waitUntil([&] { return requestedImages(world).size() == atOnce; }));
+    QVERIFY(requestedImages(world).contains(QStringLiteral("s0000.png")));
+    // The selected screenshot goes first of those waiting.
+    Peer::showImage(card, 1999);
+    QCOMPARE(counter(world), QStringLiteral("2000 / 3000"));
+
+    QPushButton *last = Peer::thumbnails(card).constLast();
+    WaitingThumbnailEvents restyled(last, {QEvent::ToolTipChange, QEvent::StyleChange, QEvent::Polish});
+    for (const QString &name : qAsConst(names))
+        world.service.server.route(kImages + name.toLatin1(), pngReply(png(QSize(40, 30))));
+    world.service.server.releaseHeld();
+    int most = 0;
+    clock.restart();
+    QVERIFY(waitUntil(
+        [&] {
+            most = qMax(most, inFlight());
+            return Peer::imageCache(card).size() == count;
+        },
+        120000));
+    qDebug() << "all in" << clock.elapsed() << "ms";
+    QVERIFY2(most <= atOnce, qPrintable(QString::number(most)));
+    // The last thumbnail was touched by none of the 2,999 pictures that came before its own.
+    QCOMPARE(restyled.count, 0);
+    QVERIFY(last->text().isEmpty());
+    QVERIFY(!last->icon().isNull());
+
+    QList<HttpTestRequest> requests;
+    for (const HttpTestRequest &request : world.service.server.requests()) {
+        if (request.path.startsWith(kImages))
+            requests.append(request);
+    }
+    QCOMPARE(requests.size(), count);
+    int selected = -1;
+    for (int i = 0; i < requests.size(); ++i) {
+        if (requests.at(i).path == kImages + "s1999.png")
+            selected = i;
+    }
+    QVERIFY2(selected >= 0 && selected <= atOnce, qPrintable(QString::number(selected)));
+    QCOMPARE(button(world, "modCardStage")->text(), QString());
 }
 
 QTEST_MAIN(TestModCardGallery)
