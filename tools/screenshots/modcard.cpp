@@ -76,10 +76,11 @@ bool cardRequestsEnded(QWidget *card)
     return card->findChildren<ModServiceRequest *>().isEmpty();
 }
 
-// ... and every picture: the stage and each thumbnail show theirs instead of a text.
+// ... and every picture: the icon has come, the stage and each thumbnail show theirs instead
+// of a text.
 bool picturesComplete(QWidget *card, ScreenshotWorld &world, const QString &slug)
 {
-    if (!countersArrived(card, world, slug))
+    if (!countersArrived(card, world, slug) || !cardRequestsEnded(card))
         return false;
     const QList<QPushButton *> pictures = card->findChildren<QPushButton *>(
         QRegularExpression(QStringLiteral("^modCard(Stage|Thumbnail_\\d+)$")));
