@@ -216,6 +216,7 @@ void ModDetailDialog::requestImage(const QString &name)
     // "." and "..", which would name the folder itself or the one above it.
     if (!request)
         return;
+    request->setObjectName(QStringLiteral("modCardImageRequest"));
     pendingImages.insert(name);
     connect(request, &ModServiceRequest::finished, this,
             [this, name](const ServiceReply &reply) { takeImage(name, reply); });
@@ -230,6 +231,16 @@ void ModDetailDialog::requestImageFirst(const QString &name)
         requestImage(name);
     else
         waitingImages.prepend(name);
+}
+
+void ModDetailDialog::dropImageRequests()
+{
+    // Destroyed, a request stops without a word.
+    const QList<ModServiceRequest *> running = findChildren<ModServiceRequest *>(
+        QStringLiteral("modCardImageRequest"), Qt::FindDirectChildrenOnly);
+    qDeleteAll(running);
+    pendingImages.clear();
+    waitingImages.clear();
 }
 
 void ModDetailDialog::startWaitingImages()

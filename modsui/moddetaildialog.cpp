@@ -367,9 +367,12 @@ void ModDetailDialog::showMod(const QString &newSlug, const QString &newLanguage
 {
     if (!mods->catalog().contains(newSlug))
         return;
-    // Another mod's pictures must never show, not even for a moment.
-    if (newSlug != slug)
+    // Another mod's pictures must never show, not even for a moment; those still on their way
+    // would only hold the new mod's turn.
+    if (newSlug != slug) {
         imageCache.clear();
+        dropImageRequests();
+    }
     slug = newSlug;
     language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
 

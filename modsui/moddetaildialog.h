@@ -111,6 +111,8 @@ private:
     void requestImageFirst(const QString &name);
     // Starts waiting pictures the shown mod still uses while there is room for them.
     void startWaitingImages();
+    // Stops every picture on its way and forgets those waiting: another mod is shown.
+    void dropImageRequests();
     // A finished picture download: cached when the shown mod still uses it and it decodes
     // within the bounds.
     void takeImage(const QString &name, const ServiceReply &reply);

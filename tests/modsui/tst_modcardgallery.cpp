@@ -152,6 +152,7 @@ private slots:
     void aspectImageTarget_data();
     void aspectImageTarget();
     void manyScreenshots();
+    void anotherModDoesNotWait();
 };
 
 void TestModCardGallery::cleanup()
@@ -944,6 +945,35 @@ void TestModCardGallery::manyScreenshots()
     }
     QVERIFY2(selected >= 0 && selected <= atOnce, qPrintable(QString::number(selected)));
     QCOMPARE(button(world, "modCardStage")->text(), QString());
+}
+
+// The pictures of the mod shown before, still on their way, are stopped when another mod is
+// shown: they would hold its turn, and nothing of them shows.
+void TestModCardGallery::anotherModDoesNotWait()
+{
+    QStringList stalled;
+    for (int i = 0; i < 6; ++i)
+        stalled.append(QStringLiteral("stalled-%1.png").arg(i));
+    ModCardFixture world;
+    world.service.catalog.insert(kSlug, modWithImages(stalled));
+    world.service.catalog.insert("other", modWithImages({"a.png", "b.png"}));
+    HttpTestReply silent;
+    silent.silent = true;
+    for (const QString &name : qAsConst(stalled))
+        world.service.server.route(kImages + name.toLatin1(), silent);
+    world.service.server.route(kImages + "a.png", pngReply(png(QSize(40, 30))));
+    world.service.server.route(kImages + "b.png", pngReply(png(QSize(40, 30))));
+    world.startAlone();
+    ModDetailDialog &card = *world.card;
+    card.showMod(kSlug, QStringLiteral("ru"));
+    QVERIFY(waitUntil([&] { return world.service.server.openConnections() == 4; }));
+
+    card.showMod("other", QStringLiteral("ru"));
+    QVERIFY(waitUntil([&] { return Peer::imageCache(card).size() == 2; }));
+    QVERIFY(waitUntil([&] { return world.service.server.openConnections() == 0; }));
+    QVERIFY(Peer::pendingImages(card).isEmpty());
+    QCOMPARE(requestedImages(world).size(), 6);
+    QCOMPARE(counter(world), QStringLiteral("1 / 2"));
 }
 
 QTEST_MAIN(TestModCardGallery)
