@@ -5,23 +5,23 @@
     <name>FileDownloader</name>
     <message>
         <source>Cannot open file for writing: %1</source>
-        <translation>Cannot open file for writing: %1</translation>
+        <translation>Не удалось открыть файл для записи: %1</translation>
     </message>
     <message>
         <source>Cannot write file: %1</source>
-        <translation>Cannot write file: %1</translation>
+        <translation>Не удалось записать файл: %1</translation>
     </message>
     <message>
         <source>The answer ended after %1 of %2 bytes</source>
-        <translation>The answer ended after %1 of %2 bytes</translation>
+        <translation>Ответ оборвался после %1 из %2 байт</translation>
     </message>
     <message>
         <source>The answer is larger than %1 bytes</source>
-        <translation>The answer is larger than %1 bytes</translation>
+        <translation>Ответ больше %1 байт</translation>
     </message>
     <message>
         <source>Unexpected HTTP status %1</source>
-        <translation>Unexpected HTTP status %1</translation>
+        <translation>Неожиданный HTTP-статус %1</translation>
     </message>
 </context>
 <context>
@@ -105,6 +105,16 @@
     <message>
         <source>Не удалось запустить новую версию лаунчера. Запустите её вручную.</source>
         <translation>Не удалось запустить новую версию лаунчера. Запустите её вручную.</translation>
+    </message>
+    <message>
+        <source>Игра не запустилась</source>
+        <translation>Игра не запустилась</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить игру командой:
+%1</source>
+        <translation>Не удалось запустить игру командой:
+%1</translation>
     </message>
     <message>
         <source>Состояние модов повреждено</source>
@@ -757,7 +767,7 @@
     <name>ServiceRequest</name>
     <message>
         <source>The answer ended after %1 of %2 bytes</source>
-        <translation>The answer ended after %1 of %2 bytes</translation>
+        <translation>Ответ оборвался после %1 из %2 байт</translation>
     </message>
 </context>
 <context>

@@ -53,6 +53,11 @@ void WebTranslator::parseGoogleTranslate()
     readGoogleReply(takeReply());
 }
 
+bool WebTranslator::answeredWithErrorStatus(const ReplyContent &reply)
+{
+    return reply.status >= 400 && reply.error >= QNetworkReply::ContentAccessDenied;
+}
+
 void WebTranslator::readGoogleReply(const ReplyContent &reply)
 {
     // The endpoint answers a client it takes for a robot with 503 or with a web page.
@@ -62,6 +67,10 @@ void WebTranslator::readGoogleReply(const ReplyContent &reply)
     if (reply.error != QNetworkReply::NoError) {
         if (reply.error == QNetworkReply::ServiceUnavailableError)
             resetData(ServiceRefused, refused);
+        else if (answeredWithErrorStatus(reply))
+            // The endpoint is there and said no to this request (a text too long for its
+            // address, too many requests, a fault of its own): the next request may well pass.
+            resetData(ServiceRefused, reply.errorString);
         else
             resetData(TransportFailed, reply.errorString);
         return;

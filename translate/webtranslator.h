@@ -367,6 +367,10 @@ private:
     void readLingvaReply(const ReplyContent &reply);
     // Ends the flow with the reply's own text when the transfer failed.
     bool failedTransfer(const ReplyContent &reply);
+    // An HTTP error status, as opposed to a failure of the network itself (a refused
+    // connection, an unknown host, a time-out), which Qt reports with codes below its content
+    // errors.
+    static bool answeredWithErrorStatus(const ReplyContent &reply);
     // For a reply to a flow whose source is Auto: the language the engine found becomes the
     // source. False when the step ends here: on a code the engine's table lacks, which ends
     // the flow, or in a detection, which needs nothing more.
