@@ -6,10 +6,10 @@
 
 #include "tests/support/imagebombs.h"
 #include "tests/support/modcardfixture.h"
+#include "tests/support/processtime.h"
 #include "tests/support/pixels.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -891,15 +891,14 @@ void TestModCardGallery::manyScreenshots()
     world.startAlone();
     ModDetailDialog &card = *world.card;
 
-    QElapsedTimer clock;
-    clock.start();
+    StepClock clock;
     card.showMod(kSlug, QStringLiteral("ru"));
     QVERIFY(QTest::qWaitForWindowExposed(&card));
     QCoreApplication::sendPostedEvents();
-    qDebug() << "shown in" << clock.elapsed() << "ms";
-    // Far above what it takes (less than half a second here), far below the minute the card
-    // once froze for.
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    // In processor time, whatever else the machine runs: far above what it takes (about half a
+    // second), far below the minute the card once froze for.
+    qDebug() << "shown in" << clock.cpuMilliseconds() << "ms of processor time";
+    QVERIFY2(clock.cpuMilliseconds() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.cpuMilliseconds())));
     QCOMPARE(Peer::thumbnails(card).size(), count);
     QCOMPARE(counter(world), QStringLiteral("1 / 3000"));
 
@@ -925,7 +924,7 @@ void TestModCardGallery::manyScreenshots()
             return Peer::imageCache(card).size() == count;
         },
         120000));
-    qDebug() << "all in" << clock.elapsed() << "ms";
+    qDebug() << "all in" << clock.wallMilliseconds() << "ms";
     QVERIFY2(most <= atOnce, qPrintable(QString::number(most)));
     // The last thumbnail was touched by none of the 2,999 pictures that came before its own.
     QCOMPARE(restyled.count, 0);
