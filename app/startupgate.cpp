@@ -1,8 +1,8 @@
 #include "app/startupgate.h"
 
-#include "app/windowlimits.h"
+#include "core/servicelimits.h"
 
-int StartupGate::deadlineMilliseconds = WindowLimits::kStartupGateDeadline;
+int StartupGate::deadlineMilliseconds = ServiceLimits::kStartupGateDeadline;
 
 StartupGate::StartupGate(QObject *parent)
     : QObject(parent)

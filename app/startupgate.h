@@ -33,7 +33,7 @@ private:
 
     void openIfDue(bool force);
 
-    // WindowLimits::kStartupGateDeadline; tests shorten it.
+    // ServiceLimits::kStartupGateDeadline; tests shorten it.
     static int deadlineMilliseconds;
 
     QTimer deadline;

@@ -12,14 +12,6 @@
         <translation>Cannot write file: %1</translation>
     </message>
     <message>
-        <source>The answer ended after %1 of %2 bytes</source>
-        <translation>The answer ended after %1 of %2 bytes</translation>
-    </message>
-    <message>
-        <source>The answer is larger than %1 bytes</source>
-        <translation>The answer is larger than %1 bytes</translation>
-    </message>
-    <message>
         <source>Unexpected HTTP status %1</source>
         <translation>Unexpected HTTP status %1</translation>
     </message>
@@ -769,6 +761,18 @@
         <source>The answer ended after %1 of %2 bytes</source>
         <translation>The answer ended after %1 of %2 bytes</translation>
     </message>
+    <message>
+        <source>The answer is larger than %1 bytes</source>
+        <translation>The answer is larger than %1 bytes</translation>
+    </message>
+    <message>
+        <source>Сервис не ответил вовремя</source>
+        <translation>The service did not answer in time</translation>
+    </message>
+    <message>
+        <source>Сервис передаёт данные слишком медленно</source>
+        <translation>The service sends its data too slowly</translation>
+    </message>
 </context>
 <context>
     <name>Translator</name>
@@ -880,6 +884,14 @@ Please download the new version using the links below: </translation>
     <message>
         <source>Не удалось распаковать архив обновления</source>
         <translation>Could not unpack the update archive</translation>
+    </message>
+    <message>
+        <source>Архив обновления распаковывается в %1 МиБ: на диске с игрой не хватает места</source>
+        <translation>The update archive unpacks to %1 MiB: the game's disk does not have that much free space</translation>
+    </message>
+    <message>
+        <source>Архив обновления распаковывается в %1 МиБ, более чем в %2 раз больше своего размера</source>
+        <translation>The update archive unpacks to %1 MiB, more than %2 times its own size</translation>
     </message>
     <message>
         <source>В архиве обновления недоступен файл: </source>

@@ -12,14 +12,6 @@
         <translation>Не удалось записать файл: %1</translation>
     </message>
     <message>
-        <source>The answer ended after %1 of %2 bytes</source>
-        <translation>Ответ оборвался после %1 из %2 байт</translation>
-    </message>
-    <message>
-        <source>The answer is larger than %1 bytes</source>
-        <translation>Ответ больше %1 байт</translation>
-    </message>
-    <message>
         <source>Unexpected HTTP status %1</source>
         <translation>Неожиданный HTTP-статус %1</translation>
     </message>
@@ -769,6 +761,18 @@
         <source>The answer ended after %1 of %2 bytes</source>
         <translation>Ответ оборвался после %1 из %2 байт</translation>
     </message>
+    <message>
+        <source>The answer is larger than %1 bytes</source>
+        <translation>Ответ больше %1 байт</translation>
+    </message>
+    <message>
+        <source>Сервис не ответил вовремя</source>
+        <translation>Сервис не ответил вовремя</translation>
+    </message>
+    <message>
+        <source>Сервис передаёт данные слишком медленно</source>
+        <translation>Сервис передаёт данные слишком медленно</translation>
+    </message>
 </context>
 <context>
     <name>Translator</name>
@@ -880,6 +884,14 @@
     <message>
         <source>Не удалось распаковать архив обновления</source>
         <translation>Не удалось распаковать архив обновления</translation>
+    </message>
+    <message>
+        <source>Архив обновления распаковывается в %1 МиБ: на диске с игрой не хватает места</source>
+        <translation>Архив обновления распаковывается в %1 МиБ: на диске с игрой не хватает места</translation>
+    </message>
+    <message>
+        <source>Архив обновления распаковывается в %1 МиБ, более чем в %2 раз больше своего размера</source>
+        <translation>Архив обновления распаковывается в %1 МиБ, более чем в %2 раз больше своего размера</translation>
     </message>
     <message>
         <source>В архиве обновления недоступен файл: </source>

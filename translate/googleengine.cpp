@@ -44,8 +44,7 @@ void WebTranslator::requestGoogleTranslate()
                        "&dt=t&dt=at&dt=qc&sl=%1&tl=%2&hl=%3&q=%4")
             .arg(languageApiCode(Google, sourceLang), languageApiCode(Google, translationLang),
                  languageApiCode(Google, uiLang), encodedText(stepText()));
-    currentReply =
-        networkManager->get(newRequest(endpointUrl(GoogleWeb, QStringLiteral("/translate_a/single"), query)));
+    currentReply = sendGet(endpointUrl(GoogleWeb, QStringLiteral("/translate_a/single"), query));
 }
 
 void WebTranslator::parseGoogleTranslate()

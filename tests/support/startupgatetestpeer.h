@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/startupgate.h"
-#include "app/windowlimits.h"
+#include "core/servicelimits.h"
 
 // The start-up gate's deadline for tests: shortened while an object of this class lives, for
 // every gate made meanwhile (also the main window's own).
@@ -12,7 +12,7 @@ public:
     {
         StartupGate::deadlineMilliseconds = deadlineMilliseconds;
     }
-    ~StartupGateTestPeer() { StartupGate::deadlineMilliseconds = WindowLimits::kStartupGateDeadline; }
+    ~StartupGateTestPeer() { StartupGate::deadlineMilliseconds = ServiceLimits::kStartupGateDeadline; }
     StartupGateTestPeer(const StartupGateTestPeer &) = delete;
     StartupGateTestPeer &operator=(const StartupGateTestPeer &) = delete;
 

@@ -236,7 +236,7 @@ void TestGoogleEngine::refusalsAndErrors_data()
     QTest::newRow("unknown detected code") << "xx" << W::UnreadableReply << kUndetected;
     QTest::newRow("no JSON") << "garbage" << W::UnreadableReply << kUndetected;
     QTest::newRow("closed port") << "closed" << W::TransportFailed << "Connection refused";
-    QTest::newRow("silent server") << "silent" << W::TransportFailed << "Operation canceled";
+    QTest::newRow("silent server") << "silent" << W::TransportFailed << "Сервис не ответил вовремя";
     // Any other error status is the service's refusal of this one request, with Qt's text:
     // only a failure of the network itself is a failed transport.
     QTest::newRow("500") << "500" << W::ServiceRefused << "";
