@@ -942,7 +942,9 @@ void TestModCardGallery::manyScreenshots()
         if (requests.at(i).path == kImages + "s1999.png")
             selected = i;
     }
-    QVERIFY2(selected >= 0 && selected <= atOnce, qPrintable(QString::number(selected)));
+    // Among the first to go once the held four ended (requests started together may reach the
+    // service in either order), not the 2,000th.
+    QVERIFY2(selected >= atOnce && selected < 2 * atOnce, qPrintable(QString::number(selected)));
     QCOMPARE(button(world, "modCardStage")->text(), QString());
 }
 
@@ -965,11 +967,14 @@ void TestModCardGallery::anotherModDoesNotWait()
     world.startAlone();
     ModDetailDialog &card = *world.card;
     card.showMod(kSlug, QStringLiteral("ru"));
-    QVERIFY(waitUntil([&] { return world.service.server.openConnections() == 4; }));
+    // The four the service holds have all been asked for.
+    QVERIFY(waitUntil([&] { return requestedImages(world).size() == 4; }));
+    QCOMPARE(Peer::pendingImages(card).size(), 4);
 
     card.showMod("other", QStringLiteral("ru"));
     QVERIFY(waitUntil([&] { return Peer::imageCache(card).size() == 2; }));
-    QVERIFY(waitUntil([&] { return world.service.server.openConnections() == 0; }));
+    // Nothing of the first mod is on its way any more.
+    QVERIFY(waitUntil([&] { return card.findChildren<ModServiceRequest *>().isEmpty(); }));
     QVERIFY(Peer::pendingImages(card).isEmpty());
     QCOMPARE(requestedImages(world).size(), 6);
     QCOMPARE(counter(world), QStringLiteral("1 / 2"));
