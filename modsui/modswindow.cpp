@@ -4,9 +4,9 @@
 #include "modsui/moddetaildialog.h"
 #include "modsui/plaintooltip.h"
 #include "modsui/sortitem.h"
+#include "modsui/wrappinglabel.h"
 #include "ui/marineui.h"
 #include "ui/translator.h"
-#include "ui/wrappinglabel.h"
 
 #include <QFrame>
 #include <QGuiApplication>
