@@ -26,7 +26,6 @@ namespace {
 using EntryFields::text;
 using EntryFields::wholeCount;
 
-constexpr int kAllModsTab = 0;
 constexpr int kInstalledTab = 1;
 constexpr int kNewsTab = 2;
 constexpr int kIconColumn = 0;
