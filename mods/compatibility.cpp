@@ -8,8 +8,8 @@
 #include "core/archivedownload.h"
 #include "core/fileops.h"
 #include "core/pathrules.h"
+#include "core/servicelimits.h"
 #include "core/servicerequest.h"
-#include "mods/servicelimits.h"
 #include "mods/storelayout.h"
 
 #include <QHash>
@@ -184,7 +184,7 @@ void Mods::tryCompatibilityPatch(const QString &slug, const QJsonObject &entry,
     url.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
     // No redirect is followed: the answer, the patch's manifest and its archive come from the
     // mod service itself.
-    sendRequest(newRequest(url, ServiceLimits::kCompatibility, apiIdleTimeout()), &operationReply,
+    sendRequest(newRequest(url, ServiceLimits::kCompatibility), &operationReply,
                 [this, operation](const ServiceReply &reply) { onCompatibilityReply(reply, operation); });
 }
 

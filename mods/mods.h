@@ -223,14 +223,14 @@ private:
 
     // --- Mod service client and catalog cache (catalogclient.cpp) ---
     // Tests only: shorter idle time-outs for API answers and for archives, so no test waits
-    // for the shipped 15 s and 30 s; 0 restores a shipped value.
+    // for the shipped 15 s and 30 s; 0 restores a shipped value. The deadlines and the
+    // low-speed limit stay as they are.
     static void setIdleTimeoutsForTests(int apiMilliseconds, int archiveMilliseconds);
-    // Idle limits of every request: API answers and manifests, and archives.
-    static int apiIdleTimeout();
-    static int archiveIdleTimeout();
     // A request of the engine, not yet sent: a child of the engine, with the body cap and the
-    // idle limit, following no redirect unless the caller says so.
-    ServiceRequest *newRequest(const QUrl &url, qint64 cap, int idleTimeout);
+    // timing of its kind (a document's deadline, an archive's low-speed limit), following no
+    // redirect unless the caller says so.
+    ServiceRequest *newRequest(const QUrl &url, qint64 cap,
+                               ServiceRequest::Kind kind = ServiceRequest::Kind::ModDocument);
     // A JSON document of the service, revalidated with the ETag when one is given.
     ServiceRequest *documentRequest(const QUrl &url, qint64 cap, const QByteArray &etag,
                                     QNetworkRequest::RedirectPolicy redirects);

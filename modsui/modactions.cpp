@@ -38,7 +38,7 @@ void ModsWindow::performModAction(const QString &slug)
         const QString name = mods->displayName(slug);
         QString error;
         if (mods->remove(slug, &error)) {
-            modsStatus->setText(chooseText("Mod deleted", "Мод удалён"));
+            modsStatus->setText(ownStatusText(OwnStatus::ModDeleted, language));
             MarineUi::message(
                 this, chooseText("Mod deleted", "Мод удалён"),
                 chooseText("%1 was deleted successfully.", "Мод «%1» успешно удалён.").arg(name));
@@ -163,7 +163,7 @@ void ModsWindow::installFromFile()
     const int row = rowOfSlug(slug, false);
     if (row >= 0)
         modsTable->selectRow(row);
-    modsStatus->setText(chooseText("Local mod installed", "Локальный мод установлен"));
+    modsStatus->setText(ownStatusText(OwnStatus::LocalModInstalled, language));
     updateSelection();
     QString notice = chooseText("%1 was installed successfully.", "Мод «%1» успешно установлен.")
                          .arg(editor.name().trimmed());
@@ -175,8 +175,7 @@ void ModsWindow::installFromFile()
 
 void ModsWindow::refuseAction()
 {
-    const QString notice =
-        chooseText("Mod operations are not available right now", "Операции с модами сейчас недоступны");
+    const QString notice = ownStatusText(OwnStatus::OperationsUnavailable, language);
     modsStatus->setText(notice);
     modsStatus->setToolTip(notice);
     MarineUi::message(this, chooseText("Mod operation failed", "Не удалось выполнить операцию с модом"),

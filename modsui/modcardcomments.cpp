@@ -4,6 +4,7 @@
 
 #include "modsui/moddetaildialog.h"
 
+#include "core/servicelimits.h"
 #include "mods/mods.h"
 #include "modsui/commentthreads.h"
 #include "modsui/modcardparts.h"
@@ -25,8 +26,6 @@ using namespace ModCardParts;
 
 namespace {
 
-// A page's body is read up to this size; a larger one is dropped as it streams.
-constexpr qint64 kCommentPageCap = 4 * 1024 * 1024;
 // Replies step in this far per level, down to the fifth; deeper ones stay there, so a long
 // exchange keeps its text readable.
 constexpr int kReplyIndent = 18;
@@ -138,7 +137,7 @@ void ModDetailDialog::requestComments(int page)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("page"), QString::number(page));
     ModServiceRequest *request = ModServiceRequest::get(
-        network, *mods, QStringLiteral("/mods/api/comments/"), slug, kCommentPageCap, this,
+        network, *mods, QStringLiteral("/mods/api/comments/"), slug, ServiceLimits::kCommentPage, this,
         {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}}, query);
     // A slug of "." or ".." would name another path of the service: no discussion to load.
     if (!request) {

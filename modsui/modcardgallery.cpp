@@ -4,6 +4,7 @@
 
 #include "modsui/moddetaildialog.h"
 
+#include "core/servicelimits.h"
 #include "mods/mods.h"
 #include "modsui/boundedimage.h"
 #include "modsui/modcardparts.h"
@@ -32,8 +33,6 @@ using namespace ModCardParts;
 
 namespace {
 
-// A picture's body is read up to this size; a larger one is dropped as it streams.
-constexpr qint64 kImageCap = 12 * 1024 * 1024;
 // A picture that declares more pixels than this either way is never decoded.
 constexpr int kLargestImageSide = 8192;
 // What the cache keeps of a picture at most: the stage and the viewer never show more.
@@ -179,7 +178,7 @@ void ModDetailDialog::requestImage(const QString &name)
     if (QFileInfo(name).fileName() != name || name.contains(QLatin1Char('\\')))
         return;
     ModServiceRequest *request =
-        ModServiceRequest::get(network, *mods, QStringLiteral("/mods/images/"), name, kImageCap, this);
+        ModServiceRequest::get(network, *mods, QStringLiteral("/mods/images/"), name, ServiceLimits::kImage, this);
     // "." and "..", which would name the folder itself or the one above it.
     if (!request)
         return;

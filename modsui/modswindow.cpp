@@ -5,6 +5,7 @@
 #include "modsui/plaintooltip.h"
 #include "modsui/sortitem.h"
 #include "ui/marineui.h"
+#include "ui/translator.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -32,6 +33,19 @@ using namespace MarineUi;
 
 constexpr int kColumnCount = 7;
 constexpr int kNewsTab = 2;
+
+// The status line's own texts, English and Russian, in the order of ModsWindow::OwnStatus.
+const std::pair<const char *, const char *> kOwnStatusTexts[] = {
+    {"Checking catalog…", "Проверка каталога…"},
+    {"Mod deleted", "Мод удалён"},
+    {"Local mod installed", "Локальный мод установлен"},
+    {"Mod operations are not available right now", "Операции с модами сейчас недоступны"},
+};
+
+Translator::availableLanguages interfaceLanguage(const QString &language)
+{
+    return language == QLatin1String("en") ? Translator::langEnglish : Translator::langRussian;
+}
 
 Declarations tableLook()
 {
@@ -438,10 +452,32 @@ QString ModsWindow::chooseText(const char *english, const char *russian) const
     return QString::fromUtf8(language == QLatin1String("en") ? english : russian);
 }
 
+QString ModsWindow::ownStatusText(OwnStatus status, const QString &language)
+{
+    const auto &texts = kOwnStatusTexts[int(status)];
+    return QString::fromUtf8(language == QLatin1String("en") ? texts.first : texts.second);
+}
+
+QString ModsWindow::rewordedStatus(const QString &text, const QString &from, const QString &to)
+{
+    for (const OwnStatus status : {OwnStatus::CheckingCatalog, OwnStatus::ModDeleted, OwnStatus::LocalModInstalled,
+                                   OwnStatus::OperationsUnavailable}) {
+        if (text == ownStatusText(status, from))
+            return ownStatusText(status, to);
+    }
+    return Translator::retranslated(text, interfaceLanguage(from), interfaceLanguage(to));
+}
+
 void ModsWindow::setLanguage(const QString &newLanguage)
 {
+    const QString previous = language;
     language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
     mods->setLanguage(language);
+    // What the status line says at a switch, the engine's words or the window's own, follows it.
+    if (language != previous) {
+        modsStatus->setText(rewordedStatus(modsStatus->text(), previous, language));
+        modsStatus->setToolTip(rewordedStatus(modsStatus->toolTip(), previous, language));
+    }
 
     setWindowTitle(chooseText("Mods · ZEL Launcher", "Моды · ZEL Launcher"));
     modsTitle->setText(chooseText("Mod library", "Каталог модов"));
@@ -486,7 +522,7 @@ void ModsWindow::updateTabLabels()
 
 void ModsWindow::reload()
 {
-    modsStatus->setText(chooseText("Checking catalog…", "Проверка каталога…"));
+    modsStatus->setText(ownStatusText(OwnStatus::CheckingCatalog, language));
     refreshButton->setEnabled(false);
     updateSelection();
     mods->refreshUpdates();

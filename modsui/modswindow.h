@@ -64,6 +64,11 @@ private:
 
     // The text of a pair in the window's language.
     QString chooseText(const char *english, const char *russian) const;
+    // The status line's own texts. The line on show when the language switches is worded
+    // again: as one of these, or else as the engine's message it is.
+    enum class OwnStatus { CheckingCatalog, ModDeleted, LocalModInstalled, OperationsUnavailable };
+    static QString ownStatusText(OwnStatus status, const QString &language);
+    static QString rewordedStatus(const QString &text, const QString &from, const QString &to);
     void updateTabLabels();
     // The slug of the current row; empty without a visible selected row.
     QString selectedSlug() const;

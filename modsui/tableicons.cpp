@@ -1,5 +1,6 @@
 #include "modsui/tableicons.h"
 
+#include "core/servicelimits.h"
 #include "modsui/boundedimage.h"
 #include "modsui/modservicerequest.h"
 #include "modsui/modswindow.h"
@@ -79,7 +80,7 @@ QIcon tableIcon(const QPixmap &pixmap, bool installed)
 void ModsWindow::requestIcon(const QString &slug, const QString &fileName)
 {
     ModServiceRequest *request = ModServiceRequest::get(network, *mods, QStringLiteral("/mods/images/"),
-                                                        fileName, TableIcons::kBodyCap, this);
+                                                        fileName, ServiceLimits::kIcon, this);
     if (!request)
         return;
     connect(request, &ModServiceRequest::finished, this,

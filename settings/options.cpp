@@ -382,7 +382,9 @@ QWidget *Options::getOptionsWidget()
     // Connected only now, so that the stored full-screen value never raises the warning.
     connect(launchModeCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(checkFullScreen(int)));
 
-    if (!CustomSettings::isAvailable(gameHeaderFile))
+    // Checked without creating it: an empty header made here would hide its absence from the
+    // main window's check at the next start.
+    if (!CustomSettings::isExistingAvailable(gameHeaderFile))
         showFileError();
 
     testModeCombo->setToolTip(kTestModeKey);
@@ -402,7 +404,8 @@ QWidget *Options::getOptionsWidget()
 
 void Options::acceptOptions()
 {
-    if (!CustomSettings::isAvailable(engineSettingsFile) || !CustomSettings::isAvailable(gameHeaderFile)) {
+    if (!CustomSettings::isAvailable(engineSettingsFile)
+        || !CustomSettings::isExistingAvailable(gameHeaderFile)) {
         showFileError();
         return;
     }

@@ -1,6 +1,7 @@
 #include "modsui/modswindow.h"
 
 #include "modsui/filedialogs.h"
+#include "tests/support/localmodeditorhand.h"
 #include "tests/support/modswindowfixture.h"
 #include "tests/support/zipfixture.h"
 
@@ -61,37 +62,6 @@ bool installDirectly(ModsWindowFixture &world, const QString &slug = kSlug)
     world.mods->install(slug);
     return waitUntil([&] { return finished.count() == 1; }, 20000) && finished.at(0).at(1).toBool();
 }
-
-// Fills the local-mod editor once it is shown, then presses Install or Cancel; records what
-// it saw.
-class EditorHand : public QObject
-{
-public:
-    EditorHand(const QString &name, const QString &author, const QString &description, bool accept)
-    {
-        auto *timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [=] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *editor = qobject_cast<QDialog *>(widget);
-                if (!editor || editor->objectName() != "localModEditor" || !editor->isVisible())
-                    continue;
-                timer->stop();
-                seen = true;
-                editor->findChild<QLineEdit *>("localModName")->setText(name);
-                editor->findChild<QLineEdit *>("localModAuthor")->setText(author);
-                editor->findChild<QPlainTextEdit *>("localModDescription")->setPlainText(description);
-                if (accept)
-                    editor->accept();
-                else
-                    editor->reject();
-                return;
-            }
-        });
-        timer->start(10);
-    }
-
-    bool seen = false;
-};
 
 } // namespace
 

@@ -121,6 +121,8 @@ private slots:
     void closingWritesNothing();
     void unreadableEngineIniGivesNoDialog();
     void unreadableHeaderAtOpening();
+    void missingHeaderStaysMissing_data();
+    void missingHeaderStaysMissing();
     void saveRefusedWhenFileUnreadable_data();
     void saveRefusedWhenFileUnreadable();
     void fullScreenWarning();
@@ -392,6 +394,48 @@ void TestOptions::unreadableHeaderAtOpening()
     QCOMPARE(settings.script.shown().constFirst().text,
              QString::fromUtf8("Невозможно открыть файл настроек"));
     QCOMPARE(field<QComboBox>(dialog, "testModeCombo")->currentText(), QStringLiteral("\"Off\""));
+}
+
+void TestOptions::missingHeaderStaysMissing_data()
+{
+    QTest::addColumn<QString>("button"); // empty: the title bar's close
+    QTest::addColumn<bool>("debug");
+
+    QTest::newRow("cancel") << "cancelButton" << false;
+    QTest::newRow("closed") << QString() << false;
+    QTest::newRow("save") << "saveButton" << false;
+    QTest::newRow("save in debug mode") << "saveButton" << true;
+}
+
+// A game without its version header: the dialog says so, and neither opening nor closing nor
+// saving makes one, so the main window still finds it missing at the next start.
+void TestOptions::missingHeaderStaysMissing()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, debug);
+
+    SettingsGame settings(kEngineIni, "russian", kHeader);
+    const QString header = QStringLiteral("Program/_mod_on_off.h");
+    QVERIFY(QFile::remove(settings.game.filePath(header)));
+    SuppliedDisplays displays(twoMonitors());
+    Options options;
+    options.setDebugMode(debug);
+    QWidget *dialog = options.getOptionsWidget();
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(!settings.game.exists(header));
+    applyChanges(dialog, {"msaaCombo=5", "testModeCombo=2"});
+    if (button.isEmpty())
+        dialog->close();
+    else
+        field<QPushButton>(dialog, qPrintable(button))->click();
+
+    QVERIFY(!settings.game.exists(header));
+    const bool saving = button == QLatin1String("saveButton");
+    // Told at opening; a save is refused with the same notice and writes nothing at all.
+    QCOMPARE(shownTitles(settings.script),
+             saving ? QStringList({kFileError, kFileError}) : QStringList {kFileError});
+    QCOMPARE(settings.game.readFile(QStringLiteral("engine.ini")), kEngineIni);
 }
 
 void TestOptions::saveRefusedWhenFileUnreadable_data()

@@ -183,6 +183,8 @@ public:
     }
     static QByteArray stateText(const Mods &mods) { return mods.stateText(); }
     static void setCatalog(Mods &mods, const QJsonObject &catalog) { mods.m_catalog = catalog; }
+    // The language code the engine picks its own texts by.
+    static QString language(const Mods &mods) { return mods.language; }
     static const QSet<QString> &conflictPaths(const Mods &mods) { return mods.conflictPaths; }
     static const QJsonObject &updatesMods(const Mods &mods) { return mods.updatesMods; }
     static const QSet<QString> &commentIds(const Mods &mods) { return mods.commentIds; }
