@@ -72,10 +72,10 @@ public:
     }
 
     // --- Journal and recovery ---
-    static bool writeJournal(Mods &mods, const QString &operation, const QString &slug,
+    static bool writeJournal(Mods &mods, JournalKind kind, const QString &slug,
                              const QList<FileRecord> &files, QString *error = nullptr)
     {
-        return mods.writeJournal(operation, slug, files, error);
+        return mods.writeJournal(kind, slug, files, error);
     }
     static bool clearJournal(Mods &mods, QString *error = nullptr) { return mods.clearJournal(error); }
     static bool recoverTransaction(Mods &mods, QString *error = nullptr)
@@ -129,8 +129,8 @@ public:
         return mods.applyUpdate(slug, entry, std::move(files), error);
     }
     static bool applyLayeredChange(Mods &mods, const QString &slug, const QJsonObject &entry,
-                                   QList<FileRecord> files, const QString &operation,
-                                   QString *error = nullptr, const QJsonObject &patch = QJsonObject(),
+                                   QList<FileRecord> files, ModOperation operation, QString *error = nullptr,
+                                   const QJsonObject &patch = QJsonObject(),
                                    const QList<FileRecord> &patchFiles = QList<FileRecord>())
     {
         return mods.applyLayeredChange(slug, entry, std::move(files), operation, error, patch, patchFiles);
