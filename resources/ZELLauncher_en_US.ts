@@ -868,6 +868,10 @@ Please download the new version using the links below: </translation>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Архив обновления повреждён или сжат неизвестным методом</source>
+        <translation>The update archive is damaged or uses an unknown compression method</translation>
+    </message>
+    <message>
         <source>Не удалось распаковать архив обновления</source>
         <translation type="unfinished"></translation>
     </message>

@@ -868,6 +868,10 @@
         <translation>Архив обновления не содержит файлов</translation>
     </message>
     <message>
+        <source>Архив обновления повреждён или сжат неизвестным методом</source>
+        <translation>Архив обновления повреждён или сжат неизвестным методом</translation>
+    </message>
+    <message>
         <source>Не удалось распаковать архив обновления</source>
         <translation>Не удалось распаковать архив обновления</translation>
     </message>
