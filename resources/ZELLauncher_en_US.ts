@@ -778,6 +778,10 @@
         <translation>No connection to the update server</translation>
     </message>
     <message>
+        <source>Сервер обновлений прислал нечитаемый список изменений</source>
+        <translation>The update server sent an unreadable change log</translation>
+    </message>
+    <message>
         <source>Текущая версия: </source>
         <translation>Current version: </translation>
     </message>

@@ -778,6 +778,10 @@
         <translation>Отсутствует соединение с сервером обновлений</translation>
     </message>
     <message>
+        <source>Сервер обновлений прислал нечитаемый список изменений</source>
+        <translation>Сервер обновлений прислал нечитаемый список изменений</translation>
+    </message>
+    <message>
         <source>Текущая версия: </source>
         <translation>Текущая версия: </translation>
     </message>

@@ -227,7 +227,8 @@ private:
                                 Qt::Alignment alignment = Qt::AlignLeft);
 
     // replies.cpp
-    void rejectAnswer(int id);
+    // An answer that is none fails the request: `reason` ends the lines of the view.
+    void rejectAnswer(int id, const QString &reason);
     void showConnectionError(bool withText);
 
     // changelogdocument.cpp
