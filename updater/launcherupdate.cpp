@@ -95,9 +95,7 @@ bool Updater::startUpdateLaunchProcess()
     for (const QString &key : changeLogKeysAscending(log)) {
         const QJsonObject entry = log.value(key).toObject();
         const s_game_version version = entryVersion(entry);
-        // The key names the download: only plain digits may, whatever else the log holds.
-        if (!entry.value(QLatin1String("break_down")).toBool() && isNewer(version, currentLauncherVersion)
-            && UpdateService::isArchiveKey(key))
+        if (!entry.value(QLatin1String("break_down")).toBool() && isNewer(version, currentLauncherVersion))
             selection.append({key, version});
     }
     if (selection.isEmpty()) {

@@ -236,7 +236,8 @@ private:
     static QJsonObject changeLogObject(const QByteArray &document);
     // A key's place in the log: its base-10 value, 0 when it is no number.
     static int changeLogKeyValue(const QString &key);
-    // The keys from the oldest entry to the newest.
+    // The keys of the log's versions (UpdateService::isVersionKey) from the oldest entry to
+    // the newest; an entry under any other key is no version and read by no one.
     static QStringList changeLogKeysAscending(const QJsonObject &log);
     // An entry's "version" numbers with its "date"; a missing or mistyped member reads as 0.
     static s_game_version entryVersion(const QJsonObject &entry);

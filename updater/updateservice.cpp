@@ -118,7 +118,7 @@ QString downloadsFolder()
     return modStoreFolder() + QStringLiteral("/downloads");
 }
 
-bool isArchiveKey(const QString &key)
+bool isVersionKey(const QString &key)
 {
     if (key.isEmpty() || key.size() > 9)
         return false;

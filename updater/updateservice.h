@@ -62,9 +62,13 @@ QByteArray headerValue(const QMap<QByteArray, QByteArray> &headers, const QByteA
 QString modStoreFolder();
 QString downloadsFolder();
 
-// A change-log key that may name an archive: 1 to 9 ASCII digits. The key goes into the
-// download URL, so anything else ("../x", "1?y") could reach another path of the service.
-bool isArchiveKey(const QString &key);
+// A change-log key that is a version of the log: 1 to 9 ASCII digits. The one rule for every
+// reader of a log (the rendering and its update flags, the choice of game patches and of
+// launcher updates, the highest key of a cached log), so that an update offered is an update
+// found. The key goes into the download URL, so anything else ("../x", "1?y") could reach
+// another path of the service; and " 13" or a tenth digit would read as a number to one
+// reader and as none to another.
+bool isVersionKey(const QString &key);
 
 // Whether a downloaded archive is the one the service vouched for: its MD5 against the
 // X-File-Checksum header (found whatever the letter case of its name), compared trimmed and in
