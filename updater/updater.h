@@ -122,8 +122,9 @@ public:
     // The MD5 of the file's whole content, 16 raw bytes; empty when it cannot be read.
     static QByteArray fileChecksum(const QString &path);
 
-    // Test seam, reachable from no file or environment variable: one URL per base for every
-    // request, in the given order; an empty list brings back the lists made at construction.
+    // One URL per base for every request, in the given order, but for the archives only the
+    // bases that may deliver them (UpdateService::isArchiveSource). Test seam, reachable from no
+    // file or environment variable; an empty list brings back the lists made at construction.
     void setServerBases(const QList<QUrl> &bases);
     // The URLs of request `id` (1 to 6), servers in the order they are asked.
     QList<QUrl> requestUrls(int id) const;
@@ -329,6 +330,9 @@ private:
     QProgressBar *gameProgressWidget = nullptr;
     // The request being waited for: 1 to 6 while waiting, 0 accepted or idle, 7 failed.
     int currentRequest = 0;
+    // Every URL a request was started for, in order: what the tests read to see which server
+    // was asked for what.
+    QList<QUrl> requestLog;
     FileDownloader *downloader = nullptr;
     QString downloadedFilePath;
     QMap<QByteArray, QByteArray> downloadedFileHeaders;

@@ -41,6 +41,12 @@ QUrl requestUrl(const QUrl &base, const QString &path);
 // name counts, so that no setting can send the updater to another host without TLS.
 QUrl testServerOverride(const QString &text);
 
+// Whether a server may deliver archives (game patches, launcher updates): code the launcher
+// runs, whose checksum comes in the same reply. Only over HTTPS, where the certificate vouches
+// for the server, or from a test server on a loopback name; never from the plain-HTTP update
+// server, which may still tell the numbers and the change logs.
+bool isArchiveSource(const QUrl &server);
+
 // The front end of the service answers with an error page and status 200 when the service
 // behind it is down; such a body, or none, is no answer.
 bool isRejectedBody(const QByteArray &body);

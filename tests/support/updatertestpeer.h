@@ -99,6 +99,7 @@ public:
     }
 
     static int &currentRequest(Updater &updater) { return updater.currentRequest; }
+    static const QList<QUrl> &requestLog(const Updater &updater) { return updater.requestLog; }
     static bool &cancelled(Updater &updater) { return updater.cancelled; }
     static bool &replyArrived(Updater &updater) { return updater.replyArrived; }
     static bool &deferApply(Updater &updater) { return updater.deferApply; }

@@ -35,13 +35,19 @@ QList<QUrl> urlsOn(const QString &base, int id)
     return {QUrl(base + paths.at(id - 1))};
 }
 
-QList<QUrl> twoServers(const QString &first, const QString &second, int id)
-{
-    return urlsOn(first, id) + urlsOn(second, id);
-}
-
 const QString kUpdateServer = QStringLiteral("http://update.zelmora.ru:666");
 const QString kWebSite = QStringLiteral("https://zelmora.ru");
+
+// Both servers of a request, but never the plain-HTTP update server for an archive.
+QList<QUrl> twoServers(const QString &first, const QString &second, int id)
+{
+    QList<QUrl> urls;
+    for (const QString &base : {first, second}) {
+        if (id < 5 || base != kUpdateServer)
+            urls += urlsOn(base, id);
+    }
+    return urls;
+}
 
 // User and system time of the whole process so far, in seconds.
 double cpuSeconds()
