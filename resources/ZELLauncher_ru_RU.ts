@@ -122,6 +122,10 @@
         <source>Обновление игры не завершено. Повторите попытку.</source>
         <translation>Обновление игры не завершено. Повторите попытку.</translation>
     </message>
+    <message>
+        <source>Прерванное обновление</source>
+        <translation>Прерванное обновление</translation>
+    </message>
 </context>
 <context>
     <name>Mods</name>
@@ -1064,6 +1068,54 @@
 </source>
         <translation>zelmora.ru
 </translation>
+    </message>
+    <message>
+        <source>Неоднозначный регистр пути: %1</source>
+        <translation>Неоднозначный регистр пути: %1</translation>
+    </message>
+    <message>
+        <source>Путь занят ссылкой или папкой: %1</source>
+        <translation>Путь занят ссылкой или папкой: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось записать журнал обновления игры</source>
+        <translation>Не удалось записать журнал обновления игры</translation>
+    </message>
+    <message>
+        <source>Повреждён журнал обновления игры</source>
+        <translation>Повреждён журнал обновления игры</translation>
+    </message>
+    <message>
+        <source>Резервная копия файла повреждена: %1</source>
+        <translation>Резервная копия файла повреждена: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось вернуть файл игры: %1</source>
+        <translation>Не удалось вернуть файл игры: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить журнал обновления игры</source>
+        <translation>Не удалось удалить журнал обновления игры</translation>
+    </message>
+    <message>
+        <source>Не удалось записать журнал обновления лаунчера</source>
+        <translation>Не удалось записать журнал обновления лаунчера</translation>
+    </message>
+    <message>
+        <source>Повреждён журнал обновления лаунчера</source>
+        <translation>Повреждён журнал обновления лаунчера</translation>
+    </message>
+    <message>
+        <source>Не удалось отменить обновление лаунчера: %1</source>
+        <translation>Не удалось отменить обновление лаунчера: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось завершить обновление лаунчера: %1</source>
+        <translation>Не удалось завершить обновление лаунчера: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить журнал обновления лаунчера</source>
+        <translation>Не удалось удалить журнал обновления лаунчера</translation>
     </message>
 </context>
 <context>

@@ -254,10 +254,8 @@ private:
     // patchapply.cpp
     // Recreates below the target every folder below the source, each spelled as the target
     // already spells it; a folder that cannot be made is reported in the game view. With
-    // `listings`, the lookups of the operation are shared; `created` receives the folders
-    // made, parents before their children.
-    void copyFolders(const QString &source, const QString &target, FolderListings *listings = nullptr,
-                     QStringList *created = nullptr);
+    // `listings`, the lookups of the operation are shared.
+    void copyFolders(const QString &source, const QString &target, FolderListings *listings = nullptr);
 
     // backup.cpp
     // Reports the archive unpacked and the backup scan begun, the bar counting its entries.
