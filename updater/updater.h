@@ -172,11 +172,12 @@ private slots:
     bool parseFixCL();
     bool parseLauncherCL();
     // Applies the game patch archive at downloadedFilePath over the game folder: every file
-    // of the patch in place and true, or the game files as they were and false.
+    // of the patch in place and true, or the game files as they were and false. A patch cut
+    // short before is taken back first (PatchJournal).
     bool parseFixFiles();
     // Applies the launcher update archive at downloadedFilePath over the launcher folder:
-    // each file moved to its ".old" name and the new one copied in its place, every file of
-    // the update or none.
+    // each new file written beside its file and renamed over it, the old one kept under its
+    // ".old" name, every file of the update or none (LauncherJournal).
     bool parseLauncherFiles();
     void endOfDownload();
     void downloadError(const QString &error);
