@@ -60,13 +60,16 @@ GameRunner::Command GameRunner::command(const QString &gameFolder)
     return command;
 }
 
-bool GameRunner::start(const QString &gameFolder)
+bool GameRunner::start(const QString &gameFolder, QString *failedCommand)
 {
     const Command game = command(gameFolder);
     if (QProcess::startDetached(game.program, game.arguments, game.workingFolder))
         return true;
-    std::fprintf(stderr, "zel-launcher: the game did not start: %s\n", qUtf8Printable(describe(game)));
+    const QString described = describe(game);
+    std::fprintf(stderr, "zel-launcher: the game did not start: %s\n", qUtf8Printable(described));
     std::fflush(stderr);
+    if (failedCommand)
+        *failedCommand = described;
     return false;
 }
 

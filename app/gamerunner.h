@@ -24,9 +24,9 @@ public:
     static Command command(const QString &gameFolder);
 
     // Starts the game detached. When it does not start, one line naming the command goes to
-    // standard error and the result is false: the launcher closes either way, and a player
-    // on this desktop learns why nothing came up.
-    static bool start(const QString &gameFolder);
+    // standard error, `failedCommand` (may be null) receives the command as describe() writes
+    // it, and the result is false: a player on this desktop learns why nothing came up.
+    static bool start(const QString &gameFolder, QString *failedCommand = nullptr);
 
     // The command as one line, each word that holds a blank or a quote in double quotes.
     static QString describe(const Command &command);

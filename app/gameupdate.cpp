@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 
+#include "app/automaticmodupdates.h"
 #include "app/patchreinstalldialog.h"
 #include "mods/mods.h"
 #include "ui/clickablelabel.h"
@@ -26,7 +27,10 @@ void MainWindow::startUpdate()
 
 void MainWindow::runGameUpdate(const QString &patchKey)
 {
-    if (closing || initializing || updateRunning)
+    // A reinstall comes from its dialog; every other update from an idle window whose change
+    // logs are in, as the updater runs one operation at a time.
+    const bool reinstall = phase == Phase::PatchReinstall;
+    if ((phase != Phase::Idle && !reinstall) || startupGate.waitingForChangeLogs())
         return;
     if (mods) {
         if (!mods->isStateValid()) {
@@ -45,39 +49,39 @@ void MainWindow::runGameUpdate(const QString &patchKey)
 
     // No mod operation may start while game files are replaced; the removals the update needs
     // lift this for themselves.
-    updateRunning = true;
+    setPhase(reinstall ? Phase::ReinstallUpdate : Phase::GameUpdate);
     options.setReinstallPatchesEnabled(false);
     if (mods)
         mods->setOperationsSuspended(true);
 
     const bool ok = updater.startUpdateFixProcess(patchKey);
 
-    if (mods && !closing)
+    if (mods && !isClosing())
         mods->setOperationsSuspended(false);
-    updateRunning = false;
+    setPhase(reinstall ? Phase::PatchReinstall : Phase::Idle);
     options.setReinstallPatchesEnabled(true);
-    if (closing)
+    if (isClosing())
         return;
 
     // Read again even after a failure: a patch applied before it is the installed version now.
     readGameVersion();
-    if (closing)
+    if (isClosing())
         return;
     if (mods)
         mods->setLocalGameVersion(gameVersion());
     if (ok)
-        queueAutomaticModUpdates();
+        automaticUpdates->queue();
     else
-        autoUpdateQueue.clear();
+        automaticUpdates->dropQueue();
 
-    // The re-render starts the view afresh; the reasons of a failure are what the player is
-    // sent to read, so they are carried over below the change log.
-    const QStringList report = ok ? QStringList() : gameChangeLogView->toPlainText().split(QLatin1Char('\n'));
+    // The log once, with the version now installed, then, after a failure, the report of every
+    // patch, which the player is sent to read.
     updater.setCurVersionFix(installedGameVersion());
     updater.refreshCLFix();
-    if (closing)
+    if (isClosing())
         return;
     if (!ok) {
+        const QStringList report = updater.lastFixReport();
         for (const QString &line : report)
             Updater::appendTo(gameChangeLogView, line);
         Updater::appendTo(gameChangeLogView, tr("Обновление игры не завершено. Повторите попытку."));
@@ -107,13 +111,13 @@ QString MainWindow::modLabel(const QString &slug, bool english) const
 
 bool MainWindow::prepareModsForFix(const QStringList &files)
 {
-    if (closing || !mods || !mods->isStateValid())
+    if (isClosing() || !mods || !mods->isStateValid())
         return false;
     const bool english = englishInterface();
     const QString removalFailedTitle = chooseText("Could not remove mods", "Не удалось удалить моды");
 
     QString error;
-    if (repairMode) {
+    if (phase == Phase::ReinstallUpdate) {
         mods->setOperationsSuspended(false);
         const bool removed = mods->removeAllForRepair(&error);
         mods->setOperationsSuspended(true);
@@ -141,7 +145,7 @@ bool MainWindow::prepareModsForFix(const QStringList &files)
     question += chooseText("\n\nContinue updating the game?", "\n\nПродолжить обновление игры?");
     const int answer = MarineUi::message(this, chooseText("Game update and mods", "Обновление игры и моды"),
                                          question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes || closing)
+    if (answer != QMessageBox::Yes || isClosing())
         return false;
 
     mods->setOperationsSuspended(false);
@@ -156,8 +160,9 @@ bool MainWindow::prepareModsForFix(const QStringList &files)
 
 void MainWindow::showPatchReinstallDialog()
 {
-    if (closing || initializing || updateRunning || repairMode || !mods || mods->isBusy()
-        || !currentAutoUpdateSlug.isEmpty()) {
+    // Only from an idle window whose change logs are in: the list of patches comes from them.
+    if (phase != Phase::Idle || startupGate.waitingForChangeLogs() || !mods || mods->isBusy()
+        || !automaticUpdates->running().isEmpty()) {
         MarineUi::message(options.settingsDialog(), chooseText("Please wait", "Подождите"),
                           chooseText("Wait for initialization or the current update to finish.",
                                      "Дождитесь окончания инициализации или текущего обновления."));
@@ -182,25 +187,22 @@ void MainWindow::showPatchReinstallDialog()
     const QPointer<PatchReinstallDialog> dialog =
         new PatchReinstallDialog(patches, englishInterface(), options.settingsDialog());
     // No mod may change between the choice and the removal of them all.
-    repairMode = true;
+    setPhase(Phase::PatchReinstall);
     mods->setOperationsSuspended(true);
     const int result = dialog->exec();
     const bool accepted = dialog && result == QDialog::Accepted;
     const QString key = dialog ? dialog->selectedKey() : QString();
     delete dialog.data();
 
-    if (accepted && closing) {
-        repairMode = false;
-    } else {
-        if (accepted) {
-            autoUpdateQueue.clear();
-            options.closeWindow();
-            // Still in repair mode: the update removes every mod before the first patch goes in.
-            runGameUpdate(key);
-        }
-        repairMode = false;
-        if (!closing)
-            mods->setOperationsSuspended(false);
+    if (accepted && !isClosing()) {
+        automaticUpdates->dropQueue();
+        options.closeWindow();
+        // Still in the reinstall: the update removes every mod before the first patch goes in.
+        runGameUpdate(key);
     }
+    setPhase(Phase::Idle);
+    // Closing, the engine stays suspended: nothing may start on the way out.
+    if (!isClosing())
+        mods->setOperationsSuspended(false);
     QTimer::singleShot(0, this, [this] { queueAutomaticModUpdates(); });
 }

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/automaticmodupdates.h"
 #include "app/launcherprocesses.h"
 #include "app/roundbuttons.h"
 #include "app/ui_mainwindow.h"
@@ -257,6 +258,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     placeRoundButtons();
 
+    shownLanguage = static_cast<Translator::availableLanguages>(translator.getCurrentLang());
     connect(&translator, &Translator::langChanged, this, &MainWindow::traslateInterface);
     updater.setCurrentLang(static_cast<Translator::availableLanguages>(translator.getCurrentLang()));
     updater.setBeforeApplyFix([this](const QStringList &files) { return prepareModsForFix(files); });
@@ -266,9 +268,15 @@ MainWindow::MainWindow(QWidget *parent)
     recoverInterruptedUpdates();
     mods = new Mods(configuredCatalogUrl(), QDir::currentPath(), this);
     mods->setLanguage(englishInterface() ? QStringLiteral("en") : QStringLiteral("ru"));
+    automaticUpdates = new AutomaticModUpdates(mods, this);
+    // Held until the start-up gate opens.
+    automaticUpdates->setHeld(true);
+    automaticUpdates->setEnglish(englishInterface());
+    connect(automaticUpdates, &AutomaticModUpdates::summaryReady, this,
+            &MainWindow::showAutomaticUpdateSummary);
     connect(mods, &Mods::catalogStatus, this, &MainWindow::catalogStatusArrived);
-    connect(mods, &Mods::operationFinished, this, &MainWindow::modOperationFinished);
     connect(mods, &Mods::updatesChanged, this, &MainWindow::updateModNotifications);
+    connect(&startupGate, &StartupGate::opened, this, &MainWindow::finishInitialization);
     updateModNotifications();
     mods->refreshUpdates();
     mods->refreshCatalog();
@@ -477,6 +485,27 @@ void MainWindow::prepareUpdateButtons()
     connect(updateButton, &ClickableLabel::clicked, this, &MainWindow::startUpdate);
 }
 
+void MainWindow::setPhase(Phase next)
+{
+    // Nothing comes after closing.
+    if (phase == Phase::Closing)
+        return;
+    phase = next;
+    automaticUpdates->setHeld(phase != Phase::Idle);
+    if (phase == Phase::Closing)
+        automaticUpdates->stop();
+}
+
+bool MainWindow::updateRunning() const
+{
+    return phase == Phase::GameUpdate || phase == Phase::ReinstallUpdate || phase == Phase::LauncherUpdate;
+}
+
+bool MainWindow::launchButtonsHeld() const
+{
+    return updateRunning() || phase == Phase::LauncherRestart;
+}
+
 void MainWindow::holdLaunchButtons()
 {
     startButton->hide();
@@ -525,9 +554,10 @@ void MainWindow::traslateInterface()
     const bool english = englishInterface();
     const QString language = english ? QStringLiteral("en") : QStringLiteral("ru");
 
-    if (initializing)
+    if (!startupGate.isOpen())
         busyLabel->setText(tr("Инициализация…"));
     mods->setLanguage(language);
+    automaticUpdates->setEnglish(english);
     languageButton->setPixmap(MarineUi::languageIcon(english, kLanguageButton.size()));
     languageButton->setToolTip(chooseText("Language: English", "Язык: русский"));
     modsButton->setAccessibleName(chooseText("Mods", "Моды"));
@@ -537,17 +567,21 @@ void MainWindow::traslateInterface()
     if (modLibraryWindow)
         modLibraryWindow->setLanguage(language);
     setLaunchButtonText(startButton, tr("Запуск"));
-    setLaunchButtonText(updateVariantButton, tr("Обновить...▲"));
+    // Held by an update, the button keeps telling the player to wait, in the new language.
+    setLaunchButtonText(updateVariantButton, launchButtonsHeld() ? tr("Ожидайте...") : tr("Обновить...▲"));
     setLaunchButtonText(updateButton, tr("Обновить"));
     changeLogTabs->setTabText(0, tr("Новости игры"));
     changeLogTabs->setTabText(1, tr("Новости лаунчера"));
+    // The bar's text at a switch, the start-up gate's or the updater's, follows it.
+    const auto current = static_cast<Translator::availableLanguages>(translator.getCurrentLang());
+    updateProgressBar->setFormat(Translator::retranslated(updateProgressBar->format(), shownLanguage, current));
+    shownLanguage = current;
 }
 
-void MainWindow::finishInitialization(bool force)
+void MainWindow::finishInitialization()
 {
-    if (!initializing || (!force && (waitingForChangeLogs || waitingForCatalog)))
-        return;
-    initializing = false;
+    if (phase == Phase::Starting)
+        setPhase(Phase::Idle);
     busyLabel->hide();
     updateProgressBar->setRange(0, 100);
     updateProgressBar->setValue(0);
@@ -557,20 +591,17 @@ void MainWindow::finishInitialization(bool force)
         button->setEnabled(true);
     // A queue filled while the gate was closed goes on once the launcher's own check has let
     // automatic mod updates through.
-    if (autoUpdatesAllowed)
+    if (automaticUpdates->isAllowed())
         QTimer::singleShot(0, this, [this] { queueAutomaticModUpdates(); });
 }
 
 void MainWindow::catalogStatusArrived(const QString &message)
 {
-    waitingForCatalog = false;
-    finishInitialization(false);
+    startupGate.catalogStatusArrived();
     // Only a current catalog lets automatic mod updates go; a failed check opens the gate
-    // all the same, and a later successful refresh still sets this.
-    if (message.isEmpty()) {
-        catalogReady = true;
-        queueAutomaticModUpdates();
-    }
+    // all the same, and a later successful refresh still counts.
+    if (message.isEmpty())
+        automaticUpdates->catalogCurrent();
 }
 
 void MainWindow::checkUpdate()
@@ -579,12 +610,13 @@ void MainWindow::checkUpdate()
     updater.setCurVersionLaunch(launcherVersion());
     updater.setGameTextWidget(gameChangeLogView);
     updater.setLaunchTextWidget(launcherChangeLogView);
+    // Returns when the logs are in or given up, also long after the gate's deadline opened
+    // it: what they say then still decides below.
     updater.startUpdateCLProcess();
 
-    waitingForChangeLogs = false;
-    finishInitialization(false);
+    startupGate.changeLogsArrived();
     updater.setGameProgressWidget(updateProgressBar);
-    if (closing)
+    if (isClosing())
         return;
 
     const bool gameUpdate = updater.isFixUpdateAviable();
@@ -600,8 +632,7 @@ void MainWindow::checkUpdate()
                   "может занимать несколько минут. Если установка длится дольше - перезапустите программу"),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes) {
-        autoUpdatesAllowed = true;
-        queueAutomaticModUpdates();
+        automaticUpdates->allow();
         return;
     }
     runLauncherSelfUpdate();
@@ -609,7 +640,8 @@ void MainWindow::checkUpdate()
 
 void MainWindow::runLauncherSelfUpdate()
 {
-    finishInitialization(true);
+    startupGate.force();
+    setPhase(Phase::LauncherUpdate);
     holdLaunchButtons();
     // The updater reports into the launcher page and makes it the current one; the tabs do not
     // follow the pages by themselves.
@@ -617,10 +649,8 @@ void MainWindow::runLauncherSelfUpdate()
     // Nothing may start now that the restart would cut; what already runs is waited for below.
     mods->setOperationsSuspended(true);
 
-    updateRunning = true;
     const bool updated = updater.startUpdateLaunchProcess();
-    updateRunning = false;
-    if (closing)
+    if (isClosing())
         return;
     if (!updated) {
         MarineUi::plainMessage(this, QMessageBox::Warning, tr("Обновление лаунчера"),
@@ -629,16 +659,21 @@ void MainWindow::runLauncherSelfUpdate()
         return;
     }
 
+    setPhase(Phase::LauncherRestart);
+    // The game page gave way to the update's opening lines; its log is back for the wait.
+    updater.refreshCLFix();
+    if (isClosing())
+        return;
     MarineUi::plainMessage(nullptr, QMessageBox::Information, tr("Обновление завершено"),
                            tr("Обновление завершено успешно, программа перезапустится"));
     // A mod operation begun before the question would be cut by the restart.
-    while (mods->isBusy() && !closing) {
+    while (mods->isBusy() && !isClosing()) {
         QEventLoop wait;
         connect(mods, &Mods::operationFinished, &wait, &QEventLoop::quit);
         QTimer::singleShot(100, &wait, &QEventLoop::quit);
         wait.exec();
     }
-    if (closing)
+    if (isClosing())
         return;
 
     // The recorded path: the running file's own name may mean the ".old" copy by now, and the
@@ -647,7 +682,7 @@ void MainWindow::runLauncherSelfUpdate()
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool restarted =
         restartHandler ? restartHandler(program, arguments) : restartLauncher(program, arguments);
-    if (!restarted && !closing) {
+    if (!restarted && !isClosing()) {
         MarineUi::plainMessage(this, QMessageBox::Critical, tr("Обновление лаунчера"),
                                tr("Не удалось запустить новую версию лаунчера. Запустите её вручную."));
         resumeAfterLauncherUpdate();
@@ -656,10 +691,16 @@ void MainWindow::runLauncherSelfUpdate()
 
 void MainWindow::resumeAfterLauncherUpdate()
 {
-    // Mod operations go on, automatic updates stay off for this run: the launcher the player
-    // wanted replaced is still the one running.
+    // As after a start whose launcher update the player declined: the game page shows its log,
+    // launch or update is offered, mod operations and the automatic mod updates go on. Left
+    // waiting, their queue would refuse the launch for the rest of the run.
+    setPhase(Phase::Idle);
     mods->setOperationsSuspended(false);
+    updater.refreshCLFix();
+    if (isClosing())
+        return;
     restoreLaunchButtons();
+    automaticUpdates->allow();
 }
 
 bool MainWindow::restartLauncher(const QString &program, const QStringList &arguments)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/startupgate.h"
 #include "settings/instructionset.h"
 #include "settings/options.h"
 #include "ui/translator.h"
@@ -7,13 +8,13 @@
 
 #include <QMainWindow>
 #include <QPoint>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 #include <functional>
 
+class AutomaticModUpdates;
 class ClickableLabel;
 class Mods;
 class ModsWindow;
@@ -33,8 +34,8 @@ class Ui_MainWindow;
 // language and the settings dialog, and creates the mod engine over the game folder, which
 // is the working folder.
 //
-// Its handlers share nothing but the state flags below; every step after a call that runs
-// the event loop tests `closing` first.
+// Its handlers share nothing but its phase, the start-up gate and the automatic mod updates;
+// every step after a call that runs the event loop tests for the closing phase first.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -56,7 +57,7 @@ public:
     // and the player wants it. Returns when all that is done, the event loop kept running.
     void checkUpdate();
     // Set once a close was accepted: a check not yet begun is not begun any more.
-    bool isClosing() const { return closing; }
+    bool isClosing() const { return phase == Phase::Closing; }
 
     // What the self-update's restart does: stop the other instances, start program with the
     // arguments, and end this process. Returns false only when the start failed; then this
@@ -93,6 +94,24 @@ protected:
 private:
     friend class MainWindowTestPeer;
 
+    // What the window itself is doing. Only Idle lets automatic mod updates, another update or
+    // the patch reinstall start; Closing is final.
+    enum class Phase {
+        Starting, // the start-up gate is closed
+        Idle,
+        GameUpdate, // the game update downloads, checks and applies its patches
+        PatchReinstall, // the reinstall's dialog is open, or its update has just ended
+        ReinstallUpdate, // the reinstall's game update runs: every mod goes before a patch
+        LauncherUpdate, // the launcher's own update downloads and installs
+        LauncherRestart, // the launcher's update is in: the restart is due
+        Closing, // a close was accepted: nothing starts any more
+    };
+    void setPhase(Phase next);
+    // An update replaces files: closing, launching and every other update wait.
+    bool updateRunning() const;
+    // The launch and update buttons wait for an update of the window's own.
+    bool launchButtonsHeld() const;
+
     // Construction, in the constructor's order.
     void placeRoundButtons();
     static QUrl configuredCatalogUrl();
@@ -108,12 +127,11 @@ private:
     // The change-log tab handler: shows the page of the tab at the scroll position it had.
     void showChangeLogTab(int index);
 
-    // The start-up gate: opens once both the change logs and a catalog status have arrived,
-    // or at once when forced.
-    void finishInitialization(bool force);
+    // The start-up gate has opened: launch and update may be used.
+    void finishInitialization();
     void catalogStatusArrived(const QString &message);
-    // The self-update after the player's Yes: ends in the restart, or with the controls back
-    // when the update or the start of the new launcher failed.
+    // The self-update after the player's Yes: ends in the restart, or, when the update or the
+    // start of the new launcher failed, with the window as after a start without an update.
     void runLauncherSelfUpdate();
     void resumeAfterLauncherUpdate();
     // The shipped restart: the other instances stopped, the new launcher started, this
@@ -122,21 +140,10 @@ private:
     // Stops every other running instance of this launcher's executable.
     void killAllLauncherProcesses();
 
-    // Automatic mod updates and the mods badge (autoupdates.cpp).
-    // Queues every installed mod the catalog has a revision for that was not tried this run,
-    // then goes on with the queue.
+    // The mods badge (autoupdates.cpp).
+    // The automatic mod updates look at the installed mods again and go on with their queue.
     void queueAutomaticModUpdates();
-    // Starts the next queued update when nothing else holds the engine, or shows the summary
-    // of a drained queue.
-    void processAutomaticModUpdates();
-    // The slug and its catalog entry's hash, version, game version and new-game flag, joined
-    // by U+001F: a failed update is tried again only for another revision.
-    QString automaticModRevision(const QString &slug) const;
-    // Installed from the catalog, which offers another release for the installed game.
-    bool automaticUpdateEligible(const QString &slug) const;
-    void showAutomaticUpdateSummary();
-    // Every result of the engine: one of an automatic update, or one the queue waited for.
-    void modOperationFinished(const QString &slug, bool success, const QString &message);
+    void showAutomaticUpdateSummary(const QString &title, const QString &text);
     // The badge's count and the tooltips of badge and mods button.
     void updateModNotifications();
 
@@ -167,10 +174,13 @@ private:
     QString chooseText(const char *english, const char *russian) const;
 
     Ui_MainWindow *ui;
+    // Its deadline runs from the window's construction.
+    StartupGate startupGate;
     Updater updater;
     Translator translator;
     Options options;
     Mods *mods = nullptr;
+    AutomaticModUpdates *automaticUpdates = nullptr;
     ModsWindow *modLibraryWindow = nullptr;
     QDialog *cpuDialog;
     QGridLayout *cpuLayout;
@@ -206,21 +216,11 @@ private:
     QString siteLink = QStringLiteral("https://zelmora.ru");
     QString fileErrorTitle;
     QString fileErrorText;
+    // The language the window's texts were last made in: a text still on show when it switches
+    // is worded again from it.
+    Translator::availableLanguages shownLanguage = Translator::langRussian;
     bool startVariantShown = false;
     QPoint lastGlobalPos {0, 0};
     QPoint lastLocalPos {480, 270};
-    QStringList autoUpdateQueue;
-    QStringList autoUpdatedMods;
-    QStringList autoUpdateFailures;
-    QSet<QString> attemptedRevisions;
-    QString currentAutoUpdateSlug;
-
-    bool catalogReady = false;
-    bool initializing = true;
-    bool waitingForCatalog = true;
-    bool waitingForChangeLogs = true;
-    bool autoUpdatesAllowed = false;
-    bool updateRunning = false;
-    bool closing = false;
-    bool repairMode = false;
+    Phase phase = Phase::Starting;
 };

@@ -2,8 +2,10 @@
 // the mod library, the web links, the language switch, the launch and update pair, dragging
 // the frameless window, and the shutdown.
 
-#include "app/gamerunner.h"
 #include "app/mainwindow.h"
+
+#include "app/automaticmodupdates.h"
+#include "app/gamerunner.h"
 #include "mods/mods.h"
 #include "modsui/modswindow.h"
 #include "ui/clickablelabel.h"
@@ -136,17 +138,23 @@ void MainWindow::changeLang()
     // change logs are drawn again in the new language.
     translator.incrementCurrentLang();
     updater.setCurrentLang(static_cast<Translator::availableLanguages>(translator.getCurrentLang()));
-    updater.refreshCLFix();
-    // The rendering may wait for translations, and the window may have closed meanwhile.
-    if (closing)
-        return;
-    updater.refreshCLLauncher();
+    // A page that holds the report of a running update keeps it: the road renders the log
+    // again, in the language of its end, when it is over. The launcher's update reports on the
+    // launcher page while the game page only says that it started.
+    const bool launcherRoad = phase == Phase::LauncherUpdate || phase == Phase::LauncherRestart;
+    if (!updateRunning()) {
+        updater.refreshCLFix();
+        // The rendering may wait for translations, and the window may have closed meanwhile.
+        if (isClosing())
+            return;
+    }
+    if (!launcherRoad)
+        updater.refreshCLLauncher();
 }
 
 void MainWindow::startGame()
 {
-    if (updateRunning || !autoUpdateQueue.isEmpty() || !currentAutoUpdateSlug.isEmpty()
-        || (mods && mods->isBusy())) {
+    if (updateRunning() || automaticUpdates->pending() || (mods && mods->isBusy())) {
         MarineUi::message(this, chooseText("Please wait", "Подождите"),
                           chooseText("An update is being downloaded or installed. Wait for it to finish "
                                      "before launching the game.",
@@ -159,9 +167,12 @@ void MainWindow::startGame()
                                mods->stateError());
         return;
     }
-    // Whether or not the game came up, the launcher's part is done; the runner reports a
-    // failed start on standard error.
-    GameRunner::start(QDir::currentPath());
+    // Whether or not the game came up, the launcher's part is done; a start that failed is
+    // told first, with the command, so that the player can set the runner right.
+    QString command;
+    if (!GameRunner::start(QDir::currentPath(), &command))
+        MarineUi::plainMessage(this, QMessageBox::Critical, tr("Игра не запустилась"),
+                               tr("Не удалось запустить игру командой:\n%1").arg(command));
     close();
 }
 
@@ -202,7 +213,7 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (updateRunning || (mods && mods->isBusy())) {
+    if (updateRunning() || (mods && mods->isBusy())) {
         event->ignore();
         MarineUi::message(this, chooseText("Please wait", "Подождите"),
                           chooseText("An update is being downloaded or installed. The launcher cannot "
@@ -211,13 +222,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
                                      "до завершения процесса."));
         return;
     }
-    if (closing) {
+    if (isClosing()) {
         event->accept();
         return;
     }
-    closing = true;
+    setPhase(Phase::Closing);
     // From here on every wait of the updater ends and its download is aborted; the handlers
-    // that were waiting find `closing` set and stop.
+    // that were waiting find the window closing and stop.
     updater.cancelUpdate();
 
     if (modLibraryWindow) {
@@ -234,7 +245,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     cpuDialog->close();
 
     // A handler waiting in one of these boxes goes on once it is rejected and finds
-    // `closing` set.
+    // the window closing.
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const QPointer<QWidget> &window : QList<QPointer<QWidget>>(windows.cbegin(), windows.cend())) {
         auto *box = qobject_cast<QMessageBox *>(window.data());

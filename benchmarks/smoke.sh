@@ -17,6 +17,7 @@ declare -A arguments=(
     [bench_patch]="1 20"
     [bench_launcherupdate]="4 20"
     [bench_scale]="3,12 4"
+    [bench_catalogtable]="40"
 )
 for benchmark in "$folder"/bench_*; do
     [ -f "$benchmark" ] && [ -x "$benchmark" ] || continue

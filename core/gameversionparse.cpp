@@ -28,15 +28,30 @@ QVector<int> versionParts(const QString &text)
     return parts;
 }
 
-QString gameVersionStatus(const QString &modVersion, const QString &gameVersion)
+GameStatus gameVersionStatus(const QString &modVersion, const QString &gameVersion)
 {
     const QVector<int> game = versionParts(gameVersion);
     const QVector<int> mod = versionParts(modVersion);
     if (game.isEmpty() || mod.isEmpty())
-        return QStringLiteral("unknown");
+        return GameStatus::Unknown;
     for (int i = 0; i < 4; ++i) {
         if (mod.at(i) != game.at(i))
-            return mod.at(i) < game.at(i) ? QStringLiteral("outdated") : QStringLiteral("future");
+            return mod.at(i) < game.at(i) ? GameStatus::Outdated : GameStatus::Future;
     }
-    return QStringLiteral("current");
+    return GameStatus::Current;
+}
+
+QString gameStatusText(GameStatus status)
+{
+    switch (status) {
+    case GameStatus::Current:
+        return QStringLiteral("current");
+    case GameStatus::Outdated:
+        return QStringLiteral("outdated");
+    case GameStatus::Future:
+        return QStringLiteral("future");
+    case GameStatus::Unknown:
+        return QStringLiteral("unknown");
+    }
+    return QString();
 }

@@ -9,7 +9,13 @@
 // fit a 32-bit int.
 QVector<int> versionParts(const QString &text);
 
-// The game-version status of a mod made for modVersion on the game gameVersion:
-// "current", "outdated" (made for an older game), "future" (for a newer one), or "unknown"
-// when either version cannot be read.
-QString gameVersionStatus(const QString &modVersion, const QString &gameVersion);
+// Whether a mod fits the installed game: made for exactly its version, for an older or a newer
+// one, or unknown when either version cannot be read.
+enum class GameStatus { Current, Outdated, Future, Unknown };
+
+// The game-version status of a mod made for modVersion on the game gameVersion.
+GameStatus gameVersionStatus(const QString &modVersion, const QString &gameVersion);
+
+// The only place the statuses are spelled, as the windows read them: "current", "outdated",
+// "future", "unknown".
+QString gameStatusText(GameStatus status);

@@ -1,13 +1,31 @@
 #include "core/servicerequest.h"
 
+#include "core/servicelimits.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <array>
+#include <optional>
+
 namespace {
-// The largest piece a receiver gets, and the most a streamed body waits in the reply before it
-// is taken: a large arrival is never buffered or copied whole.
-constexpr qint64 kPiece = 1024 * 1024;
+// What tests set instead of the shipped timings, by kind.
+std::array<std::optional<ServiceRequest::Timing>, ServiceRequest::kKinds> &timingOverrides()
+{
+    static std::array<std::optional<ServiceRequest::Timing>, ServiceRequest::kKinds> overrides;
+    return overrides;
+}
+
+QByteArray headerIn(const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &name)
+{
+    const QByteArray wanted = name.toLower();
+    for (const auto &pair : headers) {
+        if (pair.first.toLower() == wanted)
+            return pair.second;
+    }
+    return QByteArray();
+}
 
 ServiceReply::Failure failureOf(QNetworkReply::NetworkError error)
 {
@@ -29,23 +47,74 @@ ServiceReply::Failure failureOf(QNetworkReply::NetworkError error)
 
 QByteArray ServiceReply::header(const QByteArray &name) const
 {
-    const QByteArray wanted = name.toLower();
-    for (const auto &pair : headers) {
-        if (pair.first.toLower() == wanted)
-            return pair.second;
-    }
-    return QByteArray();
+    return headerIn(headers, name);
 }
 
 qint64 ServiceReply::countableLength() const
 {
-    const QByteArray encoding = header("Content-Encoding").trimmed().toLower();
+    return countableLength(status, headers);
+}
+
+qint64 ServiceReply::countableLength(int status, const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    const QByteArray encoding = headerIn(headers, "Content-Encoding").trimmed().toLower();
     if ((status >= 100 && status < 200) || status == 204 || status == 304
         || !(encoding.isEmpty() || encoding == "identity"))
         return -1;
     bool valid = false;
-    const qint64 length = header("Content-Length").trimmed().toLongLong(&valid);
+    const qint64 length = headerIn(headers, "Content-Length").trimmed().toLongLong(&valid);
     return valid && length >= 0 ? length : -1;
+}
+
+ServiceRequest::Timing ServiceRequest::shippedTiming(Kind kind)
+{
+    using namespace ServiceLimits;
+    Timing timing;
+    switch (kind) {
+    case Kind::ModDocument:
+        timing.idleTimeout = kModApiIdleTimeout;
+        timing.deadline = kDocumentDeadline;
+        break;
+    case Kind::ModArchive:
+        timing.idleTimeout = kModArchiveIdleTimeout;
+        timing.lowSpeedWindow = kLowSpeedWindow;
+        timing.lowSpeedBytes = kLowSpeedBytes;
+        break;
+    case Kind::ModWindow:
+        timing.idleTimeout = kModWindowLimit;
+        timing.deadline = kModWindowLimit;
+        break;
+    case Kind::UpdateDocument:
+        timing.idleTimeout = kUpdateIdleTimeout;
+        timing.deadline = kDocumentDeadline;
+        break;
+    case Kind::UpdateArchive:
+        timing.idleTimeout = kUpdateIdleTimeout;
+        timing.lowSpeedWindow = kLowSpeedWindow;
+        timing.lowSpeedBytes = kLowSpeedBytes;
+        break;
+    case Kind::Translation:
+        timing.idleTimeout = kTranslationIdleTimeout;
+        timing.deadline = kDocumentDeadline;
+        break;
+    }
+    return timing;
+}
+
+ServiceRequest::Timing ServiceRequest::timing(Kind kind)
+{
+    const std::optional<Timing> &changed = timingOverrides().at(size_t(kind));
+    return changed ? *changed : shippedTiming(kind);
+}
+
+void ServiceRequest::setTimingForTests(Kind kind, const Timing &timing)
+{
+    timingOverrides().at(size_t(kind)) = timing;
+}
+
+void ServiceRequest::resetTimingsForTests()
+{
+    timingOverrides().fill(std::nullopt);
 }
 
 ServiceRequest::ServiceRequest(QNetworkAccessManager *manager, const QUrl &url, qint64 bodyCap,
@@ -54,6 +123,7 @@ ServiceRequest::ServiceRequest(QNetworkAccessManager *manager, const QUrl &url, 
     , m_manager(manager)
     , m_url(url)
     , m_cap(qMax<qint64>(0, bodyCap))
+    , m_limit(m_cap)
 {
     qRegisterMetaType<ServiceReply>();
 }
@@ -74,9 +144,17 @@ void ServiceRequest::setHeader(const QByteArray &name, const QByteArray &value)
     m_headers.append({name, value});
 }
 
+void ServiceRequest::setTiming(const Timing &timing)
+{
+    m_timing = timing;
+    m_timing.idleTimeout = qMax(1, timing.idleTimeout);
+    m_timing.deadline = qMax(0, timing.deadline);
+    m_timing.lowSpeedWindow = qMax(0, timing.lowSpeedWindow);
+}
+
 void ServiceRequest::setIdleTimeout(int milliseconds)
 {
-    m_idleTimeout = qMax(1, milliseconds);
+    m_timing.idleTimeout = qMax(1, milliseconds);
 }
 
 void ServiceRequest::setRedirectPolicy(QNetworkRequest::RedirectPolicy policy)
@@ -120,11 +198,24 @@ void ServiceRequest::send(const QByteArray &verb, const QByteArray &body)
     // may arrive up to the cap in one go; a streamed one waits for each piece to be taken.
     m_reply->setReadBufferSize(m_receiver ? kPiece : m_cap + 1);
 
-    // A child of this request, so it never fires once the request is gone.
+    // Children of this request, so that none fires once the request is gone.
     m_idleTimer = new QTimer(this);
     m_idleTimer->setSingleShot(true);
-    m_idleTimer->setInterval(m_idleTimeout);
+    m_idleTimer->setInterval(m_timing.idleTimeout);
     connect(m_idleTimer, &QTimer::timeout, this, [this] { stop(ServiceReply::TimedOut); });
+    if (m_timing.deadline > 0) {
+        m_deadlineTimer = new QTimer(this);
+        m_deadlineTimer->setSingleShot(true);
+        connect(m_deadlineTimer, &QTimer::timeout, this, [this] { stop(ServiceReply::TimedOut); });
+        m_deadlineTimer->start(m_timing.deadline);
+    }
+    if (m_timing.lowSpeedWindow > 0 && m_timing.lowSpeedBytes > 0) {
+        m_lowSpeedTimer = new QTimer(this);
+        connect(m_lowSpeedTimer, &QTimer::timeout, this, &ServiceRequest::onLowSpeedWindow);
+        m_lowSpeedTimer->start(m_timing.lowSpeedWindow);
+    }
+
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &ServiceRequest::onMetaData);
 
     // readyRead, not downloadProgress, for the cap: the toolkit holds progress reports back to
     // one per 100 ms, while every piece of the body comes with a readyRead.
@@ -143,12 +234,39 @@ void ServiceRequest::send(const QByteArray &verb, const QByteArray &body)
     m_idleTimer->start();
 }
 
+void ServiceRequest::onMetaData()
+{
+    if (m_finished || !m_reply)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const qint64 announced = ServiceReply::countableLength(status, m_reply->rawHeaderPairs());
+    // Headers come again after a followed redirect: the limit is always the last answer's.
+    m_limit = announced >= 0 ? qMin(announced, m_cap) : m_cap;
+    // A body announced past the cap would only fail once the cap's worth of it had come.
+    if (announced > m_cap)
+        stop(ServiceReply::OverCap);
+}
+
+void ServiceRequest::onLowSpeedWindow()
+{
+    if (m_finished || !m_reply)
+        return;
+    // What the reply holds but was not taken yet has arrived as well.
+    const qint64 arrived = m_received + m_reply->bytesAvailable();
+    if (arrived - m_windowStart < m_timing.lowSpeedBytes) {
+        stop(ServiceReply::TooSlow);
+        return;
+    }
+    m_windowStart = arrived;
+}
+
 bool ServiceRequest::takeArrived()
 {
     while (!m_finished && m_reply && m_reply->bytesAvailable() > 0) {
         const qint64 available = m_reply->bytesAvailable();
-        // Checked before anything is read, so that nothing past the cap is ever copied.
-        if (m_received + available > m_cap) {
+        // Checked before anything is read, so that nothing past the cap (or past the length
+        // the answer announced) is ever copied.
+        if (m_received + available > m_limit) {
             m_stopReason = ServiceReply::OverCap;
             return false;
         }
@@ -157,9 +275,16 @@ bool ServiceRequest::takeArrived()
             m_received = m_body.size();
             continue;
         }
-        const QByteArray piece = m_reply->read(qMin(available, kPiece));
-        m_received += piece.size();
-        if (!m_receiver(piece)) {
+        // One buffer for every piece: a receiver that keeps a piece shares it, and the next
+        // read then gets a buffer of its own.
+        const qint64 wanted = qMin(available, kPiece);
+        m_piece.resize(int(wanted));
+        const qint64 read = m_reply->read(m_piece.data(), wanted);
+        if (read <= 0)
+            break;
+        m_piece.resize(int(read));
+        m_received += read;
+        if (!m_receiver(m_piece)) {
             m_stopReason = ServiceReply::Aborted;
             return false;
         }
@@ -193,6 +318,10 @@ void ServiceRequest::onReplyFinished()
         takeArrived();
     m_finished = true;
     m_idleTimer->stop();
+    if (m_deadlineTimer)
+        m_deadlineTimer->stop();
+    if (m_lowSpeedTimer)
+        m_lowSpeedTimer->stop();
 
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
@@ -202,6 +331,22 @@ void ServiceRequest::onReplyFinished()
     result.failure = m_stopReason != ServiceReply::NoFailure ? m_stopReason : failureOf(reply->error());
     result.networkError = reply->error();
     result.errorText = reply->errorString();
+    // The limits this request enforces are named as such, not as the abort that ended them.
+    switch (m_stopReason) {
+    case ServiceReply::TimedOut:
+        result.networkError = QNetworkReply::TimeoutError;
+        result.errorText = tr("Сервис не ответил вовремя");
+        break;
+    case ServiceReply::TooSlow:
+        result.networkError = QNetworkReply::TimeoutError;
+        result.errorText = tr("Сервис передаёт данные слишком медленно");
+        break;
+    case ServiceReply::OverCap:
+        result.errorText = tr("The answer is larger than %1 bytes").arg(m_limit);
+        break;
+    default:
+        break;
+    }
     // Qt asks again once when a connection closes in the middle of a body, and may then end the
     // reply without an error, short of the length the server announced.
     const qint64 announced = result.countableLength();
@@ -212,6 +357,7 @@ void ServiceRequest::onReplyFinished()
     }
     result.body = std::move(m_body);
     m_body = QByteArray();
+    m_piece = QByteArray();
     reply->disconnect(this);
     reply->deleteLater();
 

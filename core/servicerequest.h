@@ -25,8 +25,10 @@ struct ServiceReply
     enum Failure {
         NoFailure, // the whole answer arrived; status tells what it says
         TransferFailed, // no whole answer: no connection, cut off in the middle, a redirect refused
-        OverCap, // the body grew past the cap and the transfer was stopped right there
-        TimedOut, // nothing arrived for as long as the idle time-out
+        OverCap, // the body grew (or was announced) past the cap or past the length it announced,
+                 // and the transfer was stopped right there
+        TimedOut, // nothing arrived for as long as the idle time-out, or the deadline passed
+        TooSlow, // fewer bytes than the low-speed limit asks for arrived in one of its windows
         Aborted, // stopped by the caller, by the body receiver, or by the manager going away
     };
 
@@ -39,9 +41,10 @@ struct ServiceReply
     // The body as it arrived; after a failure, what came before it (never more than the cap).
     // Always empty when a body receiver took the pieces.
     QByteArray body;
-    // The network layer's own words for how the transfer ended, as callers show them after
-    // their own text: the failure or the error status ("Operation canceled", "... Not Found"),
-    // and Qt's "Unknown error" for an answer with neither.
+    // Words for how the transfer ended, as callers show them after their own text: this
+    // request's own for the limits it enforces ("Сервис не ответил вовремя"), else the network
+    // layer's for the failure or the error status ("Operation canceled", "... Not Found"), and
+    // Qt's "Unknown error" for an answer with neither.
     QString errorText;
 
     // A response header by name, compared without regard to case; empty when absent.
@@ -50,6 +53,8 @@ struct ServiceReply
     // -1 without a Content-Length, for answers that carry no body of their own (1xx, 204, 304),
     // and for a compressed body, which is announced in its compressed length.
     qint64 countableLength() const;
+    // The same for any status and headers, before a reply is whole.
+    static qint64 countableLength(int status, const QList<QPair<QByteArray, QByteArray>> &headers);
     bool isOk() const { return failure == NoFailure && status == 200; }
 };
 
@@ -57,9 +62,11 @@ Q_DECLARE_METATYPE(ServiceReply)
 
 // One GET or POST to a service, with the guards every caller needs and none should write
 // again: the body cap is checked on every arrival, so a faulty server can never fill memory
-// (the buffer grows with what came, it is never reserved at the cap's size); an idle time-out
-// restarts with every byte, so a slow but steady transfer goes on; redirects are followed only
-// under the policy the caller chose (none by default).
+// (the buffer grows with what came, it is never reserved at the cap's size), and a body that
+// announces its length is held to it; an idle time-out restarts with every byte, so a slow
+// but steady transfer goes on, while a deadline or a low-speed limit (its Timing, chosen by
+// the kind of request) still ends one that only drips; redirects are followed only under the
+// policy the caller chose (none by default).
 //
 // Ends in exactly one finished signal, also when aborted (from any handler, the signal's own
 // included), and then deletes itself and its network reply later: a caller keeps at most a
@@ -73,12 +80,46 @@ public:
     // the transfer, which then finishes as Aborted.
     using BodyReceiver = std::function<bool(const QByteArray &piece)>;
 
+    static constexpr int kDefaultIdleTimeout = 30000;
+
+    // What ends a request besides its cap; times in milliseconds, 0 for none.
+    struct Timing
+    {
+        int idleTimeout = kDefaultIdleTimeout; // silence; every arrival starts it again
+        int deadline = 0; // the whole request, from sending to the last byte
+        int lowSpeedWindow = 0; // a window in which fewer than lowSpeedBytes arrived ends it
+        qint64 lowSpeedBytes = 0;
+    };
+
+    // The kinds of request the launcher sends; each has its Timing, the values of
+    // core/servicelimits.h.
+    enum class Kind {
+        ModDocument, // the mod engine's API answers and manifests: idle time-out and deadline
+        ModArchive, // mod and compatibility-patch archives: idle time-out and low-speed limit
+        ModWindow, // the mod windows' reads: one limit for silence and the whole request
+        UpdateDocument, // update numbers and change logs: idle time-out and deadline
+        UpdateArchive, // game-patch and launcher archives: idle time-out and low-speed limit
+        Translation, // one request of a translation: idle time-out and deadline
+    };
+    static constexpr int kKinds = int(Kind::Translation) + 1;
+
+    // The timing every request of the kind is sent with: the shipped one, unless a test
+    // changed it.
+    static Timing timing(Kind kind);
+    static Timing shippedTiming(Kind kind);
+    // Tests only, for the whole process: the timing of every later request of the kind;
+    // resetTimingsForTests() brings back the shipped ones.
+    static void setTimingForTests(Kind kind, const Timing &timing);
+    static void resetTimingsForTests();
+
     ServiceRequest(QNetworkAccessManager *manager, const QUrl &url, qint64 bodyCap,
                    QObject *parent = nullptr);
     ~ServiceRequest() override;
 
     // Settings take effect with get() or post().
     void setHeader(const QByteArray &name, const QByteArray &value);
+    void setTiming(const Timing &timing);
+    void setTiming(Kind kind) { setTiming(timing(kind)); }
     void setIdleTimeout(int milliseconds);
     void setRedirectPolicy(QNetworkRequest::RedirectPolicy policy);
     void setBodyReceiver(BodyReceiver receiver);
@@ -92,7 +133,9 @@ public:
     bool isRunning() const;
     const QUrl &url() const { return m_url; }
 
-    static constexpr int kDefaultIdleTimeout = 30000;
+    // The largest piece a body receiver gets, and the most a streamed body waits in the reply
+    // before it is taken: a large arrival is never buffered or copied whole.
+    static constexpr qint64 kPiece = 1024 * 1024;
 
 signals:
     // Forwarded from the transfer; total is -1 while unknown.
@@ -106,21 +149,33 @@ private:
     bool takeArrived();
     // Sets why the transfer ends, then aborts it: the reply's finish runs inside the abort.
     void stop(ServiceReply::Failure failure);
+    // The answer's headers are in: a length it announces becomes the limit of its body.
+    void onMetaData();
+    // The end of a low-speed window: enough arrived in it, or the transfer ends.
+    void onLowSpeedWindow();
     void onReplyFinished();
 
     QNetworkAccessManager *m_manager;
     QUrl m_url;
     qint64 m_cap;
-    int m_idleTimeout = kDefaultIdleTimeout;
+    // The cap, or the length the answer announced where that is less.
+    qint64 m_limit;
+    Timing m_timing;
     QNetworkRequest::RedirectPolicy m_redirectPolicy = QNetworkRequest::ManualRedirectPolicy;
     QList<QPair<QByteArray, QByteArray>> m_headers;
     BodyReceiver m_receiver;
 
     QPointer<QNetworkReply> m_reply;
     QTimer *m_idleTimer = nullptr;
+    QTimer *m_deadlineTimer = nullptr;
+    QTimer *m_lowSpeedTimer = nullptr;
+    // What had arrived when the current low-speed window began.
+    qint64 m_windowStart = 0;
     bool m_sent = false;
     bool m_finished = false;
     ServiceReply::Failure m_stopReason = ServiceReply::NoFailure;
     qint64 m_received = 0;
     QByteArray m_body;
+    // The piece handed to a receiver, its buffer reused from one piece to the next.
+    QByteArray m_piece;
 };

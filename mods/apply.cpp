@@ -94,8 +94,7 @@ bool Mods::applyInstall(const QString &slug, const QJsonObject &entry, QList<Fil
     for (const FileRecord &file : qAsConst(files)) {
         const QString folded = file.path.toCaseFolded();
         if (layers.contains(folded) || installed.hasFileAt(folded))
-            return applyLayeredChange(slug, entry, files, QStringLiteral("install"), error, QJsonObject(),
-                                      {});
+            return applyLayeredChange(slug, entry, files, ModOperation::Install, error, QJsonObject(), {});
     }
 
     const QString storageName = modStorageName(slug);
@@ -133,7 +132,7 @@ bool Mods::applyInstall(const QString &slug, const QJsonObject &entry, QList<Fil
         }
     }
 
-    if (!writeJournal(QStringLiteral("install"), slug, files, error))
+    if (!writeJournal(JournalKind::Install, slug, files, error))
         return fail();
 
     const QString stagingFolder = statePath(kStaging + QLatin1Char('/') + storageName);
@@ -169,7 +168,7 @@ bool Mods::applyUpdate(const QString &slug, const QJsonObject &entry, QList<File
     touched.unite(foldedPaths(installedFiles(slug)));
     for (const QString &folded : qAsConst(touched)) {
         if (layers.contains(folded) || installed.hasFileAt(folded, slug))
-            return applyLayeredChange(slug, entry, files, QStringLiteral("update"), error, QJsonObject(), {});
+            return applyLayeredChange(slug, entry, files, ModOperation::Update, error, QJsonObject(), {});
     }
 
     const QJsonObject oldEntry = installed.value(slug).toObject();
@@ -243,7 +242,7 @@ bool Mods::applyUpdate(const QString &slug, const QJsonObject &entry, QList<File
     }
 
     QJsonObject journal;
-    journal.insert(QLatin1String("operation"), QStringLiteral("update"));
+    journal.insert(QLatin1String("operation"), journalKindText(JournalKind::Update));
     journal.insert(QLatin1String("slug"), slug);
     journal.insert(QLatin1String("old_entry"), oldEntry);
     journal.insert(QLatin1String("new_files"), filesToJson(files));

@@ -1,12 +1,12 @@
 // The mod service client: service URLs, the requests every road of the engine sends (with
-// the caps and idle time-outs of servicelimits.h), the catalog with its cache on disk and
+// the caps and times of core/servicelimits.h), the catalog with its cache on disk and
 // ETag revalidation, the download and rating statistics, and the per-mod detail document.
 
 #include "mods/mods.h"
 
 #include "core/fileops.h"
+#include "core/servicelimits.h"
 #include "core/servicerequest.h"
-#include "mods/servicelimits.h"
 #include "mods/storelayout.h"
 
 #include <QFile>
@@ -14,9 +14,6 @@
 #include <QJsonValue>
 
 namespace {
-int apiIdleOverride = 0;
-int archiveIdleOverride = 0;
-
 const char *const kCounterKeys[] = {"downloads", "rating_count", "rating_average", "review_count"};
 const char *const kDetailKeys[] = {"game_version", "requires_new_game", "current_game_version", "game_status",
                                    "is_current"};
@@ -50,31 +47,26 @@ QUrl Mods::endpoint(const QString &path) const
 
 void Mods::setIdleTimeoutsForTests(int apiMilliseconds, int archiveMilliseconds)
 {
-    apiIdleOverride = qMax(0, apiMilliseconds);
-    archiveIdleOverride = qMax(0, archiveMilliseconds);
+    const auto setIdle = [](ServiceRequest::Kind kind, int milliseconds) {
+        ServiceRequest::Timing timing = ServiceRequest::timing(kind);
+        timing.idleTimeout = milliseconds > 0 ? milliseconds : ServiceRequest::shippedTiming(kind).idleTimeout;
+        ServiceRequest::setTimingForTests(kind, timing);
+    };
+    setIdle(ServiceRequest::Kind::ModDocument, apiMilliseconds);
+    setIdle(ServiceRequest::Kind::ModArchive, archiveMilliseconds);
 }
 
-int Mods::apiIdleTimeout()
-{
-    return apiIdleOverride > 0 ? apiIdleOverride : ServiceLimits::kApiIdleTimeout;
-}
-
-int Mods::archiveIdleTimeout()
-{
-    return archiveIdleOverride > 0 ? archiveIdleOverride : ServiceLimits::kArchiveIdleTimeout;
-}
-
-ServiceRequest *Mods::newRequest(const QUrl &url, qint64 cap, int idleTimeout)
+ServiceRequest *Mods::newRequest(const QUrl &url, qint64 cap, ServiceRequest::Kind kind)
 {
     auto *request = new ServiceRequest(&networkManager, url, cap, this);
-    request->setIdleTimeout(idleTimeout);
+    request->setTiming(kind);
     return request;
 }
 
 ServiceRequest *Mods::documentRequest(const QUrl &url, qint64 cap, const QByteArray &etag,
                                       QNetworkRequest::RedirectPolicy redirects)
 {
-    ServiceRequest *request = newRequest(url, cap, apiIdleTimeout());
+    ServiceRequest *request = newRequest(url, cap);
     request->setHeader("Accept", "application/json");
     if (!etag.isEmpty())
         request->setHeader("If-None-Match", etag);
@@ -84,15 +76,14 @@ ServiceRequest *Mods::documentRequest(const QUrl &url, qint64 cap, const QByteAr
 
 ServiceRequest *Mods::manifestRequest(const QString &fileName)
 {
-    return newRequest(endpoint(serviceFilePath("/mods/manifest/", fileName)), ServiceLimits::kManifest,
-                      apiIdleTimeout());
+    return newRequest(endpoint(serviceFilePath("/mods/manifest/", fileName)), ServiceLimits::kManifest);
 }
 
 ServiceRequest *Mods::archiveRequest(const QString &fileName, QNetworkRequest::RedirectPolicy redirects,
                                      std::function<bool(const QByteArray &)> receiver)
 {
     ServiceRequest *request = newRequest(endpoint(serviceFilePath("/mods/download/", fileName)),
-                                         ServiceLimits::kArchive, archiveIdleTimeout());
+                                         ServiceLimits::kModArchive, ServiceRequest::Kind::ModArchive);
     request->setRedirectPolicy(redirects);
     request->setBodyReceiver(std::move(receiver));
     connect(request, &ServiceRequest::downloadProgress, this, &Mods::downloadProgress);
@@ -211,7 +202,7 @@ void Mods::refreshStats()
     if (shuttingDown || !catalogAvailable || statsReply)
         return;
     sendRequest(
-        newRequest(endpoint(QStringLiteral("/mods/api/stats")), ServiceLimits::kStats, apiIdleTimeout()),
+        newRequest(endpoint(QStringLiteral("/mods/api/stats")), ServiceLimits::kStats),
         &statsReply, [this](const ServiceReply &reply) { onStatsReply(reply); });
 }
 
@@ -261,7 +252,7 @@ void Mods::requestDetail(const QString &slug, const QString &language)
         + QString::fromLatin1(QUrl::toPercentEncoding(language));
     const QByteArray etagAtRequest = catalogEtag;
     // No running pointer: every call sends a request of its own.
-    sendRequest(newRequest(endpoint(path), ServiceLimits::kDetail, apiIdleTimeout()), nullptr,
+    sendRequest(newRequest(endpoint(path), ServiceLimits::kDetail), nullptr,
                 [this, slug, etagAtRequest](const ServiceReply &reply) {
                     onDetailReply(reply, slug, etagAtRequest);
                 });

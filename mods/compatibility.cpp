@@ -8,8 +8,8 @@
 #include "core/archivedownload.h"
 #include "core/fileops.h"
 #include "core/pathrules.h"
+#include "core/servicelimits.h"
 #include "core/servicerequest.h"
-#include "mods/servicelimits.h"
 #include "mods/storelayout.h"
 
 #include <QHash>
@@ -126,7 +126,7 @@ struct Mods::CompatibilityOperation
     QString slug;
     QJsonObject entry;
     QList<FileRecord> files;
-    bool update = false;
+    ModOperation kind = ModOperation::Install; // or Update
     QString archivePath;
     QString error; // why the layered change refused the mod alone
 
@@ -143,14 +143,14 @@ struct Mods::CompatibilityOperation
 };
 
 void Mods::tryCompatibilityPatch(const QString &slug, const QJsonObject &entry,
-                                 const QList<FileRecord> &files, bool update, const QString &archivePath,
-                                 QString error)
+                                 const QList<FileRecord> &files, ModOperation kind,
+                                 const QString &archivePath, QString error)
 {
     auto operation = std::make_shared<CompatibilityOperation>();
     operation->slug = slug;
     operation->entry = entry;
     operation->files = files;
-    operation->update = update;
+    operation->kind = kind;
     operation->archivePath = archivePath;
     operation->error = error;
 
@@ -184,7 +184,7 @@ void Mods::tryCompatibilityPatch(const QString &slug, const QJsonObject &entry,
     url.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
     // No redirect is followed: the answer, the patch's manifest and its archive come from the
     // mod service itself.
-    sendRequest(newRequest(url, ServiceLimits::kCompatibility, apiIdleTimeout()), &operationReply,
+    sendRequest(newRequest(url, ServiceLimits::kCompatibility), &operationReply,
                 [this, operation](const ServiceReply &reply) { onCompatibilityReply(reply, operation); });
 }
 
@@ -315,9 +315,8 @@ void Mods::onPatchArchiveReply(const ServiceReply &reply, const CompatibilityOpe
         && m_catalog.value(operation->slug).toObject().value(QLatin1String("hash"))
             == operation->entry.value(QLatin1String("hash"));
     const bool applied = unchanged
-        && applyLayeredChange(operation->slug, operation->entry, operation->files,
-                              operation->update ? QStringLiteral("update") : QStringLiteral("install"),
-                              &message, operation->patch, operation->patchFiles);
+        && applyLayeredChange(operation->slug, operation->entry, operation->files, operation->kind, &message,
+                              operation->patch, operation->patchFiles);
     if (!applied) {
         finishCompatibilityPatch(
             *operation, false, message.isEmpty() ? tr("Не удалось установить патч совместимости") : message);
@@ -330,8 +329,9 @@ void Mods::onPatchArchiveReply(const ServiceReply &reply, const CompatibilityOpe
         : name.isString()                      ? name.toString()
                                                : operation->patchSlug;
     finishCompatibilityPatch(*operation, true,
-                             operation->update ? tr("Мод обновлён с патчем совместимости «%1»").arg(shown)
-                                               : tr("Мод установлен с патчем совместимости «%1»").arg(shown));
+                             operation->kind == ModOperation::Update
+                                 ? tr("Мод обновлён с патчем совместимости «%1»").arg(shown)
+                                 : tr("Мод установлен с патчем совместимости «%1»").arg(shown));
 }
 
 void Mods::finishCompatibilityPatch(const CompatibilityOperation &operation, bool success,

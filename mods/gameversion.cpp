@@ -28,16 +28,21 @@ void Mods::setLocalGameVersion(const QString &version)
     emit catalogChanged();
 }
 
-QString Mods::localGameStatus(const QString &slug) const
+GameStatus Mods::catalogGameStatus(const QString &slug) const
 {
     return gameVersionStatus(m_catalog.value(slug).toObject().value(kGameVersion).toString(),
                              m_localGameVersion);
 }
 
+QString Mods::localGameStatus(const QString &slug) const
+{
+    return gameStatusText(catalogGameStatus(slug));
+}
+
 QString Mods::installedGameStatus(const QString &slug) const
 {
     // A local mod stores "unknown" as its game version, which reads as no version at all.
-    return gameVersionStatus(installedGameVersion(slug), m_localGameVersion);
+    return gameStatusText(gameVersionStatus(installedGameVersion(slug), m_localGameVersion));
 }
 
 bool Mods::installedUpdateAvailable(const QString &slug) const

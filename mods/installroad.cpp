@@ -42,7 +42,7 @@ bool sameRelease(const QJsonObject &taken, const QJsonObject &current)
 struct Mods::InstallOperation
 {
     QString slug;
-    bool update = false;
+    ModOperation kind = ModOperation::Install; // or Update
     // The catalog entry as it was when the operation started: it is what is verified,
     // compared and installed, whatever the catalog holds later.
     QJsonObject entry;
@@ -58,16 +58,17 @@ struct Mods::InstallOperation
 
 void Mods::install(const QString &slug)
 {
-    startInstall(slug, false);
+    startInstall(slug, ModOperation::Install);
 }
 
 void Mods::update(const QString &slug)
 {
-    startInstall(slug, true);
+    startInstall(slug, ModOperation::Update);
 }
 
-void Mods::startInstall(const QString &slug, bool update)
+void Mods::startInstall(const QString &slug, ModOperation kind)
 {
+    const bool update = kind == ModOperation::Update;
     if (busy || suspended)
         return;
     QString unavailable;
@@ -83,7 +84,7 @@ void Mods::startInstall(const QString &slug, bool update)
         allowed = !isInstalled(slug);
     if (allowed && update)
         allowed = isInstalled(slug) && installedUpdateAvailable(slug)
-            && localGameStatus(slug) != QLatin1String("future");
+            && catalogGameStatus(slug) != GameStatus::Future;
     if (!allowed || !slugPattern.match(slug).hasMatch()) {
         emit operationFinished(slug, false,
                                update ? tr("Обновление мода недоступно для этой версии игры")
@@ -93,7 +94,7 @@ void Mods::startInstall(const QString &slug, bool update)
 
     auto operation = std::make_shared<InstallOperation>();
     operation->slug = slug;
-    operation->update = update;
+    operation->kind = kind;
     operation->entry = m_catalog.value(slug).toObject();
     static const QRegularExpression hashPattern(QStringLiteral("\\A[0-9a-fA-F]{64}\\z"));
     const QJsonValue manifestName = operation->entry.value(QLatin1String("manifest"));
@@ -197,12 +198,14 @@ void Mods::installDownloadedArchive(const InstallOperationPtr &operation)
     if (staged && !unchanged) {
         error = tr("Мод изменился на сервере во время загрузки. Обновите каталог и повторите попытку");
     } else if (staged) {
-        applied = operation->update ? applyUpdate(operation->slug, entry, operation->files, &error)
-                                    : applyInstall(operation->slug, entry, operation->files, &error);
+        applied = operation->kind == ModOperation::Update
+            ? applyUpdate(operation->slug, entry, operation->files, &error)
+            : applyInstall(operation->slug, entry, operation->files, &error);
     }
     if (applied) {
         discardInstallFiles(*operation);
-        finishInstall(operation->slug, true, operation->update ? tr("Мод обновлён") : tr("Мод установлен"));
+        finishInstall(operation->slug, true,
+                      operation->kind == ModOperation::Update ? tr("Мод обновлён") : tr("Мод установлен"));
         return;
     }
 
@@ -210,7 +213,7 @@ void Mods::installDownloadedArchive(const InstallOperationPtr &operation)
     // valid: the compatibility-patch road takes the operation over and ends it, with the
     // downloaded archive and the staged files kept for it.
     if (!conflictPaths.isEmpty() && stateValid) {
-        tryCompatibilityPatch(operation->slug, entry, operation->files, operation->update,
+        tryCompatibilityPatch(operation->slug, entry, operation->files, operation->kind,
                               operation->archivePath, error);
         return;
     }

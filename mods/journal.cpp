@@ -63,18 +63,17 @@ bool Mods::writeJournalObject(const QJsonObject &journal)
 QJsonObject Mods::layeredJournal(const QJsonObject &oldMods, const QJsonObject &oldLayers,
                                  const QJsonObject &oldPatches, const QJsonArray &paths)
 {
-    return QJsonObject {{QStringLiteral("operation"), QStringLiteral("layered")},
+    return QJsonObject {{QStringLiteral("operation"), journalKindText(JournalKind::Layered)},
                         {QStringLiteral("old_mods"), oldMods},
                         {QStringLiteral("old_layers"), oldLayers},
                         {QStringLiteral("old_patches"), oldPatches},
                         {QStringLiteral("paths"), paths}};
 }
 
-bool Mods::writeJournal(const QString &operation, const QString &slug, const QList<FileRecord> &files,
-                        QString *error)
+bool Mods::writeJournal(JournalKind kind, const QString &slug, const QList<FileRecord> &files, QString *error)
 {
     QJsonObject journal;
-    journal.insert(QLatin1String("operation"), operation);
+    journal.insert(QLatin1String("operation"), journalKindText(kind));
     journal.insert(QLatin1String("slug"), slug);
     journal.insert(QLatin1String("files"), filesToJson(files));
     if (!writeJournalObject(journal)) {
@@ -119,12 +118,14 @@ bool Mods::recoverTransaction(QString *error)
     }
     const QJsonObject journal = document.object();
     const auto settle = [&]() -> bool {
-        const QString operation = journal.value(QLatin1String("operation")).toString();
-        if (operation == QLatin1String("layered"))
+        // An operation of no known kind is refused below with the other invalid plain journals.
+        const std::optional<JournalKind> kind =
+            journalKindFromText(journal.value(QLatin1String("operation")).toString());
+        if (kind == JournalKind::Layered)
             return restoreLayeredJournal(journal, error);
 
         const QString slug = journal.value(QLatin1String("slug")).toString();
-        if (operation == QLatin1String("update")) {
+        if (kind == JournalKind::Update) {
             const QJsonObject oldEntry = journal.value(QLatin1String("old_entry")).toObject();
             const QList<FileRecord> oldFiles =
                 filesFromJson(oldEntry.value(QLatin1String("files")).toArray());
@@ -144,7 +145,7 @@ bool Mods::recoverTransaction(QString *error)
 
         const QList<FileRecord> files = filesFromJson(journal.value(QLatin1String("files")).toArray());
         if (slug.isEmpty() || files.isEmpty()
-            || (operation != QLatin1String("install") && operation != QLatin1String("remove"))) {
+            || (kind != JournalKind::Install && kind != JournalKind::Remove)) {
             setError(error, tr("Недопустимый журнал модов"));
             return false;
         }

@@ -20,8 +20,6 @@
 
 namespace {
 using StoreLayout::kBackups;
-const QString kRemove = QStringLiteral("remove");
-const QString kInstall = QStringLiteral("install");
 
 QStringList textsOf(const QJsonArray &array)
 {
@@ -126,7 +124,7 @@ struct Mods::LayeredChange
 };
 
 bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QList<FileRecord> files,
-                              const QString &operation, QString *error, const QJsonObject &patch,
+                              ModOperation operation, QString *error, const QJsonObject &patch,
                               const QList<FileRecord> &patchFiles)
 {
     conflictPaths.clear();
@@ -207,7 +205,7 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
         return refuse();
     }
 
-    if (operation == kRemove)
+    if (operation == ModOperation::Remove)
         installed.remove(slug);
     else
         setInstalledEntry(slug, layeredInstalledEntry(entry, filesToJson(change.files)));
@@ -264,7 +262,7 @@ bool Mods::applyLayeredChange(const QString &slug, const QJsonObject &entry, QLi
     removeCreatedDirs(emptied);
     // Every path the mod still has lies in a layer whose base is in the object store: the
     // mod's own backups are no longer needed.
-    if (operation != kInstall)
+    if (operation != ModOperation::Install)
         StoreLayout::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
     pruneObjects();
     emit installedChanged();

@@ -6,6 +6,7 @@
 #include "core/servicerequest.h"
 #include "mods/storelayout.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonValue>
@@ -70,6 +71,7 @@ bool Mods::openStore()
         // not this engine's to read, recover or clean up.
         storeLockPending = true;
         markStateInvalid(tr("Папка модов используется другим окном лаунчера"));
+        readHeldState();
         if (!storeLockTimer) {
             storeLockTimer = new QTimer(this);
             storeLockTimer->setInterval(kStoreLockRetryInterval);
@@ -83,6 +85,7 @@ bool Mods::openStore()
         return false;
     }
     storeLockPending = false;
+    shownStateSize = shownStateModified = -1;
     if (storeLockTimer)
         storeLockTimer->stop();
     stateValid = true;
@@ -106,10 +109,31 @@ void Mods::retryStoreLock()
 {
     if (!storeLockPending)
         return;
+    const qint64 size = shownStateSize;
+    const qint64 modified = shownStateModified;
     openStore();
-    // The installed mods and the state's validity changed with the store taken over.
-    if (!storeLockPending)
+    // The installed mods and the state's validity changed with the store taken over, or the
+    // other engine saved another state meanwhile.
+    if (!storeLockPending || size != shownStateSize || modified != shownStateModified)
         emit installedChanged();
+}
+
+void Mods::readHeldState()
+{
+    // The other engine writes its state whole under another name and renames it into place:
+    // a read finds its last state or the one before, never half of one.
+    const QFileInfo file(statePath(StoreLayout::kStateFile));
+    const qint64 size = file.exists() ? file.size() : -1;
+    const qint64 modified = file.exists() ? file.lastModified().toMSecsSinceEpoch() : -1;
+    if (size == shownStateSize && modified == shownStateModified)
+        return;
+    shownStateSize = size;
+    shownStateModified = modified;
+    if (!loadState()) {
+        installed = QJsonObject();
+        layers = QJsonObject();
+        patches = QJsonObject();
+    }
 }
 
 bool Mods::storeAvailable(QString *error)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/existingcase.h"
+#include "core/gameversionparse.h"
 #include "core/servicerequest.h"
 #include "mods/installedmods.h"
+#include "mods/modoperation.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -180,6 +182,9 @@ private:
     bool openStore();
     // Tries again to take a store that another engine held; announces the outcome to the windows.
     void retryStoreLock();
+    // While another engine holds the store: what it has installed, as its state file says, for
+    // the windows to show (nothing is changed from here); read again only once the file changed.
+    void readHeldState();
     // Every operation asks first: false, with the message, while another engine holds the store.
     bool storeAvailable(QString *error);
 
@@ -221,16 +226,20 @@ private:
     bool recordPreImage(ObjectStoreChange &objects, QJsonArray &journalPaths, const QString &path,
                         QString *current, QString *error) const;
 
+    // --- Game-version status (gameversion.cpp) ---
+    // localGameStatus as the value the engine decides by; the text is for the windows.
+    GameStatus catalogGameStatus(const QString &slug) const;
+
     // --- Mod service client and catalog cache (catalogclient.cpp) ---
     // Tests only: shorter idle time-outs for API answers and for archives, so no test waits
-    // for the shipped 15 s and 30 s; 0 restores a shipped value.
+    // for the shipped 15 s and 30 s; 0 restores a shipped value. The deadlines and the
+    // low-speed limit stay as they are.
     static void setIdleTimeoutsForTests(int apiMilliseconds, int archiveMilliseconds);
-    // Idle limits of every request: API answers and manifests, and archives.
-    static int apiIdleTimeout();
-    static int archiveIdleTimeout();
     // A request of the engine, not yet sent: a child of the engine, with the body cap and the
-    // idle limit, following no redirect unless the caller says so.
-    ServiceRequest *newRequest(const QUrl &url, qint64 cap, int idleTimeout);
+    // timing of its kind (a document's deadline, an archive's low-speed limit), following no
+    // redirect unless the caller says so.
+    ServiceRequest *newRequest(const QUrl &url, qint64 cap,
+                               ServiceRequest::Kind kind = ServiceRequest::Kind::ModDocument);
     // A JSON document of the service, revalidated with the ETag when one is given.
     ServiceRequest *documentRequest(const QUrl &url, qint64 cap, const QByteArray &etag,
                                     QNetworkRequest::RedirectPolicy redirects);
@@ -296,7 +305,9 @@ private:
     // or finish it lies. It is written before the first game file changes and deleted only
     // after state.json describes the result, so a start that finds it can always bring the
     // game folder and the state back to one consistent point.
-    bool writeJournal(const QString &operation, const QString &slug, const QList<FileRecord> &files,
+    // The journal of a plain install or removal (JournalKind::Install or Remove): the slug and
+    // its file records.
+    bool writeJournal(JournalKind kind, const QString &slug, const QList<FileRecord> &files,
                       QString *error = nullptr);
     bool clearJournal(QString *error = nullptr);
     bool recoverTransaction(QString *error = nullptr);
@@ -346,7 +357,8 @@ private:
     // The context of one install or update, shared by the handlers of its requests.
     struct InstallOperation;
     using InstallOperationPtr = std::shared_ptr<InstallOperation>;
-    void startInstall(const QString &slug, bool update);
+    // kind is Install or Update.
+    void startInstall(const QString &slug, ModOperation kind);
     void onManifestReply(const ServiceReply &reply, const InstallOperationPtr &operation);
     void startArchiveDownload(const InstallOperationPtr &operation);
     void onArchiveReply(const ServiceReply &reply, const InstallOperationPtr &operation);
@@ -426,8 +438,8 @@ private:
                             QString *effectiveHash, QString *error);
 
     // --- Layered change (layers.cpp) ---
-    // The one transaction that installs, updates ("install", "update": entry and staged records
-    // of the new version) or removes ("remove": empty entry and records) a mod when one of its
+    // The one transaction that installs, updates (Install, Update: entry and staged records of
+    // the new version) or removes (Remove: empty entry and records) a mod when one of its
     // paths is layered or shared with another installed mod. Every path the mod has now or will
     // have gets a layer: base version, owners in order, effective version and how it was
     // obtained ("single", "identical", "merged", "patch"). A compatibility patch entry with the
@@ -437,7 +449,7 @@ private:
     // the undo itself failed: then the state is invalid and journal.json stays for the next
     // start. A merge conflict leaves its path's key in conflictPaths.
     bool applyLayeredChange(const QString &slug, const QJsonObject &entry, QList<FileRecord> files,
-                            const QString &operation, QString *error = nullptr,
+                            ModOperation operation, QString *error = nullptr,
                             const QJsonObject &patch = QJsonObject(),
                             const QList<FileRecord> &patchFiles = QList<FileRecord>());
     // Working data of one applyLayeredChange call.
@@ -465,7 +477,7 @@ private:
     // together with the mod. Ends the operation itself with its one operationFinished; nothing
     // changes before the final layered change, and a failure leaves everything as it was.
     void tryCompatibilityPatch(const QString &slug, const QJsonObject &entry, const QList<FileRecord> &files,
-                               bool update, const QString &archivePath, QString error);
+                               ModOperation operation, const QString &archivePath, QString error);
     void onCompatibilityReply(const ServiceReply &reply, const CompatibilityOperationPtr &operation);
     void onPatchManifestReply(const ServiceReply &reply, const CompatibilityOperationPtr &operation);
     void onPatchArchiveReply(const ServiceReply &reply, const CompatibilityOperationPtr &operation);
@@ -535,4 +547,8 @@ private:
     std::unique_ptr<FileOps::ChangedFolders> changedFolders;
     bool storeLockPending = false;
     QTimer *storeLockTimer = nullptr;
+    // While another engine holds the store: the size and time of the state file last read for
+    // showing what it has installed.
+    qint64 shownStateSize = -1;
+    qint64 shownStateModified = -1;
 };

@@ -17,7 +17,6 @@
 
 namespace {
 using StoreLayout::kBackups;
-const QString kRemove = QStringLiteral("remove");
 } // namespace
 
 // What the checks of one mod's layered files read more than once: the objects already found
@@ -183,10 +182,10 @@ bool Mods::removeValidated(const QString &slug, QString *error)
     // which also takes care of its plain files and of its backup folder.
     for (const FileRecord &file : files) {
         if (layers.contains(file.path.toCaseFolded()))
-            return applyLayeredChange(slug, QJsonObject(), {}, kRemove, error);
+            return applyLayeredChange(slug, QJsonObject(), {}, ModOperation::Remove, error);
     }
 
-    if (!writeJournal(kRemove, slug, files, error))
+    if (!writeJournal(JournalKind::Remove, slug, files, error))
         return false;
     // From here on the journal describes a removal that the next start completes, whatever
     // this run still manages to do: a failure leaves the state invalid until then.

@@ -5,8 +5,8 @@
 #include "mods/mods.h"
 
 #include "core/fileops.h"
+#include "core/servicelimits.h"
 #include "core/servicerequest.h"
-#include "mods/servicelimits.h"
 #include "mods/storelayout.h"
 
 #include <QFile>

@@ -6,17 +6,21 @@
 
 #include "mods/mods.h"
 #include "modsui/entryfields.h"
+#include "modsui/plaintooltip.h"
 #include "modsui/sortitem.h"
 #include "modsui/tableicons.h"
 #include "ui/marineui.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVersionNumber>
 
 #include <algorithm>
@@ -26,7 +30,6 @@ namespace {
 using EntryFields::text;
 using EntryFields::wholeCount;
 
-constexpr int kAllModsTab = 0;
 constexpr int kInstalledTab = 1;
 constexpr int kNewsTab = 2;
 constexpr int kIconColumn = 0;
@@ -68,7 +71,73 @@ SortItem *plainCell(const QString &text)
     return new SortItem(text, text);
 }
 
+// Every character folded as Qt's comparison that ignores case folds it, one code unit for
+// one: a plain search in folded texts finds exactly what such a comparison would, and the
+// folding is paid once per rebuild instead of once per row and keystroke.
+QString foldedForSearch(QString text)
+{
+    QChar *chars = text.data();
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+            const uint folded = QChar::toCaseFolded(QChar::surrogateToUcs4(chars[i], chars[i + 1]));
+            chars[i] = QChar(QChar::highSurrogate(folded));
+            chars[++i] = QChar(QChar::lowSurrogate(folded));
+        } else {
+            chars[i] = QChar(QChar::toCaseFolded(chars[i].unicode()));
+        }
+    }
+    return text;
+}
+
+// The mark before the name of a mod that is new or updated on the server.
+const QString kNewMark = QStringLiteral("● ");
+
+// The cells' tooltips as plain text; and a cell whose text its column cuts off shows the whole
+// text, followed by its own tooltip where that says more (the warnings behind a status).
+class CatalogCellDelegate : public PlainToolTipDelegate
+{
+public:
+    using PlainToolTipDelegate::PlainToolTipDelegate;
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (!event || !view || event->type() != QEvent::ToolTip || !isCut(view, option, index))
+            return PlainToolTipDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString own = index.data(Qt::ToolTipRole).toString();
+        const QString bare = text.startsWith(kNewMark) ? text.mid(kNewMark.size()) : text;
+        // The name under its mark, the description cut to its first characters: the tooltip
+        // already holds the whole text.
+        const bool ownHoldsText = own.simplified().contains(bare.simplified());
+        const QString whole = own.isEmpty() ? text : ownHoldsText ? own : text + QStringLiteral("\n\n") + own;
+        QToolTip::showText(event->globalPos(), PlainToolTip::shownText(whole), view, view->visualRect(index));
+        return true;
+    }
+
+private:
+    bool isCut(const QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        if (cell.text.isEmpty())
+            return false;
+        const QStyle *style = view->style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
+        // The room the style leaves for the text inside its rectangle.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        return cell.fontMetrics.horizontalAdvance(cell.text) > textRect.width() - 2 * margin
+            || cell.text.contains(QLatin1Char('\n'));
+    }
+};
+
 } // namespace
+
+QAbstractItemDelegate *ModsWindow::makeCellDelegate(QObject *parent)
+{
+    return new CatalogCellDelegate(parent);
+}
 
 QString ModsWindow::localizedField(const QJsonObject &object, const QString &key) const
 {
@@ -135,28 +204,38 @@ void ModsWindow::populateTable()
     const QJsonObject catalog = mods->catalog();
     const QString noted = selectedSlug();
 
-    QStringList slugs = catalog.keys();
+    // Every catalog mod, then every installed mod the catalog no longer holds; each entry and
+    // date read once.
+    QVector<CatalogRow> rows;
+    rows.reserve(catalog.size());
+    for (auto it = catalog.begin(); it != catalog.end(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        rows.append({text(entry, "date_added"), it.key(), entry, true});
+    }
     const QStringList installedSlugs = mods->installedSlugs();
     for (const QString &slug : installedSlugs) {
         if (!catalog.contains(slug))
-            slugs.append(slug);
+            rows.append({QString(), slug, QJsonObject(), false});
     }
     // Newest first; stable, so that mods added on the same date keep their order from one
     // rebuild to the next.
-    QHash<QString, QString> added;
-    for (const QString &slug : qAsConst(slugs))
-        added.insert(slug, text(catalog.value(slug).toObject(), "date_added"));
-    std::stable_sort(slugs.begin(), slugs.end(), [&added](const QString &a, const QString &b) {
-        return added.value(a) > added.value(b);
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const CatalogRow &a, const CatalogRow &b) { return a.added > b.added; });
 
     modsTable->blockSignals(true);
+    // The cells these point into go now.
+    iconCells.clear();
+    rowSearch.clear();
+    searchOfRow.clear();
+    rowSearch.reserve(rows.size());
     // Emptied first, so that every old cell goes at once rather than one replaced cell at a time.
     modsTable->setRowCount(0);
-    modsTable->setRowCount(slugs.size());
+    modsTable->setRowCount(rows.size());
     const QPixmap placeholder = TableIcons::placeholder();
-    for (int row = 0; row < slugs.size(); ++row)
-        fillRow(row, slugs.at(row), catalog, placeholder);
+    const PlaceholderIcons placeholders {tableIcon(placeholder, false), tableIcon(placeholder, true)};
+    for (int row = 0; row < rows.size(); ++row)
+        fillRow(row, rows.at(row), placeholders);
+    startIconRequests();
     if (sortColumn >= 0)
         modsTable->sortItems(sortColumn, sortOrder);
     // The noted mod is selected again before the filter looks at the selection, so that no
@@ -167,6 +246,7 @@ void ModsWindow::populateTable()
         modsTable->selectRow(notedRow);
     modsTable->blockSignals(false);
 
+    updateWarnings();
     updateTabLabels();
     updateFilter();
     const int visibleRow = rowOfSlug(noted, true);
@@ -177,11 +257,12 @@ void ModsWindow::populateTable()
     updateSelection();
 }
 
-void ModsWindow::fillRow(int row, const QString &slug, const QJsonObject &catalog, const QPixmap &placeholder)
+void ModsWindow::fillRow(int row, const CatalogRow &catalogRow, const PlaceholderIcons &placeholders)
 {
+    const QString &slug = catalogRow.slug;
     const bool local = mods->isLocalInstalled(slug);
-    const QJsonObject entry = local ? mods->installedInfo(slug) : catalog.value(slug).toObject();
-    const bool listed = catalog.contains(slug) && !local;
+    const QJsonObject entry = local ? mods->installedInfo(slug) : catalogRow.entry;
+    const bool listed = catalogRow.inCatalog && !local;
     const bool installed = mods->isInstalled(slug);
     QString name = localizedField(entry, QStringLiteral("name"));
     if (name.isEmpty())
@@ -190,15 +271,18 @@ void ModsWindow::fillRow(int row, const QString &slug, const QJsonObject &catalo
     const QString iconName = entry.value(kIcon).toString();
     const QPixmap cached = iconCache.value(iconName);
     auto *icon = new SortItem(QString(), name);
-    icon->setData(Qt::DecorationRole, tableIcon(cached.isNull() ? placeholder : cached, installed));
+    icon->setData(Qt::DecorationRole, cached.isNull() ? (installed ? placeholders.installed : placeholders.plain)
+                                                      : tableIcon(cached, installed));
     if (installed)
         icon->setToolTip(chooseText("Installed", "Установлен"));
     icon->setTextAlignment(Qt::AlignCenter);
     modsTable->setItem(row, kIconColumn, icon);
 
     const bool marked = mods->newMods().contains(slug) || mods->updatedMods().contains(slug);
-    auto *mod = new SortItem(marked ? QStringLiteral("● ") + name : name, name);
+    const QString shownName = marked ? kNewMark + name : name;
+    auto *mod = new SortItem(shownName, name);
     mod->setData(CatalogRoles::Slug, slug);
+    mod->setData(CatalogRoles::SearchIndex, rowSearch.size());
     mod->setToolTip(name);
     modsTable->setItem(row, kModColumn, mod);
 
@@ -241,8 +325,13 @@ void ModsWindow::fillRow(int row, const QString &slug, const QJsonObject &catalo
     descriptionCell->setToolTip(description);
     modsTable->setItem(row, kDescriptionColumn, descriptionCell);
 
-    if (!iconName.isEmpty() && !iconCache.contains(iconName))
-        requestIcon(slug, iconName);
+    rowSearch.append({foldedForSearch(shownName), foldedForSearch(text(entry, "author")),
+                      foldedForSearch(description), listed, installed});
+
+    if (!iconName.isEmpty() && cached.isNull()) {
+        iconCells[iconName].append({icon, installed});
+        requestIcon(iconName);
+    }
 }
 
 void ModsWindow::sortByHeaderClick(int column)
@@ -255,6 +344,7 @@ void ModsWindow::sortByHeaderClick(int column)
     sortColumn = column;
 
     modsTable->sortItems(column, sortOrder);
+    searchOfRow.clear();
     QHeaderView *header = modsTable->horizontalHeader();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(column, sortOrder);
@@ -266,7 +356,7 @@ void ModsWindow::sortByHeaderClick(int column)
 
 void ModsWindow::updateFilter()
 {
-    updateWarnings();
+    showWarningsForTab();
     if (modsTabs->currentIndex() == kNewsTab) {
         pages->setCurrentIndex(1);
         populateNews();
@@ -274,26 +364,36 @@ void ModsWindow::updateFilter()
     }
     pages->setCurrentIndex(0);
 
-    const QString query = searchField->text().trimmed();
+    const QString query = foldedForSearch(searchField->text().trimmed());
     const bool installedTab = modsTabs->currentIndex() == kInstalledTab;
-    const QJsonObject &catalog = mods->catalog();
     int shown = 0;
-    for (int row = 0; row < modsTable->rowCount(); ++row) {
-        const QTableWidgetItem *mod = modsTable->item(row, kModColumn);
-        const QString slug = mod ? mod->data(CatalogRoles::Slug).toString() : QString();
-        const bool candidate =
-            installedTab ? mods->isInstalled(slug) : catalog.contains(slug) && !mods->isLocalInstalled(slug);
-        const auto holds = [this, row, &query](int column, int role) {
-            const QTableWidgetItem *item = modsTable->item(row, column);
-            return item && item->data(role).toString().contains(query, Qt::CaseInsensitive);
-        };
-        const bool visible = candidate
-            && (query.isEmpty() || holds(kModColumn, Qt::DisplayRole) || holds(kAuthorColumn, Qt::DisplayRole)
-                || holds(kDescriptionColumn, Qt::ToolTipRole));
-        modsTable->setRowHidden(row, !visible);
+    const int rows = modsTable->rowCount();
+    // Where each row's search texts are: rows keep their index through every sort.
+    if (searchOfRow.size() != rows) {
+        searchOfRow.resize(rows);
+        for (int row = 0; row < rows; ++row) {
+            const QTableWidgetItem *mod = modsTable->item(row, kModColumn);
+            searchOfRow[row] = mod ? mod->data(CatalogRoles::SearchIndex).toInt() : -1;
+        }
+    }
+    // With the view's updates on, every row hidden or shown makes the view work out the
+    // position of every row anew: a search over many mods would take seconds.
+    modsTable->setUpdatesEnabled(false);
+    for (int row = 0; row < rows; ++row) {
+        const int index = searchOfRow.at(row);
+        bool visible = false;
+        if (index >= 0 && index < rowSearch.size()) {
+            const RowSearch &search = rowSearch.at(index);
+            visible = (installedTab ? search.installedTab : search.allModsTab)
+                && (query.isEmpty() || search.name.contains(query) || search.author.contains(query)
+                    || search.description.contains(query));
+        }
+        if (modsTable->isRowHidden(row) == visible)
+            modsTable->setRowHidden(row, !visible);
         if (visible)
             ++shown;
     }
+    modsTable->setUpdatesEnabled(true);
 
     if (installedTab)
         countLabel->setText(chooseText("Installed: %1", "Установлено: %1").arg(shown));

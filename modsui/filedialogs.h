@@ -4,11 +4,16 @@
 #include <QString>
 #include <QVector>
 
+class QFileDialog;
 class QWidget;
 
 // The open-file dialog of the mod windows: the path the player chose, empty when the dialog
 // was cancelled. While a ScriptedFileDialogs lives, it answers instead of a dialog.
 QString chooseOpenFile(QWidget *parent, const QString &caption, const QString &filter);
+
+// Makes `dialog` the one chooseOpenFile runs: Qt's own dialog rather than the desktop's, whose
+// texts would follow the desktop's language instead of the launcher's; one existing file.
+void prepareOpenFileDialog(QFileDialog *dialog, const QString &caption, const QString &filter);
 
 // Answers the open-file dialogs for tests and pictures, each with the next queued answer, and
 // records what each dialog asked. A dialog with no answer left is cancelled. The shipped

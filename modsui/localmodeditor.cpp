@@ -74,6 +74,10 @@ LocalModEditor::LocalModEditor(const QString &language, QWidget *parent)
     QPushButton *cancelButton = buttons->addButton(choose("Cancel", "Отмена"), QDialogButtonBox::RejectRole);
     styleButton(installButton);
     styleButton(cancelButton);
+    // Enter in a field must not install a half-described mod: only a click (or Space on the
+    // focused button) installs. See also showEvent().
+    installButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -86,6 +90,14 @@ LocalModEditor::LocalModEditor(const QString &language, QWidget *parent)
     connect(authorEdit, &QLineEdit::textChanged, this, [this] { validate(); });
     connect(descriptionEdit, &QPlainTextEdit::textChanged, this, [this] { validate(); });
     validate();
+}
+
+void LocalModEditor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The button box has just made Install the default button, as it does with the first
+    // accepting button of a dialog that has none.
+    installButton->setDefault(false);
 }
 
 QString LocalModEditor::name() const

@@ -25,6 +25,9 @@ public:
     QString author() const;
     QString description() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void validate();
 

@@ -38,13 +38,12 @@ void ModsWindow::performModAction(const QString &slug)
         const QString name = mods->displayName(slug);
         QString error;
         if (mods->remove(slug, &error)) {
-            modsStatus->setText(chooseText("Mod deleted", "Мод удалён"));
+            showStatus(ownStatusText(OwnStatus::ModDeleted, language));
             MarineUi::message(
                 this, chooseText("Mod deleted", "Мод удалён"),
                 chooseText("%1 was deleted successfully.", "Мод «%1» успешно удалён.").arg(name));
         } else {
-            modsStatus->setText(error);
-            modsStatus->setToolTip(error);
+            showStatus(error);
             MarineUi::message(this, chooseText("Could not delete mod", "Не удалось удалить мод"), error);
         }
         updateSelection();
@@ -163,7 +162,7 @@ void ModsWindow::installFromFile()
     const int row = rowOfSlug(slug, false);
     if (row >= 0)
         modsTable->selectRow(row);
-    modsStatus->setText(chooseText("Local mod installed", "Локальный мод установлен"));
+    showStatus(ownStatusText(OwnStatus::LocalModInstalled, language));
     updateSelection();
     QString notice = chooseText("%1 was installed successfully.", "Мод «%1» успешно установлен.")
                          .arg(editor.name().trimmed());
@@ -175,10 +174,8 @@ void ModsWindow::installFromFile()
 
 void ModsWindow::refuseAction()
 {
-    const QString notice =
-        chooseText("Mod operations are not available right now", "Операции с модами сейчас недоступны");
-    modsStatus->setText(notice);
-    modsStatus->setToolTip(notice);
+    const QString notice = ownStatusText(OwnStatus::OperationsUnavailable, language);
+    showStatus(notice);
     MarineUi::message(this, chooseText("Mod operation failed", "Не удалось выполнить операцию с модом"),
                       notice);
     updateSelection();
@@ -187,8 +184,7 @@ void ModsWindow::refuseAction()
 void ModsWindow::showOperationResult(const QString &slug, bool success, const QString &message)
 {
     modDownloadBar->hide();
-    modsStatus->setText(message);
-    modsStatus->setToolTip(success ? QString() : message);
+    showStatus(message);
     updateSelection();
     if (slug != pendingSlug)
         return;

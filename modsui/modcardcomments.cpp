@@ -4,11 +4,13 @@
 
 #include "modsui/moddetaildialog.h"
 
+#include "core/servicelimits.h"
 #include "mods/mods.h"
 #include "modsui/commentthreads.h"
 #include "modsui/modcardparts.h"
 #include "modsui/modservicerequest.h"
 #include "modsui/servicejson.h"
+#include "modsui/wrappinglabel.h"
 #include "ui/marineui.h"
 
 #include <QFrame>
@@ -16,6 +18,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -25,15 +29,43 @@ using namespace ModCardParts;
 
 namespace {
 
-// A page's body is read up to this size; a larger one is dropped as it streams.
-constexpr qint64 kCommentPageCap = 4 * 1024 * 1024;
 // Replies step in this far per level, down to the fifth; deeper ones stay there, so a long
 // exchange keeps its text readable.
 constexpr int kReplyIndent = 18;
 constexpr int kDeepestIndentLevel = 5;
+// Rows made at a time: a few screenfuls of the smallest comments. A page may hold tens of
+// thousands of comments, and a row is a handful of widgets.
+constexpr int kCommentRowsAtOnce = 400;
+
+// The texts of a comment row that follow the card's language.
+struct RowTexts
+{
+    QString editedPrefix;
+    QString copy;
+    QString selectAll;
+};
+
+// The looks of the comment rows, in one sheet on the comments card: a page makes hundreds of
+// rows at a time, and a sheet of each widget's own would be read once for every widget.
+QString commentRowRules()
+{
+    const auto label = [](QRgb color, Declarations font) {
+        font.prepend({"color", color});
+        font.prepend({"background", "transparent"});
+        return font;
+    };
+    return StyleSheet()
+        .rule("QFrame#modCommentCard", cardLook(6))
+        .rule("QLabel#modCommentAuthor",
+              label(Palette::accentLight, {{"font-weight", "bold"}, {"font-size", "10pt"}}))
+        .rule(QStringList {"QLabel#modCommentDate", "QLabel#modCommentEdited"},
+              label(Palette::captionText, {{"font-size", "9pt"}}))
+        .rule("QLabel#modCommentBody", label(Palette::fieldText, {{"font-size", "11pt"}}))
+        .toString();
+}
 
 // One comment on the page: author and date, the text as typed, and when it was edited.
-QWidget *commentRow(const CommentRow &comment, const QString &editedPrefix)
+QWidget *commentRow(const CommentRow &comment, const RowTexts &texts)
 {
     auto *row = new QWidget;
     auto *indent = new QHBoxLayout(row);
@@ -41,33 +73,29 @@ QWidget *commentRow(const CommentRow &comment, const QString &editedPrefix)
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("modCommentCard"));
-    card->setStyleSheet(StyleSheet().rule("QFrame#modCommentCard", cardLook(6)).toString());
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 11, 14, 12);
     layout->setSpacing(7);
 
     auto *header = new QHBoxLayout;
-    QLabel *author = makeLabel(QString());
-    styleLabel(author, Palette::accentLight, QStringLiteral("font-weight: bold; font-size: 10pt;"));
+    WrappingLabel *author = makeWrappingLabel(QStringLiteral("modCommentAuthor"));
     author->setText(comment.username);
-    QLabel *date = makeLabel(QString());
-    styleLabel(date, Palette::captionText, QStringLiteral("font-size: 9pt;"));
+    QLabel *date = makeLabel(QStringLiteral("modCommentDate"));
     date->setText(comment.created);
     header->addWidget(author);
     header->addStretch();
-    header->addWidget(date);
+    header->addWidget(date, 0, Qt::AlignTop);
     layout->addLayout(header);
 
-    QLabel *body = makeLabel(QString(), true);
-    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    styleLabel(body, Palette::fieldText, QStringLiteral("font-size: 11pt;"));
+    WrappingLabel *body = makeWrappingLabel(QStringLiteral("modCommentBody"));
+    body->setSelectable(true);
+    body->setMenuTexts(texts.copy, texts.selectAll);
     body->setText(comment.body);
     layout->addWidget(body);
 
     if (!comment.edited.isEmpty()) {
-        QLabel *edited = makeLabel(QString());
-        styleLabel(edited, Palette::captionText, QStringLiteral("font-size: 9pt;"));
-        edited->setText(editedPrefix + comment.edited);
+        QLabel *edited = makeLabel(QStringLiteral("modCommentEdited"));
+        edited->setText(texts.editedPrefix + comment.edited);
         layout->addWidget(edited);
     }
 
@@ -80,6 +108,7 @@ QWidget *commentRow(const CommentRow &comment, const QString &editedPrefix)
 QWidget *ModDetailDialog::buildCommentsCard()
 {
     QFrame *card = makeCard("modCardComments");
+    card->setStyleSheet(card->styleSheet() + commentRowRules());
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(18, 16, 18, 18);
     layout->setSpacing(12);
@@ -138,7 +167,7 @@ void ModDetailDialog::requestComments(int page)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("page"), QString::number(page));
     ModServiceRequest *request = ModServiceRequest::get(
-        network, *mods, QStringLiteral("/mods/api/comments/"), slug, kCommentPageCap, this,
+        network, *mods, QStringLiteral("/mods/api/comments/"), slug, ServiceLimits::kCommentPage, this,
         {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}}, query);
     // A slug of "." or ".." would name another path of the service: no discussion to load.
     if (!request) {
@@ -169,14 +198,16 @@ void ModDetailDialog::takeCommentPage(const ModServiceRequest *request, const QS
     if (good) {
         for (const QJsonValue &thread : qAsConst(answer.comments))
             loadedComments.append(thread);
-        // The rows already shown stay: a further page only adds its own.
-        appendCommentRows(answer.comments);
+        // The rows already shown stay: a further page only adds its own, in sight when the
+        // player is at the end, as after "Load more".
+        commentRows += CommentThreads::rows(answer.comments);
         commentsPage = page;
         commentsPages = answer.pages;
         commentsTotalThreads = answer.totalThreads;
         commentsTotalComments = answer.totalComments;
         commentsLoaded = true;
         commentsFailed = false;
+        showCommentRowsInSight();
     } else {
         // The pages already shown stay; the player may try the next one again.
         commentsFailed = true;
@@ -190,15 +221,40 @@ void ModDetailDialog::renderComments()
         delete item->widget();
         delete item;
     }
-    appendCommentRows(loadedComments);
+    commentRows = CommentThreads::rows(loadedComments);
+    shownCommentRows = 0;
+    showMoreCommentRows();
     updateCommentLabels();
 }
 
-void ModDetailDialog::appendCommentRows(const QJsonArray &threads)
+void ModDetailDialog::showMoreCommentRows()
 {
-    const QString editedPrefix = labelText(QStringLiteral("Изменён: "), QStringLiteral("Edited: "));
-    for (const CommentRow &comment : CommentThreads::rows(threads))
-        commentsList->addWidget(commentRow(comment, editedPrefix));
+    const RowTexts texts {labelText(QStringLiteral("Изменён: "), QStringLiteral("Edited: ")),
+                          labelText(QStringLiteral("Копировать"), QStringLiteral("Copy")),
+                          labelText(QStringLiteral("Выделить всё"), QStringLiteral("Select all"))};
+    const int end = qMin(commentRows.size(), shownCommentRows + kCommentRowsAtOnce);
+    if (shownCommentRows >= end)
+        return;
+    // The rows go into a block of their own, made before it joins the page: a row that joins
+    // a page on show lays the whole page out when it appears, each row once.
+    auto *block = new QWidget;
+    block->setObjectName(QStringLiteral("modCommentRows"));
+    auto *blockLayout = new QVBoxLayout(block);
+    blockLayout->setContentsMargins(0, 0, 0, 0);
+    blockLayout->setSpacing(commentsList->spacing());
+    for (; shownCommentRows < end; ++shownCommentRows)
+        blockLayout->addWidget(commentRow(commentRows.at(shownCommentRows), texts));
+    commentsList->addWidget(block);
+}
+
+void ModDetailDialog::showCommentRowsInSight()
+{
+    if (shownCommentRows >= commentRows.size())
+        return;
+    const QScrollBar *bar = scrollArea->verticalScrollBar();
+    const bool endInSight = tabs->currentIndex() == 1 && bar->value() >= bar->maximum() - bar->pageStep();
+    if (shownCommentRows < kCommentRowsAtOnce || endInSight)
+        showMoreCommentRows();
 }
 
 void ModDetailDialog::updateCommentLabels()

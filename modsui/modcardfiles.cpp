@@ -3,6 +3,7 @@
 
 #include "modsui/moddetaildialog.h"
 
+#include "core/servicelimits.h"
 #include "mods/mods.h"
 #include "modsui/filelist.h"
 #include "modsui/modcardparts.h"
@@ -23,8 +24,6 @@ using namespace ModCardParts;
 
 namespace {
 
-// A list's body is read up to this size; a larger one is dropped as it streams.
-constexpr qint64 kFileListCap = 8 * 1024 * 1024;
 constexpr int kDateColumnWidth = 155;
 
 QString fileListStyleSheet()
@@ -126,7 +125,7 @@ void ModDetailDialog::showFileList()
 
     // A child of the window: closing it stops the transfer, and its answer never arrives.
     ModServiceRequest *request = ModServiceRequest::get(network, *mods, QStringLiteral("/mods/api/files/"),
-                                                        slug, kFileListCap, window);
+                                                        slug, ServiceLimits::kFileList, window);
     const QString failed = labelText(QStringLiteral("Не удалось получить список файлов"),
                                      QStringLiteral("Could not load the file list"));
     // A slug of "." or ".." would name another path of the service.

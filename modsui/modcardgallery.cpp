@@ -4,6 +4,7 @@
 
 #include "modsui/moddetaildialog.h"
 
+#include "core/servicelimits.h"
 #include "mods/mods.h"
 #include "modsui/boundedimage.h"
 #include "modsui/modcardparts.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,8 +34,6 @@ using namespace ModCardParts;
 
 namespace {
 
-// A picture's body is read up to this size; a larger one is dropped as it streams.
-constexpr qint64 kImageCap = 12 * 1024 * 1024;
 // A picture that declares more pixels than this either way is never decoded.
 constexpr int kLargestImageSide = 8192;
 // What the cache keeps of a picture at most: the stage and the viewer never show more.
@@ -44,6 +44,8 @@ constexpr QSize kThumbnailIconSize(100, 62);
 constexpr int kThumbnailPitch = 116;
 // The stage's picture keeps this far inside its border.
 constexpr int kStageInset = 14;
+// Pictures on their way at a time: a mod may list thousands of screenshots.
+constexpr int kImageRequestsAtOnce = 4;
 
 QString thumbnailSheet(bool selected)
 {
@@ -64,6 +66,22 @@ QString thumbnailSheet(bool selected)
         .rule("QPushButton:hover", {{"border-color", Palette::accentLight}})
         .toString();
 }
+
+// The gallery's stage: its size comes from the gallery's layout alone. The picture it shows is
+// fitted to that size, so a size hint that grew with the picture (as a push button's does with
+// its icon, padding included) would widen the stage, which fits the picture larger again:
+// a layout that never settles. Only the waiting text counts.
+class GalleryStage : public QPushButton
+{
+public:
+    QSize sizeHint() const override
+    {
+        if (!icon().isNull())
+            return QSize(kStageInset, minimumHeight());
+        return QPushButton::sizeHint().expandedTo(QSize(0, minimumHeight()));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 // The viewer's picture: drawn as large as the label allows, its aspect kept, instead of the
 // label's own pixmap, which a label would show at its own size.
@@ -123,7 +141,7 @@ QWidget *ModDetailDialog::buildGallery()
     previousButton = makeButton("modCardPrevious");
     previousButton->setText(QStringLiteral("‹"));
     previousButton->setFixedWidth(36);
-    stage = new QPushButton;
+    stage = new GalleryStage;
     stage->setObjectName(QStringLiteral("modCardStage"));
     stage->setMinimumHeight(230);
     stage->setCursor(Qt::PointingHandCursor);
@@ -163,8 +181,16 @@ QWidget *ModDetailDialog::buildGallery()
     thumbnailLayout->setContentsMargins(0, 0, 0, 0);
     thumbnailLayout->setSpacing(8);
     thumbnailArea->setWidget(thumbnailStrip);
-    thumbnailArea->installEventFilter(this);
     layout->addWidget(thumbnailArea);
+
+    // Left and Right step through the screenshots wherever the focus is in the gallery: its
+    // buttons would take them for moving the focus, before the card saw them.
+    for (const auto &key : {std::make_pair(Qt::Key_Left, -1), std::make_pair(Qt::Key_Right, 1)}) {
+        auto *shortcut = new QShortcut(QKeySequence(key.first), gallery);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        const int step = key.second;
+        connect(shortcut, &QShortcut::activated, this, [this, step] { showImage(currentImage + step); });
+    }
 
     // Nothing to show until a mod with screenshots is rendered.
     gallery->hide();
@@ -178,14 +204,53 @@ void ModDetailDialog::requestImage(const QString &name)
     // A bare file name of the service's image folder only: never a path into another folder.
     if (QFileInfo(name).fileName() != name || name.contains(QLatin1Char('\\')))
         return;
+    if (pendingImages.size() >= kImageRequestsAtOnce) {
+        // Asked again while waiting: it keeps its place.
+        if (!waitingImages.contains(name))
+            waitingImages.append(name);
+        return;
+    }
     ModServiceRequest *request =
-        ModServiceRequest::get(network, *mods, QStringLiteral("/mods/images/"), name, kImageCap, this);
+        ModServiceRequest::get(network, *mods, QStringLiteral("/mods/images/"), name, ServiceLimits::kImage, this);
     // "." and "..", which would name the folder itself or the one above it.
     if (!request)
         return;
+    request->setObjectName(QStringLiteral("modCardImageRequest"));
     pendingImages.insert(name);
     connect(request, &ModServiceRequest::finished, this,
             [this, name](const ServiceReply &reply) { takeImage(name, reply); });
+}
+
+void ModDetailDialog::requestImageFirst(const QString &name)
+{
+    if (imageCache.contains(name) || pendingImages.contains(name))
+        return;
+    waitingImages.removeAll(name);
+    if (pendingImages.size() < kImageRequestsAtOnce)
+        requestImage(name);
+    else
+        waitingImages.prepend(name);
+}
+
+void ModDetailDialog::dropImageRequests()
+{
+    // Destroyed, a request stops without a word.
+    const QList<ModServiceRequest *> running = findChildren<ModServiceRequest *>(
+        QStringLiteral("modCardImageRequest"), Qt::FindDirectChildrenOnly);
+    qDeleteAll(running);
+    pendingImages.clear();
+    waitingImages.clear();
+}
+
+void ModDetailDialog::startWaitingImages()
+{
+    const QString icon = iconName();
+    while (pendingImages.size() < kImageRequestsAtOnce && !waitingImages.isEmpty()) {
+        const QString name = waitingImages.takeFirst();
+        // Another mod may have been opened since it was asked for.
+        if (name == icon || imageNames.contains(name))
+            requestImage(name);
+    }
 }
 
 void ModDetailDialog::takeImage(const QString &name, const ServiceReply &reply)
@@ -204,35 +269,49 @@ void ModDetailDialog::takeImage(const QString &name, const ServiceReply &reply)
         }
     }
     updateImage(name);
+    startWaitingImages();
 }
 
 void ModDetailDialog::updateImage(const QString &name)
 {
     if (name == iconName() && imageCache.contains(name))
         showIcon(imageCache.value(name));
-    if (imageNames.contains(name))
-        updateImageControls();
+    // Its own thumbnails and the stage only: with thousands of screenshots, touching every
+    // thumbnail for every picture that arrives would take minutes.
+    for (int index = imageNames.indexOf(name); index >= 0; index = imageNames.indexOf(name, index + 1))
+        updateThumbnail(index);
+    if (!imageNames.isEmpty() && imageNames.value(currentImage) == name)
+        updateStage();
 }
 
 void ModDetailDialog::rebuildThumbnails()
 {
     thumbnails.clear();
-    while (QLayoutItem *item = thumbnailLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // A new strip, filled before it is shown: buttons that join a shown strip one by one each
+    // lay out the whole card as they appear. Setting it deletes the old one and its buttons.
+    thumbnailStrip = new QWidget;
+    thumbnailStrip->setStyleSheet(QStringLiteral("background: transparent;"));
+    thumbnailLayout = new QHBoxLayout(thumbnailStrip);
+    thumbnailLayout->setContentsMargins(0, 0, 0, 0);
+    thumbnailLayout->setSpacing(8);
     for (int index = 0; index < imageNames.size(); ++index) {
         auto *thumbnail = new QPushButton(thumbnailStrip);
         thumbnail->setObjectName(QStringLiteral("modCardThumbnail_%1").arg(index));
         thumbnail->setFixedSize(kThumbnailSize);
         thumbnail->setCursor(Qt::PointingHandCursor);
+        // Its look before it is first polished, which reads the sheet.
+        thumbnail->setStyleSheet(thumbnailSheet(index == 0));
         connect(thumbnail, &QPushButton::clicked, this, [this, index] { showImage(index); });
         thumbnailLayout->addWidget(thumbnail);
         thumbnails.append(thumbnail);
     }
     thumbnailLayout->addStretch();
     thumbnailStrip->setMinimumWidth(imageNames.size() * kThumbnailPitch);
+    thumbnailArea->setWidget(thumbnailStrip);
     thumbnailArea->setVisible(imageNames.size() > 1);
+    // Every thumbnail once, the first selected.
+    currentImage = 0;
+    updateImageControls();
     showImage(0);
 }
 
@@ -241,10 +320,15 @@ void ModDetailDialog::showImage(int index)
     if (imageNames.isEmpty())
         return;
     const int count = imageNames.size();
+    const int previous = currentImage;
     currentImage = (index % count + count) % count;
-    updateImageControls();
+    galleryCounter->setText(QStringLiteral("%1 / %2").arg(currentImage + 1).arg(count));
+    updateThumbnail(previous);
+    updateThumbnail(currentImage);
+    updateStage();
     if (currentImage < thumbnails.size())
         thumbnailArea->ensureWidgetVisible(thumbnails.at(currentImage), 50, 50);
+    requestImageFirst(imageNames.at(currentImage));
 }
 
 void ModDetailDialog::updateImageControls()
@@ -254,29 +338,41 @@ void ModDetailDialog::updateImageControls()
     nextButton->setVisible(count > 1);
     galleryCounter->setText(count == 0 ? QString()
                                        : QStringLiteral("%1 / %2").arg(currentImage + 1).arg(count));
+    for (int index = 0; index < thumbnails.size(); ++index)
+        updateThumbnail(index);
+    updateStage();
+}
 
-    for (int index = 0; index < thumbnails.size(); ++index) {
-        QPushButton *thumbnail = thumbnails.at(index);
-        // A style sheet set again restyles the button and all it holds: only on a change.
-        const QString sheet = thumbnailSheet(index == currentImage);
-        if (thumbnail->styleSheet() != sheet)
-            thumbnail->setStyleSheet(sheet);
-        // Here rather than only when made, so that a language switch reaches it too.
-        thumbnail->setToolTip(
-            labelText(QStringLiteral("Изображение %1"), QStringLiteral("Image %1")).arg(index + 1));
-        const QString name = imageNames.value(index);
-        if (imageCache.contains(name)) {
+void ModDetailDialog::updateThumbnail(int index)
+{
+    QPushButton *thumbnail = thumbnails.value(index);
+    if (!thumbnail)
+        return;
+    // A style sheet or tooltip set again restyles or tells the button anew: only on a change.
+    const QString sheet = thumbnailSheet(index == currentImage);
+    if (thumbnail->styleSheet() != sheet)
+        thumbnail->setStyleSheet(sheet);
+    // Here rather than only when made, so that a language switch reaches it too.
+    const QString tip = labelText(QStringLiteral("Изображение %1"), QStringLiteral("Image %1")).arg(index + 1);
+    if (thumbnail->toolTip() != tip)
+        thumbnail->setToolTip(tip);
+    const QString name = imageNames.value(index);
+    if (imageCache.contains(name)) {
+        if (thumbnail->icon().isNull() || !thumbnail->text().isEmpty()) {
             thumbnail->setIcon(QIcon(imageCache.value(name)));
             thumbnail->setIconSize(kThumbnailIconSize);
             thumbnail->setText(QString());
-        } else {
-            thumbnail->setText(QString::number(index + 1));
         }
+    } else {
+        thumbnail->setText(QString::number(index + 1));
     }
+}
 
-    if (count == 0)
+void ModDetailDialog::updateStage()
+{
+    if (imageNames.isEmpty())
         return;
-    const QString current = imageNames.at(currentImage);
+    const QString current = imageNames.value(currentImage);
     if (!imageCache.contains(current)) {
         stage->setIcon(QIcon());
         stage->setText(labelText(QStringLiteral("Загрузка изображения…"), QStringLiteral("Loading image…")));
@@ -293,11 +389,11 @@ bool ModDetailDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // Fitted on the next turn, once the resize has been laid out.
     if (watched == stage && event->type() == QEvent::Resize)
-        QTimer::singleShot(0, this, [this] { updateImageControls(); });
-    // A scroll area takes Left and Right for scrolling sideways, for itself and for every
-    // button inside it that has the focus, before the card would see them: the page and the
-    // thumbnail strip hand them to the gallery first.
-    if ((watched == scrollArea || watched == thumbnailArea) && event->type() == QEvent::KeyPress
+        QTimer::singleShot(0, this, [this] { updateStage(); });
+    // The page's scroll area takes Left and Right for scrolling sideways, and every key it
+    // is handed on its way up from a widget of the page, before the card would see them: it
+    // hands them to the gallery first. (Inside the gallery its shortcuts take them.)
+    if (watched == scrollArea && event->type() == QEvent::KeyPress
         && stepImages(static_cast<QKeyEvent *>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
@@ -360,10 +456,14 @@ void ModDetailDialog::openImageViewer()
         styleButton(button);
         button->setVisible(imageNames.size() > 1);
         // The card's own stage and thumbnails follow along.
-        connect(button, &QPushButton::clicked, viewer, [this, step, showCurrent] {
+        const auto go = [this, step, showCurrent] {
             showImage(currentImage + step);
             showCurrent();
-        });
+        };
+        connect(button, &QPushButton::clicked, viewer, go);
+        // The arrow keys too, wherever the focus is in the viewer.
+        auto *shortcut = new QShortcut(QKeySequence(step < 0 ? Qt::Key_Left : Qt::Key_Right), viewer);
+        connect(shortcut, &QShortcut::activated, viewer, go);
         return button;
     };
     row->addWidget(arrow(QStringLiteral("‹"), "modImageViewerPrevious", -1));

@@ -7,6 +7,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class WrappingLabel;
 
 namespace ModCardParts {
 
@@ -16,6 +17,9 @@ QFrame *makeCard(const char *objectName);
 // Every label of the card shows its text as it stands: mod names, authors, dates, counters
 // and comments come from the service, and a name written as HTML must not render.
 QLabel *makeLabel(const QString &objectName, bool wordWrap = false);
+// The same for a text the service sends, which may hold words wider than any line: it wraps
+// between words, and inside a word that does not fit.
+WrappingLabel *makeWrappingLabel(const QString &objectName);
 // A push button in the shared look, with the pointing hand.
 QPushButton *makeButton(const char *objectName);
 

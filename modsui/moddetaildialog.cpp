@@ -4,6 +4,7 @@
 #include "modsui/modcardparts.h"
 #include "modsui/modservicerequest.h"
 #include "modsui/servicejson.h"
+#include "modsui/wrappinglabel.h"
 #include "ui/marineui.h"
 
 #include <QDesktopServices>
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -48,6 +50,13 @@ QLabel *ModCardParts::makeLabel(const QString &objectName, bool wordWrap)
     label->setObjectName(objectName);
     label->setWordWrap(wordWrap);
     label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+WrappingLabel *ModCardParts::makeWrappingLabel(const QString &objectName)
+{
+    auto *label = new WrappingLabel;
+    label->setObjectName(objectName);
     return label;
 }
 
@@ -119,6 +128,8 @@ void ModDetailDialog::buildWidgets()
     scrollArea->setObjectName(QStringLiteral("modCardScroll"));
     scrollArea->setWidgetResizable(true);
     scrollArea->setFrameShape(QFrame::NoFrame);
+    // The page is as wide as the view: everything on it wraps or shrinks to fit.
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setStyleSheet(StyleSheet()
                                   .rule("QScrollArea", {{"background", "transparent"}, {"border", "0"}})
                                   .scrollBarRules(Qt::Vertical)
@@ -135,7 +146,7 @@ void ModDetailDialog::buildWidgets()
 
     column->addWidget(buildHeader());
 
-    newGameNotice = makeLabel(QStringLiteral("modCardNewGameNotice"), true);
+    newGameNotice = makeWrappingLabel(QStringLiteral("modCardNewGameNotice"));
     newGameNotice->setStyleSheet(StyleSheet()
                                      .rule("QLabel#modCardNewGameNotice",
                                            {{"background-color", Palette::cautionBox},
@@ -191,9 +202,9 @@ QWidget *ModDetailDialog::buildHeader()
     texts->setSpacing(5);
     eyebrowLabel = makeLabel(QStringLiteral("modCardEyebrow"));
     styleLabel(eyebrowLabel, Palette::accentLight, QStringLiteral("font: bold 9pt Segoe UI;"));
-    titleLabel = makeLabel(QStringLiteral("modCardTitle"), true);
+    titleLabel = makeWrappingLabel(QStringLiteral("modCardTitle"));
     styleLabel(titleLabel, Palette::titleText, QStringLiteral("font: bold 23pt Georgia;"));
-    metaLabel = makeLabel(QStringLiteral("modCardMeta"), true);
+    metaLabel = makeWrappingLabel(QStringLiteral("modCardMeta"));
     styleLabel(metaLabel, Palette::mutedText, QStringLiteral("font-size: 10pt;"));
     texts->addWidget(eyebrowLabel);
     texts->addWidget(titleLabel);
@@ -236,6 +247,8 @@ QWidget *ModDetailDialog::buildDescriptionPage()
     descriptionText->setObjectName(QStringLiteral("modCardDescriptionText"));
     descriptionText->setReadOnly(true);
     descriptionText->setMinimumHeight(170);
+    // A word wider than the box (an address, say) breaks instead of scrolling sideways.
+    descriptionText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     descriptionText->setStyleSheet(StyleSheet()
                                        .rule("QTextEdit",
                                              {{"background-color", Palette::field},
@@ -259,7 +272,9 @@ QWidget *ModDetailDialog::buildDescriptionPage()
     ratingLayout->setContentsMargins(18, 14, 18, 16);
     ratingTitle = makeLabel(QStringLiteral("modCardRatingTitle"));
     styleLabel(ratingTitle, Palette::accentLight, sectionFont());
-    ratingSummary = makeLabel(QStringLiteral("modCardRatingSummary"));
+    // Wraps, unlike the other headings' lines: the counters are the service's and as long
+    // as it makes them.
+    ratingSummary = makeWrappingLabel(QStringLiteral("modCardRatingSummary"));
     styleLabel(ratingSummary, Palette::fieldText, QStringLiteral("font-size: 11pt;"));
     ratingLayout->addWidget(ratingTitle);
     ratingLayout->addWidget(ratingSummary);
@@ -284,7 +299,7 @@ QWidget *ModDetailDialog::buildFactsCard()
         pair->setSpacing(2);
         QLabel *caption = makeLabel(QStringLiteral("modCardFactCaption_") + key);
         styleLabel(caption, Palette::captionText, QStringLiteral("font-size: 9pt;"));
-        QLabel *value = makeLabel(QStringLiteral("modCardFactValue_") + key, true);
+        QLabel *value = makeWrappingLabel(QStringLiteral("modCardFactValue_") + key);
         styleLabel(value, Palette::fieldText, QStringLiteral("font-size: 10pt;"));
         pair->addWidget(caption);
         pair->addWidget(value);
@@ -331,6 +346,16 @@ void ModDetailDialog::connectSignals()
     };
     connect(mods, &Mods::catalogChanged, this, rerender);
     connect(mods, &Mods::installedChanged, this, rerender);
+    // Further comment rows as the player nears the end of those shown: after the layout that
+    // moved the end, never inside it.
+    commentRowsCheck = new QTimer(this);
+    commentRowsCheck->setSingleShot(true);
+    commentRowsCheck->setInterval(0);
+    connect(commentRowsCheck, &QTimer::timeout, this, [this] { showCommentRowsInSight(); });
+    QScrollBar *pageBar = scrollArea->verticalScrollBar();
+    const auto rowsInSight = [this] { commentRowsCheck->start(); };
+    connect(pageBar, &QScrollBar::valueChanged, this, rowsInSight);
+    connect(pageBar, &QScrollBar::rangeChanged, this, rowsInSight);
 }
 
 QString ModDetailDialog::labelText(const QString &russian, const QString &english) const
@@ -342,9 +367,12 @@ void ModDetailDialog::showMod(const QString &newSlug, const QString &newLanguage
 {
     if (!mods->catalog().contains(newSlug))
         return;
-    // Another mod's pictures must never show, not even for a moment.
-    if (newSlug != slug)
+    // Another mod's pictures must never show, not even for a moment; those still on their way
+    // would only hold the new mod's turn.
+    if (newSlug != slug) {
         imageCache.clear();
+        dropImageRequests();
+    }
     slug = newSlug;
     language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
 
@@ -537,6 +565,8 @@ void ModDetailDialog::renderMod()
 
     setDescription(localized(entry, QStringLiteral("description")));
 
+    // What waited for another mod, or for this one before, is asked for again below.
+    waitingImages.clear();
     const QString icon = iconName();
     if (!icon.isEmpty() && imageCache.contains(icon)) {
         showIcon(imageCache.value(icon));
@@ -559,6 +589,9 @@ void ModDetailDialog::renderMod()
     }
     gallery->setVisible(!imageNames.isEmpty());
     updateImageControls();
+    // The selected screenshot first, then all in order.
+    if (!imageNames.isEmpty())
+        requestImage(imageNames.at(currentImage));
     for (const QString &imageName : qAsConst(imageNames))
         requestImage(imageName);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modsui/commentthreads.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QJsonArray>
@@ -25,6 +27,7 @@ class QNetworkAccessManager;
 class QPushButton;
 class QScrollArea;
 class QTabBar;
+class QTimer;
 class QTextEdit;
 class QVBoxLayout;
 class QWidget;
@@ -101,8 +104,15 @@ private:
     void showIcon(const QPixmap &pixmap);
 
     // Downloads one picture of the mod unless it is cached, on its way, or not a bare file
-    // name of the service's image folder.
+    // name of the service's image folder. A few are on their way at a time; the others wait
+    // their turn, in the order asked.
     void requestImage(const QString &name);
+    // The picture goes before all that wait, as the selected screenshot does.
+    void requestImageFirst(const QString &name);
+    // Starts waiting pictures the shown mod still uses while there is room for them.
+    void startWaitingImages();
+    // Stops every picture on its way and forgets those waiting: another mod is shown.
+    void dropImageRequests();
     // A finished picture download: cached when the shown mod still uses it and it decodes
     // within the bounds.
     void takeImage(const QString &name, const ServiceReply &reply);
@@ -116,6 +126,10 @@ private:
     // Counter, arrows, thumbnails and the stage as imageNames, currentImage and the cache
     // have them.
     void updateImageControls();
+    // One thumbnail: its look (selected or not), tooltip, and its picture or number.
+    void updateThumbnail(int index);
+    // The stage: the selected picture fitted to its size, or the waiting text.
+    void updateStage();
     // The selected screenshot large, in a modal viewer of its own; nothing while it loads.
     void openImageViewer();
     // Left and Right: one screenshot back or on, when there are any; true when taken.
@@ -130,10 +144,15 @@ private:
     // mod.
     void takeCommentPage(const ModServiceRequest *request, const QString &requestSlug, int page,
                          const ServiceReply &reply);
-    // The comment rows again, from loadedComments.
+    // The comment rows again, from loadedComments: the first of them, the rest as the player
+    // scrolls on.
     void renderComments();
-    // Rows for `threads` below those already shown.
-    void appendCommentRows(const QJsonArray &threads);
+    // The next rows of commentRows below those already shown, as many as make a few
+    // screenfuls at most.
+    void showMoreCommentRows();
+    // More rows when the comments page shows and its end is in sight, or fewer rows are
+    // shown than make the first screenfuls.
+    void showCommentRowsInSight();
     // Tab texts, title, status line and buttons as the comment state has them.
     void updateCommentLabels();
 
@@ -152,10 +171,19 @@ private:
     // The icon and the screenshots of the shown mod by file name.
     QHash<QString, QPixmap> imageCache;
     QSet<QString> pendingImages;
+    // Pictures asked for while as many as may be were on their way, first to go first.
+    QStringList waitingImages;
     QHash<QString, QLabel *> factCaptions;
     QHash<QString, QLabel *> factValues;
     QList<QPushButton *> thumbnails;
     QJsonArray loadedComments;
+    // Every loaded comment in reading order, and how many of them have their row: a page of
+    // thousands of comments gets rows a few screenfuls at a time.
+    QVector<CommentRow> commentRows;
+    int shownCommentRows = 0;
+    // One look for further rows per turn of the event loop, after the layouts of the turn:
+    // the page's scroll bar reports both its range and its value changing.
+    QTimer *commentRowsCheck = nullptr;
     // The comment request in flight; null when none.
     QPointer<ModServiceRequest> commentsReply;
     int commentsPage = 0;

@@ -6,8 +6,6 @@
 
 namespace {
 
-int timeLimitOverride = 0;
-
 // The segment as it goes into a path, or empty when it is not one segment of its own: dots
 // stay unencoded, and resolving would read "." and ".." as steps in the path.
 QString pathSegment(const QString &name)
@@ -19,12 +17,11 @@ QString pathSegment(const QString &name)
 
 } // namespace
 
-ModServiceRequest::ModServiceRequest(ServiceRequest *request, qint64 cap, QObject *parent)
+ModServiceRequest::ModServiceRequest(ServiceRequest *request, QObject *parent)
     : QObject(parent)
-    , m_request(request)
-    , m_cap(cap)
 {
-    m_request->setParent(this);
+    // Goes with this helper: destroying it first stops the transfer without a signal.
+    request->setParent(this);
 }
 
 QUrl ModServiceRequest::serviceUrl(const Mods &mods, const QString &path, const QString &name)
@@ -45,12 +42,20 @@ QUrl ModServiceRequest::detailPageUrl(const QUrl &catalogUrl, const QString &slu
 
 void ModServiceRequest::setTimeoutForTests(int milliseconds)
 {
-    timeLimitOverride = qMax(0, milliseconds);
+    if (milliseconds <= 0) {
+        ServiceRequest::setTimingForTests(ServiceRequest::Kind::ModWindow,
+                                          ServiceRequest::shippedTiming(ServiceRequest::Kind::ModWindow));
+        return;
+    }
+    ServiceRequest::Timing timing;
+    timing.idleTimeout = milliseconds;
+    timing.deadline = milliseconds;
+    ServiceRequest::setTimingForTests(ServiceRequest::Kind::ModWindow, timing);
 }
 
 int ModServiceRequest::timeLimit()
 {
-    return timeLimitOverride > 0 ? timeLimitOverride : kTimeLimit;
+    return ServiceRequest::timing(ServiceRequest::Kind::ModWindow).deadline;
 }
 
 ModServiceRequest *ModServiceRequest::get(QNetworkAccessManager *network, const Mods &mods,
@@ -67,42 +72,19 @@ ModServiceRequest *ModServiceRequest::get(QNetworkAccessManager *network, const 
     for (const auto &header : headers)
         transfer->setHeader(header.first, header.second);
     transfer->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    // The fixed limit below ends the request first; silence alone never ends it sooner.
-    transfer->setIdleTimeout(timeLimit());
+    // One limit for the whole request, silence included; a body announced past the cap is
+    // refused as soon as its headers are in.
+    transfer->setTiming(ServiceRequest::Kind::ModWindow);
 
-    auto *request = new ModServiceRequest(transfer, cap, parent);
+    auto *request = new ModServiceRequest(transfer, parent);
     connect(transfer, &ServiceRequest::finished, request, &ModServiceRequest::onFinished);
-    // Without this a body the server announces far past the cap would only be stopped once
-    // the cap's worth of it has arrived.
-    connect(transfer, &ServiceRequest::downloadProgress, request, [request](qint64, qint64 total) {
-        if (total > request->m_cap)
-            request->stop(ServiceReply::OverCap);
-    });
-    request->m_limit.setSingleShot(true);
-    request->m_limit.setInterval(timeLimit());
-    connect(&request->m_limit, &QTimer::timeout, request,
-            [request] { request->stop(ServiceReply::TimedOut); });
-    request->m_limit.start();
     transfer->get();
     return request;
 }
 
-void ModServiceRequest::stop(ServiceReply::Failure reason)
+void ModServiceRequest::onFinished(const ServiceReply &reply)
 {
-    if (!m_request || !m_request->isRunning())
-        return;
-    m_reason = reason;
-    // finished runs inside the abort.
-    m_request->abort();
-}
-
-void ModServiceRequest::onFinished(ServiceReply reply)
-{
-    m_limit.stop();
-    if (m_reason != ServiceReply::NoFailure)
-        reply.failure = m_reason;
     // The shared request deletes itself after this; a handler below may delete this helper.
-    m_request = nullptr;
     const QPointer<ModServiceRequest> self(this);
     emit finished(reply);
     if (self)

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -29,8 +28,6 @@ class ModServiceRequest : public QObject
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    static constexpr int kTimeLimit = 15000;
-
     // Sends GET `path` + `name` as one segment (then `query`, when given) through `network`;
     // the request is a child of `parent`. Null, and nothing sent, for a name that cannot be
     // one segment.
@@ -44,21 +41,16 @@ public:
     // catalog URL's user name or password. Empty for a slug that cannot be one segment.
     static QUrl detailPageUrl(const QUrl &catalogUrl, const QString &slug);
 
-    // Tests only: a shorter limit than the shipped 15 s; 0 restores it.
+    // Tests only: a shorter limit than the shipped 15 s (ServiceLimits::kModWindowLimit) for
+    // silence and the whole request alike; 0 restores it.
     static void setTimeoutForTests(int milliseconds);
+    // The limit of the whole request.
     static int timeLimit();
 
 signals:
     void finished(const ServiceReply &reply);
 
 private:
-    ModServiceRequest(ServiceRequest *request, qint64 cap, QObject *parent);
-    void stop(ServiceReply::Failure reason);
-    void onFinished(ServiceReply reply);
-
-    ServiceRequest *m_request;
-    qint64 m_cap;
-    QTimer m_limit;
-    // Why this helper stopped the transfer; the shared request would call it an abort.
-    ServiceReply::Failure m_reason = ServiceReply::NoFailure;
+    ModServiceRequest(ServiceRequest *request, QObject *parent);
+    void onFinished(const ServiceReply &reply);
 };

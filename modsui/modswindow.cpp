@@ -4,7 +4,9 @@
 #include "modsui/moddetaildialog.h"
 #include "modsui/plaintooltip.h"
 #include "modsui/sortitem.h"
+#include "modsui/wrappinglabel.h"
 #include "ui/marineui.h"
+#include "ui/translator.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -16,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -32,6 +35,19 @@ using namespace MarineUi;
 
 constexpr int kColumnCount = 7;
 constexpr int kNewsTab = 2;
+
+// The status line's own texts, English and Russian, in the order of ModsWindow::OwnStatus.
+const std::pair<const char *, const char *> kOwnStatusTexts[] = {
+    {"Checking catalog…", "Проверка каталога…"},
+    {"Mod deleted", "Мод удалён"},
+    {"Local mod installed", "Локальный мод установлен"},
+    {"Mod operations are not available right now", "Операции с модами сейчас недоступны"},
+};
+
+Translator::availableLanguages interfaceLanguage(const QString &language)
+{
+    return language == QLatin1String("en") ? Translator::langEnglish : Translator::langRussian;
+}
 
 Declarations tableLook()
 {
@@ -118,6 +134,8 @@ QString windowStyleSheet()
         .rule("QTableWidget::item:selected", selectedItemLook())
         .rule("QHeaderView::section", headerLook())
         .rule("QFrame#modsDetails", cardLook())
+        .rule({"QScrollArea#modDetailsScroll", "QWidget#modDetailsContent"},
+              {{"background", "transparent"}, {"border", "0"}})
         .rule("QTextEdit#modDetailDescription", descriptionLook())
         .rule("QProgressBar#modDownloadBar",
               {{"background-color", Palette::field},
@@ -166,10 +184,23 @@ QLabel *makeLabel(const char *objectName, bool wordWrap)
     return label;
 }
 
+// A label of the side panel: its texts (a mod name without blanks, a game path in a merge
+// warning) wrap inside a word where they must, and never widen the panel.
+QLabel *makePanelLabel(const char *objectName)
+{
+    auto *label = new WrappingLabel;
+    label->setObjectName(QLatin1String(objectName));
+    return label;
+}
+
 QPushButton *makeButton(const char *objectName)
 {
     auto *button = new QPushButton;
     button->setObjectName(QLatin1String(objectName));
+    // No button of the window is pressed by Enter: Qt would make the first one (installing a
+    // mod from a file) the default button, and Enter in the search field would press it. Enter
+    // only confirms the search, which filters as it is typed.
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -191,7 +222,7 @@ ModsWindow::ModsWindow(Mods *mods, QWidget *parent)
     connectSignals();
     setLanguage(QStringLiteral("ru"));
     if (!mods->isStateValid())
-        modsStatus->setText(mods->stateError());
+        showStateError();
 }
 
 ModsWindow::~ModsWindow() = default;
@@ -213,13 +244,16 @@ void ModsWindow::buildWidgets()
 
     searchField = new QLineEdit;
     searchField->setClearButtonEnabled(true);
-    searchField->setMinimumWidth(250);
+    // Narrow enough that the three buttons beside it keep their whole texts in a window of
+    // the smallest width, also in fonts wider than the original platform's.
+    searchField->setMinimumWidth(200);
     installFileButton = makeButton("installFileButton");
     acknowledgeModsButton = makeButton("acknowledgeModsButton");
     acknowledgeModsButton->hide();
     refreshButton = makeButton("refreshButton");
     refreshButton->setMinimumWidth(110);
     auto *toolbar = new QHBoxLayout;
+    toolbar->setSpacing(10);
     toolbar->addWidget(searchField, 1);
     toolbar->addWidget(installFileButton);
     toolbar->addWidget(acknowledgeModsButton);
@@ -295,19 +329,33 @@ QWidget *ModsWindow::buildDetailsPanel()
     modsDetails = new QFrame;
     modsDetails->setObjectName(QStringLiteral("modsDetails"));
     modsDetails->setMinimumWidth(260);
-    auto *panel = new QVBoxLayout(modsDetails);
+    // What the panel holds for a mod with its warnings is taller than a small window: the
+    // panel scrolls rather than squeezing its texts and buttons below their height.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("modDetailsContent"));
+    auto *panel = new QVBoxLayout(content);
     panel->setContentsMargins(20, 18, 20, 18);
     panel->setSpacing(12);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("modDetailsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *frame = new QVBoxLayout(modsDetails);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll);
 
-    modDetailTitle = makeLabel("modDetailTitle", true);
-    modDetailMeta = makeLabel("modDetailMeta", true);
-    modDetailStats = makeLabel("modDetailStats", true);
-    modDetailWarning = makeLabel("modDetailWarning", true);
+    modDetailTitle = makePanelLabel("modDetailTitle");
+    modDetailMeta = makePanelLabel("modDetailMeta");
+    modDetailStats = makePanelLabel("modDetailStats");
+    modDetailWarning = makePanelLabel("modDetailWarning");
     modDetailWarning->hide();
     modDetailDescription = new QTextEdit;
     modDetailDescription->setObjectName(QStringLiteral("modDetailDescription"));
     modDetailDescription->setReadOnly(true);
     modDetailDescription->setFrameShape(QFrame::NoFrame);
+    // A few lines of the description stay readable where the panel scrolls.
+    modDetailDescription->setMinimumHeight(110);
     modDownloadBar = new QProgressBar;
     modDownloadBar->setObjectName(QStringLiteral("modDownloadBar"));
     modDownloadBar->setTextVisible(false);
@@ -332,6 +380,7 @@ QWidget *ModsWindow::buildDetailsPanel()
     panel->addWidget(modActionButton);
     panel->addWidget(modUpdateButton);
     panel->addWidget(siteButton);
+    scroll->setWidget(content);
     return modsDetails;
 }
 
@@ -347,7 +396,7 @@ void ModsWindow::configureTable()
     modsTable->setIconSize(QSize(52, 52));
     // Rows change order only when the window sorts them itself.
     modsTable->setSortingEnabled(false);
-    modsTable->setItemDelegate(new PlainToolTipDelegate(modsTable));
+    modsTable->setItemDelegate(makeCellDelegate(modsTable));
 
     QHeaderView *rows = modsTable->verticalHeader();
     rows->hide();
@@ -425,10 +474,10 @@ void ModsWindow::connectSignals()
     connect(mods, &Mods::catalogChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::updatesChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::catalogStatus, this, &ModsWindow::showCatalogStatus);
-    connect(mods, &Mods::installedChanged, this, &ModsWindow::populateTable);
+    connect(mods, &Mods::installedChanged, this, &ModsWindow::showInstalledChange);
     connect(mods, &Mods::detailReady, this, &ModsWindow::showDetail);
     connect(mods, &Mods::operationStatus, this,
-            [this](const QString &message) { modsStatus->setText(message); });
+            [this](const QString &message) { showStatus(message); });
     connect(mods, &Mods::downloadProgress, this, &ModsWindow::showDownloadProgress);
     connect(mods, &Mods::operationFinished, this, &ModsWindow::showOperationResult);
 }
@@ -438,10 +487,33 @@ QString ModsWindow::chooseText(const char *english, const char *russian) const
     return QString::fromUtf8(language == QLatin1String("en") ? english : russian);
 }
 
+QString ModsWindow::ownStatusText(OwnStatus status, const QString &language)
+{
+    const auto &texts = kOwnStatusTexts[int(status)];
+    return QString::fromUtf8(language == QLatin1String("en") ? texts.first : texts.second);
+}
+
+QString ModsWindow::rewordedStatus(const QString &text, const QString &from, const QString &to)
+{
+    for (const OwnStatus status : {OwnStatus::CheckingCatalog, OwnStatus::ModDeleted, OwnStatus::LocalModInstalled,
+                                   OwnStatus::OperationsUnavailable}) {
+        if (text == ownStatusText(status, from))
+            return ownStatusText(status, to);
+    }
+    return Translator::retranslated(text, interfaceLanguage(from), interfaceLanguage(to));
+}
+
 void ModsWindow::setLanguage(const QString &newLanguage)
 {
+    const QString previous = language;
     language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
     mods->setLanguage(language);
+    // What the status line says at a switch, the engine's words or the window's own, follows it.
+    if (language != previous) {
+        modsStatus->setText(rewordedStatus(modsStatus->text(), previous, language));
+        modsStatus->setToolTip(rewordedStatus(modsStatus->toolTip(), previous, language));
+        shownStateError = rewordedStatus(shownStateError, previous, language);
+    }
 
     setWindowTitle(chooseText("Mods · ZEL Launcher", "Моды · ZEL Launcher"));
     modsTitle->setText(chooseText("Mod library", "Каталог модов"));
@@ -466,6 +538,7 @@ void ModsWindow::setLanguage(const QString &newLanguage)
 
     if (!mods->isCatalogAvailable() && mods->installedSlugs().isEmpty()) {
         countLabel->setText(chooseText("No mods loaded", "Моды не загружены"));
+        updateWarnings();
         updateSelection();
         if (modsTabs->currentIndex() == kNewsTab)
             populateNews();
@@ -486,9 +559,11 @@ void ModsWindow::updateTabLabels()
 
 void ModsWindow::reload()
 {
-    modsStatus->setText(chooseText("Checking catalog…", "Проверка каталога…"));
+    showStatus(ownStatusText(OwnStatus::CheckingCatalog, language));
     refreshButton->setEnabled(false);
     updateSelection();
+    // An icon that did not come may come now.
+    retryFailedIcons();
     mods->refreshUpdates();
     mods->refreshCatalog();
 }
@@ -511,17 +586,41 @@ void ModsWindow::showCatalogStatus(const QString &message)
 {
     // A broken mod store outweighs any news of the catalog: the player must see why nothing
     // can be installed.
-    const QString text = mods->isStateValid() ? message : mods->stateError();
+    if (mods->isStateValid())
+        showStatus(message);
+    else
+        showStateError();
+    refreshButton->setEnabled(true);
+    // The selected mod's detail is not asked for again: once per selection is enough, and the
+    // panel asks anew when the check brought another description or version (its key).
+    updateSelection();
+}
+
+void ModsWindow::showStatus(const QString &text)
+{
     modsStatus->setText(text);
     modsStatus->setToolTip(text);
-    // Only the end of a check this window started asks for the selected mod's detail again:
-    // the engine fetches the catalog itself after every detail answer, and asking again after
-    // that fetch would go on for as long as the mod stays selected.
-    const bool endsOwnCheck = !refreshButton->isEnabled();
-    refreshButton->setEnabled(true);
-    if (endsOwnCheck)
-        lastDetailKey.clear();
-    updateSelection();
+}
+
+void ModsWindow::showStateError()
+{
+    shownStateError = mods->stateError();
+    showStatus(shownStateError);
+}
+
+void ModsWindow::showInstalledChange()
+{
+    populateTable();
+    // The store another launcher held may have been taken over meanwhile: a state error still
+    // on show gives way to what the state is now.
+    if (shownStateError.isEmpty() || modsStatus->text() != shownStateError)
+        return;
+    if (mods->isStateValid()) {
+        shownStateError.clear();
+        showStatus(QString());
+    } else {
+        showStateError();
+    }
 }
 
 void ModsWindow::showDownloadProgress(qint64 received, qint64 total)

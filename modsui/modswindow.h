@@ -2,14 +2,19 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QIcon>
+#include <QJsonObject>
 #include <QPixmap>
+#include <QQueue>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class ModDetailDialog;
 class Mods;
-class QJsonObject;
+class QAbstractItemDelegate;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -19,6 +24,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabBar;
 class QTableWidget;
+class QTableWidgetItem;
 class QTextBrowser;
 class QTextEdit;
 class QUrl;
@@ -59,11 +65,18 @@ private:
     void buildWidgets();
     QWidget *buildDetailsPanel();
     void configureTable();
+    // The catalog cells' delegate: tooltips as plain text, the whole text of a cut-off cell.
+    static QAbstractItemDelegate *makeCellDelegate(QObject *parent);
     void applyLook();
     void connectSignals();
 
     // The text of a pair in the window's language.
     QString chooseText(const char *english, const char *russian) const;
+    // The status line's own texts. The line on show when the language switches is worded
+    // again: as one of these, or else as the engine's message it is.
+    enum class OwnStatus { CheckingCatalog, ModDeleted, LocalModInstalled, OperationsUnavailable };
+    static QString ownStatusText(OwnStatus status, const QString &language);
+    static QString rewordedStatus(const QString &text, const QString &from, const QString &to);
     void updateTabLabels();
     // The slug of the current row; empty without a visible selected row.
     QString selectedSlug() const;
@@ -75,8 +88,11 @@ private:
     void setDescriptionText(const QString &text);
     // What the player should know before touching the mod, most pressing first.
     QStringList warningsForMod(const QString &slug, const QJsonObject &entry) const;
-    // The summary line over the table and the button that marks the news as seen.
+    // The summary line over the table and the button that marks the news as seen. Its counts
+    // walk the whole catalog: made anew by each rebuild (and language), not by each keystroke.
     void updateWarnings();
+    // The summary line is not shown on the News tab.
+    void showWarningsForTab();
     void showDetail(const QString &slug, const QJsonObject &detail);
     void openSelectedWebsite();
     void acknowledgeNews();
@@ -111,15 +127,39 @@ private:
     // The result of an installation or update, whoever started it.
     void showOperationResult(const QString &slug, bool success, const QString &message);
 
+    // The status line, which is cut at the window's edge: the whole text is its tooltip.
+    void showStatus(const QString &text);
+    // The mod store's error in the status line: why nothing can be installed.
+    void showStateError();
+    // The installed mods changed: the table anew, and the store's error on show follows the
+    // store (another launcher's that this window's engine has taken over, say).
+    void showInstalledChange();
     void showCatalogStatus(const QString &message);
     void showDownloadProgress(qint64 received, qint64 total);
 
     // The catalog table: every row made anew from the engine, the tab and search applied,
     // the selected mod kept where it is still shown.
     void populateTable();
-    void fillRow(int row, const QString &slug, const QJsonObject &catalog, const QPixmap &placeholder);
+    // One mod of the table: its date added, slug and catalog entry (empty for an installed
+    // mod the catalog no longer holds).
+    struct CatalogRow
+    {
+        QString added;
+        QString slug;
+        QJsonObject entry;
+        bool inCatalog;
+    };
+    // The placeholder as it is and under the installed badge, made once per rebuild.
+    struct PlaceholderIcons
+    {
+        QIcon plain;
+        QIcon installed;
+    };
+    void fillRow(int row, const CatalogRow &catalogRow, const PlaceholderIcons &placeholders);
     QString statusText(const QString &slug, const QJsonObject &entry, bool local, bool listed,
                        bool installed) const;
+    // Applies the tab and the search to every row: a row is shown when its mod belongs on the
+    // tab and its name, author or description holds the search text, ignoring case.
     void updateFilter();
     // A click on a column header: that column ascending, the same column again the other way.
     void sortByHeaderClick(int column);
@@ -130,13 +170,44 @@ private:
     // language's.
     QString localizedField(const QJsonObject &object, const QString &key) const;
 
-    // Table icons: one download per call, shown in the mod's row when it arrives.
-    void requestIcon(const QString &slug, const QString &fileName);
-    void showIcon(const QString &slug, const QString &fileName, const ServiceReply &reply);
+    // Table icons. Each icon file is asked for once in the window's life (a failed one again
+    // after a Refresh), a few at a time; an answer reaches the rows that wait for it directly.
+    void requestIcon(const QString &fileName);
+    void startIconRequests();
+    void showIcon(const QString &fileName, const ServiceReply &reply);
+    void retryFailedIcons();
 
     Mods *mods;
     // Downloaded table icons by icon file name, 52x52.
     QHash<QString, QPixmap> iconCache;
+    // Every icon file asked for, answered or not; those whose answer brought no picture.
+    QSet<QString> iconsAsked;
+    QSet<QString> iconsFailed;
+    // Icon files waiting for a request, in the order of the rows, and the requests running.
+    QQueue<QString> iconQueue;
+    int iconRequestsRunning = 0;
+    // The icon cell of each row that waits for an icon file, with its mod's installed flag;
+    // made anew by every rebuild, whose cells it points into.
+    struct IconCell
+    {
+        QTableWidgetItem *item;
+        bool installed;
+    };
+    QHash<QString, QVector<IconCell>> iconCells;
+    // What the search compares of each row, folded for a comparison that ignores case, and
+    // the tabs the row belongs on; indexed by the value each row keeps under
+    // CatalogRoles::SearchIndex, so that sorting the rows moves nothing here.
+    struct RowSearch
+    {
+        QString name;
+        QString author;
+        QString description;
+        bool allModsTab;
+        bool installedTab;
+    };
+    QVector<RowSearch> rowSearch;
+    // The index into rowSearch of each row, in the rows' order; emptied by whatever moves rows.
+    QVector<int> searchOfRow;
     // Carries the window's own read-only requests to the mod service.
     QNetworkAccessManager *network = nullptr;
 
@@ -167,6 +238,8 @@ private:
     // The mod card, made on first use and kept as a child of the window.
     ModDetailDialog *detailDialog = nullptr;
     QString language = QStringLiteral("ru");
+    // The store's error as the status line last showed it.
+    QString shownStateError;
     // What the last detail request of the side panel was asked for.
     QString lastDetailKey;
     // The running mod action of this window, matched to the engine's result by slug.

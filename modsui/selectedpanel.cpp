@@ -204,15 +204,20 @@ void ModsWindow::updateWarnings()
                                 "%1 установленных модов больше нет в каталоге сервера.")
                          .arg(gone));
     modsWarning->setText(parts.join(QLatin1Char(' ')));
-    modsWarning->setVisible(!parts.isEmpty() && modsTabs->currentIndex() != kNewsTab);
     acknowledgeModsButton->setVisible(unread > 0);
+    showWarningsForTab();
+}
+
+void ModsWindow::showWarningsForTab()
+{
+    modsWarning->setVisible(!modsWarning->text().isEmpty() && modsTabs->currentIndex() != kNewsTab);
 }
 
 void ModsWindow::acknowledgeNews()
 {
     // On success the engine's updatesChanged rebuilds the table, which hides the button.
     if (!mods->markUpdatesSeen())
-        modsStatus->setText(
+        showStatus(
             chooseText("Could not save notification state", "Не удалось сохранить состояние уведомлений"));
 }
 

@@ -9,6 +9,8 @@ namespace CatalogRoles {
 constexpr int Slug = Qt::UserRole;
 // On every cell: the text the column sorts by.
 constexpr int SortKey = Qt::UserRole + 1;
+// On the mod's column: where the window keeps what the search compares of the row.
+constexpr int SearchIndex = Qt::UserRole + 2;
 } // namespace CatalogRoles
 
 // A cell of the catalog table that sorts by its key rather than by what it shows: versions by

@@ -1,15 +1,14 @@
 #include "modsui/tableicons.h"
 
+#include "core/servicelimits.h"
 #include "modsui/boundedimage.h"
 #include "modsui/modservicerequest.h"
 #include "modsui/modswindow.h"
-#include "modsui/sortitem.h"
 #include "mods/mods.h"
 #include "ui/marineui.h"
 
-#include <QJsonObject>
 #include <QPainter>
-#include <QTableWidget>
+#include <QTableWidgetItem>
 
 namespace {
 
@@ -76,37 +75,55 @@ QIcon tableIcon(const QPixmap &pixmap, bool installed)
     return QIcon(badged);
 }
 
-void ModsWindow::requestIcon(const QString &slug, const QString &fileName)
+void ModsWindow::requestIcon(const QString &fileName)
 {
-    ModServiceRequest *request = ModServiceRequest::get(network, *mods, QStringLiteral("/mods/images/"),
-                                                        fileName, TableIcons::kBodyCap, this);
-    if (!request)
+    if (iconsAsked.contains(fileName))
         return;
-    connect(request, &ModServiceRequest::finished, this,
-            [this, slug, fileName](const ServiceReply &reply) { showIcon(slug, fileName, reply); });
+    iconsAsked.insert(fileName);
+    iconQueue.enqueue(fileName);
 }
 
-void ModsWindow::showIcon(const QString &slug, const QString &fileName, const ServiceReply &reply)
+void ModsWindow::startIconRequests()
 {
-    // An error status, a cut-off or timed-out transfer and a body past the cap all leave the
-    // placeholder, and the next rebuild asks again.
-    if (!reply.isOk())
-        return;
-    const QPixmap icon = TableIcons::decode(reply.body);
-    if (icon.isNull())
-        return;
-    iconCache.insert(fileName, icon);
-
-    // The catalog may have moved the mod to another picture while this one was on its way:
-    // then the picture only waits in the cache.
-    if (mods->catalog().value(slug).toObject().value(QLatin1String("icon")).toString() != fileName)
-        return;
-    for (int row = 0; row < modsTable->rowCount(); ++row) {
-        const QTableWidgetItem *modItem = modsTable->item(row, 1);
-        if (!modItem || modItem->data(CatalogRoles::Slug).toString() != slug)
+    while (iconRequestsRunning < TableIcons::kRequestsAtOnce && !iconQueue.isEmpty()) {
+        const QString fileName = iconQueue.dequeue();
+        ModServiceRequest *request = ModServiceRequest::get(network, *mods, QStringLiteral("/mods/images/"),
+                                                            fileName, ServiceLimits::kIcon, this);
+        if (!request) {
+            iconsFailed.insert(fileName);
             continue;
-        if (QTableWidgetItem *iconItem = modsTable->item(row, 0))
-            iconItem->setData(Qt::DecorationRole, tableIcon(icon, mods->isInstalled(slug)));
-        return;
+        }
+        ++iconRequestsRunning;
+        connect(request, &ModServiceRequest::finished, this,
+                [this, fileName](const ServiceReply &reply) { showIcon(fileName, reply); });
     }
+}
+
+void ModsWindow::showIcon(const QString &fileName, const ServiceReply &reply)
+{
+    --iconRequestsRunning;
+    // An error status, a cut-off or timed-out transfer and a body past the cap all leave the
+    // placeholder until a Refresh asks again.
+    const QPixmap icon = reply.isOk() ? TableIcons::decode(reply.body) : QPixmap();
+    if (icon.isNull()) {
+        iconsFailed.insert(fileName);
+    } else {
+        iconCache.insert(fileName, icon);
+        // Only rows whose mod still names this file wait for it: a catalog that moved a mod to
+        // another picture meanwhile rebuilt the table, and the picture only waits in the cache.
+        for (const IconCell &cell : iconCells.value(fileName))
+            cell.item->setData(Qt::DecorationRole, tableIcon(icon, cell.installed));
+    }
+    startIconRequests();
+}
+
+void ModsWindow::retryFailedIcons()
+{
+    for (const QString &fileName : qAsConst(iconsFailed)) {
+        iconsAsked.remove(fileName);
+        if (iconCells.contains(fileName))
+            requestIcon(fileName);
+    }
+    iconsFailed.clear();
+    startIconRequests();
 }

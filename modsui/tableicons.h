@@ -9,8 +9,9 @@ class QByteArray;
 // placeholder, with a check-mark badge in the lower right for an installed mod.
 namespace TableIcons {
 constexpr int kSide = 52;
-// An icon body is read whole only up to this size.
-constexpr qint64 kBodyCap = 2 * 1024 * 1024;
+// Icon requests running at once: as many as the network manager opens connections to one
+// host. More would only wait in its queue while their time limits run.
+constexpr int kRequestsAtOnce = 6;
 // A picture larger than this each way is not decoded at all: a small compressed file can
 // declare a size whose pixels would take gigabytes.
 constexpr int kLargestSide = 4096;

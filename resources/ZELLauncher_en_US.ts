@@ -5,30 +5,22 @@
     <name>FileDownloader</name>
     <message>
         <source>Cannot open file for writing: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot open file for writing: %1</translation>
     </message>
     <message>
         <source>Cannot write file: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The answer ended after %1 of %2 bytes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The answer is larger than %1 bytes</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot write file: %1</translation>
     </message>
     <message>
         <source>Unexpected HTTP status %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Unexpected HTTP status %1</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>ZEL Launcher</source>
-        <translation type="unfinished"></translation>
+        <translation>ZEL Launcher</translation>
     </message>
     <message>
         <source>Ошибка файла</source>
@@ -107,6 +99,16 @@
         <translation>Could not start the new launcher version. Start it by hand.</translation>
     </message>
     <message>
+        <source>Игра не запустилась</source>
+        <translation>The game did not start</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить игру командой:
+%1</source>
+        <translation>Could not start the game with the command:
+%1</translation>
+    </message>
+    <message>
         <source>Состояние модов повреждено</source>
         <translation>Mod state is damaged</translation>
     </message>
@@ -120,7 +122,7 @@
     </message>
     <message>
         <source>Обновление игры не завершено. Повторите попытку.</source>
-        <translation type="unfinished"></translation>
+        <translation>The game update could not finish. Try again.</translation>
     </message>
     <message>
         <source>Прерванное обновление</source>
@@ -143,7 +145,7 @@
     </message>
     <message>
         <source>Неоднозначный регистр пути мода: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Ambiguous letter case of mod path: %1</translation>
     </message>
     <message>
         <source>Не удалось открыть %1</source>
@@ -243,7 +245,7 @@
     </message>
     <message>
         <source>Недопустимый журнал обновления мода</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid mod update journal</translation>
     </message>
     <message>
         <source>Папка резервных копий является ссылкой</source>
@@ -259,23 +261,23 @@
     </message>
     <message>
         <source>Повреждена копия прежней версии мода: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Saved copy of the previous mod version is damaged: %1</translation>
     </message>
     <message>
         <source>Повреждена резервная копия файла %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup of file %1 is damaged</translation>
     </message>
     <message>
         <source>Не удалось удалить файл обновления %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not remove update file %1</translation>
     </message>
     <message>
         <source>Не удалось восстановить оригинал %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not restore the original of %1</translation>
     </message>
     <message>
         <source>Не удалось восстановить прежний файл %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not restore the previous file %1</translation>
     </message>
     <message>
         <source>Повреждён журнал изменения модов</source>
@@ -295,7 +297,7 @@
     </message>
     <message>
         <source>Обновление мода недоступно для этой версии игры</source>
-        <translation type="unfinished"></translation>
+        <translation>Mod update is unavailable for this game version</translation>
     </message>
     <message>
         <source>В каталоге нет корректных данных архива или манифеста</source>
@@ -327,11 +329,11 @@
     </message>
     <message>
         <source>Мод изменился на сервере во время загрузки. Обновите каталог и повторите попытку</source>
-        <translation type="unfinished"></translation>
+        <translation>The mod changed on the server during the download. Refresh the catalog and try again</translation>
     </message>
     <message>
         <source>Мод обновлён</source>
-        <translation type="unfinished"></translation>
+        <translation>Mod updated</translation>
     </message>
     <message>
         <source>Мод установлен</source>
@@ -387,71 +389,71 @@
     </message>
     <message>
         <source>Проверка локального архива…</source>
-        <translation type="unfinished"></translation>
+        <translation>Checking local archive…</translation>
     </message>
     <message>
         <source>Локальный мод установлен</source>
-        <translation type="unfinished"></translation>
+        <translation>Local mod installed</translation>
     </message>
     <message>
         <source>Операции с модами сейчас недоступны</source>
-        <translation type="unfinished"></translation>
+        <translation>Mod operations are not available right now</translation>
     </message>
     <message>
         <source>Укажите название, автора и описание (не более 1000 символов)</source>
-        <translation type="unfinished"></translation>
+        <translation>Enter a name, an author and a description (up to 1000 characters)</translation>
     </message>
     <message>
         <source>Локальный ZIP-архив недоступен или превышает 2 ГБ</source>
-        <translation type="unfinished"></translation>
+        <translation>Local ZIP archive is unavailable or larger than 2 GB</translation>
     </message>
     <message>
         <source>Не удалось открыть локальный ZIP-архив</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not open the local ZIP archive</translation>
     </message>
     <message>
         <source>В архиве не найдена папка Program или RESOURCE</source>
-        <translation type="unfinished"></translation>
+        <translation>No Program or RESOURCE folder found in the archive</translation>
     </message>
     <message>
         <source>В архиве несколько подходящих папок Program/RESOURCE; выберите однозначный архив</source>
-        <translation type="unfinished"></translation>
+        <translation>The archive holds several matching Program/RESOURCE folders; choose an archive with only one</translation>
     </message>
     <message>
         <source>Папка игры Program/RESOURCE неоднозначна или является ссылкой</source>
-        <translation type="unfinished"></translation>
+        <translation>The game&apos;s Program/RESOURCE folder is ambiguous or a symbolic link</translation>
     </message>
     <message>
         <source>В папке игры отсутствует папка %1</source>
-        <translation type="unfinished"></translation>
+        <translation>The game folder has no %1 folder</translation>
     </message>
     <message>
         <source>Не удалось подготовить временную папку локального мода</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not prepare the temporary folder of the local mod</translation>
     </message>
     <message>
         <source>Ожидалась папка, но найден файл: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Expected a folder but found a file: %1</translation>
     </message>
     <message>
         <source>Локальный мод превышает допустимый размер: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Local mod exceeds the size limit: %1</translation>
     </message>
     <message>
         <source>Повтор файла в локальном моде: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Duplicate file in local mod: %1</translation>
     </message>
     <message>
         <source>Не удалось распаковать файл: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not unpack file: %1</translation>
     </message>
     <message>
         <source>Архив повреждён или в выбранной папке Program/RESOURCE нет файлов</source>
-        <translation type="unfinished"></translation>
+        <translation>The archive is damaged or its Program/RESOURCE folder holds no files</translation>
     </message>
     <message>
         <source>Не удалось установить локальный мод</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not install the local mod</translation>
     </message>
     <message>
         <source>Не удалось очистить папку резервных копий</source>
@@ -463,35 +465,35 @@
     </message>
     <message>
         <source>Нет списка файлов прежней версии мода</source>
-        <translation type="unfinished"></translation>
+        <translation>The previous mod version has no file list</translation>
     </message>
     <message>
         <source>Папка резервных копий обновления недоступна</source>
-        <translation type="unfinished"></translation>
+        <translation>Update backup directory is unavailable</translation>
     </message>
     <message>
         <source>Файл прежней версии изменён или повреждён: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>File of the previous version is changed or damaged: %1</translation>
     </message>
     <message>
         <source>Не удалось сохранить оригинал %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not save the original of %1</translation>
     </message>
     <message>
         <source>Не удалось записать журнал обновления мода</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not write the mod update journal</translation>
     </message>
     <message>
         <source>Не удалось удалить прежний файл мода: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not remove previous mod file: %1</translation>
     </message>
     <message>
         <source>Ошибка проверки установленного файла %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not verify installed file %1</translation>
     </message>
     <message>
         <source>Обновление не удалось: %1. Не удалось восстановить прежний мод: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Update failed: %1. Could not restore the previous mod: %2</translation>
     </message>
     <message>
         <source>Операции с модами недоступны</source>
@@ -761,7 +763,19 @@
     <name>ServiceRequest</name>
     <message>
         <source>The answer ended after %1 of %2 bytes</source>
-        <translation type="unfinished"></translation>
+        <translation>The answer ended after %1 of %2 bytes</translation>
+    </message>
+    <message>
+        <source>The answer is larger than %1 bytes</source>
+        <translation>The answer is larger than %1 bytes</translation>
+    </message>
+    <message>
+        <source>Сервис не ответил вовремя</source>
+        <translation>The service did not answer in time</translation>
+    </message>
+    <message>
+        <source>Сервис передаёт данные слишком медленно</source>
+        <translation>The service sends its data too slowly</translation>
     </message>
 </context>
 <context>
@@ -853,27 +867,27 @@ Please download the new version using the links below: </translation>
     </message>
     <message>
         <source>Скачанный архив обновления пуст или недоступен</source>
-        <translation type="unfinished"></translation>
+        <translation>Downloaded update archive is empty or unavailable</translation>
     </message>
     <message>
         <source>Ошибка целостности скачанного обновления</source>
-        <translation type="unfinished"></translation>
+        <translation>Integrity error of the downloaded update</translation>
     </message>
     <message>
         <source>Не удалось открыть ZIP-архив обновления</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not open the update ZIP archive</translation>
     </message>
     <message>
         <source>Недопустимый путь в архиве обновления: </source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid path in update archive: </translation>
     </message>
     <message>
         <source>Повтор файла в архиве обновления: </source>
-        <translation type="unfinished"></translation>
+        <translation>Duplicate file in update archive: </translation>
     </message>
     <message>
         <source>Архив обновления не содержит файлов</source>
-        <translation type="unfinished"></translation>
+        <translation>Update archive contains no files</translation>
     </message>
     <message>
         <source>Архив обновления повреждён или сжат неизвестным методом</source>
@@ -881,11 +895,19 @@ Please download the new version using the links below: </translation>
     </message>
     <message>
         <source>Не удалось распаковать архив обновления</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not unpack the update archive</translation>
+    </message>
+    <message>
+        <source>Архив обновления распаковывается в %1 МиБ: на диске с игрой не хватает места</source>
+        <translation>The update archive unpacks to %1 MiB: the game's disk does not have that much free space</translation>
+    </message>
+    <message>
+        <source>Архив обновления распаковывается в %1 МиБ, более чем в %2 раз больше своего размера</source>
+        <translation>The update archive unpacks to %1 MiB, more than %2 times its own size</translation>
     </message>
     <message>
         <source>В архиве обновления недоступен файл: </source>
-        <translation type="unfinished"></translation>
+        <translation>File unavailable in update archive: </translation>
     </message>
     <message>
         <source>Найдено обновлений игры: </source>
@@ -893,7 +915,7 @@ Please download the new version using the links below: </translation>
     </message>
     <message>
         <source>Не удалось подготовить папку загрузки обновлений</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not prepare the update download folder</translation>
     </message>
     <message>
         <source>Загрузка обновления игры %1/%2: v%3.%4.%5.%6</source>
@@ -905,15 +927,15 @@ Please download the new version using the links below: </translation>
     </message>
     <message>
         <source>⚠️ Не удалось получить и проверить патч %1</source>
-        <translation type="unfinished"></translation>
+        <translation>⚠️ Could not download and verify patch %1</translation>
     </message>
     <message>
         <source>Обновление игры отменено до замены файлов</source>
-        <translation type="unfinished"></translation>
+        <translation>Game update cancelled before any file was replaced</translation>
     </message>
     <message>
         <source>❌ Обновление игры остановлено из-за ошибки применения патча</source>
-        <translation type="unfinished"></translation>
+        <translation>❌ Game update stopped because a patch could not be applied</translation>
     </message>
     <message>
         <source>✅ Процесс обновления игры завершен. Версия: </source>
@@ -925,15 +947,15 @@ Please download the new version using the links below: </translation>
     </message>
     <message>
         <source>Не удалось сохранить архив обновления</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not save the update archive</translation>
     </message>
     <message>
         <source>Не удалось очистить временную папку обновления</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not clear the temporary update folder</translation>
     </message>
     <message>
         <source>Не удалось распаковать файлы обновления</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not unpack the update files</translation>
     </message>
     <message>
         <source>Обновление загружено успешно</source>
@@ -1066,7 +1088,8 @@ Please download the new version using the links below: </translation>
     <message>
         <source>zelmora.ru
 </source>
-        <translation type="unfinished"></translation>
+        <translation>zelmora.ru
+</translation>
     </message>
     <message>
         <source>Неоднозначный регистр пути: %1</source>

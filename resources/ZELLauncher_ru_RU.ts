@@ -5,23 +5,15 @@
     <name>FileDownloader</name>
     <message>
         <source>Cannot open file for writing: %1</source>
-        <translation>Cannot open file for writing: %1</translation>
+        <translation>Не удалось открыть файл для записи: %1</translation>
     </message>
     <message>
         <source>Cannot write file: %1</source>
-        <translation>Cannot write file: %1</translation>
-    </message>
-    <message>
-        <source>The answer ended after %1 of %2 bytes</source>
-        <translation>The answer ended after %1 of %2 bytes</translation>
-    </message>
-    <message>
-        <source>The answer is larger than %1 bytes</source>
-        <translation>The answer is larger than %1 bytes</translation>
+        <translation>Не удалось записать файл: %1</translation>
     </message>
     <message>
         <source>Unexpected HTTP status %1</source>
-        <translation>Unexpected HTTP status %1</translation>
+        <translation>Неожиданный HTTP-статус %1</translation>
     </message>
 </context>
 <context>
@@ -105,6 +97,16 @@
     <message>
         <source>Не удалось запустить новую версию лаунчера. Запустите её вручную.</source>
         <translation>Не удалось запустить новую версию лаунчера. Запустите её вручную.</translation>
+    </message>
+    <message>
+        <source>Игра не запустилась</source>
+        <translation>Игра не запустилась</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить игру командой:
+%1</source>
+        <translation>Не удалось запустить игру командой:
+%1</translation>
     </message>
     <message>
         <source>Состояние модов повреждено</source>
@@ -761,7 +763,19 @@
     <name>ServiceRequest</name>
     <message>
         <source>The answer ended after %1 of %2 bytes</source>
-        <translation>The answer ended after %1 of %2 bytes</translation>
+        <translation>Ответ оборвался после %1 из %2 байт</translation>
+    </message>
+    <message>
+        <source>The answer is larger than %1 bytes</source>
+        <translation>Ответ больше %1 байт</translation>
+    </message>
+    <message>
+        <source>Сервис не ответил вовремя</source>
+        <translation>Сервис не ответил вовремя</translation>
+    </message>
+    <message>
+        <source>Сервис передаёт данные слишком медленно</source>
+        <translation>Сервис передаёт данные слишком медленно</translation>
     </message>
 </context>
 <context>
@@ -882,6 +896,14 @@
     <message>
         <source>Не удалось распаковать архив обновления</source>
         <translation>Не удалось распаковать архив обновления</translation>
+    </message>
+    <message>
+        <source>Архив обновления распаковывается в %1 МиБ: на диске с игрой не хватает места</source>
+        <translation>Архив обновления распаковывается в %1 МиБ: на диске с игрой не хватает места</translation>
+    </message>
+    <message>
+        <source>Архив обновления распаковывается в %1 МиБ, более чем в %2 раз больше своего размера</source>
+        <translation>Архив обновления распаковывается в %1 МиБ, более чем в %2 раз больше своего размера</translation>
     </message>
     <message>
         <source>В архиве обновления недоступен файл: </source>

@@ -1,11 +1,12 @@
 # Sourced by the build scripts: installs the Debian packages the project needs, quietly,
-# and only those that are missing. The fonts: DejaVu for Latin and Cyrillic, Symbola for the
-# marks of the updater's report lines, which DejaVu lacks. Xvfb: the demo's run command shows
-# the launcher there when the machine has no display.
+# and only those that are missing. qttranslations5-l10n: Qt's own Russian texts (standard
+# buttons, the file dialog), embedded in the program at build time. The fonts: DejaVu for
+# Latin and Cyrillic, Symbola for the marks of the updater's report lines, which DejaVu lacks.
+# Xvfb: the demo's run command shows the launcher there when the machine has no display.
 ZEL_PACKAGES=(
     build-essential cmake pkg-config git
     clang libclang-rt-14-dev
-    qtbase5-dev qttools5-dev qttools5-dev-tools qt5-image-formats-plugins
+    qtbase5-dev qttools5-dev qttools5-dev-tools qt5-image-formats-plugins qttranslations5-l10n
     libzip-dev libssl-dev zlib1g-dev
     fonts-dejavu-core fonts-symbola
     xvfb xauth

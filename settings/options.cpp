@@ -185,6 +185,11 @@ Options::Options()
     saveButton->setMinimumWidth(140);
     reinstallPatchesButton = new QPushButton;
     reinstallPatchesButton->setObjectName(QStringLiteral("reinstallPatchesButton"));
+    // Enter in any field saves, as the Save button does. Qt would otherwise make the first
+    // auto-default button in the focus chain the default, the reinstall, which removes every
+    // installed mod; and would make it the default again whenever it has the focus.
+    saveButton->setDefault(true);
+    reinstallPatchesButton->setAutoDefault(false);
 
     QVBoxLayout *displayLayout = nullptr;
     QFrame *displayCard = makeCard(displayTitle, &displayLayout);
@@ -382,7 +387,9 @@ QWidget *Options::getOptionsWidget()
     // Connected only now, so that the stored full-screen value never raises the warning.
     connect(launchModeCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(checkFullScreen(int)));
 
-    if (!CustomSettings::isAvailable(gameHeaderFile))
+    // Checked without creating it: an empty header made here would hide its absence from the
+    // main window's check at the next start.
+    if (!CustomSettings::isExistingAvailable(gameHeaderFile))
         showFileError();
 
     testModeCombo->setToolTip(kTestModeKey);
@@ -402,7 +409,8 @@ QWidget *Options::getOptionsWidget()
 
 void Options::acceptOptions()
 {
-    if (!CustomSettings::isAvailable(engineSettingsFile) || !CustomSettings::isAvailable(gameHeaderFile)) {
+    if (!CustomSettings::isAvailable(engineSettingsFile)
+        || !CustomSettings::isExistingAvailable(gameHeaderFile)) {
         showFileError();
         return;
     }

@@ -77,7 +77,7 @@ void WebTranslator::buildBingDetectStateMachine()
 
 void WebTranslator::requestBingCredentials()
 {
-    currentReply = networkManager->get(newRequest(endpointUrl(BingWeb, QStringLiteral("/translator"))));
+    currentReply = sendGet(endpointUrl(BingWeb, QStringLiteral("/translator")));
 }
 
 void WebTranslator::parseBingCredentials()

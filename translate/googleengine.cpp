@@ -44,13 +44,17 @@ void WebTranslator::requestGoogleTranslate()
                        "&dt=t&dt=at&dt=qc&sl=%1&tl=%2&hl=%3&q=%4")
             .arg(languageApiCode(Google, sourceLang), languageApiCode(Google, translationLang),
                  languageApiCode(Google, uiLang), encodedText(stepText()));
-    currentReply =
-        networkManager->get(newRequest(endpointUrl(GoogleWeb, QStringLiteral("/translate_a/single"), query)));
+    currentReply = sendGet(endpointUrl(GoogleWeb, QStringLiteral("/translate_a/single"), query));
 }
 
 void WebTranslator::parseGoogleTranslate()
 {
     readGoogleReply(takeReply());
+}
+
+bool WebTranslator::answeredWithErrorStatus(const ReplyContent &reply)
+{
+    return reply.status >= 400 && reply.error >= QNetworkReply::ContentAccessDenied;
 }
 
 void WebTranslator::readGoogleReply(const ReplyContent &reply)
@@ -62,6 +66,10 @@ void WebTranslator::readGoogleReply(const ReplyContent &reply)
     if (reply.error != QNetworkReply::NoError) {
         if (reply.error == QNetworkReply::ServiceUnavailableError)
             resetData(ServiceRefused, refused);
+        else if (answeredWithErrorStatus(reply))
+            // The endpoint is there and said no to this request (a text too long for its
+            // address, too many requests, a fault of its own): the next request may well pass.
+            resetData(ServiceRefused, reply.errorString);
         else
             resetData(TransportFailed, reply.errorString);
         return;

@@ -49,7 +49,7 @@ void WebTranslator::requestLingvaTranslate()
     const QString url = lingvaUrl + QLatin1String("/api/v1/") + languageApiCode(Lingva, sourceLang)
         + QLatin1Char('/') + languageApiCode(Lingva, translationLang) + QLatin1Char('/')
         + encodedText(stepText());
-    currentReply = networkManager->get(newRequest(QUrl(url)));
+    currentReply = sendGet(QUrl(url));
 }
 
 void WebTranslator::parseLingvaTranslate()

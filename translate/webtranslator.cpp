@@ -4,21 +4,19 @@
 
 #include "translate/webtranslator.h"
 
+#include "core/servicelimits.h"
+
 #include <QFinalState>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QState>
 #include <QStateMachine>
 #include <QUuid>
 
 namespace {
-constexpr int kTransferTimeout = 10000;
 constexpr char kTextProperty[] = "Text";
-
-int transferTimeoutOverride = 0;
 
 QUrl defaultEndpointBase(WebTranslator::Endpoint endpoint)
 {
@@ -282,7 +280,10 @@ QUrl WebTranslator::endpointBase(Endpoint endpoint)
 
 void WebTranslator::setTransferTimeoutForTests(int milliseconds)
 {
-    transferTimeoutOverride = qMax(0, milliseconds);
+    const ServiceRequest::Kind kind = ServiceRequest::Kind::Translation;
+    ServiceRequest::Timing timing = ServiceRequest::timing(kind);
+    timing.idleTimeout = milliseconds > 0 ? milliseconds : ServiceRequest::shippedTiming(kind).idleTimeout;
+    ServiceRequest::setTimingForTests(kind, timing);
 }
 
 QState *WebTranslator::buildTopState()
@@ -301,9 +302,9 @@ void WebTranslator::buildNetworkRequestState(QState *parent, StepSlot request, S
     auto *parsing = new QState(parent);
     auto *done = new QFinalState(parent);
     parent->setInitialState(requesting);
-    // Only one request of the translator is in flight at a time, so any reply that
-    // finishes is this step's.
-    requesting->addTransition(networkManager, &QNetworkAccessManager::finished, parsing);
+    // Only one request of the translator is in flight at a time, so the reply that ends is
+    // this step's.
+    requesting->addTransition(this, &WebTranslator::replyArrived, parsing);
     parsing->addTransition(done);
     requesting->setProperty(kTextProperty, text);
     connect(requesting, &QState::entered, this, request);
@@ -409,23 +410,47 @@ QString WebTranslator::stepText() const
     return sender() ? sender()->property(kTextProperty).toString() : QString();
 }
 
-QNetworkRequest WebTranslator::newRequest(const QUrl &url) const
+ServiceRequest *WebTranslator::newRequest(const QUrl &url)
 {
-    QNetworkRequest request(url);
-    // A service that accepts the connection and then stays silent must still end the flow:
-    // the change-log rendering waits for finished().
-    request.setTransferTimeout(transferTimeoutOverride > 0 ? transferTimeoutOverride : kTransferTimeout);
+    // A service that stays silent, drips or answers without end must still end the flow: the
+    // change-log rendering waits for finished(). The reply is read as it arrives, never past
+    // its cap.
+    auto *request = new ServiceRequest(networkManager, url, ServiceLimits::kTranslationReply, this);
+    request->setTiming(ServiceRequest::Kind::Translation);
+    connect(request, &ServiceRequest::finished, this,
+            [this, request](const ServiceReply &reply) { keepReply(request, reply); });
     return request;
 }
 
-QNetworkReply *WebTranslator::postForm(const QUrl &url, const QByteArray &body, const QByteArray &userAgent)
+ServiceRequest *WebTranslator::sendGet(const QUrl &url)
 {
-    QNetworkRequest request = newRequest(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    ServiceRequest *request = newRequest(url);
+    request->get();
+    return request;
+}
+
+ServiceRequest *WebTranslator::postForm(const QUrl &url, const QByteArray &body, const QByteArray &userAgent)
+{
+    ServiceRequest *request = newRequest(url);
+    request->setHeader("Content-Type", "application/x-www-form-urlencoded");
     if (!userAgent.isEmpty())
-        request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
-    return networkManager->post(request, body);
+        request->setHeader("User-Agent", userAgent);
+    request->post(body);
+    return request;
+}
+
+void WebTranslator::keepReply(const ServiceRequest *request, const ServiceReply &reply)
+{
+    // The answer of a request that a newer one replaced is nobody's.
+    if (request != currentReply)
+        return;
+    arrivedReply = ReplyContent();
+    arrivedReply.error = reply.networkError;
+    arrivedReply.errorString = reply.errorText;
+    arrivedReply.status = reply.status;
+    arrivedReply.body = reply.body;
+    replyKept = true;
+    emit replyArrived(QPrivateSignal());
 }
 
 QUrl WebTranslator::endpointUrl(Endpoint endpoint, const QString &path, const QString &query)
@@ -464,18 +489,14 @@ bool WebTranslator::takeDetectedLanguage(Engine engine, const QString &code)
 
 WebTranslator::ReplyContent WebTranslator::takeReply()
 {
+    // The request has gone (it deletes itself once it has ended); its answer was kept.
     ReplyContent content;
-    QNetworkReply *reply = currentReply;
-    if (!reply) {
+    if (!replyKept) {
         content.error = QNetworkReply::UnknownNetworkError;
         return content;
     }
-    reply->deleteLater();
-    content.error = reply->error();
-    content.errorString = reply->errorString();
-    content.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // An aborted reply is closed and has nothing to read.
-    content.body = reply->isOpen() ? reply->readAll() : QByteArray();
+    replyKept = false;
+    std::swap(content, arrivedReply);
     return content;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/servicerequest.h"
 #include "translate/translationexample.h"
 #include "translate/translationoption.h"
 
@@ -15,7 +16,6 @@
 #include <QVector>
 
 class QNetworkAccessManager;
-class QNetworkRequest;
 class QState;
 class QStateMachine;
 
@@ -184,7 +184,10 @@ public:
                    Language sourceLang = Auto, Language uiLang = Auto);
     // The result is sourceLanguage().
     void detectLanguage(const QString &text, Engine engine);
-    // Aborts the request in flight, which ends the flow with TransportFailed.
+    // Aborts the request in flight, which ends the flow with TransportFailed. A request also
+    // ends by itself: at its cap (one chunk's reply is read up to 1 MiB as it arrives), after
+    // its idle time-out or at its deadline (core/servicelimits.h), each ending the flow with
+    // TransportFailed and the request's own words for it.
     void abort();
     bool isRunning() const;
 
@@ -246,7 +249,8 @@ public:
     // own HTTPS address. For the whole process, read whenever a request is built.
     static void setEndpointBase(Endpoint endpoint, const QUrl &base);
     static QUrl endpointBase(Endpoint endpoint);
-    // Tests only: the transfer time-out of every later request; 0 restores 10 s.
+    // Tests only: the idle time-out of every later request; 0 restores 10 s. The deadline
+    // stays as it is.
     static void setTransferTimeoutForTests(int milliseconds);
     // The address of a request to a public service: its base, the path, and a query that
     // already holds its percent-encoded parts.
@@ -266,6 +270,9 @@ public:
 
 signals:
     void finished();
+    // The request in flight has ended, its answer kept for the parse step: what moves a flow
+    // from a request step on to its parse step.
+    void replyArrived(QPrivateSignal);
 
 private slots:
     // For a chunk that is not sent: its text joins the translation as it stands.
@@ -350,9 +357,11 @@ private:
     void chainSteps(const QList<QState *> &steps);
 
     void requestYandexTranslit(Language language);
-    // A POST of an empty or form body.
-    QNetworkReply *postForm(const QUrl &url, const QByteArray &body,
-                            const QByteArray &userAgent = QByteArray());
+    // A GET, sent at once; the flow's parse step gets its answer.
+    ServiceRequest *sendGet(const QUrl &url);
+    // A POST of an empty or form body, sent at once.
+    ServiceRequest *postForm(const QUrl &url, const QByteArray &body,
+                             const QByteArray &userAgent = QByteArray());
 
     // The results each reply adds, or the error it ends the flow with.
     void readGoogleReply(const ReplyContent &reply);
@@ -367,14 +376,21 @@ private:
     void readLingvaReply(const ReplyContent &reply);
     // Ends the flow with the reply's own text when the transfer failed.
     bool failedTransfer(const ReplyContent &reply);
+    // An HTTP error status, as opposed to a failure of the network itself (a refused
+    // connection, an unknown host, a time-out), which Qt reports with codes below its content
+    // errors.
+    static bool answeredWithErrorStatus(const ReplyContent &reply);
     // For a reply to a flow whose source is Auto: the language the engine found becomes the
     // source. False when the step ends here: on a code the engine's table lacks, which ends
     // the flow, or in a detection, which needs nothing more.
     bool takeDetectedLanguage(Engine engine, const QString &code);
     // For a request step: the text of the state being entered.
     QString stepText() const;
-    QNetworkRequest newRequest(const QUrl &url) const;
-    // For a parse step: everything of the current reply, which is then released.
+    // A request of a flow, not yet sent: its body capped, its time-outs those of a translation,
+    // its end kept for the parse step.
+    ServiceRequest *newRequest(const QUrl &url);
+    void keepReply(const ServiceRequest *request, const ServiceReply &reply);
+    // For a parse step: everything of the reply that ended last, which is then released.
     ReplyContent takeReply();
 
     static QString engineName(Engine engine);
@@ -386,7 +402,10 @@ private:
     QNetworkAccessManager *networkManager;
     // The states of the flow before, which the machine refers to until it starts again.
     QObject *retiredStates;
-    QPointer<QNetworkReply> currentReply;
+    QPointer<ServiceRequest> currentReply;
+    // The answer of the request that ended last, until a parse step takes it.
+    ReplyContent arrivedReply;
+    bool replyKept = false;
     Language sourceLang = NoLanguage;
     Language translationLang = NoLanguage;
     Language uiLang = NoLanguage;

@@ -136,8 +136,7 @@ void WebTranslator::requestYandexTranslit(Language language)
     }
     const QString query =
         QStringLiteral("text=%1&lang=%2").arg(encodedText(stepText()), languageApiCode(Yandex, language));
-    currentReply = networkManager->get(
-        newRequest(endpointUrl(YandexTranslate, QStringLiteral("/translit/translit"), query)));
+    currentReply = sendGet(endpointUrl(YandexTranslate, QStringLiteral("/translit/translit"), query));
 }
 
 void WebTranslator::parseYandexTranslit(const ReplyContent &reply, QString &target)
@@ -161,8 +160,7 @@ void WebTranslator::requestYandexDictionary()
         QStringLiteral("text=%1&ui=%2&dict=%3-%4")
             .arg(encodedText(stepText()), languageApiCode(Yandex, uiLang),
                  languageApiCode(Yandex, sourceLang), languageApiCode(Yandex, translationLang));
-    currentReply = networkManager->get(
-        newRequest(endpointUrl(YandexDictionary, QStringLiteral("/dicservice.json/lookupMultiple"), query)));
+    currentReply = sendGet(endpointUrl(YandexDictionary, QStringLiteral("/dicservice.json/lookupMultiple"), query));
 }
 
 void WebTranslator::parseYandexDictionary()

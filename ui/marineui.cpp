@@ -53,6 +53,10 @@ int message(QWidget *parent, const QString &title, const QString &text, QMessage
     // On the heap: a parent destroyed while the box is open takes it along (see run()).
     auto *box = new QMessageBox(parent);
     box->setObjectName(QStringLiteral("marineMessageBox"));
+    // Before any button exists: a sheet set on the box once its buttons are made reaches them
+    // only through the cascade of their ancestors, where the sheet of a styled window above
+    // the box wins over it.
+    box->setStyleSheet(messageBoxStyleSheet());
     box->setWindowFlags(box->windowFlags() & ~Qt::WindowContextHelpButtonHint);
     box->setWindowTitle(title);
     box->setTextFormat(Qt::PlainText);
@@ -62,7 +66,6 @@ int message(QWidget *parent, const QString &title, const QString &text, QMessage
     if (defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(defaultButton);
     box->setMinimumWidth(500);
-    box->setStyleSheet(messageBoxStyleSheet());
     return ScriptedMessages::run(box);
 }
 

@@ -11,7 +11,9 @@
 // chosen last in either.
 //
 // The translation that is installed in the application is the inner member `translator`,
-// never this object. It stays installed for the object's lifetime.
+// never this object. It stays installed for the object's lifetime. Qt's own texts (standard
+// buttons, the file dialog) follow the language applied last by any instance: Russian from
+// Qt's catalogue, embedded beside ours, English from Qt itself.
 class Translator : public QTranslator
 {
     Q_OBJECT
@@ -31,12 +33,22 @@ public:
     bool setCurrentLang(availableLanguages language);
     QString getCurrentPathLangPix() const;
 
+    // A text already on screen, made in `from`, worded again in `to`: the catalogue message it
+    // was made from is found by its `from` form, whatever filled its %1..%9 (each filling is
+    // worded again in turn, as a message may carry another), and made in `to` with the same
+    // fillings. A text of several lines that no message makes whole is taken line by line.
+    // What no message of the catalogues makes (names, paths, a service's own words) stays as
+    // it is.
+    static QString retranslated(const QString &text, availableLanguages from, availableLanguages to);
+
 signals:
     // After a switched catalogue is installed and before the language file is rewritten.
     void langChanged();
 
 private:
     static void showFileError();
+    // Qt's own texts in the language, for every instance.
+    static void applyQtTexts(int language);
     bool languageFileAvailable() const;
 
     friend class TranslatorTestPeer;

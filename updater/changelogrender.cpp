@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -66,8 +67,18 @@ void Updater::renderChangeLog(bool game)
     const QPointer<QTextEdit> view = game ? gameTextWidget : launchTextWidget;
     if (!view)
         return;
-    if (game)
+    // A box or a translation wait runs the event loop, where a language switch may start this
+    // log's rendering again. The newer one rebuilds the view from scratch; this one stops at
+    // its next step and writes nothing more, or both would fill one view.
+    quint64 &latest = game ? gameRendering : launcherRendering;
+    const quint64 rendering = ++latest;
+    const auto superseded = [&latest, rendering] { return latest != rendering; };
+    if (game) {
+        // The report of a running game update makes way for the log: kept, for the end.
+        collectFixReport();
+        fixReportFrom = -1;
         view->setUpdatesEnabled(false);
+    }
 
     view->clear();
     appendParagraph(view, changeLogHeading(), Palette::changeLogTitle, QFont::Bold, Qt::AlignHCenter);
@@ -96,7 +107,7 @@ void Updater::renderChangeLog(bool game)
 
     bool boxShown = false;
     bool translatorUnreachable = false;
-    for (int position = 0; position < keys.size() && view && !cancelled; ++position) {
+    for (int position = 0; position < keys.size() && view && !cancelled && !superseded(); ++position) {
         const QJsonObject entry = entries.value(keys.at(position)).toObject();
         const s_game_version version = entryVersion(entry);
         const bool breakDown = entry.value(QStringLiteral("break_down")).toBool();
@@ -133,7 +144,7 @@ void Updater::renderChangeLog(bool game)
                    "по ссылкам ")
                     + UpdateService::webSiteBase().host() + tr(", ВКонтакте или Discord"),
                 QMessageBox::Ok);
-            if (!view)
+            if (!view || superseded())
                 return;
         }
 
@@ -146,23 +157,39 @@ void Updater::renderChangeLog(bool game)
             else
                 appendParagraph(view, tr("Новая игра не нужна"), Palette::changeLogNoNewGame);
         }
-        appendEntryText(view, entry, position, translatorUnreachable);
-        if (!view)
+        appendEntryText(view, entry, position, translatorUnreachable, superseded);
+        if (!view || superseded())
             return;
         appendParagraph(view, kSeparator);
     }
-    if (!view)
+    if (!view || superseded())
         return;
 
-    if (game)
+    if (game) {
         view->setUpdatesEnabled(true);
+        // What a running game update reports from now on comes below the log.
+        fixReportFrom = view->document()->blockCount();
+    }
     view->moveCursor(QTextCursor::Start);
     view->ensureCursorVisible();
     view->verticalScrollBar()->setValue(0);
 }
 
+void Updater::collectFixReport()
+{
+    if (!fixUpdateRunning || fixReportFrom < 0 || !gameTextWidget)
+        return;
+    const QTextDocument *document = gameTextWidget->document();
+    if (!document->isEmpty()) {
+        for (QTextBlock block = document->findBlockByNumber(fixReportFrom); block.isValid();
+             block = block.next())
+            fixReport.append(block.text());
+    }
+    fixReportFrom = document->blockCount();
+}
+
 void Updater::appendEntryText(QTextEdit *view, const QJsonObject &entry, int position,
-                              bool &translatorUnreachable)
+                              bool &translatorUnreachable, const std::function<bool()> &superseded)
 {
     const QString russian = entry.value(QStringLiteral("text")).toString();
     if (language == Translator::langRussian) {
@@ -189,8 +216,9 @@ void Updater::appendEntryText(QTextEdit *view, const QJsonObject &entry, int pos
         translator.get(), &WebTranslator::finished, translator.get(),
         [&] {
             // An error leaves the translation empty: an empty paragraph, as for a text that
-            // did not come.
-            if (target)
+            // did not come. Only a service that was not reached at all is not asked again:
+            // one that answered an error may well take the next entry.
+            if (target && !superseded())
                 appendParagraph(target, translator->translation());
             if (translator->error() == WebTranslator::TransportFailed)
                 translatorUnreachable = true;
@@ -199,7 +227,7 @@ void Updater::appendEntryText(QTextEdit *view, const QJsonObject &entry, int pos
         Qt::DirectConnection);
     translator->translate(russian, WebTranslator::Google, WebTranslator::English, WebTranslator::Auto,
                           WebTranslator::Auto);
-    waitWhile([&done] { return !done; });
+    waitWhile([&done, &superseded] { return !done && !superseded(); });
     // A translation still running (cancelled) ends silently.
     disconnect(finished);
 }

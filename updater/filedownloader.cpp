@@ -3,30 +3,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkReply>
 #include <QProgressBar>
 
 #include <limits>
 
 FileDownloader::FileDownloader(QUrl url, QObject *parent)
     : QObject(parent)
+    , url(std::move(url))
 {
-    connect(&manager, &QNetworkAccessManager::finished, this, &FileDownloader::fileDownloadedHandler);
-    request.setUrl(url);
-    request.setTransferTimeout(kTransferTimeoutMs);
 }
 
 FileDownloader::~FileDownloader()
 {
     cancel();
-    // Replies replaced by a newer start may still run; the manager takes them down with it,
-    // and none of their ends may reach a half-destroyed object.
-    disconnect(&manager, nullptr, this, nullptr);
 }
 
-void FileDownloader::setDownloadUrl(const QUrl &url)
+void FileDownloader::setDownloadUrl(const QUrl &next)
 {
-    request.setUrl(url);
+    url = next;
+}
+
+void FileDownloader::setFileCap(qint64 bytes)
+{
+    fileCap = qMax<qint64>(0, bytes);
 }
 
 void FileDownloader::downloadUrl()
@@ -34,7 +33,7 @@ void FileDownloader::downloadUrl()
     aborted = false;
     toFile = false;
     releaseFile();
-    reply = start();
+    start(false);
 }
 
 void FileDownloader::downloadToFile(const QString &path)
@@ -44,6 +43,7 @@ void FileDownloader::downloadToFile(const QString &path)
     filePath = path;
     // A folder that cannot be made shows as the file that cannot be opened.
     QDir().mkpath(QFileInfo(path).path());
+    dropRequest();
     releaseFile();
     file = new QFile(path);
     // Unbuffered, so that a disk that takes less than it is given shows in the write's count
@@ -53,30 +53,39 @@ void FileDownloader::downloadToFile(const QString &path)
         emit errorOccurred(tr("Cannot open file for writing: %1").arg(path));
         return;
     }
-    reply = start();
-    reply->setReadBufferSize(kFileReadBuffer);
-    connect(reply, &QNetworkReply::readyRead, this, &FileDownloader::readyRead);
+    start(true);
 }
 
-QNetworkReply *FileDownloader::start()
+void FileDownloader::start(bool intoFile)
 {
-    stopReason.clear();
-    written = 0;
-    QNetworkReply *started = manager.get(request);
-    connect(started, &QNetworkReply::downloadProgress, this, &FileDownloader::downloadProgress);
-    return started;
+    // A request that a newer start replaces ends unheard, and no piece of it reaches the file
+    // of the new one.
+    dropRequest();
+    writeFailed = false;
+    auto *sent = new ServiceRequest(&manager, url, intoFile ? fileCap : kMemoryCap, this);
+    sent->setTiming(intoFile ? ServiceRequest::Kind::UpdateArchive : ServiceRequest::Kind::UpdateDocument);
+    if (intoFile)
+        sent->setBodyReceiver([this](const QByteArray &piece) { return writePiece(piece); });
+    connect(sent, &ServiceRequest::downloadProgress, this, &FileDownloader::downloadProgress);
+    connect(sent, &ServiceRequest::finished, this, &FileDownloader::fileDownloadedHandler);
+    request = sent;
+    sent->get();
+}
+
+void FileDownloader::dropRequest()
+{
+    if (ServiceRequest *running = request.data()) {
+        request = nullptr;
+        // Destroying a running request stops it without a signal.
+        if (running->isRunning())
+            delete running;
+    }
 }
 
 void FileDownloader::cancel()
 {
     aborted = true;
-    if (reply) {
-        QNetworkReply *running = reply;
-        reply = nullptr;
-        // Runs the finish handler right here, which drops the reply because of `aborted`.
-        running->abort();
-        running->deleteLater();
-    }
+    dropRequest();
     if (file) {
         releaseFile();
         if (toFile && !filePath.isEmpty())
@@ -92,12 +101,7 @@ QByteArray FileDownloader::downloadedData() const
 
 QMap<QByteArray, QByteArray> FileDownloader::downloadedHeaders() const
 {
-    QMap<QByteArray, QByteArray> headers;
-    if (reply) {
-        for (const QNetworkReply::RawHeaderPair &header : reply->rawHeaderPairs())
-            headers.insert(header.first, header.second);
-    }
-    return headers;
+    return finishedHeaders;
 }
 
 void FileDownloader::setProgressBar(QProgressBar *bar)
@@ -105,48 +109,17 @@ void FileDownloader::setProgressBar(QProgressBar *bar)
     progressBar = bar;
 }
 
-void FileDownloader::readyRead()
+bool FileDownloader::writePiece(const QByteArray &piece)
 {
-    if (!toFile || !file || !reply || sender() != reply)
-        return;
-    if (!drainIntoFile()) {
-        stopReason = tr("Cannot write file: %1").arg(filePath);
-        // The finish handler runs inside abort(); nothing may follow it here.
-        reply->abort();
-    }
-}
-
-bool FileDownloader::drainIntoFile()
-{
-    if (buffer.isEmpty())
-        buffer.resize(int(kFileReadBuffer));
-    while (reply->bytesAvailable() > 0) {
-        const qint64 read = reply->read(buffer.data(), buffer.size());
-        if (read <= 0)
-            break;
-        if (file->write(buffer.constData(), read) != read)
-            return false;
-        written += read;
+    if (!file || file->write(piece.constData(), piece.size()) != piece.size()) {
+        writeFailed = true;
+        return false;
     }
     return true;
 }
 
 void FileDownloader::downloadProgress(qint64 ist, qint64 max)
 {
-    auto *source = qobject_cast<QNetworkReply *>(sender());
-    if (!source)
-        return;
-    if (source != reply) {
-        // A reply that a newer start replaced ends unheard; it may still not hoard memory.
-        if (ist > kMemoryCap)
-            source->abort();
-        return;
-    }
-    if (!toFile && (ist > kMemoryCap || max > kMemoryCap)) {
-        stopReason = tr("The answer is larger than %1 bytes").arg(kMemoryCap);
-        reply->abort();
-        return;
-    }
     if (progressBar) {
         const QPair<int, int> figures = barFigures(ist, max);
         progressBar->setMaximum(figures.second);
@@ -164,70 +137,57 @@ QPair<int, int> FileDownloader::barFigures(qint64 received, qint64 total)
     return {int(received >> shift), int(total < 0 ? total : total >> shift)};
 }
 
-QString FileDownloader::failureOf(QNetworkReply *finished)
+QString FileDownloader::failureOf(const ServiceReply &finished) const
 {
-    if (!stopReason.isEmpty())
-        return stopReason;
-    if (finished->error() != QNetworkReply::NoError)
-        return finished->errorString();
+    if (writeFailed)
+        return tr("Cannot write file: %1").arg(filePath);
+    if (finished.failure != ServiceReply::NoFailure || finished.networkError != QNetworkReply::NoError)
+        return finished.errorText;
     // A redirect or any other status that Qt lets pass is not the answer that was asked for.
-    const int status = finished->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200)
-        return tr("Unexpected HTTP status %1").arg(status);
+    if (finished.status != 200)
+        return tr("Unexpected HTTP status %1").arg(finished.status);
     return QString();
 }
 
-QString FileDownloader::shortfallOf(QNetworkReply *finished, qint64 delivered)
+void FileDownloader::fileDownloadedHandler(const ServiceReply &finished)
 {
-    // Qt asks again once when a connection closes in the middle of a body, and may then end
-    // the reply without an error, short of the length the server announced. A compressed
-    // body is announced in its compressed length, so only a plain one can be counted.
-    const QByteArray encoding = finished->rawHeader("Content-Encoding").trimmed().toLower();
-    const QVariant announced = finished->header(QNetworkRequest::ContentLengthHeader);
-    if (!announced.isValid() || !(encoding.isEmpty() || encoding == "identity"))
-        return QString();
-    if (delivered == announced.toLongLong())
-        return QString();
-    return tr("The answer ended after %1 of %2 bytes").arg(delivered).arg(announced.toLongLong());
-}
-
-void FileDownloader::fileDownloadedHandler(QNetworkReply *finished)
-{
-    if (aborted || finished != reply) {
-        finished->deleteLater();
+    if (aborted || sender() != request)
         return;
-    }
+    request = nullptr;
 
     QString failure = failureOf(finished);
     const bool intoFile = toFile && file;
     if (failure.isEmpty() && intoFile) {
-        if (!drainIntoFile() || !file->flush())
+        if (!file->flush())
             failure = tr("Cannot write file: %1").arg(filePath);
         file->close();
         if (failure.isEmpty() && file->error() != QFileDevice::NoError)
             failure = tr("Cannot write file: %1").arg(filePath);
     }
-    if (failure.isEmpty())
-        failure = shortfallOf(finished, intoFile ? written : finished->bytesAvailable());
-    // The file is closed before anyone hears of the end: complete on success, and the partial
-    // file stays on disk after a failure.
+    // The file is closed before anyone hears of the end: complete on success. After a failure
+    // the partial file stays on disk, unless a limit stopped a body that had no end in sight:
+    // what it wrote is no part of any archive.
     releaseFile();
+    const bool refusedBody =
+        finished.failure == ServiceReply::OverCap || finished.failure == ServiceReply::TooSlow;
+    if (intoFile && refusedBody)
+        QFile::remove(filePath);
 
     // A receiver may start the next download from its slot; everything it could change is
-    // taken before the signal, and the reply stays current so that the receiver can still
-    // read its headers.
+    // taken before the signal, and the headers stay readable while it runs.
+    finishedHeaders.clear();
+    for (const auto &header : finished.headers)
+        finishedHeaders.insert(header.first, header.second);
     if (!failure.isEmpty()) {
         emit errorOccurred(failure);
     } else if (intoFile) {
         const QString path = filePath;
-        emit fileDownloadedWithHeaders(path, downloadedHeaders());
+        emit fileDownloadedWithHeaders(path, finishedHeaders);
     } else {
-        data = finished->readAll();
+        data = finished.body;
         emit downloaded();
     }
-    if (reply == finished)
-        reply = nullptr;
-    finished->deleteLater();
+    finishedHeaders.clear();
 }
 
 void FileDownloader::releaseFile()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/servicelimits.h"
+#include "core/servicerequest.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -12,21 +14,22 @@
 #include <QUrl>
 
 class QFile;
-class QNetworkReply;
 
 // One HTTP GET at a time, answered in memory or streamed into a file. Only status 200 is a
 // success; redirects are never followed. Every outcome arrives as exactly one signal, unless
 // cancel() came first or a newer start replaced the request.
+//
+// Every request ends: an answer in memory (a change-log number or document) within its
+// deadline, an archive into a file once fewer than 1 KiB arrived in 30 s, and either at its
+// cap (core/servicelimits.h) or at the length it announced. A download into a file that one of
+// those limits stopped leaves no file behind.
 class FileDownloader : public QObject
 {
     Q_OBJECT
 
 public:
     // An in-memory answer is held whole until it ends, so it may not grow past this.
-    static constexpr qint64 kMemoryCap = 16 * 1024 * 1024;
-    // A file download holds no more than this of the body between two writes.
-    static constexpr qint64 kFileReadBuffer = 1024 * 1024;
-    static constexpr int kTransferTimeoutMs = 5000;
+    static constexpr qint64 kMemoryCap = ServiceLimits::kUpdateDocument;
 
     explicit FileDownloader(QUrl url, QObject *parent = nullptr);
     ~FileDownloader() override;
@@ -36,10 +39,14 @@ public:
     void downloadToFile(const QString &path);
     // Stops whatever runs; no signal follows, and a file being written is removed.
     void cancel();
+    // The most a download into a file may take, for the downloads started after it, when the
+    // answer announces no smaller length; ServiceLimits::kUpdateArchive unless set.
+    void setFileCap(qint64 bytes);
 
     // The body of the last successful in-memory download; a failure keeps it.
     QByteArray downloadedData() const;
-    // The response headers of the running or just finished reply, names exactly as received.
+    // The response headers of the reply that has just finished, while its signal is delivered,
+    // names exactly as received; empty at any other time.
     QMap<QByteArray, QByteArray> downloadedHeaders() const;
     // Not owned; null for none.
     void setProgressBar(QProgressBar *bar);
@@ -53,35 +60,34 @@ signals:
     void fileDownloadedWithHeaders(const QString &filePath, const QMap<QByteArray, QByteArray> &headers);
 
 private slots:
-    void fileDownloadedHandler(QNetworkReply *finished);
+    void fileDownloadedHandler(const ServiceReply &finished);
     void downloadProgress(qint64 ist, qint64 max);
-    void readyRead();
 
 private:
-    QNetworkReply *start();
-    // Writes what the current reply holds so far; false after a short write.
-    bool drainIntoFile();
-    // Why the finished reply is no success; empty for a success.
-    QString failureOf(QNetworkReply *finished);
-    // Why a reply that Qt lets pass still lacks part of its body; empty when it is whole.
-    QString shortfallOf(QNetworkReply *finished, qint64 delivered);
+    // Sends the current URL; a request still running from an earlier start goes without a
+    // signal.
+    void start(bool intoFile);
+    // Writes one piece of the body; false after a short write, which stops the transfer.
+    bool writePiece(const QByteArray &piece);
+    // Why the finished request is no success; empty for a success.
+    QString failureOf(const ServiceReply &finished) const;
     void releaseFile();
+    void dropRequest();
 
-    QNetworkRequest request;
-    QNetworkReply *reply = nullptr;
+    QUrl url;
     QNetworkAccessManager manager;
+    // The request of the current start; null when idle.
+    QPointer<ServiceRequest> request;
     QByteArray data;
+    // The headers of the reply whose end is being reported.
+    QMap<QByteArray, QByteArray> finishedHeaders;
     // Not owned; the window that shows it may go first.
     QPointer<QProgressBar> progressBar;
     QFile *file = nullptr;
     QString filePath;
+    qint64 fileCap = ServiceLimits::kUpdateArchive;
     bool toFile = false;
     bool aborted = false;
-    // Why the current reply was aborted from inside this class (a short write, the memory
-    // cap); the abort runs the finish handler at once, which reports this instead of Qt's text.
-    QString stopReason;
-    // The piece of a file download being passed from the reply to the disk, and how much of
-    // the current body reached the file so far.
-    QByteArray buffer;
-    qint64 written = 0;
+    // A piece of the body did not reach the disk whole.
+    bool writeFailed = false;
 };

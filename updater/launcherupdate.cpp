@@ -11,11 +11,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QSet>
 #include <QStackedWidget>
+#include <QStorageInfo>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -197,8 +199,12 @@ bool Updater::parseLauncherFiles()
         return FileOps::removeFile(archivePath) && folderRemoved;
     };
     // The rules of a game patch: every name as stored, no link, no file twice in any letter
-    // case, each entry inflated to exactly its size with a matching CRC.
+    // case, no more unpacked than the disk and the archive's size allow, each entry inflated
+    // to exactly its size with a matching CRC.
     if (!reader.open(archivePath) || UpdateArchive::listFiles(reader).problem != UpdateArchive::Listing::None
+        || UpdateArchive::unpackingCheck(UpdateArchive::declaredFileBytes(reader), QFileInfo(archivePath).size(),
+                                         QStorageInfo(QDir::currentPath()).bytesAvailable())
+            != UpdateArchive::Unpacking::Fits
         || !UpdateArchive::extractAll(reader, kTempFolder)) {
         discard();
         return refuseWithBox(

@@ -38,6 +38,18 @@ bool prepareDownloadsFolder()
 
 bool Updater::startUpdateFixProcess(const QString &fromKey)
 {
+    // The report starts with what the view holds now: the caller's own opening lines.
+    fixReport.clear();
+    fixReportFrom = 0;
+    fixUpdateRunning = true;
+    const bool result = runFixUpdate(fromKey);
+    collectFixReport();
+    fixUpdateRunning = false;
+    return result;
+}
+
+bool Updater::runFixUpdate(const QString &fromKey)
+{
     if (cancelled)
         return false;
     FixSelection selection;
@@ -120,12 +132,15 @@ bool Updater::startUpdateFixProcess(const QString &fromKey)
             return finish(false);
         downloadedFilePath = fix.archivePath;
         downloadedFileHeaders = fix.headers;
+        // Set first: the log that an applied patch renders shows the version it brought. A
+        // patch that did not go in changed nothing, so the version goes back.
+        const s_game_version before = currentGameVersion;
+        setCurVersionFix(fix.version);
         if (!parseFixFiles()) {
+            setCurVersionFix(before);
             appendTo(gameTextWidget, tr("❌ Обновление игры остановлено из-за ошибки применения патча"));
             return finish(false);
         }
-        // The patch is in: the game is now at its version, whatever comes after.
-        setCurVersionFix(fix.version);
     }
     finish(true);
     appendTo(gameTextWidget, tr("✅ Процесс обновления игры завершен. Версия: ") + gameVersionText);

@@ -1,10 +1,13 @@
 #include "updater/updater.h"
 
 #include "core/archivereader.h"
+#include "core/servicelimits.h"
 #include "updater/updatearchive.h"
 #include "updater/updateservice.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -31,6 +34,22 @@ bool Updater::inspectFixArchive(const QString &archivePath, const QMap<QByteArra
         return false;
     if (!verify)
         return true;
+
+    // Judged by the sizes the archive declares, which no extraction goes past, before a byte
+    // is written: a small archive that inflates without end would fill the game's disk.
+    const qint64 unpacked = UpdateArchive::declaredFileBytes(reader);
+    const QString unpackedMiB = QString::number((unpacked + ServiceLimits::kMiB - 1) / ServiceLimits::kMiB);
+    switch (UpdateArchive::unpackingCheck(unpacked, archive.size(), QStorageInfo(QDir::currentPath()).bytesAvailable())) {
+    case UpdateArchive::Unpacking::PastFreeSpace:
+        return refuse(message, tr("Архив обновления распаковывается в %1 МиБ: на диске с игрой не хватает места")
+                                   .arg(unpackedMiB));
+    case UpdateArchive::Unpacking::PastRatio:
+        return refuse(message, tr("Архив обновления распаковывается в %1 МиБ, более чем в %2 раз больше своего размера")
+                                   .arg(unpackedMiB)
+                                   .arg(ServiceLimits::kUnpackRatio));
+    case UpdateArchive::Unpacking::Fits:
+        break;
+    }
 
     // The trial extraction stays inside the updater's own folder; a link on the way there
     // would carry it elsewhere.

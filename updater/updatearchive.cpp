@@ -1,6 +1,7 @@
 #include "updater/updatearchive.h"
 
 #include "core/fileops.h"
+#include "core/servicelimits.h"
 #include "updater/casefolding.h"
 #include "updater/updateservice.h"
 
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <limits>
 
 namespace UpdateArchive {
 
@@ -95,6 +98,35 @@ Listing listFiles(const ArchiveReader &reader)
         listing.files.append(path);
     }
     return listing;
+}
+
+qint64 declaredFileBytes(const ArchiveReader &reader)
+{
+    qint64 total = 0;
+    const qint64 count = reader.count();
+    for (qint64 index = 0; index < count; ++index) {
+        const ArchiveReader::Entry entry = reader.entry(index);
+        if (entry.kind != ArchiveReader::Kind::File)
+            continue;
+        // Sizes a directory can declare add up past any integer: the sum stops at the top.
+        const qint64 size = qMax<qint64>(0, entry.size);
+        if (size > std::numeric_limits<qint64>::max() - total)
+            return std::numeric_limits<qint64>::max();
+        total += size;
+    }
+    return total;
+}
+
+Unpacking unpackingCheck(qint64 unpacked, qint64 archiveSize, qint64 freeBytes)
+{
+    using namespace ServiceLimits;
+    if (freeBytes >= 0 && unpacked > freeBytes - kUnpackFreeSpaceMargin)
+        return Unpacking::PastFreeSpace;
+    const qint64 size = qMax<qint64>(0, archiveSize);
+    const bool ratioFits = size > std::numeric_limits<qint64>::max() / kUnpackRatio || unpacked <= size * kUnpackRatio;
+    if (unpacked > kUnpackRatioFloor && !ratioFits)
+        return Unpacking::PastRatio;
+    return Unpacking::Fits;
 }
 
 bool extractAll(ArchiveReader &reader, const QString &folder)

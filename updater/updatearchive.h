@@ -38,6 +38,20 @@ struct Listing
 // Folder entries are checked but not listed. A reader that holds no archive lists nothing.
 Listing listFiles(const ArchiveReader &reader);
 
+// What the file entries of an archive unpack to, by the sizes its central directory declares.
+// The reader never inflates an entry past its declared size, so no extraction writes more.
+qint64 declaredFileBytes(const ArchiveReader &reader);
+
+enum class Unpacking {
+    Fits,
+    PastFreeSpace, // more than the free space of the file system less its margin
+    PastRatio, // more than kUnpackRatio times the archive's size, beyond kUnpackRatioFloor
+};
+// Whether `unpacked` bytes out of an archive of `archiveSize` bytes may be written to a file
+// system with `freeBytes` available (-1: not known, which is not held against it); the limits
+// are those of core/servicelimits.h. A zip bomb is refused by it before a byte is inflated.
+Unpacking unpackingCheck(qint64 unpacked, qint64 archiveSize, qint64 freeBytes);
+
 // Streams every entry of an archive that listFiles() accepted into the folder, each at its
 // normalised path, parent folders made as needed. Files are created new (never over an
 // existing entry, never through a link) with mode 0644, folders get 0755, whatever the

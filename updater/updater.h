@@ -96,6 +96,10 @@ public:
     bool setGameProgressWidget(QProgressBar *bar);
     // Asked with the files a game patch is about to replace; only true lets it go on.
     void setBeforeApplyFix(std::function<bool(const QStringList &)> callback);
+    // The game view's paragraphs of the last game update, from its start to its end, in
+    // order: also those that a rendering of the change log took off the view meanwhile (the
+    // lines of every patch applied before a later one failed).
+    QStringList lastFixReport() const { return fixReport; }
 
     // --- The change logs ---
     // Once, at start-up, after the versions and views are set: fetches the logs whose
@@ -220,9 +224,13 @@ private:
     void renderChangeLog(bool game);
     // The entry's description by the interface language, machine-translated for the newest
     // entries that have no English text. `translatorUnreachable` carries over the entries of
-    // one rendering: once the service was not reached, the rest are not asked.
-    void appendEntryText(QTextEdit *view, const QJsonObject &entry, int position,
-                         bool &translatorUnreachable);
+    // one rendering: once the service was not reached, the rest are not asked. Once
+    // superseded() holds, nothing more is written and the wait ends.
+    void appendEntryText(QTextEdit *view, const QJsonObject &entry, int position, bool &translatorUnreachable,
+                         const std::function<bool()> &superseded);
+    // Moves the game view's paragraphs from fixReportFrom on into fixReport, while a game
+    // update runs.
+    void collectFixReport();
     // A paragraph of plain text at the end of the view, never read as markup.
     static void appendParagraph(QTextEdit *view, const QString &text,
                                 QRgb colour = MarineUi::Palette::changeLogText, int weight = QFont::Normal,
@@ -287,6 +295,10 @@ private:
     // place of the game view.
     void showLauncherView();
 
+    // patchdriver.cpp
+    // The game update itself, for startUpdateFixProcess, which keeps its report.
+    bool runFixUpdate(const QString &fromKey);
+
     // patchselection.cpp
     // The patches to download, ascending: (entry key, the version it brings).
     using FixSelection = QList<QPair<QString, s_game_version>>;
@@ -344,5 +356,14 @@ private:
     bool cancelled = false;
     // While set, a finished game-patch download is only recorded, not applied.
     bool deferApply = false;
+    // Each rendering of a log takes the next number; one whose number is no longer the
+    // latest was superseded.
+    quint64 gameRendering = 0;
+    quint64 launcherRendering = 0;
+    // The report of the game update: what its game view held outside renderings of the log.
+    // fixReportFrom is the first paragraph not yet taken, -1 while a rendering fills the view.
+    bool fixUpdateRunning = false;
+    int fixReportFrom = -1;
+    QStringList fixReport;
     std::function<bool(const QStringList &)> beforeApplyFix;
 };

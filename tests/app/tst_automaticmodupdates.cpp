@@ -1,20 +1,29 @@
-// Automatic mod updates after start-up and the unread badge on the mods button, over the real
-// main window, its real engine and the mod service on 127.0.0.1. Mods go in through the
-// engine, as the library window installs them.
+// Automatic mod updates: the queue, its revisions and its summary over a real engine and the mod
+// service on 127.0.0.1, without the window; then how the main window drives them at start-up
+// and the unread badge on its mods button. Mods go in through the engine, as the library window
+// installs them.
 
+#include "app/automaticmodupdates.h"
 #include "app/mainwindow.h"
 #include "mods/mods.h"
+#include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
-#include "tests/support/mainwindowworld.h"
+#include "tests/support/gamefolder.h"
 #include "tests/support/mainwindowtestpeer.h"
+#include "tests/support/mainwindowworld.h"
 #include "tests/support/modreleases.h"
+#include "tests/support/modservice.h"
+#include "tests/support/modstestpeer.h"
 #include "tests/support/zipfixture.h"
+#include "ui/clickablelabel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -36,6 +45,118 @@ QByteArray manifestPath(const QString &slug)
     return MainWindowWorld::manifestPath(slug);
 }
 
+// One summary as the window would show it.
+struct Summary
+{
+    QString title;
+    QString text;
+};
+
+// A game folder at 1.0.0.5, the mod service, an engine over both, and the automatic updates
+// over the engine as the window makes them: not allowed, the catalog not yet current, not held.
+// Everything the engine and the updates emit is recorded.
+class EngineWorld
+{
+public:
+    struct Result
+    {
+        QString slug;
+        bool success;
+        QString message;
+    };
+
+    explicit EngineWorld(bool english = false)
+        : current(game.path())
+        , englishTexts(english)
+    {
+        game.writeFile(QStringLiteral("Program/_mod_on_off.h"), MainWindowFixture::versionHeader());
+        QObject::connect(
+            &service.server, &HttpTestServer::requestReceived, &service.server,
+            [this](const HttpTestRequest &request) { events.append(QString::fromUtf8(request.path)); });
+    }
+
+    // The engine and the updates; true once the first catalog answer is in.
+    bool start()
+    {
+        mods = std::make_unique<Mods>(service.catalogUrl(), game.path());
+        mods->setLocalGameVersion(QStringLiteral("1.0.0.5"));
+        QObject::connect(mods.get(), &Mods::operationFinished, mods.get(),
+                         [this](const QString &slug, bool success, const QString &message) {
+                             events.append(QStringLiteral("finished ") + slug);
+                             results.append({slug, success, message});
+                         });
+        QObject::connect(mods.get(), &Mods::catalogStatus, mods.get(),
+                         [this](const QString &message) { statuses.append(message); });
+        updates = std::make_unique<AutomaticModUpdates>(mods.get());
+        updates->setEnglish(englishTexts);
+        QObject::connect(updates.get(), &AutomaticModUpdates::summaryReady, updates.get(),
+                         [this](const QString &title, const QString &text) {
+                             summaries.append({title, text});
+                         });
+        mods->refreshCatalog();
+        return waitUntil([this] { return !statuses.isEmpty(); });
+    }
+
+    // A catalog refresh that found the service's catalog current, which the window passes on.
+    bool refreshCatalog(bool tellUpdates = true)
+    {
+        const int before = statuses.size();
+        mods->refreshCatalog();
+        if (!waitUntil([&] { return statuses.size() > before; }) || !statuses.last().isEmpty())
+            return false;
+        if (tellUpdates)
+            updates->catalogCurrent();
+        return true;
+    }
+
+    bool run(void (Mods::*operation)(const QString &), const QString &slug)
+    {
+        const int before = results.size();
+        (mods.get()->*operation)(slug);
+        return waitUntil([&] { return results.size() > before; }, 20000) && results.last().slug == slug
+            && results.last().success;
+    }
+    bool install(const QString &slug) { return run(&Mods::install, slug); }
+
+    // Mods named by their slugs in capitals, installed at release 1; then release 2 of each
+    // published and found by a catalog refresh, which queues them.
+    bool startWithUpdates(const QStringList &slugs)
+    {
+        for (const QString &slug : slugs)
+            service.publish(modRelease(slug, slug.toUpper(), "1"), slug);
+        if (!start())
+            return false;
+        for (const QString &slug : slugs) {
+            if (!install(slug))
+                return false;
+        }
+        for (const QString &slug : slugs)
+            service.publish(modRelease(slug, slug.toUpper(), "2"), slug);
+        return refreshCatalog();
+    }
+
+    bool waitForSummaries(int count)
+    {
+        return waitUntil([&] { return summaries.size() >= count && updates->running().isEmpty(); }, 30000);
+    }
+
+    int requestsTo(const QByteArray &path) const { return service.server.requestsTo(path).size(); }
+
+    TestGameFolder game;
+    TestModService service;
+    std::unique_ptr<Mods> mods;
+    std::unique_ptr<AutomaticModUpdates> updates;
+    QStringList events; // request paths and "finished <slug>", in order
+    QList<Result> results;
+    QStringList statuses;
+    QList<Summary> summaries;
+
+private:
+    CurrentDir current;
+    bool englishTexts;
+};
+
+// The main window's world: its engine's results recorded, the summaries shown in boxes.
 class AutoUpdateWorld : public MainWindowWorld
 {
 public:
@@ -44,8 +165,9 @@ public:
     {
     }
 
-    // Mods named by their slugs in capitals, installed through the engine at release 1; then
-    // release 2 of each published and found by a catalog refresh. Null when a step failed.
+    // Mods named by their slugs in capitals, installed through the window's engine at release
+    // 1; then release 2 of each published and found by a catalog refresh. Null when a step
+    // failed.
     MainWindow *startWithUpdates(const QStringList &slugs)
     {
         for (const QString &slug : slugs)
@@ -60,15 +182,6 @@ public:
         return refreshCatalog() ? &window : nullptr;
     }
 
-    // What the start-up check leaves, without its change logs: for the tests that take one
-    // of these away.
-    static void openGate(MainWindow &window)
-    {
-        Peer::catalogReady(window) = true;
-        Peer::initializing(window) = false;
-        Peer::autoUpdatesAllowed(window) = true;
-    }
-
     QVector<MarineUi::ShownMessage> summaries(const QString &title = kTitle) const
     {
         return shownTitled(title);
@@ -77,7 +190,9 @@ public:
     bool waitForSummaries(MainWindow &window, int count, const QString &title = kTitle)
     {
         return waitUntil(
-            [&] { return summaries(title).size() >= count && Peer::currentAutoUpdateSlug(window).isEmpty(); },
+            [&] {
+                return summaries(title).size() >= count && Peer::automaticUpdates(window).running().isEmpty();
+            },
             30000);
     }
 };
@@ -90,6 +205,7 @@ class TestAutomaticModUpdates : public QObject
 
 private slots:
     void initTestCase();
+    // Without the window.
     void revisionKey_data();
     void revisionKey();
     void twoModsOneAfterTheOther_data();
@@ -98,11 +214,16 @@ private slots:
     void localAndFutureModsNeverQueued();
     void modUpdatedByPlayerIsDropped();
     void queueWaitsForBusyEngine();
-    void catalogAfterChangeLogs();
     void mergeWarningInSummary();
     void invalidStateDropsQueue();
-    void gateAndFlagsHoldTheQueue_data();
-    void gateAndFlagsHoldTheQueue();
+    void inputsHoldTheQueue_data();
+    void inputsHoldTheQueue();
+    void pendingUpdateHoldsLaunch();
+    // Through the window.
+    void windowRunsTheBatch_data();
+    void windowRunsTheBatch();
+    void catalogAfterChangeLogs();
+    void windowPhaseHoldsTheQueue();
     void badge_data();
     void badge();
     void badgeFollowsUpdatesAndLanguage();
@@ -147,45 +268,46 @@ void TestAutomaticModUpdates::revisionKey()
     QFETCH(QJsonObject, entry);
     QFETCH(QString, expected);
 
-    AutoUpdateWorld world;
+    EngineWorld world;
     world.service.catalog.insert(QStringLiteral("ship"), entry);
-    MainWindow &window = world.startWithCatalog();
+    QVERIFY(world.start());
     QVERIFY(world.mods->catalog().contains(QStringLiteral("ship")));
-    QCOMPARE(Peer::automaticModRevision(window, slug), expected);
+    QCOMPARE(world.updates->revision(slug), expected);
 }
 
 void TestAutomaticModUpdates::twoModsOneAfterTheOther_data()
 {
-    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("russian") << int(Translator::langRussian) << kTitle << "Обновлены моды:\n• A\n• B";
-    QTest::newRow("english") << int(Translator::langEnglish) << "Mod updates"
+    QTest::newRow("russian") << false << kTitle << "Обновлены моды:\n• A\n• B";
+    QTest::newRow("english") << true << "Mod updates"
                              << "Updated mods:\n• A\n• B";
 }
 
-// Two installed mods with updates: "b" starts only after the result of "a", and one summary
-// tells both.
+// Two installed mods with updates, queued by the current catalog before the launcher's own
+// check: once it has passed, "b" starts only after the result of "a", and one summary tells
+// both.
 void TestAutomaticModUpdates::twoModsOneAfterTheOther()
 {
-    QFETCH(int, language);
+    QFETCH(bool, english);
     QFETCH(QString, title);
     QFETCH(QString, text);
 
-    AutoUpdateWorld world(static_cast<Translator::availableLanguages>(language));
-    MainWindow *started = world.startWithUpdates({"a", "b"});
-    QVERIFY(started);
-    MainWindow &window = *started;
-    // The catalog status queued both while the gate was still closed.
-    QCOMPARE(Peer::autoUpdateQueue(window), (QStringList {"a", "b"}));
-    QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
+    EngineWorld world(english);
+    QVERIFY(world.startWithUpdates({"a", "b"}));
+    QCOMPARE(world.updates->queued(), (QStringList {"a", "b"}));
+    QVERIFY(world.updates->running().isEmpty());
+    // Queued while not allowed, nothing waits that could start: the game may start meanwhile.
+    QVERIFY(!world.updates->pending());
     world.events.clear();
-    world.messages.click(QMessageBox::Ok);
-    QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
-    QCOMPARE(Peer::currentAutoUpdateSlug(window), QStringLiteral("a"));
-    QCOMPARE(Peer::autoUpdateQueue(window), QStringList {"b"});
-    QVERIFY(world.waitForSummaries(window, 1, title));
+
+    world.updates->allow();
+    QCOMPARE(world.updates->running(), QStringLiteral("a"));
+    QCOMPARE(world.updates->queued(), QStringList {"b"});
+    QVERIFY(world.updates->pending());
+    QVERIFY(world.waitForSummaries(1));
 
     const QStringList &events = world.events;
     QVERIFY2(events.indexOf(manifestPath("a")) >= 0, qPrintable(events.join(", ")));
@@ -196,30 +318,27 @@ void TestAutomaticModUpdates::twoModsOneAfterTheOther()
     QCOMPARE(world.mods->installedVersion("b"), QStringLiteral("2"));
     QCOMPARE(world.game.readFile("Program/b.txt"), QByteArray("b 2\n"));
 
-    const QVector<MarineUi::ShownMessage> summaries = world.summaries(title);
-    QCOMPARE(summaries.size(), 1);
-    QCOMPARE(summaries.first().text, text);
-    QCOMPARE(summaries.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(world.messages.shown().size(), 1);
-    QVERIFY(Peer::autoUpdateQueue(window).isEmpty());
-    QVERIFY(Peer::autoUpdatedMods(window).isEmpty());
-    QCOMPARE(
-        Peer::attemptedRevisions(window),
-        (QSet<QString> {Peer::automaticModRevision(window, "a"), Peer::automaticModRevision(window, "b")}));
+    QCOMPARE(world.summaries.size(), 1);
+    QCOMPARE(world.summaries.first().title, title);
+    QCOMPARE(world.summaries.first().text, text);
+    QVERIFY(world.updates->queued().isEmpty());
+    QVERIFY(!world.updates->pending());
+    QCOMPARE(world.updates->attemptedRevisions(),
+             (QSet<QString> {world.updates->revision("a"), world.updates->revision("b")}));
 
     // Nothing is left to do: another look finds nothing and says nothing.
-    Peer::queueAutomaticModUpdates(window);
-    QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
-    QCOMPARE(world.messages.shown().size(), 1);
+    world.updates->queue();
+    QVERIFY(world.updates->running().isEmpty());
+    QCOMPARE(world.summaries.size(), 1);
 }
 
 // A failed update is told once, not tried again for the same catalog revision, and tried
 // again for a new one.
 void TestAutomaticModUpdates::failureTriedOncePerRevision()
 {
-    AutoUpdateWorld world;
+    EngineWorld world;
     world.service.publish(modRelease("a", "A", "1"), "a");
-    MainWindow &window = world.startWithCatalog();
+    QVERIFY(world.start());
     QVERIFY(world.install("a"));
 
     world.service.publish(modRelease("a", "A", "2"), "a");
@@ -227,35 +346,32 @@ void TestAutomaticModUpdates::failureTriedOncePerRevision()
     world.service.server.route("/mods/download/a-2.zip",
                                HttpTestReply::ok("not the archive", "application/zip"));
     QVERIFY(world.refreshCatalog());
-    world.messages.click(QMessageBox::Ok);
-    QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
-    QVERIFY(world.waitForSummaries(window, 1));
+    world.updates->allow();
+    QVERIFY(world.waitForSummaries(1));
 
-    const AutoUpdateWorld::Result failure = world.results.last();
+    const EngineWorld::Result failure = world.results.last();
     QCOMPARE(failure.slug, QStringLiteral("a"));
     QVERIFY(!failure.success);
     QVERIFY(!failure.message.isEmpty());
-    QCOMPARE(world.summaries().first().text, QStringLiteral("Не удалось обновить:\n• A: ") + failure.message);
+    QCOMPARE(world.summaries.first().text, QStringLiteral("Не удалось обновить:\n• A: ") + failure.message);
     QCOMPARE(world.mods->installedVersion("a"), QStringLiteral("1"));
     QCOMPARE(world.game.readFile("Program/a.txt"), QByteArray("a 1\n"));
 
     // The same revision after a refresh: not queued, nothing asked, nothing said.
     const int manifests = world.requestsTo(manifestPath("a"));
     QVERIFY(world.refreshCatalog());
-    QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
-    QVERIFY(Peer::autoUpdateQueue(window).isEmpty());
-    // Time for a wrongly started update to show on the service.
-    QTest::qWait(200);
+    QVERIFY(world.updates->running().isEmpty());
+    QVERIFY(world.updates->queued().isEmpty());
+    QVERIFY(!world.mods->isBusy());
     QCOMPARE(world.requestsTo(manifestPath("a")), manifests);
-    QCOMPARE(world.messages.shown().size(), 1);
+    QCOMPARE(world.summaries.size(), 1);
 
     // A new archive is a new revision: the refresh that finds it starts the update.
     world.service.publish(modRelease("a", "A", "3"), "a");
-    world.messages.click(QMessageBox::Ok);
     QVERIFY(world.refreshCatalog());
-    QCOMPARE(Peer::currentAutoUpdateSlug(window), QStringLiteral("a"));
-    QVERIFY(world.waitForSummaries(window, 2));
-    QCOMPARE(world.summaries().last().text, QStringLiteral("Обновлены моды:\n• A"));
+    QCOMPARE(world.updates->running(), QStringLiteral("a"));
+    QVERIFY(world.waitForSummaries(2));
+    QCOMPARE(world.summaries.last().text, QStringLiteral("Обновлены моды:\n• A"));
     QCOMPARE(world.mods->installedVersion("a"), QStringLiteral("3"));
 }
 
@@ -263,10 +379,10 @@ void TestAutomaticModUpdates::failureTriedOncePerRevision()
 // they are; only the other update runs.
 void TestAutomaticModUpdates::localAndFutureModsNeverQueued()
 {
-    AutoUpdateWorld world;
+    EngineWorld world;
     world.service.publish(modRelease("c", "C", "1"), "c");
     world.service.publish(modRelease("f", "F", "1"), "f");
-    MainWindow &window = world.startWithCatalog();
+    QVERIFY(world.start());
     QVERIFY(world.install("c"));
     QVERIFY(world.install("f"));
     const QString archive = world.game.filePath("local.zip");
@@ -283,16 +399,14 @@ void TestAutomaticModUpdates::localAndFutureModsNeverQueued()
     QVERIFY(world.refreshCatalog());
     QVERIFY(world.mods->installedUpdateAvailable("f"));
     QCOMPARE(world.mods->localGameStatus("f"), QStringLiteral("future"));
-
-    // Queued by the catalog status, while the gate is still closed.
-    QCOMPARE(Peer::autoUpdateQueue(window), QStringList {"c"});
-    QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
+    QVERIFY(!world.updates->eligible("f"));
+    QVERIFY(!world.updates->eligible(localSlug));
+    QCOMPARE(world.updates->queued(), QStringList {"c"});
 
     const int futureManifests = world.requestsTo(manifestPath("f"));
-    world.messages.click(QMessageBox::Ok);
-    QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
-    QVERIFY(world.waitForSummaries(window, 1));
-    QCOMPARE(world.summaries().first().text, QStringLiteral("Обновлены моды:\n• C"));
+    world.updates->allow();
+    QVERIFY(world.waitForSummaries(1));
+    QCOMPARE(world.summaries.first().text, QStringLiteral("Обновлены моды:\n• C"));
     QCOMPARE(world.requestsTo(manifestPath("f")), futureManifests);
     QCOMPARE(world.mods->installedVersion("f"), QStringLiteral("1"));
     QVERIFY(world.mods->isInstalled(localSlug));
@@ -303,33 +417,27 @@ void TestAutomaticModUpdates::localAndFutureModsNeverQueued()
 // without a word.
 void TestAutomaticModUpdates::modUpdatedByPlayerIsDropped()
 {
-    AutoUpdateWorld world;
-    MainWindow *started = world.startWithUpdates({"a", "b"});
-    QVERIFY(started);
-    MainWindow &window = *started;
-
-    QCOMPARE(Peer::autoUpdateQueue(window), (QStringList {"a", "b"}));
+    EngineWorld world;
+    QVERIFY(world.startWithUpdates({"a", "b"}));
+    QCOMPARE(world.updates->queued(), (QStringList {"a", "b"}));
 
     QVERIFY(world.run(&Mods::update, "b"));
     const int manifestsOfB = world.requestsTo(manifestPath("b"));
-    world.messages.click(QMessageBox::Ok);
-    QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
-    QVERIFY(world.waitForSummaries(window, 1));
-    QCOMPARE(world.summaries().first().text, QStringLiteral("Обновлены моды:\n• A"));
+    world.updates->allow();
+    QVERIFY(world.waitForSummaries(1));
+    QCOMPARE(world.summaries.first().text, QStringLiteral("Обновлены моды:\n• A"));
     QCOMPARE(world.requestsTo(manifestPath("b")), manifestsOfB);
-    QCOMPARE(world.messages.shown().size(), 1);
+    QCOMPARE(world.summaries.size(), 1);
 }
 
 // A queue that found the engine busy with the library window's install resumes once that
 // install has its result.
 void TestAutomaticModUpdates::queueWaitsForBusyEngine()
 {
-    AutoUpdateWorld world;
+    EngineWorld world;
     const ModReleases::Release other = modRelease("c", "C", "1");
     world.service.publish(other, "c");
-    MainWindow *started = world.startWithUpdates({"a"});
-    QVERIFY(started);
-    MainWindow &window = *started;
+    QVERIFY(world.startWithUpdates({"a"}));
 
     HttpTestReply held = HttpTestReply::ok(other.archive, "application/zip");
     held.holdBody = true;
@@ -339,18 +447,187 @@ void TestAutomaticModUpdates::queueWaitsForBusyEngine()
     QVERIFY(world.mods->isBusy());
 
     world.events.clear();
-    QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
-    QCOMPARE(Peer::autoUpdateQueue(window), QStringList {"a"});
-    QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
+    world.updates->allow();
+    QCOMPARE(world.updates->queued(), QStringList {"a"});
+    QVERIFY(world.updates->running().isEmpty());
+    // Waiting for the engine, it may start any moment: the game waits too.
+    QVERIFY(world.updates->pending());
 
-    world.messages.click(QMessageBox::Ok);
     world.service.server.releaseHeld();
-    QVERIFY(world.waitForSummaries(window, 1));
+    QVERIFY(world.waitForSummaries(1));
     QVERIFY2(world.events.indexOf("finished c") < world.events.indexOf(manifestPath("a")),
              qPrintable(world.events.join(", ")));
-    QCOMPARE(world.summaries().first().text, QStringLiteral("Обновлены моды:\n• A"));
+    QCOMPARE(world.summaries.first().text, QStringLiteral("Обновлены моды:\n• A"));
     QVERIFY(world.mods->isInstalled("c"));
     QCOMPARE(world.mods->installedVersion("a"), QStringLiteral("2"));
+}
+
+// An update whose file was merged with another mod's change is listed with the engine's
+// merge notice.
+void TestAutomaticModUpdates::mergeWarningInSummary()
+{
+    EngineWorld world;
+    const QString common = QStringLiteral("Program/common.txt");
+    world.game.writeFile(common, lines("a b c d e"));
+    world.service.publish(modRelease("alpha", "Alpha", "1", {{common, lines("A b c d e")}}), "alpha");
+    world.service.publish(modRelease("beta", "Beta", "1"), "beta");
+    QVERIFY(world.start());
+    QVERIFY(world.install("alpha"));
+    QVERIFY(world.install("beta"));
+    world.service.publish(modRelease("beta", "Beta", "2", {{common, lines("a b c d E")}}), "beta");
+    QVERIFY(world.refreshCatalog());
+
+    world.updates->allow();
+    QVERIFY(world.waitForSummaries(1));
+    QVERIFY2(world.results.last().success, qPrintable(world.results.last().message));
+    QCOMPARE(world.game.readFile(common), lines("A b c d E"));
+    const QString warning = world.mods->automaticMergeWarning("beta");
+    QVERIFY(warning.contains(QStringLiteral("«Alpha»")));
+    QCOMPARE(world.summaries.first().text, QStringLiteral("Обновлены моды:\n• Beta: ") + warning);
+}
+
+// A mod state that cannot be trusted any more ends the batch: the queue goes, and what was
+// collected before is still told, so that nothing is left waiting for the rest of the run.
+void TestAutomaticModUpdates::invalidStateDropsQueue()
+{
+    EngineWorld world;
+    QVERIFY(world.startWithUpdates({"a", "b"}));
+    QObject::connect(world.mods.get(), &Mods::operationFinished, world.mods.get(),
+                     [&world](const QString &slug) {
+                         if (slug == QLatin1String("a"))
+                             ModsTestPeer::markStateInvalid(
+                                 *world.mods, QStringLiteral("the journal could not be undone"));
+                     });
+    const int manifestsOfB = world.requestsTo(manifestPath("b"));
+
+    world.updates->allow();
+    QVERIFY(world.waitForSummaries(1));
+    QVERIFY(!world.mods->isStateValid());
+    QVERIFY(world.updates->queued().isEmpty());
+    QVERIFY(!world.updates->pending());
+    QCOMPARE(world.summaries.size(), 1);
+    QCOMPARE(world.summaries.first().text, QStringLiteral("Обновлены моды:\n• A"));
+    QCOMPARE(world.requestsTo(manifestPath("b")), manifestsOfB);
+
+    // Nothing collected: nothing said.
+    world.updates->queue();
+    world.updates->process();
+    QCOMPARE(world.summaries.size(), 1);
+}
+
+void TestAutomaticModUpdates::inputsHoldTheQueue_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::newRow("catalog not current") << "catalog";
+    QTest::newRow("launcher check pending") << "allow";
+    QTest::newRow("held by the window") << "held";
+    QTest::newRow("stopped") << "stopped";
+    QTest::newRow("operations suspended") << "suspended";
+}
+
+// Each input alone keeps the update from starting; the mod stays as it is.
+void TestAutomaticModUpdates::inputsHoldTheQueue()
+{
+    QFETCH(QString, input);
+
+    EngineWorld world;
+    world.service.publish(modRelease("a", "A", "1"), "a");
+    QVERIFY(world.start());
+    QVERIFY(world.install("a"));
+    world.service.publish(modRelease("a", "A", "2"), "a");
+    const int manifests = world.requestsTo(manifestPath("a"));
+
+    if (input == QLatin1String("held"))
+        world.updates->setHeld(true);
+    else if (input == QLatin1String("stopped"))
+        world.updates->stop();
+    else if (input == QLatin1String("suspended"))
+        world.mods->setOperationsSuspended(true);
+    QVERIFY(world.refreshCatalog(input != QLatin1String("catalog")));
+    if (input != QLatin1String("allow"))
+        world.updates->allow();
+    world.updates->queue();
+    world.updates->process();
+
+    QVERIFY(world.updates->running().isEmpty());
+    QVERIFY(world.updates->attemptedRevisions().isEmpty());
+    QVERIFY(!world.mods->isBusy());
+    QCOMPARE(world.requestsTo(manifestPath("a")), manifests);
+    QCOMPARE(world.mods->installedVersion("a"), QStringLiteral("1"));
+    QVERIFY(world.summaries.isEmpty());
+    // Only a queue that was allowed and is merely waiting keeps the game from starting.
+    const bool waiting = input == QLatin1String("held") || input == QLatin1String("suspended");
+    QCOMPARE(world.updates->pending(), waiting);
+
+    // Held or suspended, the queue goes on at the next look once that is over.
+    if (waiting) {
+        world.updates->setHeld(false);
+        world.mods->setOperationsSuspended(false);
+        world.updates->queue();
+        QCOMPARE(world.updates->running(), QStringLiteral("a"));
+        QVERIFY(world.waitForSummaries(1));
+        QCOMPARE(world.mods->installedVersion("a"), QStringLiteral("2"));
+    }
+}
+
+// An update that runs, and only that or a queue that may start, is pending.
+void TestAutomaticModUpdates::pendingUpdateHoldsLaunch()
+{
+    EngineWorld world;
+    QVERIFY(world.startWithUpdates({"a"}));
+    HttpTestReply held = HttpTestReply::ok(modRelease("a", "A", "2").manifestBody());
+    held.holdBody = true;
+    world.service.server.route(manifestPath("a"), held);
+    const int manifests = world.requestsTo(manifestPath("a"));
+    QVERIFY(!world.updates->pending());
+
+    world.updates->allow();
+    QCOMPARE(world.updates->running(), QStringLiteral("a"));
+    QVERIFY(world.updates->queued().isEmpty());
+    QVERIFY(world.updates->pending());
+    QVERIFY(waitUntil([&] { return world.requestsTo(manifestPath("a")) == manifests + 1; }));
+    world.service.server.releaseHeld();
+    QVERIFY(world.waitForSummaries(1));
+    QVERIFY(!world.updates->pending());
+}
+
+void TestAutomaticModUpdates::windowRunsTheBatch_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("russian") << int(Translator::langRussian) << kTitle << "Обновлены моды:\n• A\n• B";
+    QTest::newRow("english") << int(Translator::langEnglish) << "Mod updates"
+                             << "Updated mods:\n• A\n• B";
+}
+
+// The window's start-up: the catalog status queues the updates while the gate is closed, the
+// start-up check lets them go, and the summary comes in one box over the window.
+void TestAutomaticModUpdates::windowRunsTheBatch()
+{
+    QFETCH(int, language);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    AutoUpdateWorld world(static_cast<Translator::availableLanguages>(language));
+    MainWindow *started = world.startWithUpdates({"a", "b"});
+    QVERIFY(started);
+    MainWindow &window = *started;
+    const AutomaticModUpdates &updates = Peer::automaticUpdates(window);
+    QCOMPARE(updates.queued(), (QStringList {"a", "b"}));
+    QVERIFY(updates.running().isEmpty());
+    world.messages.click(QMessageBox::Ok);
+    QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
+    QCOMPARE(updates.running(), QStringLiteral("a"));
+    QVERIFY(world.waitForSummaries(window, 1, title));
+
+    const QVector<MarineUi::ShownMessage> summaries = world.summaries(title);
+    QCOMPARE(summaries.size(), 1);
+    QCOMPARE(summaries.first().text, text);
+    QCOMPARE(summaries.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(world.messages.shown().size(), 1);
+    QCOMPARE(world.mods->installedVersion("b"), QStringLiteral("2"));
 }
 
 // The next start, where the change logs come before the catalog: the catalog status that
@@ -367,128 +644,66 @@ void TestAutomaticModUpdates::catalogAfterChangeLogs()
     MainWindow &window = world.startWatched();
     QVERIFY(waitUntil([&] { return world.requestsTo("/mods/api/catalog") > catalogRequests; }));
     QVERIFY(!AutoUpdateWorld::passStartUpCheck(window));
-    QVERIFY(Peer::initializing(window));
-    QVERIFY(Peer::autoUpdatesAllowed(window));
-    QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
+    QVERIFY(!Peer::startupGate(window).isOpen());
+    QCOMPARE(Peer::phase(window), Peer::Phase::Starting);
+    QVERIFY(Peer::automaticUpdates(window).isAllowed());
+    QVERIFY(Peer::automaticUpdates(window).running().isEmpty());
 
     QString runningAtStatus;
     QObject::connect(world.mods, &Mods::catalogStatus, &window,
-                     [&] { runningAtStatus = Peer::currentAutoUpdateSlug(window); });
+                     [&] { runningAtStatus = Peer::automaticUpdates(window).running(); });
     world.messages.click(QMessageBox::Ok);
     world.service.server.releaseHeld();
     QVERIFY(waitUntil([&] { return !world.catalogStatuses.isEmpty(); }));
     QCOMPARE(runningAtStatus, QStringLiteral("a"));
-    QVERIFY(!Peer::initializing(window));
+    QCOMPARE(Peer::phase(window), Peer::Phase::Idle);
     QVERIFY(world.waitForSummaries(window, 1));
     QCOMPARE(world.summaries().first().text, QStringLiteral("Обновлены моды:\n• A"));
     QCOMPARE(world.messages.shown().size(), 1);
 }
 
-// An update whose file was merged with another mod's change is listed with the engine's
-// merge notice.
-void TestAutomaticModUpdates::mergeWarningInSummary()
+// While the window's own game update runs, a catalog refresh that finds a mod update starts
+// nothing; the update that succeeds looks at the queue again.
+void TestAutomaticModUpdates::windowPhaseHoldsTheQueue()
 {
     AutoUpdateWorld world;
-    const QString common = QStringLiteral("Program/common.txt");
-    world.game.writeFile(common, lines("a b c d e"));
-    world.service.publish(modRelease("alpha", "Alpha", "1", {{common, lines("A b c d e")}}), "alpha");
-    world.service.publish(modRelease("beta", "Beta", "1"), "beta");
-    MainWindow &window = world.startWithCatalog();
-    QVERIFY(world.install("alpha"));
-    QVERIFY(world.install("beta"));
-    world.service.publish(modRelease("beta", "Beta", "2", {{common, lines("a b c d E")}}), "beta");
-    QVERIFY(world.refreshCatalog());
-
-    world.messages.click(QMessageBox::Ok);
-    QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
-    QVERIFY(world.waitForSummaries(window, 1));
-    QVERIFY2(world.results.last().success, qPrintable(world.results.last().message));
-    QCOMPARE(world.game.readFile(common), lines("A b c d E"));
-    const QString warning = world.mods->automaticMergeWarning("beta");
-    QVERIFY(warning.contains(QStringLiteral("«Alpha»")));
-    QCOMPARE(world.summaries().first().text, QStringLiteral("Обновлены моды:\n• Beta: ") + warning);
-}
-
-// A mod state that cannot be trusted ends the batch: the queue goes, and what was collected
-// before is still told.
-void TestAutomaticModUpdates::invalidStateDropsQueue()
-{
-    AutoUpdateWorld world;
+    world.updates.setChangeLog(
+        FakeUpdateService::GameLog,
+        {FakeChangeLogEntry(5).version(1, 0, 0, 5).date("01.01.2026").text("5"),
+         FakeChangeLogEntry(10).version(1, 0, 0, 6).date("06.01.2026").text("6").archiveName("fix10.zip")});
+    world.updates.setArchive(FakeUpdateService::GameLog, "10",
+                             ZipFixture().addFile("Program/patched.txt", "p\n"));
     world.service.publish(modRelease("a", "A", "1"), "a");
-    QVERIFY(world.game.makeDir("elsewhere"));
-    QVERIFY(world.game.makeSymlink(world.game.filePath("elsewhere"), ".zel-mods"));
     MainWindow &window = world.startWithCatalog();
-    QVERIFY(!world.mods->isStateValid());
-
+    QVERIFY(world.install("a"));
     QVERIFY(AutoUpdateWorld::passStartUpCheck(window));
-    QVERIFY(Peer::autoUpdateQueue(window).isEmpty());
-    Peer::autoUpdateQueue(window) = QStringList {"a"};
-    Peer::autoUpdatedMods(window) = QStringList {"B"};
-    Peer::autoUpdateFailures(window) = QStringList {"C: no answer"};
+    world.service.publish(modRelease("a", "A", "2"), "a");
+
+    // During the update, while the patch's body is held, the catalog finds the new release.
+    world.updates.setFault(
+        FakeUpdateService::FixArchive, [](HttpTestReply &reply) { reply.holdBody = true; }, 1);
+    Peer::Phase phaseAtRefresh = Peer::Phase::Idle;
+    QString runningAfterRefresh = QStringLiteral("not refreshed");
+    QObject::connect(&world.updates.server(), &HttpTestServer::requestReceived, &window,
+                     [&](const HttpTestRequest &request) {
+                         if (!request.path.startsWith(FakeUpdateService::path(FakeUpdateService::FixArchive)))
+                             return;
+                         QTimer::singleShot(0, &window, [&] {
+                             phaseAtRefresh = Peer::phase(window);
+                             if (world.refreshCatalog())
+                                 runningAfterRefresh = Peer::automaticUpdates(window).running();
+                             world.updates.server().releaseHeld();
+                         });
+                     });
     world.messages.click(QMessageBox::Ok);
-    Peer::processAutomaticModUpdates(window);
-    QVERIFY(Peer::autoUpdateQueue(window).isEmpty());
-    QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
-    QCOMPARE(world.summaries().size(), 1);
-    QCOMPARE(world.summaries().first().text,
-             QStringLiteral("Обновлены моды:\n• B\n\nНе удалось обновить:\n• C: no answer"));
-    QVERIFY(Peer::autoUpdatedMods(window).isEmpty());
-    QVERIFY(Peer::autoUpdateFailures(window).isEmpty());
-    QCOMPARE(world.requestsTo(manifestPath("a")), 0);
+    emit world.widget<ClickableLabel>("updateButton")->clicked();
 
-    // Nothing collected: nothing said.
-    Peer::queueAutomaticModUpdates(window);
-    Peer::processAutomaticModUpdates(window);
-    QCOMPARE(world.messages.shown().size(), 1);
-}
-
-void TestAutomaticModUpdates::gateAndFlagsHoldTheQueue_data()
-{
-    QTest::addColumn<QString>("flag");
-    QTest::newRow("catalog not current") << "catalogReady";
-    QTest::newRow("initializing") << "initializing";
-    QTest::newRow("launcher check pending") << "autoUpdatesAllowed";
-    QTest::newRow("update running") << "updateRunning";
-    QTest::newRow("repair mode") << "repairMode";
-    QTest::newRow("closing") << "closing";
-    QTest::newRow("operations suspended") << "suspended";
-}
-
-// Each guard alone keeps the update from starting; the mod stays as it is.
-void TestAutomaticModUpdates::gateAndFlagsHoldTheQueue()
-{
-    QFETCH(QString, flag);
-
-    AutoUpdateWorld world;
-    MainWindow *started = world.startWithUpdates({"a"});
-    QVERIFY(started);
-    MainWindow &window = *started;
-    const int manifests = world.requestsTo(manifestPath("a"));
-
-    AutoUpdateWorld::openGate(window);
-    if (flag == QLatin1String("catalogReady"))
-        Peer::catalogReady(window) = false;
-    else if (flag == QLatin1String("initializing"))
-        Peer::initializing(window) = true;
-    else if (flag == QLatin1String("autoUpdatesAllowed"))
-        Peer::autoUpdatesAllowed(window) = false;
-    else if (flag == QLatin1String("updateRunning"))
-        Peer::updateRunning(window) = true;
-    else if (flag == QLatin1String("repairMode"))
-        Peer::repairMode(window) = true;
-    else if (flag == QLatin1String("closing"))
-        Peer::closing(window) = true;
-    else
-        world.mods->setOperationsSuspended(true);
-
-    Peer::queueAutomaticModUpdates(window);
-    QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
-    QVERIFY(Peer::attemptedRevisions(window).isEmpty());
-    // Time for a wrongly started update to show on the service.
-    QTest::qWait(200);
-    QCOMPARE(world.requestsTo(manifestPath("a")), manifests);
-    QCOMPARE(world.mods->installedVersion("a"), QStringLiteral("1"));
-    QVERIFY(world.messages.shown().isEmpty());
+    QCOMPARE(phaseAtRefresh, Peer::Phase::GameUpdate);
+    QCOMPARE(runningAfterRefresh, QString());
+    QCOMPARE(world.game.readFile("Program/patched.txt"), QByteArray("p\n"));
+    // The update succeeded: the queue goes on.
+    QVERIFY(world.waitForSummaries(window, 1));
+    QCOMPARE(world.mods->installedVersion("a"), QStringLiteral("2"));
 }
 
 void TestAutomaticModUpdates::badge_data()

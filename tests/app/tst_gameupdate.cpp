@@ -6,6 +6,7 @@
 #include "mods/mods.h"
 #include "settings/options.h"
 #include "tests/support/eventwait.h"
+#include "tests/support/faultinjector.h"
 #include "tests/support/mainwindowtestpeer.h"
 #include "tests/support/mainwindowworld.h"
 #include "tests/support/zipfixture.h"
@@ -14,19 +15,33 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
 using Peer = MainWindowTestPeer;
 using Service = FakeUpdateService;
 
-const QString kNotFinished = QStringLiteral("Обновление игры не завершено. Повторите попытку.");
-const QString kRefused = QStringLiteral("Обновление игры отменено до замены файлов");
+// The update's closing line and the updater's refusal, in the interface language.
+QString notFinished(int language)
+{
+    return language == Translator::langEnglish
+        ? QStringLiteral("The game update could not finish. Try again.")
+        : QStringLiteral("Обновление игры не завершено. Повторите попытку.");
+}
+
+QString refused(int language)
+{
+    return language == Translator::langEnglish
+        ? QStringLiteral("Game update cancelled before any file was replaced")
+        : QStringLiteral("Обновление игры отменено до замены файлов");
+}
 const QString kLocalName = QStringLiteral("Мой флот");
 
 QByteArray gameHeader(int fix, const char *date)
@@ -219,6 +234,10 @@ private slots:
     void reinstallRefused_data();
     void reinstallRefused();
     void reinstallFailure();
+    void removalFailureStopsUpdate_data();
+    void removalFailureStopsUpdate();
+    void secondPatchFails();
+    void languageSwitchDuringUpdate();
 };
 
 void TestGameUpdate::initTestCase()
@@ -314,15 +333,15 @@ void TestGameUpdate::modsInTheWay()
         QVERIFY(after.startVisible);
         QVERIFY(!after.variantVisible);
         QCOMPARE(world.widget<QWidget>("startButton")->geometry(), QRect(820, 478, 132, 53));
-        QVERIFY(!world.viewLines().contains(kNotFinished));
+        QVERIFY(!world.viewLines().contains(notFinished(language)));
     } else {
         QCOMPARE(world.mods->installedSlugs(), (QStringList {"alpha", "beta", world.localSlug}));
         const QMap<QString, QByteArray> afterFiles = world.game.snapshot();
         QVERIFY2(afterFiles == before, qPrintable(describeSnapshotDifference(before, afterFiles)));
         QCOMPARE(world.mods->localGameVersion(), QStringLiteral("1.0.0.5"));
         const QStringList lines = world.viewLines();
-        QCOMPARE(lines.last(), kNotFinished);
-        QVERIFY2(lines.indexOf(kRefused) >= 0, qPrintable(lines.join(" | ")));
+        QCOMPARE(lines.last(), notFinished(language));
+        QVERIFY2(lines.indexOf(refused(language)) >= 0, qPrintable(lines.join(" | ")));
         QVERIFY(!after.startVisible);
         QVERIFY(after.variantVisible);
     }
@@ -415,10 +434,8 @@ void TestGameUpdate::failureKeepsReport_data()
     QTest::newRow("russian")
         << int(Translator::langRussian)
         << QStringLiteral("⚠️ Не удалось получить и проверить патч 11");
-    // The closing line has no English form: it reads in Russian in both languages.
-    QTest::newRow("english")
-        << int(Translator::langEnglish)
-        << QStringLiteral("⚠️ Не удалось получить и проверить патч 11");
+    QTest::newRow("english") << int(Translator::langEnglish)
+                             << QStringLiteral("⚠️ Could not download and verify patch 11");
 }
 
 // A patch the service cannot deliver: the updater's reasons stay in the view under the
@@ -431,22 +448,39 @@ void TestGameUpdate::failureKeepsReport()
 
     GameUpdateWorld world(static_cast<Translator::availableLanguages>(language));
     world.updates.removeArchive(Service::GameLog, "11");
+    world.service.publish(world.modRelease("waiting", "Waiting", "1"), "waiting");
     MainWindow &window = world.startWithCatalog();
+    QVERIFY(world.install("waiting"));
     QVERIFY(GameUpdateWorld::passStartUpCheck(window));
     const QMap<QString, QByteArray> before = world.game.snapshot();
-    // What a queue filled meanwhile would hold: a failed update empties it.
-    Peer::autoUpdateQueue(window) = QStringList {"waiting"};
+    // A catalog refresh during the update finds a new release of an installed mod: queued, and
+    // held while the update runs. A failed update empties the queue.
+    world.service.publish(world.modRelease("waiting", "Waiting", "2"), "waiting");
+    QStringList queuedDuringUpdate;
+    QObject::connect(&world.updates.server(), &HttpTestServer::requestReceived, &window,
+                     [&](const HttpTestRequest &request) {
+                         if (request.path != Service::path(Service::FixArchive, "10"))
+                             return;
+                         QTimer::singleShot(0, &window, [&] {
+                             if (world.refreshCatalog())
+                                 queuedDuringUpdate = Peer::automaticUpdates(window).queued();
+                         });
+                     });
+    world.updates.setFault(
+        Service::FixArchive, "10", [](HttpTestReply &reply) { reply.delayMs = 300; }, 1);
 
     world.clickUpdate();
+    QCOMPARE(queuedDuringUpdate, QStringList {"waiting"});
     const QStringList lines = world.viewLines();
-    QCOMPARE(lines.last(), kNotFinished);
+    QCOMPARE(lines.last(), notFinished(language));
     QVERIFY2(lines.indexOf(reason) >= 0, qPrintable(lines.join(" | ")));
     QVERIFY(lines.indexOf(QStringLiteral("Начат процесс обновления")) >= 0
             || lines.indexOf(QStringLiteral("The update process has started")) >= 0);
     // Re-rendered above the report: the log's own entries come first.
     QVERIFY2(lines.indexOf(QStringLiteral("zelmora.ru")) == 0, qPrintable(lines.join(" | ")));
     QVERIFY(world.messages.shown().isEmpty());
-    QVERIFY(Peer::autoUpdateQueue(window).isEmpty());
+    QVERIFY(Peer::automaticUpdates(window).queued().isEmpty());
+    QCOMPARE(world.mods->installedVersion("waiting"), QStringLiteral("1"));
     QCOMPARE(world.game.snapshot(), before);
     QCOMPARE(world.mods->localGameVersion(), QStringLiteral("1.0.0.5"));
 
@@ -497,7 +531,7 @@ void TestGameUpdate::reinstallDialog()
         }
         selected = combo ? combo->currentText() : QString();
         QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("repairWarning")));
-        repairModeOpen = Peer::repairMode(window);
+        repairModeOpen = Peer::phase(window) == Peer::Phase::PatchReinstall;
         suspendedOpen = world.mods->operationsSuspended();
         parent = dialog->parentWidget();
         title = dialog->windowTitle();
@@ -515,7 +549,7 @@ void TestGameUpdate::reinstallDialog()
     QCOMPARE(parent, settings);
     QVERIFY(repairModeOpen);
     QVERIFY(suspendedOpen);
-    QVERIFY(!Peer::repairMode(window));
+    QCOMPARE(Peer::phase(window), Peer::Phase::Idle);
     QVERIFY(!world.mods->operationsSuspended());
     QVERIFY(world.fixRequests().isEmpty());
     QVERIFY(world.messages.shown().isEmpty());
@@ -555,10 +589,10 @@ void TestGameUpdate::reinstallRemovesEveryMod()
     QCOMPARE(world.messages.shown().first().title, QStringLiteral("Переустановить патчи"));
     QCOMPARE(world.messages.shown().first().text, QStringLiteral("Патчи успешно переустановлены."));
     QVERIFY(!settings->isVisible());
-    QVERIFY(!Peer::repairMode(window));
+    QCOMPARE(Peer::phase(window), Peer::Phase::Idle);
     QVERIFY(!world.mods->operationsSuspended());
     QVERIFY(!world.widget<QWidget>("startButton")->isHidden());
-    QVERIFY(!world.viewLines().contains(kNotFinished));
+    QVERIFY(!world.viewLines().contains(notFinished(Translator::langRussian)));
 }
 
 void TestGameUpdate::reinstallRefused_data()
@@ -592,7 +626,9 @@ void TestGameUpdate::reinstallRefused_data()
         << false;
 }
 
-// Each refusal tells the player why, shows no dialog and changes nothing.
+// Each refusal tells the player why, shows no dialog and changes nothing. The causes are
+// brought about as a player or a service would: an automatic update held at its manifest, the
+// change logs not yet in, the reinstall asked for while a game update waits for its patch.
 void TestGameUpdate::reinstallRefused()
 {
     QFETCH(QString, cause);
@@ -601,7 +637,9 @@ void TestGameUpdate::reinstallRefused()
     QFETCH(QString, text);
     QFETCH(bool, overSettings);
 
-    GameUpdateWorld world(static_cast<Translator::availableLanguages>(language), gameHeader(7, "07.01.2026"));
+    const bool duringUpdate = cause == QLatin1String("updateRunning");
+    GameUpdateWorld world(static_cast<Translator::availableLanguages>(language),
+                          duringUpdate ? gameHeader(5, "01.01.2026") : gameHeader(7, "07.01.2026"));
     if (cause == QLatin1String("damaged")) {
         QVERIFY(world.game.makeDir("elsewhere"));
         QVERIFY(world.game.makeSymlink(world.game.filePath("elsewhere"), ".zel-mods"));
@@ -609,21 +647,54 @@ void TestGameUpdate::reinstallRefused()
     if (cause == QLatin1String("noPatches"))
         world.updates.setChangeLog(Service::GameLog,
                                    {FakeChangeLogEntry(5).version(1, 0, 0, 7).date("07.01.2026")});
+    const bool automatic = cause == QLatin1String("automatic");
+    if (automatic)
+        world.service.publish(world.modRelease("alpha", "Alpha", "1"), "alpha");
     MainWindow &window = world.startWithCatalog();
-    QVERIFY(GameUpdateWorld::passStartUpCheck(window));
-    if (cause == QLatin1String("automatic"))
-        Peer::currentAutoUpdateSlug(window) = QStringLiteral("alpha");
-    else if (cause == QLatin1String("initializing"))
-        Peer::initializing(window) = true;
-    else if (cause == QLatin1String("updateRunning"))
-        Peer::updateRunning(window) = true;
-    else if (cause == QLatin1String("damaged"))
+    if (cause != QLatin1String("initializing"))
+        QVERIFY(GameUpdateWorld::passStartUpCheck(window));
+    if (automatic) {
+        QVERIFY(world.install("alpha"));
+        const ModReleases::Release next = world.modRelease("alpha", "Alpha", "2");
+        world.service.publish(next, "alpha");
+        HttpTestReply held = HttpTestReply::ok(next.manifestBody());
+        held.holdBody = true;
+        world.service.server.route(GameUpdateWorld::manifestPath("alpha"), held);
+        const int manifests = world.requestsTo(GameUpdateWorld::manifestPath("alpha"));
+        QVERIFY(world.refreshCatalog());
+        QCOMPARE(Peer::automaticUpdates(window).running(), QStringLiteral("alpha"));
+        QVERIFY(waitUntil(
+            [&] { return world.requestsTo(GameUpdateWorld::manifestPath("alpha")) == manifests + 1; }));
+    } else if (cause == QLatin1String("damaged")) {
         text = world.mods->stateError();
+    }
 
     QWidget *parent = nullptr;
     world.messages.setInspector([&](QMessageBox *box) { parent = box->parentWidget(); });
     ReinstallDialogAnswer answer([](QDialog *dialog) { dialog->reject(); });
-    world.reinstallButton()->click();
+    int fixRequestsBefore = 0;
+    if (duringUpdate) {
+        // The settings dialog's button is off meanwhile; its request comes all the same.
+        world.updates.setFault(
+            Service::FixArchive, "10", [](HttpTestReply &reply) { reply.holdBody = true; }, 1);
+        Peer::Phase phaseAtRequest = Peer::Phase::Idle;
+        QObject::connect(&world.updates.server(), &HttpTestServer::requestReceived, &window,
+                         [&](const HttpTestRequest &request) {
+                             if (request.path != Service::path(Service::FixArchive, "10"))
+                                 return;
+                             QTimer::singleShot(0, &window, [&] {
+                                 phaseAtRequest = Peer::phase(window);
+                                 emit Peer::options(window).patchReinstallRequested();
+                                 world.updates.server().releaseHeld();
+                             });
+                         });
+        world.clickUpdate();
+        QCOMPARE(phaseAtRequest, Peer::Phase::GameUpdate);
+        fixRequestsBefore = world.fixRequests().size();
+        QCOMPARE(fixRequestsBefore, 2);
+    } else {
+        world.reinstallButton()->click();
+    }
 
     QVERIFY(!answer.seen());
     QCOMPARE(world.messages.shown().size(), 1);
@@ -632,9 +703,15 @@ void TestGameUpdate::reinstallRefused()
     QCOMPARE(parent,
              overSettings ? static_cast<QWidget *>(Peer::options(window).settingsDialog())
                           : static_cast<QWidget *>(&window));
-    QVERIFY(!Peer::repairMode(window));
-    QCOMPARE(world.mods->operationsSuspended(), false);
-    QVERIFY(world.fixRequests().isEmpty());
+    QVERIFY(Peer::phase(window) != Peer::Phase::PatchReinstall);
+    QCOMPARE(world.fixRequests().size(), fixRequestsBefore);
+    if (automatic) {
+        QVERIFY(world.mods->operationsSuspended() == false);
+        world.service.server.releaseHeld();
+        QVERIFY(waitUntil([&] { return Peer::automaticUpdates(window).running().isEmpty(); }, 20000));
+    } else {
+        QCOMPARE(world.mods->operationsSuspended(), false);
+    }
 }
 
 // A reinstall whose second patch cannot be had: no mod goes, no file changes, the player is
@@ -659,8 +736,8 @@ void TestGameUpdate::reinstallFailure()
              QStringLiteral("Reinstallation could not finish. See the game update log and try again."));
     QCOMPARE(world.mods->installedSlugs().size(), 3);
     QCOMPARE(world.game.snapshot(), before);
-    QCOMPARE(world.viewLines().last(), kNotFinished);
-    QVERIFY(!Peer::repairMode(window));
+    QCOMPARE(world.viewLines().last(), notFinished(Translator::langEnglish));
+    QCOMPARE(Peer::phase(window), Peer::Phase::Idle);
     QVERIFY(!world.mods->operationsSuspended());
     QVERIFY(world.reinstallButton()->isEnabled());
     // The game is at the log's newest version: launch is offered at its rest place.
@@ -668,6 +745,160 @@ void TestGameUpdate::reinstallFailure()
     QCOMPARE(world.widget<QWidget>("startButton")->geometry(), QRect(820, 478, 132, 53));
     QVERIFY(world.widget<QWidget>("updateVariantButton")->isHidden());
     QVERIFY(world.widget<QWidget>("updateVariantButton")->isEnabled());
+}
+
+void TestGameUpdate::removalFailureStopsUpdate_data()
+{
+    QTest::addColumn<bool>("reinstall");
+
+    QTest::newRow("update, the player said Yes") << false;
+    QTest::newRow("patch reinstall") << true;
+}
+
+// The removal of the mods in the way fails (its journal cannot be written): the player is told,
+// the update stops before any patch, and the game folder and the mods stay as they were.
+void TestGameUpdate::removalFailureStopsUpdate()
+{
+    QFETCH(bool, reinstall);
+
+    GameUpdateWorld world(Translator::langRussian,
+                          reinstall ? gameHeader(7, "07.01.2026") : gameHeader(5, "01.01.2026"));
+    MainWindow *started =
+        world.startWithMods(reinstall ? QStringLiteral("1.0.0.7") : QStringLiteral("1.0.0.5"));
+    QVERIFY(started);
+    MainWindow &window = *started;
+    const QMap<QString, QByteArray> before = world.game.snapshot();
+    const QStringList installed = world.mods->installedSlugs();
+    QCOMPARE(installed.size(), 3);
+
+    FaultInjector faults;
+    faults.setFilter([](FileOps::Op op, const QString &path) {
+        return op == FileOps::Op::Write && path.endsWith(QLatin1String("journal.json"));
+    });
+    faults.failFrom(1);
+    std::unique_ptr<ReinstallDialogAnswer> answer;
+    if (reinstall) {
+        answer = std::make_unique<ReinstallDialogAnswer>(
+            ReinstallDialogAnswer::reinstallFrom(QStringLiteral("10")));
+        world.messages.click(QMessageBox::Ok); // the removal's failure
+        world.messages.click(QMessageBox::Ok); // the reinstall's result
+        world.reinstallButton()->click();
+        QVERIFY(answer->seen());
+    } else {
+        world.messages.click(QMessageBox::Yes); // remove the mods in the way
+        world.messages.click(QMessageBox::Ok); // the removal's failure
+        world.clickUpdate();
+    }
+
+    QVERIFY(faults.failures() >= 1);
+    const QVector<MarineUi::ShownMessage> failures =
+        world.shownTitled(QStringLiteral("Не удалось удалить моды"));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY(!failures.first().text.isEmpty());
+    // Every archive was in and checked first; nothing of them went in.
+    QCOMPARE(world.fixRequests(), (QList<QByteArray> {"/zel/download_fix/10", "/zel/download_fix/11"}));
+    const QMap<QString, QByteArray> after = world.game.snapshot();
+    QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
+    QCOMPARE(world.mods->installedSlugs(), installed);
+    QVERIFY(world.mods->isStateValid());
+    const QStringList lines = world.viewLines();
+    QVERIFY2(lines.contains(refused(Translator::langRussian)), qPrintable(lines.join(" | ")));
+    QCOMPARE(lines.last(), notFinished(Translator::langRussian));
+    QCOMPARE(Peer::phase(window), Peer::Phase::Idle);
+    QVERIFY(!world.mods->operationsSuspended());
+    if (reinstall)
+        QCOMPARE(world.messages.shown().constLast().text,
+                 QStringLiteral(
+                     "Переустановка не завершена. Посмотрите журнал обновлений игры и повторите попытку."));
+}
+
+// Two patches, the second failing after the first went in: the log once, with the version the
+// first one brought, then the report of both patches, then the closing line.
+void TestGameUpdate::secondPatchFails()
+{
+    GameUpdateWorld world;
+    // Where patch 11 writes its file stands a folder: the patch stops before it replaces
+    // anything, naming the path.
+    QVERIFY(world.game.makeDir(QStringLiteral("Program/local.txt")));
+    MainWindow &window = world.startWithCatalog();
+    QVERIFY(GameUpdateWorld::passStartUpCheck(window));
+
+    world.clickUpdate();
+
+    QCOMPARE(world.game.readFile("Program/alpha.txt"), QByteArray("patched by 10\n"));
+    QCOMPARE(world.mods->localGameVersion(), QStringLiteral("1.0.0.6"));
+    const QStringList lines = world.viewLines();
+    const QString shown = lines.join(QStringLiteral(" | "));
+    QCOMPARE(lines.count(QStringLiteral("zelmora.ru")), 1);
+    QCOMPARE(lines.first(), QStringLiteral("zelmora.ru"));
+    QStringList statusLines;
+    for (const QString &line : lines) {
+        if (line.contains(QStringLiteral("Текущая версия: ")))
+            statusLines.append(line);
+    }
+    QCOMPARE(statusLines,
+             QStringList {QStringLiteral("⚠️Текущая версия: v1.0.0.6 (06.01.2026)")});
+    // Each entry of the log once.
+    QCOMPARE(lines.count(QStringLiteral("Игра 1.0.0.7")), 1);
+    QCOMPARE(lines.count(QStringLiteral("Игра 1.0.0.5")), 1);
+    // The first patch's report, then the second's, below the log.
+    const int logEnd = lines.lastIndexOf(QStringLiteral("====================="));
+    const int firstPatch = lines.indexOf(QStringLiteral("Новый: Program/alpha.txt"));
+    const int secondPatch =
+        lines.indexOf(QStringLiteral("❌ Обновление игры остановлено из-за ошибки применения патча"));
+    QVERIFY2(logEnd >= 0 && firstPatch > logEnd, qPrintable(shown));
+    QVERIFY2(lines.contains(QStringLiteral("Загрузка обновления игры 1/2: v1.0.0.6")), qPrintable(shown));
+    QVERIFY2(lines.contains(QStringLiteral("Загрузка обновления игры 2/2: v1.0.0.7")), qPrintable(shown));
+    QVERIFY2(lines.contains(QStringLiteral("Перезаписан: Program/_mod_on_off.h")), qPrintable(shown));
+    QVERIFY2(secondPatch > firstPatch, qPrintable(shown));
+    QVERIFY2(
+        lines.indexOf(QStringLiteral("Путь занят ссылкой или папкой: Program/local.txt")) > firstPatch,
+        qPrintable(shown));
+    QCOMPARE(lines.last(), notFinished(Translator::langRussian));
+    // Still behind the newest patch: the update stays on offer.
+    QVERIFY(!world.widget<QWidget>("updateVariantButton")->isHidden());
+}
+
+// A language switch while a game update waits for its patch: the update's report stays, the
+// held button reads "wait" in the new language, and the log comes back in it at the end.
+void TestGameUpdate::languageSwitchDuringUpdate()
+{
+    GameUpdateWorld world;
+    MainWindow &window = world.startWithCatalog();
+    QVERIFY(GameUpdateWorld::passStartUpCheck(window));
+    world.updates.setFault(
+        Service::FixArchive, "10", [](HttpTestReply &reply) { reply.holdBody = true; }, 1);
+    QString variantDuring;
+    QStringList viewDuring;
+    QObject::connect(&world.updates.server(), &HttpTestServer::requestReceived, &window,
+                     [&](const HttpTestRequest &request) {
+                         if (request.path != Service::path(Service::FixArchive, "10"))
+                             return;
+                         QTimer::singleShot(0, &window, [&] {
+                             QTest::mouseClick(world.widget<ClickableLabel>("languageButton"),
+                                               Qt::LeftButton);
+                             variantDuring = world.widget<ClickableLabel>("updateVariantButton")->text();
+                             viewDuring = world.viewLines();
+                             world.updates.server().releaseHeld();
+                         });
+                     });
+
+    world.clickUpdate();
+
+    QCOMPARE(variantDuring, QStringLiteral("Wait..."));
+    QVERIFY2(viewDuring.mid(0, 3)
+                 == QStringList({QStringLiteral("Начат процесс обновления"), QStringLiteral("Загрузка..."),
+                                 QStringLiteral("Найдено обновлений игры: 2")}),
+             qPrintable(viewDuring.join(" | ")));
+    QVERIFY(!viewDuring.contains(QStringLiteral("zelmora.ru")));
+    // Done, in English: the log again, the game at the newest version.
+    const QStringList lines = world.viewLines();
+    QCOMPARE(lines.first(), QStringLiteral("zelmora.ru"));
+    QVERIFY2(lines.contains(QStringLiteral("✅Current version: v1.0.0.7 (07.01.2026)")),
+             qPrintable(lines.join(" | ")));
+    QVERIFY(lines.contains(QStringLiteral("Game 1.0.0.7")));
+    QCOMPARE(world.widget<ClickableLabel>("updateVariantButton")->text(), QStringLiteral("Update...▲"));
+    QCOMPARE(world.widget<ClickableLabel>("startButton")->text(), QStringLiteral("Launch"));
 }
 
 QTEST_MAIN(TestGameUpdate)

@@ -8,6 +8,7 @@
 #include "tests/support/eventwait.h"
 #include "tests/support/mainwindowfixture.h"
 #include "tests/support/mainwindowtestpeer.h"
+#include "tests/support/mainwindowworld.h"
 #include "tests/support/modreleases.h"
 #include "tests/support/zipfixture.h"
 #include "ui/clickablelabel.h"
@@ -71,6 +72,20 @@ bool visible(const MainWindowFixture &world, const char *name)
     return world.widget<QWidget>(name)->isVisible();
 }
 
+// The game page shows its change log, with the installed version, and not the lines the
+// update began with.
+bool gameLogShown(MainWindow &window)
+{
+    const QString text = Peer::gameChangeLogView(window)->toPlainText();
+    const bool shown = text.startsWith(QStringLiteral("zelmora.ru"))
+        && text.contains(QStringLiteral("Текущая версия: v1.0.0.5 (01.01.2026)"))
+        && !text.contains(QStringLiteral("Начат процесс обновления"))
+        && !text.contains(QStringLiteral("Загрузка..."));
+    if (!shown)
+        qWarning("the game page: %s", qPrintable(text));
+    return shown;
+}
+
 } // namespace
 
 class TestLauncherSelfUpdate : public QObject
@@ -87,6 +102,9 @@ private slots:
     void restartWaitsForRunningInstall();
     void newLauncherDoesNotStart_data();
     void newLauncherDoesNotStart();
+    void launchAfterFailedSelfUpdate_data();
+    void launchAfterFailedSelfUpdate();
+    void languageSwitchDuringSelfUpdate();
 
 private:
     // A window over the world whose restart handler records its calls and answers `started`.
@@ -129,7 +147,7 @@ MainWindow &TestLauncherSelfUpdate::startRecording(MainWindowFixture &world, boo
         restarts.append({program, arguments, visible(world, "startButton"), visible(world, "updateButton"),
                          world.widget<QWidget>("updateVariantButton")->isEnabled(),
                          world.widget<ClickableLabel>("updateVariantButton")->text(),
-                         Peer::autoUpdatesAllowed(window), Peer::currentAutoUpdateSlug(window),
+                         Peer::automaticUpdates(window).isAllowed(), Peer::automaticUpdates(window).running(),
                          mods->operationsSuspended(), modOperations ? modOperations->count() : -1});
         return started;
     });
@@ -170,13 +188,15 @@ void TestLauncherSelfUpdate::updatedAndRestarted()
     QVERIFY(restart.automaticUpdate.isEmpty());
     QVERIFY(restart.operationsSuspended);
 
-    // The two lines of the start, and the updater's report on the launcher page the tabs show.
-    const QStringList gameLines = Peer::gameChangeLogView(window)->toPlainText().split(QLatin1Char('\n'));
-    QCOMPARE(gameLines.mid(0, 2),
-             QStringList({QStringLiteral("Начат процесс обновления"), QStringLiteral("Загрузка...")}));
+    // The game page has its log back once the update is in; the updater's report stays on
+    // the launcher page the tabs show.
+    QVERIFY(gameLogShown(window));
     QCOMPARE(world.widget<QTabBar>("changeLogTabs")->currentIndex(), 1);
     QVERIFY(Peer::launcherChangeLogView(window)->isVisible());
-    QVERIFY(!Peer::initializing(window));
+    QVERIFY(Peer::launcherChangeLogView(window)->toPlainText().contains(
+        QStringLiteral("✅ Лаунчер успешно обновлён")));
+    QVERIFY(Peer::startupGate(window).isOpen());
+    QCOMPARE(Peer::phase(window), Peer::Phase::LauncherRestart);
 }
 
 void TestLauncherSelfUpdate::updateFailed_data()
@@ -189,8 +209,9 @@ void TestLauncherSelfUpdate::updateFailed_data()
     QTest::newRow("HTTP 500, a game update waiting") << FakeUpdateService::status(500) << true;
 }
 
-// An update that did not get in: the warning instead of the success box, no restart, mod
-// operations free again, launch or update back in place, no automatic mod updates this run.
+// An update that did not get in: the warning instead of the success box, no restart, and the
+// window as after a start whose launcher update was declined: mod operations free again,
+// launch or update back in place, the game page's log back, automatic mod updates allowed.
 void TestLauncherSelfUpdate::updateFailed()
 {
     QFETCH(FakeUpdateService::Fault, fault);
@@ -218,8 +239,10 @@ void TestLauncherSelfUpdate::updateFailed()
         QVERIFY(box.title != QStringLiteral("Обновление завершено"));
 
     QVERIFY(!Peer::mods(window)->operationsSuspended());
-    QVERIFY(!Peer::autoUpdatesAllowed(window));
+    QVERIFY(Peer::automaticUpdates(window).isAllowed());
     QVERIFY(!Peer::updateRunning(window));
+    QCOMPARE(Peer::phase(window), Peer::Phase::Idle);
+    QVERIFY(gameLogShown(window));
     QCOMPARE(visible(world, "startButton"), !gameUpdate);
     QCOMPARE(visible(world, "updateVariantButton"), gameUpdate);
     QVERIFY(!visible(world, "updateButton"));
@@ -247,7 +270,7 @@ void TestLauncherSelfUpdate::restartWaitsForRunningInstall()
     Mods *mods = Peer::mods(window);
     QSignalSpy finished(mods, &Mods::operationFinished);
     modOperations = &finished;
-    QVERIFY(waitUntil([&] { return Peer::catalogReady(window); }));
+    QVERIFY(waitUntil([&] { return Peer::automaticUpdates(window).isCatalogReady(); }));
     mods->install(ModReleases::kSlug);
     QVERIFY(waitUntil([&] { return !world.service.server.requestsTo(archivePath).isEmpty(); }, 20000));
     QVERIFY(mods->isBusy());
@@ -305,10 +328,122 @@ void TestLauncherSelfUpdate::newLauncherDoesNotStart()
     QCOMPARE(failure.icon, QMessageBox::Critical);
     QCOMPARE(failure.text, kStartFailed);
     QVERIFY(!Peer::mods(window)->operationsSuspended());
-    QVERIFY(!Peer::autoUpdatesAllowed(window));
+    QVERIFY(Peer::automaticUpdates(window).isAllowed());
+    QCOMPARE(Peer::phase(window), Peer::Phase::Idle);
+    QVERIFY(gameLogShown(window));
     QVERIFY(visible(world, "startButton"));
     QVERIFY(world.widget<QWidget>("startButton")->isEnabled());
     QVERIFY(!visible(world, "updateButton"));
+}
+
+void TestLauncherSelfUpdate::launchAfterFailedSelfUpdate_data()
+{
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("archive answered 500") << "archive";
+    QTest::newRow("new launcher does not start") << "restart";
+}
+
+// A failed self-update while the catalog offers an update of an installed mod: the automatic
+// update runs as after any start, and then Launch starts the game through the runner; the game
+// page shows its log all along.
+void TestLauncherSelfUpdate::launchAfterFailedSelfUpdate()
+{
+    QFETCH(QString, failure);
+
+    MainWindowWorld world;
+    offerLauncherUpdate(world);
+    if (failure == QLatin1String("archive"))
+        world.updates.setFault(FakeUpdateService::LauncherArchive, FakeUpdateService::status(500));
+    QVERIFY(world.game.makeEngineScript());
+    QVERIFY(world.game.writeFile(QStringLiteral("launcher.ini"), "GameRunner=\n"));
+    world.service.publish(MainWindowWorld::modRelease("fleet", "Fleet", "1"), "fleet");
+    MainWindow &window = startRecording(world, failure != QLatin1String("restart"));
+    world.mods = Peer::mods(window);
+    QObject::connect(world.mods, &Mods::operationFinished, world.mods,
+                     [&world](const QString &slug, bool success, const QString &message) {
+                         world.results.append({slug, success, message});
+                     });
+    QObject::connect(world.mods, &Mods::catalogStatus, world.mods,
+                     [&world](const QString &message) { world.catalogStatuses.append(message); });
+    QVERIFY(waitUntil([&] { return Peer::automaticUpdates(window).isCatalogReady(); }));
+    QVERIFY(world.install(QStringLiteral("fleet")));
+    world.service.publish(MainWindowWorld::modRelease("fleet", "Fleet", "2"), "fleet");
+    QVERIFY(world.refreshCatalog());
+    // The current catalog queued the update; the launcher's question comes first.
+    QCOMPARE(Peer::automaticUpdates(window).queued(), QStringList {"fleet"});
+
+    world.messages.click(QMessageBox::Yes); // install the new launcher
+    if (failure == QLatin1String("restart"))
+        world.messages.click(QMessageBox::Ok); // the update is in, the launcher restarts
+    world.messages.click(QMessageBox::Ok); // the warning of the failure
+    world.messages.click(QMessageBox::Ok); // the summary of the automatic update
+    window.checkUpdate();
+
+    QVERIFY(gameLogShown(window));
+    QVERIFY(
+        waitUntil([&] { return !world.shownTitled(QStringLiteral("Обновление модов")).isEmpty(); }, 30000));
+    QCOMPARE(world.shownTitled(QStringLiteral("Обновление модов")).constFirst().text,
+             QStringLiteral("Обновлены моды:\n• Fleet"));
+    QCOMPARE(world.mods->installedVersion("fleet"), QStringLiteral("2"));
+    QVERIFY(!Peer::automaticUpdates(window).pending());
+    QVERIFY(gameLogShown(window));
+
+    auto *start = world.widget<ClickableLabel>("startButton");
+    QVERIFY(start->isVisible());
+    QVERIFY(start->isEnabled());
+    QVERIFY(applicationQuits([start] { QTest::mouseClick(start, Qt::LeftButton); }));
+    QVERIFY(waitUntil([&] { return !recordedStart(world.game.engineMarker()).isEmpty(); }));
+    QVERIFY(!window.isVisible());
+    for (const ShownMessage &box : world.messages.shown())
+        QVERIFY2(box.title != QStringLiteral("Подождите"), qPrintable(box.text));
+}
+
+// A language switch while the launcher's update runs: its report stays on the launcher page,
+// the held button reads "wait" in the new language, and the game page gets its log back, in
+// the new language, when the road ends.
+void TestLauncherSelfUpdate::languageSwitchDuringSelfUpdate()
+{
+    MainWindowFixture world;
+    offerLauncherUpdate(world);
+    world.updates.setFault(FakeUpdateService::LauncherArchive, FakeUpdateService::status(500));
+    world.updates.setFault(
+        FakeUpdateService::LauncherArchive, [](HttpTestReply &reply) { reply.holdBody = true; }, 1);
+    MainWindow &window = startRecording(world, true);
+
+    QString variantDuring;
+    QString launcherPageDuring;
+    QString gamePageDuring;
+    connect(&world.updates.server(), &HttpTestServer::requestReceived, &window,
+            [&](const HttpTestRequest &request) {
+                if (!request.path.startsWith(FakeUpdateService::path(FakeUpdateService::LauncherArchive)))
+                    return;
+                QTimer::singleShot(0, &window, [&] {
+                    QTest::mouseClick(world.widget<ClickableLabel>("languageButton"), Qt::LeftButton);
+                    variantDuring = world.widget<ClickableLabel>("updateVariantButton")->text();
+                    launcherPageDuring = Peer::launcherChangeLogView(window)->toPlainText();
+                    gamePageDuring = Peer::gameChangeLogView(window)->toPlainText();
+                    world.updates.server().releaseHeld();
+                });
+            });
+    world.messages.click(QMessageBox::Yes);
+    world.messages.click(QMessageBox::Ok);
+    window.checkUpdate();
+
+    QCOMPARE(variantDuring, QStringLiteral("Wait..."));
+    QVERIFY2(launcherPageDuring.contains(QStringLiteral("Найдено обновлений лаунчера: 1")),
+             qPrintable(launcherPageDuring));
+    QVERIFY2(gamePageDuring.startsWith(QStringLiteral("Начат процесс обновления")),
+             qPrintable(gamePageDuring));
+    // The road ended in the new language: the warning, the button and the game page's log.
+    QCOMPARE(world.messages.shown().constLast().title, QStringLiteral("Launcher update"));
+    QCOMPARE(world.widget<ClickableLabel>("updateVariantButton")->text(), QStringLiteral("Update...▲"));
+    const QString game = Peer::gameChangeLogView(window)->toPlainText();
+    QVERIFY2(game.startsWith(QStringLiteral("zelmora.ru"))
+                 && game.contains(QStringLiteral("Current version: ")),
+             qPrintable(game));
+    QVERIFY(Peer::launcherChangeLogView(window)->toPlainText().contains(
+        QStringLiteral("Найдено обновлений лаунчера: 1")));
 }
 
 QTEST_MAIN(TestLauncherSelfUpdate)

@@ -5,6 +5,7 @@
 #include "tests/support/httptestserver.h"
 #include "tests/support/mainwindowfixture.h"
 #include "tests/support/mainwindowtestpeer.h"
+#include "tests/support/modstestpeer.h"
 #include "tests/support/modswindowtestpeer.h"
 #include "tests/support/textfit.h"
 #include "ui/clickablelabel.h"
@@ -21,13 +22,6 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QtTest>
-
-// The engine's interface language, which only the engine itself holds.
-class ModsTestPeer
-{
-public:
-    static QString language(const Mods &mods) { return mods.language; }
-};
 
 namespace {
 
@@ -99,7 +93,7 @@ void TestMainWindow::initTestCase()
     QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
 }
 
-// What every handler starts from: the flags, the members and no box.
+// What every handler starts from: the phase, the gate, the members and no box.
 void TestMainWindow::startState()
 {
     MainWindowFixture world;
@@ -112,22 +106,19 @@ void TestMainWindow::startState()
     QCOMPARE(window.maximumSize(), QSize(960, 540));
     QVERIFY(world.messages.shown().isEmpty());
 
-    QVERIFY(!Peer::catalogReady(window));
-    QVERIFY(Peer::initializing(window));
-    QVERIFY(Peer::waitingForCatalog(window));
-    QVERIFY(Peer::waitingForChangeLogs(window));
-    QVERIFY(!Peer::autoUpdatesAllowed(window));
-    QVERIFY(!Peer::updateRunning(window));
-    QVERIFY(!Peer::closing(window));
-    QVERIFY(!Peer::repairMode(window));
+    QCOMPARE(Peer::phase(window), Peer::Phase::Starting);
+    QVERIFY(!Peer::startupGate(window).isOpen());
+    QVERIFY(Peer::startupGate(window).waitingForCatalog());
+    QVERIFY(Peer::startupGate(window).waitingForChangeLogs());
+    const AutomaticModUpdates &automatic = Peer::automaticUpdates(window);
+    QVERIFY(!automatic.isCatalogReady());
+    QVERIFY(!automatic.isAllowed());
+    QVERIFY(automatic.queued().isEmpty());
+    QVERIFY(automatic.attemptedRevisions().isEmpty());
+    QVERIFY(automatic.running().isEmpty());
     QVERIFY(!Peer::startVariantShown(window));
     QCOMPARE(Peer::lastGlobalPos(window), QPoint(0, 0));
     QCOMPARE(Peer::lastLocalPos(window), QPoint(480, 270));
-    QVERIFY(Peer::autoUpdateQueue(window).isEmpty());
-    QVERIFY(Peer::autoUpdatedMods(window).isEmpty());
-    QVERIFY(Peer::autoUpdateFailures(window).isEmpty());
-    QVERIFY(Peer::attemptedRevisions(window).isEmpty());
-    QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
     QCOMPARE(Peer::modOnOffPath(window), QStringLiteral("Program/_mod_on_off.h"));
     for (const QString &link : {Peer::chatLink(window), Peer::socialLink(window), Peer::siteLink(window)})
         QCOMPARE(QUrl(link).scheme(), QStringLiteral("https"));
@@ -302,8 +293,10 @@ void TestMainWindow::languageSwitch()
     MainWindowFixture world(Translator::langRussian);
     MainWindow &window = world.start();
     Mods *mods = Peer::mods(window);
-    auto *library = new ModsWindow(mods, &window);
-    Peer::modLibraryWindow(window) = library;
+    window.showMods();
+    ModsWindow *library = Peer::modLibraryWindow(window);
+    QVERIFY(library);
+    QCOMPARE(ModsWindowTestPeer::language(*library), QStringLiteral("ru"));
 
     Peer::translator(window).incrementCurrentLang();
     QCOMPARE(world.widget<QLabel>("startButton")->text(), QStringLiteral("Launch"));
@@ -315,7 +308,8 @@ void TestMainWindow::languageSwitch()
     QCOMPARE(Peer::fileErrorTitle(window), QStringLiteral("Ошибка файла"));
 
     // Once the start-up gate is open, the busy label keeps whatever it shows.
-    Peer::initializing(window) = false;
+    window.checkUpdate();
+    QVERIFY(waitUntil([&] { return Peer::startupGate(window).isOpen(); }));
     world.widget<QLabel>("busyLabel")->setText(QString());
     Peer::translator(window).incrementCurrentLang();
     QCOMPARE(world.widget<QLabel>("startButton")->text(), QStringLiteral("Запуск"));

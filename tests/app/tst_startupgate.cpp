@@ -1,12 +1,17 @@
-// The start-up gate of the main window: launch and update wait under the busy bar until both
-// the change logs and the first catalog status have arrived, in whichever order; then the
-// check offers launch or update, and asks about a newer launcher.
+// The start-up gate: alone, it opens once, on the last of its two inputs, when forced, or at
+// its deadline; in the main window, launch and update wait under the busy bar until both the
+// change logs and the first catalog status have arrived, in whichever order, or until the
+// deadline has passed whatever the services do; then the check offers launch or update, and
+// asks about a newer launcher.
 
+#include "app/automaticmodupdates.h"
 #include "app/mainwindow.h"
+#include "app/startupgate.h"
 #include "mods/mods.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/mainwindowfixture.h"
 #include "tests/support/mainwindowtestpeer.h"
+#include "tests/support/startupgatetestpeer.h"
 #include "ui/clickablelabel.h"
 
 #include <QProgressBar>
@@ -52,6 +57,16 @@ bool gateOpen(const MainWindowFixture &world)
         && world.widget<QWidget>("updateVariantButton")->isEnabled();
 }
 
+// A game log with the installed 1.0.0.5 and a newer 1.0.0.6: once the logs are in, the update
+// is what the window offers.
+void offerGameUpdate(MainWindowFixture &world)
+{
+    world.updates.setChangeLog(
+        FakeUpdateService::GameLog,
+        {FakeChangeLogEntry(5).version(1, 0, 0, 5).date("01.01.2026").text("Игра 1.0.0.5"),
+         FakeChangeLogEntry(6).version(1, 0, 0, 6).date("01.02.2026").text("Игра 1.0.0.6")});
+}
+
 } // namespace
 
 class TestStartupGate : public QObject
@@ -60,6 +75,11 @@ class TestStartupGate : public QObject
 
 private slots:
     void initTestCase();
+    // The gate alone.
+    void opensOnce_data();
+    void opensOnce();
+    void deadlineOpens();
+    // In the window.
     void arrivalOrder_data();
     void arrivalOrder();
     void closedDuringChangeLogs();
@@ -68,12 +88,80 @@ private slots:
     void launchOrUpdateOffered();
     void launcherUpdateDeclined_data();
     void launcherUpdateDeclined();
-    void forcedOpening();
+    void servicesThatDoNotAnswer_data();
+    void servicesThatDoNotAnswer();
+    void launchWhileServicesHang();
+    void openedOnlyOnce();
 };
 
 void TestStartupGate::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TestStartupGate::opensOnce_data()
+{
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<int>("openingInput"); // the input after which it is open; -1: none
+
+    QTest::newRow("change logs, then catalog") << QStringList {"logs", "catalog", "force"} << 1;
+    QTest::newRow("catalog, then change logs") << QStringList {"catalog", "logs", "force"} << 1;
+    QTest::newRow("forced before both") << QStringList {"force", "logs", "catalog", "force"} << 0;
+    QTest::newRow("forced after one") << QStringList {"catalog", "force", "logs"} << 1;
+    QTest::newRow("one half twice") << QStringList {"logs", "logs"} << -1;
+}
+
+// Open on the last of the two inputs, or at once when forced; opened() comes once, whatever
+// follows.
+void TestStartupGate::opensOnce()
+{
+    QFETCH(QStringList, inputs);
+    QFETCH(int, openingInput);
+
+    StartupGate gate;
+    QSignalSpy opened(&gate, &StartupGate::opened);
+    for (int i = 0; i < inputs.size(); ++i) {
+        const QString &input = inputs.at(i);
+        if (input == QLatin1String("logs"))
+            gate.changeLogsArrived();
+        else if (input == QLatin1String("catalog"))
+            gate.catalogStatusArrived();
+        else
+            gate.force();
+        const bool open = openingInput >= 0 && i >= openingInput;
+        QCOMPARE(gate.isOpen(), open);
+        QCOMPARE(opened.count(), open ? 1 : 0);
+    }
+    QCOMPARE(gate.waitingForChangeLogs(), !inputs.contains(QStringLiteral("logs")));
+    QCOMPARE(gate.waitingForCatalog(), !inputs.contains(QStringLiteral("catalog")));
+}
+
+// Nothing arrives: the deadline opens the gate, once; what arrives later is still recorded.
+void TestStartupGate::deadlineOpens()
+{
+    StartupGateTestPeer shortDeadline(50);
+    StartupGate gate;
+    QCOMPARE(StartupGateTestPeer::deadline(gate), 50);
+    QSignalSpy opened(&gate, &StartupGate::opened);
+    QVERIFY(!gate.isOpen());
+    QVERIFY(waitUntil([&] { return gate.isOpen(); }));
+    QCOMPARE(opened.count(), 1);
+    QVERIFY(gate.waitingForChangeLogs());
+    QVERIFY(gate.waitingForCatalog());
+
+    gate.changeLogsArrived();
+    gate.catalogStatusArrived();
+    QVERIFY(!gate.waitingForChangeLogs());
+    QVERIFY(!gate.waitingForCatalog());
+    QCOMPARE(opened.count(), 1);
+
+    // Opened by its inputs, the gate's deadline has nothing more to do.
+    StartupGate early;
+    QSignalSpy earlyOpened(&early, &StartupGate::opened);
+    early.force();
+    StartupGate witness;
+    QVERIFY(waitUntil([&] { return witness.isOpen(); }));
+    QCOMPARE(earlyOpened.count(), 1);
 }
 
 void TestStartupGate::arrivalOrder_data()
@@ -107,6 +195,7 @@ void TestStartupGate::arrivalOrder()
     world.service.holdCatalogBody = !catalogFirst;
     MainWindow &window = world.start();
     window.show();
+    const StartupGate &gate = Peer::startupGate(window);
     QSignalSpy statuses(Peer::mods(window), &Mods::catalogStatus);
     QVERIFY(gateClosed(world));
 
@@ -114,17 +203,18 @@ void TestStartupGate::arrivalOrder()
         QVERIFY(waitUntil([&] { return statuses.count() == 1; }));
         QCOMPARE(statuses.first().first().toString().isEmpty(), catalogReady);
         // Half open: still waiting for the change logs.
-        QVERIFY(!Peer::waitingForCatalog(window));
-        QVERIFY(Peer::initializing(window));
+        QVERIFY(!gate.waitingForCatalog());
+        QVERIFY(!gate.isOpen());
+        QCOMPARE(Peer::phase(window), Peer::Phase::Starting);
         QVERIFY(gateClosed(world));
         window.checkUpdate();
     } else {
         QVERIFY(waitUntil([&] { return !world.service.server.requestsTo(kCatalogPath).isEmpty(); }));
         window.checkUpdate();
         // The change logs are in, the catalog's answer is still held.
-        QVERIFY(!Peer::waitingForChangeLogs(window));
-        QVERIFY(Peer::waitingForCatalog(window));
-        QVERIFY(Peer::initializing(window));
+        QVERIFY(!gate.waitingForChangeLogs());
+        QVERIFY(gate.waitingForCatalog());
+        QVERIFY(!gate.isOpen());
         QVERIFY(gateClosed(world));
         QCOMPARE(statuses.count(), 0);
         world.service.server.releaseHeld();
@@ -132,21 +222,21 @@ void TestStartupGate::arrivalOrder()
         QCOMPARE(statuses.first().first().toString().isEmpty(), catalogReady);
     }
 
-    QVERIFY(!Peer::initializing(window));
+    QVERIFY(gate.isOpen());
+    QCOMPARE(Peer::phase(window), Peer::Phase::Idle);
     QVERIFY(gateOpen(world));
     QCOMPARE(world.widget<QProgressBar>("updateProgressBar")->maximum(), 100);
     QCOMPARE(world.widget<QProgressBar>("updateProgressBar")->value(), 0);
-    QCOMPARE(Peer::catalogReady(window), catalogReady);
+    QCOMPARE(Peer::automaticUpdates(window).isCatalogReady(), catalogReady);
     // No launcher update: the automatic mod updates may go.
-    QVERIFY(Peer::autoUpdatesAllowed(window));
+    QVERIFY(Peer::automaticUpdates(window).isAllowed());
     QVERIFY(world.messages.shown().isEmpty());
-    // The bar is the updater's from now on.
     QVERIFY(world.widget<QWidget>("startButton")->isVisible());
     QVERIFY(!world.widget<QWidget>("updateVariantButton")->isVisible());
 }
 
-// A close accepted while the change logs load: the check ends once they are in, the gate
-// opens as usual, but neither the buttons nor the launcher question change anything.
+// A close accepted while the change logs load: the check ends, the gate opens as usual, but
+// neither the buttons nor the launcher question change anything.
 void TestStartupGate::closedDuringChangeLogs()
 {
     MainWindowFixture world;
@@ -161,24 +251,27 @@ void TestStartupGate::closedDuringChangeLogs()
                            [](HttpTestReply &reply) { reply.holdBody = true; });
     MainWindow &window = world.start();
     window.show();
-    QVERIFY(waitUntil([&] { return !Peer::waitingForCatalog(window); }));
+    QVERIFY(waitUntil([&] { return !Peer::startupGate(window).waitingForCatalog(); }));
 
+    bool closeAccepted = false;
     connect(&world.updates.server(), &HttpTestServer::requestReceived, &window,
             [&](const HttpTestRequest &request) {
                 if (request.path != FakeUpdateService::path(FakeUpdateService::GameNumber))
                     return;
                 QTimer::singleShot(0, &window, [&] {
-                    Peer::closing(window) = true;
+                    closeAccepted = window.close();
                     world.updates.server().releaseHeld();
                 });
             });
-    window.checkUpdate();
+    QVERIFY(applicationQuits([&window] { window.checkUpdate(); }));
 
-    QVERIFY(!Peer::waitingForChangeLogs(window));
-    QVERIFY(!Peer::initializing(window));
-    QVERIFY(world.widget<QWidget>("startButton")->isVisible());
-    QVERIFY(!world.widget<QWidget>("updateVariantButton")->isVisible());
-    QVERIFY(!Peer::autoUpdatesAllowed(window));
+    QVERIFY(closeAccepted);
+    QCOMPARE(Peer::phase(window), Peer::Phase::Closing);
+    QVERIFY(!Peer::startupGate(window).waitingForChangeLogs());
+    QVERIFY(Peer::startupGate(window).isOpen());
+    QVERIFY(!world.widget<QWidget>("startButton")->isHidden());
+    QVERIFY(world.widget<QWidget>("updateVariantButton")->isHidden());
+    QVERIFY(!Peer::automaticUpdates(window).isAllowed());
     QVERIFY(world.messages.shown().isEmpty());
 }
 
@@ -258,37 +351,125 @@ void TestStartupGate::launcherUpdateDeclined()
     QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(box.defaultButton, QMessageBox::No);
     QVERIFY(box.result != QMessageBox::Yes);
-    QVERIFY(Peer::autoUpdatesAllowed(window));
+    QVERIFY(Peer::automaticUpdates(window).isAllowed());
     QVERIFY(world.widget<QWidget>("startButton")->isVisible());
     // The gate opens once the first catalog status is in too, which may come after the check.
     QVERIFY(waitUntil([&] { return world.widget<QWidget>("startButton")->isEnabled(); }));
 }
 
-// Forced, the gate opens before either half has arrived, and only once.
-void TestStartupGate::forcedOpening()
+void TestStartupGate::servicesThatDoNotAnswer_data()
 {
+    QTest::addColumn<QString>("updateService");
+
+    // Headers sent, the body kept back: no idle time-out of the request ends that.
+    QTest::newRow("update service holds its answer") << "hold";
+    // A few bytes at a time: every piece restarts the request's idle time-out.
+    QTest::newRow("update service drips") << "drip";
+}
+
+// Neither the change logs nor the catalog come in time: the deadline opens the gate, and
+// the answers that come later still update the window: the log, the update it offers, the
+// current catalog.
+void TestStartupGate::servicesThatDoNotAnswer()
+{
+    QFETCH(QString, updateService);
+
+    StartupGateTestPeer shortDeadline(300);
+    MainWindowFixture world;
+    offerGameUpdate(world);
+    if (updateService == QLatin1String("hold")) {
+        world.updates.setFault(FakeUpdateService::GameNumber,
+                               [](HttpTestReply &reply) { reply.holdBody = true; });
+    } else {
+        world.updates.setFault(FakeUpdateService::GameChangeLog, [](HttpTestReply &reply) {
+            reply.chunkSize = 8;
+            reply.chunkIntervalMs = 40;
+        });
+    }
+    world.service.holdCatalogBody = true;
+    MainWindow &window = world.start();
+    window.show();
+    const StartupGate &gate = Peer::startupGate(window);
+
+    // At the opening: both halves still missing, launch usable, nothing else started.
+    bool openedWhileWaiting = false;
+    bool launchUsable = false;
+    bool phaseIdle = false;
+    connect(&gate, &StartupGate::opened, &window, [&] {
+        openedWhileWaiting = gate.waitingForChangeLogs() && gate.waitingForCatalog();
+        QTimer::singleShot(0, &window, [&] {
+            launchUsable = gateOpen(world) && world.widget<QWidget>("startButton")->isVisible()
+                && !Peer::automaticUpdates(window).pending() && !Peer::updateRunning(window);
+            phaseIdle = Peer::phase(window) == Peer::Phase::Idle;
+            // Now the services answer after all.
+            world.updates.server().releaseHeld();
+            world.service.server.releaseHeld();
+        });
+    });
+    window.checkUpdate();
+
+    QVERIFY(openedWhileWaiting);
+    QVERIFY(launchUsable);
+    QVERIFY(phaseIdle);
+    // The late change logs: rendered, and the update they bring is offered.
+    QVERIFY(!gate.waitingForChangeLogs());
+    const QString game = Peer::gameChangeLogView(window)->toPlainText();
+    QVERIFY2(game.contains(QStringLiteral("Игра 1.0.0.6")), qPrintable(game));
+    QVERIFY(world.widget<QWidget>("updateVariantButton")->isVisible());
+    QVERIFY(world.widget<QWidget>("updateVariantButton")->isEnabled());
+    QVERIFY(!world.widget<QWidget>("startButton")->isVisible());
+    QVERIFY(Peer::automaticUpdates(window).isAllowed());
+    // The late catalog: current, for the automatic updates.
+    QVERIFY(waitUntil([&] { return Peer::automaticUpdates(window).isCatalogReady(); }));
+    QVERIFY(!gate.waitingForCatalog());
+    QVERIFY(gateOpen(world));
+    QVERIFY(world.messages.shown().isEmpty());
+}
+
+// While both services hang, the deadline lets the player start the game: it starts, and the
+// launcher closes, ending the check that still waited.
+void TestStartupGate::launchWhileServicesHang()
+{
+    StartupGateTestPeer shortDeadline(300);
+    MainWindowFixture world;
+    QVERIFY(world.game.makeEngineScript());
+    QVERIFY(world.game.writeFile(QStringLiteral("launcher.ini"), "GameRunner=\n"));
+    world.updates.setFault(FakeUpdateService::GameNumber, [](HttpTestReply &reply) { reply.silent = true; });
+    world.service.holdCatalogBody = true;
+    MainWindow &window = world.start();
+    window.show();
+    auto *start = world.widget<ClickableLabel>("startButton");
+    connect(&Peer::startupGate(window), &StartupGate::opened, &window, [start, &window] {
+        QTimer::singleShot(0, &window, [start] { QTest::mouseClick(start, Qt::LeftButton); });
+    });
+
+    QVERIFY(applicationQuits([&window] { window.checkUpdate(); }, 30000));
+    QVERIFY(world.messages.shown().isEmpty());
+    QCOMPARE(Peer::phase(window), Peer::Phase::Closing);
+    QVERIFY(!window.isVisible());
+    QVERIFY(waitUntil([&] { return !recordedStart(world.game.engineMarker()).isEmpty(); }));
+}
+
+// Once open, nothing of the opening happens again: a catalog status that comes after the
+// deadline leaves the bar and the buttons as they are.
+void TestStartupGate::openedOnlyOnce()
+{
+    StartupGateTestPeer shortDeadline(100);
     MainWindowFixture world;
     world.service.holdCatalogBody = true;
     MainWindow &window = world.start();
     window.show();
-
-    Peer::finishInitialization(window, false);
-    QVERIFY(Peer::initializing(window));
-    QVERIFY(gateClosed(world));
-    Peer::finishInitialization(window, true);
-    QVERIFY(!Peer::initializing(window));
+    QVERIFY(waitUntil([&] { return Peer::startupGate(window).isOpen(); }));
     QVERIFY(gateOpen(world));
 
-    // Once open, nothing of the gate happens again.
     world.widget<QProgressBar>("updateProgressBar")->setFormat(QStringLiteral("%p%"));
     world.widget<QWidget>("startButton")->setEnabled(false);
-    Peer::finishInitialization(window, true);
     QVERIFY(waitUntil([&] { return !world.service.server.requestsTo(kCatalogPath).isEmpty(); }));
     world.service.server.releaseHeld();
-    QVERIFY(waitUntil([&] { return !Peer::waitingForCatalog(window); }));
+    QVERIFY(waitUntil([&] { return !Peer::startupGate(window).waitingForCatalog(); }));
     QCOMPARE(world.widget<QProgressBar>("updateProgressBar")->format(), QStringLiteral("%p%"));
     QVERIFY(!world.widget<QWidget>("startButton")->isEnabled());
-    QVERIFY(Peer::catalogReady(window));
+    QVERIFY(Peer::automaticUpdates(window).isCatalogReady());
 }
 
 QTEST_MAIN(TestStartupGate)

@@ -6,10 +6,12 @@
 #include "tests/support/desktopurls.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/fakeupdateservice.h"
+#include "tests/support/googlestandin.h"
 #include "tests/support/mainwindowfixture.h"
 #include "tests/support/mainwindowtestpeer.h"
 #include "tests/support/mainwindowworld.h"
 #include "tests/support/modreleases.h"
+#include "tests/support/modstestpeer.h"
 #include "tests/support/modswindowtestpeer.h"
 #include "tests/support/updatertestpeer.h"
 #include "tests/support/zipfixture.h"
@@ -23,18 +25,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
-
-// The engine's interface language, which only the engine itself holds.
-class ModsTestPeer
-{
-public:
-    static QString language(const Mods &mods) { return mods.language; }
-};
 
 namespace {
 
@@ -166,6 +162,7 @@ private slots:
     void showMods_data();
     void showMods();
     void changeLang();
+    void changeLangDuringTranslation();
     void startVariantPair();
     void drag_data();
     void drag();
@@ -192,11 +189,11 @@ void TestWindowCommands::startGameRefused_data()
     QTest::addColumn<QString>("pending");
     QTest::addColumn<bool>("english");
 
-    QTest::newRow("game or launcher update") << "update" << false;
-    QTest::newRow("automatic update queued") << "queued" << false;
+    QTest::newRow("game update") << "update" << false;
+    QTest::newRow("automatic update waiting for the engine") << "queued" << false;
     QTest::newRow("automatic update running") << "running" << false;
     QTest::newRow("mod install") << "install" << false;
-    QTest::newRow("game or launcher update, English") << "update" << true;
+    QTest::newRow("game update, English") << "update" << true;
 }
 
 // While anything may still change the game files, the game does not start and the launcher
@@ -213,11 +210,29 @@ void TestWindowCommands::startGameRefused()
     const QString fleet = QStringLiteral("fleet");
     if (automatic)
         world.service.publish(MainWindowWorld::modRelease(fleet, "Fleet", "1"), fleet);
+    if (pending == QLatin1String("update")) {
+        world.updates.setChangeLog(
+            Service::GameLog,
+            {FakeChangeLogEntry(5).version(1, 0, 0, 5).date("01.01.2026").text("5").textEn("5"),
+             FakeChangeLogEntry(10)
+                 .version(1, 0, 0, 6)
+                 .date("06.01.2026")
+                 .text("6")
+                 .textEn("6")
+                 .archiveName("f.zip")});
+        world.updates.setArchive(Service::GameLog, "10",
+                                 ZipFixture().addFile("Program/patched.txt", "patched\n"));
+        world.updates.setFault(
+            Service::FixArchive, [](HttpTestReply &reply) { reply.holdBody = true; }, 1);
+    }
     QVERIFY(world.game.makeEngineScript());
     QVERIFY(world.game.writeFile(QStringLiteral("launcher.ini"), "GameRunner=\n"));
     MainWindow &window = world.startWatched();
     showAndWait(window);
     QVERIFY(catalogArrives(world));
+    ClickableLabel *start = openedStartButton(world);
+    world.messages.click(QMessageBox::Ok);
+    const auto clickStart = [start] { QTest::mouseClick(start, Qt::LeftButton); };
 
     if (automatic) {
         QVERIFY(world.install(fleet));
@@ -227,25 +242,45 @@ void TestWindowCommands::startGameRefused()
         held.holdBody = true;
         if (pending == QLatin1String("running"))
             world.service.server.route(MainWindowWorld::manifestPath(fleet), held);
-        // The catalog status queues the update; the start-up gate, still closed, holds it.
+        else
+            QVERIFY(startHeldInstall(world));
+        // The catalog status queues the update; the start-up check lets it go.
+        const int manifests = world.requestsTo(MainWindowWorld::manifestPath(fleet));
         QVERIFY(world.refreshCatalog());
-        QCOMPARE(Peer::autoUpdateQueue(window), QStringList {fleet});
-        QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
+        QCOMPARE(Peer::automaticUpdates(window).queued(), QStringList {fleet});
+        QVERIFY(MainWindowWorld::passStartUpCheck(window));
         if (pending == QLatin1String("running")) {
-            QVERIFY(MainWindowWorld::passStartUpCheck(window));
-            QCOMPARE(Peer::currentAutoUpdateSlug(window), fleet);
-            QVERIFY(waitUntil([&] { return world.requestsTo(MainWindowWorld::manifestPath(fleet)) == 1; }));
+            QCOMPARE(Peer::automaticUpdates(window).running(), fleet);
+            QVERIFY(waitUntil(
+                [&] { return world.requestsTo(MainWindowWorld::manifestPath(fleet)) == manifests + 1; }));
         } else {
-            QVERIFY(!Peer::mods(window)->isBusy());
+            // Queued behind the library window's install.
+            QCOMPARE(Peer::automaticUpdates(window).queued(), QStringList {fleet});
+            QVERIFY(Peer::automaticUpdates(window).running().isEmpty());
         }
+        clickStart();
     } else if (pending == QLatin1String("update")) {
-        Peer::updateRunning(window) = true;
+        QVERIFY(MainWindowWorld::passStartUpCheck(window));
+        // The click comes while the update waits for its patch.
+        bool clicked = false;
+        connect(&world.updates.server(), &HttpTestServer::requestReceived, &window,
+                [&](const HttpTestRequest &request) {
+                    if (!request.path.startsWith(Service::path(Service::FixArchive)))
+                        return;
+                    QTimer::singleShot(0, &window, [&] {
+                        QVERIFY(Peer::updateRunning(window));
+                        clickStart();
+                        clicked = true;
+                        world.updates.server().releaseHeld();
+                    });
+                });
+        emit world.widget<ClickableLabel>("updateButton")->clicked();
+        QVERIFY(clicked);
+        QCOMPARE(world.game.readFile(QStringLiteral("Program/patched.txt")), QByteArray("patched\n"));
     } else {
         QVERIFY(startHeldInstall(world));
+        clickStart();
     }
-
-    world.messages.click(QMessageBox::Ok);
-    QTest::mouseClick(openedStartButton(world), Qt::LeftButton);
 
     QCOMPARE(world.messages.shown().size(), 1);
     const MarineUi::ShownMessage &box = world.messages.shown().first();
@@ -256,16 +291,18 @@ void TestWindowCommands::startGameRefused()
                      : kStartRefused);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
-
-    QTest::qWait(2000);
     QVERIFY(!QFile::exists(world.game.engineMarker()));
     QVERIFY(window.isVisible());
     QVERIFY(!Peer::closing(window));
 
-    if (pending == QLatin1String("running")) {
+    if (pending != QLatin1String("update")) {
         world.service.server.releaseHeld();
-        QVERIFY(waitUntil([&] { return Peer::currentAutoUpdateSlug(window).isEmpty(); }, 20000));
+        QVERIFY(waitUntil(
+            [&] { return !world.mods->isBusy() && Peer::automaticUpdates(window).running().isEmpty(); },
+            20000));
     }
+    // Nothing was started behind the player's back: the engine's script never ran.
+    QVERIFY(!QFile::exists(world.game.engineMarker()));
 }
 
 void TestWindowCommands::startGameWithDamagedModState_data()
@@ -358,29 +395,57 @@ void TestWindowCommands::startGameWithoutGame_data()
 {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<bool>("withGame");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
 
-    QTest::newRow("runner missing") << QByteArray("GameRunner=/nonexistent/zel-runner\n") << true;
-    QTest::newRow("engine.exe missing") << QByteArray("GameRunner=\n") << false;
+    const QString ru = QStringLiteral("Не удалось запустить игру командой:\n");
+    QTest::newRow("runner missing") << QByteArray("GameRunner=/nonexistent/zel-runner\n") << true << false
+                                    << QStringLiteral("Игра не запустилась")
+                                    << ru + "/nonexistent/zel-runner %1";
+    QTest::newRow("engine.exe missing") << QByteArray("GameRunner=\n") << false << false
+                                        << QStringLiteral("Игра не запустилась") << ru + "%1";
+    QTest::newRow("engine.exe missing, English")
+        << QByteArray("GameRunner=\n") << false << true << QStringLiteral("The game did not start")
+        << QStringLiteral("Could not start the game with the command:\n%1");
 }
 
-// The launcher's part ends with the click, whether or not the game came up.
+// A game that does not start: the player is told in a box naming the command, over the
+// window, before the launcher's part ends with the close.
 void TestWindowCommands::startGameWithoutGame()
 {
     QFETCH(QByteArray, settings);
     QFETCH(bool, withGame);
+    QFETCH(bool, english);
+    QFETCH(QString, title);
+    QFETCH(QString, text); // %1: the absolute path of engine.exe
 
-    MainWindowFixture world;
+    MainWindowFixture world(english ? Translator::langEnglish : Translator::langRussian);
     QVERIFY(world.game.writeFile(QStringLiteral("launcher.ini"), settings));
     if (!withGame)
         QVERIFY(QFile::remove(world.game.filePath(QStringLiteral("engine.exe"))));
     MainWindow &window = world.start();
     showAndWait(window);
     ClickableLabel *start = openedStartButton(world);
+    bool visibleAtBox = false;
+    QWidget *parent = nullptr;
+    world.messages.setInspector([&](QMessageBox *box) {
+        visibleAtBox = window.isVisible() && !Peer::closing(window);
+        parent = box->parentWidget();
+    });
+    world.messages.click(QMessageBox::Ok);
 
     QVERIFY(applicationQuits([start] { QTest::mouseClick(start, Qt::LeftButton); }));
     QVERIFY(!window.isVisible());
     QVERIFY(Peer::closing(window));
-    QVERIFY(world.messages.shown().isEmpty());
+    QCOMPARE(world.messages.shown().size(), 1);
+    const MarineUi::ShownMessage &box = world.messages.shown().first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.text, text.arg(world.game.filePath(QStringLiteral("engine.exe"))));
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(visibleAtBox);
+    QCOMPARE(parent, &window);
 }
 
 void TestWindowCommands::showOptions_data()
@@ -592,6 +657,49 @@ void TestWindowCommands::changeLang()
     QVERIFY(world.messages.shown().isEmpty());
 }
 
+// The player switches to Russian while the English game log waits for the translation of its
+// newest entry: the log is drawn once, every entry once, in Russian.
+void TestWindowCommands::changeLangDuringTranslation()
+{
+    GoogleStandIn google;
+    google.holdFirst = true;
+    QVERIFY(google.listen());
+    MainWindowFixture world(Translator::langEnglish);
+    world.updates.setChangeLog(
+        Service::GameLog,
+        {FakeChangeLogEntry(5).version(1, 0, 0, 5).date("01.01.2026").text("Пятый"),
+         FakeChangeLogEntry(6).version(1, 0, 0, 6).date("01.02.2026").text("Шестой"),
+         FakeChangeLogEntry(7).version(1, 0, 0, 7).date("01.03.2026").text("Седьмой")});
+    MainWindow &window = world.start();
+    showAndWait(window);
+    bool switched = false;
+    connect(&google.server, &HttpTestServer::requestReceived, &window, [&] {
+        if (switched)
+            return;
+        switched = true;
+        QTimer::singleShot(0, &window, [&] {
+            QTest::mouseClick(world.widget<ClickableLabel>("languageButton"), Qt::LeftButton);
+            google.server.releaseHeld();
+        });
+    });
+
+    window.checkUpdate();
+
+    QVERIFY(switched);
+    QCOMPARE(Peer::translator(window).getCurrentLang(), int(Translator::langRussian));
+    const QStringList lines = Peer::gameChangeLogView(window)->toPlainText().split(QLatin1Char('\n'));
+    const QString shown = lines.join(QStringLiteral(" | "));
+    QCOMPARE(lines.count(QStringLiteral("zelmora.ru")), 1);
+    for (const QString &text : {QStringLiteral("Пятый"), QStringLiteral("Шестой"), QStringLiteral("Седьмой")})
+        QVERIFY2(lines.count(text) == 1, qPrintable(shown));
+    QCOMPARE(lines.count(QStringLiteral("=====================")), 3);
+    QVERIFY2(!shown.contains(QStringLiteral("EN")) && !shown.contains(QStringLiteral("Current version")),
+             qPrintable(shown));
+    QVERIFY2(lines.contains(QStringLiteral("⚠️Текущая версия: v1.0.0.5 (01.01.2026)")),
+             qPrintable(shown));
+    QCOMPARE(google.server.requestCount(), 1);
+}
+
 // The update-variant button shows the launch and update pair stacked above it, and hides it
 // again.
 void TestWindowCommands::startVariantPair()
@@ -673,59 +781,58 @@ void TestWindowCommands::drag()
     QCOMPARE(window.pos(), origin + moved);
 }
 
-// A close request while an update runs is refused, and the update goes on to its end.
+// A close request while the launcher's own update downloads is refused, and the update goes on
+// to its end.
 void TestWindowCommands::closeRefusedDuringUpdate()
 {
-    Updater::err_cnt = 0;
-    FakeUpdateService service;
-    QVERIFY(service.listen());
-    service.setChangeLog(
-        Service::GameLog,
-        {FakeChangeLogEntry(11).version(1, 0, 0, 6).date("01.02.2026").text("Новые корабли")});
-    service.setChangeLog(
-        Service::LauncherLog,
-        {FakeChangeLogEntry(3).version(1, 5, 5, 1).date("11.10.2026").text("Быстрее запуск")});
-    service.setFault(
-        Service::GameNumber, [](HttpTestReply &reply) { reply.holdBody = true; }, 1);
-
     MainWindowFixture world;
+    world.game.writeFile(QStringLiteral("zel-launcher"), "L0");
+    world.updates.setChangeLog(Service::LauncherLog,
+                               {FakeChangeLogEntry(4).version(1, 5, 5, 1).date("11.10.2026").text("4"),
+                                FakeChangeLogEntry(5).version(1, 5, 6, 0).date("01.11.2026").text("5")});
+    world.updates.setArchive(Service::LauncherLog, QStringLiteral("5"),
+                             ZipFixture().addFile("zel-launcher", "L1"));
+    world.updates.setFault(
+        Service::LauncherArchive, [](HttpTestReply &reply) { reply.holdBody = true; }, 1);
     MainWindow &window = world.start();
     showAndWait(window);
-    Updater &updater = Peer::updater(window);
-    updater.setServerBases({service.baseUrl()});
-    updater.setGameTextWidget(Peer::gameChangeLogView(window));
-    updater.setLaunchTextWidget(Peer::launcherChangeLogView(window));
+    QStringList restarts;
+    MainWindow::setRestartHandler([&restarts](const QString &program, const QStringList &) {
+        restarts.append(program);
+        return true;
+    });
+    const auto restoreRestart = qScopeGuard([] { MainWindow::setRestartHandler({}); });
 
-    // The close request comes while the updater waits for its first answer.
+    // The close request comes while the updater waits for the launcher's archive.
     bool closeAccepted = true;
     bool asked = false;
-    connect(&service.server(), &HttpTestServer::requestReceived, &window,
+    connect(&world.updates.server(), &HttpTestServer::requestReceived, &window,
             [&](const HttpTestRequest &request) {
-                if (asked || request.path != Service::path(Service::GameNumber))
+                if (asked || !request.path.startsWith(Service::path(Service::LauncherArchive)))
                     return;
                 asked = true;
                 QTimer::singleShot(0, &window, [&] {
                     closeAccepted = window.close();
-                    service.server().releaseHeld();
+                    world.updates.server().releaseHeld();
                 });
             });
+    world.messages.click(QMessageBox::Yes);
     world.messages.click(QMessageBox::Ok);
-    Peer::updateRunning(window) = true;
-    updater.startUpdateCLProcess();
-    Peer::updateRunning(window) = false;
+    world.messages.click(QMessageBox::Ok);
+    window.checkUpdate();
 
     QVERIFY(asked);
     QVERIFY(!closeAccepted);
     QVERIFY(window.isVisible());
     QVERIFY(!Peer::closing(window));
-    QCOMPARE(world.messages.shown().size(), 1);
-    QCOMPARE(world.messages.shown().first().title, kPleaseWait);
-    QCOMPARE(world.messages.shown().first().text, kCloseRefused);
-    QVERIFY(!UpdaterTestPeer::cancelled(updater));
-    // Both logs were fetched and shown after the refusal.
-    QCOMPARE(service.requestCount(Service::LauncherChangeLog), 1);
-    QVERIFY(Peer::gameChangeLogView(window)->toPlainText().contains(QStringLiteral("Новые корабли")));
-    QVERIFY(Peer::launcherChangeLogView(window)->toPlainText().contains(QStringLiteral("Быстрее запуск")));
+    QCOMPARE(world.messages.shown().size(), 3);
+    QCOMPARE(world.messages.shown().at(1).title, kPleaseWait);
+    QCOMPARE(world.messages.shown().at(1).text, kCloseRefused);
+    QVERIFY(!UpdaterTestPeer::cancelled(Peer::updater(window)));
+    // The update went in and the restart came.
+    QCOMPARE(world.game.readFile(QStringLiteral("zel-launcher")), QByteArray("L1"));
+    QCOMPARE(world.messages.shown().at(2).title, QStringLiteral("Обновление завершено"));
+    QCOMPARE(restarts.size(), 1);
 }
 
 // A close request while a mod installs is refused; the install ends as it would have.
@@ -843,15 +950,17 @@ void TestWindowCommands::closeDuringAutomaticUpdateSummary()
     QCOMPARE(finishedAtBox, 2);
     QCOMPARE(world.mods->installedVersion(fleet), QStringLiteral("2"));
 
-    // Whatever asks for the queue afterwards starts nothing.
+    // Whatever asks for the queue afterwards starts nothing, also for a new revision.
+    world.service.publish(MainWindowWorld::modRelease(fleet, "Fleet", "3"), fleet);
+    ModsTestPeer::setCatalog(*world.mods, QJsonObject {{fleet, world.service.catalog.value(fleet)}});
     const int requests = world.service.server.requestCount();
-    Peer::autoUpdateQueue(window) = QStringList {fleet};
-    Peer::queueAutomaticModUpdates(window);
-    Peer::processAutomaticModUpdates(window);
-    QVERIFY(Peer::currentAutoUpdateSlug(window).isEmpty());
-    // Left as it was: the closing window does not even look at the queue.
-    QCOMPARE(Peer::autoUpdateQueue(window), QStringList {fleet});
-    QTest::qWait(500);
+    AutomaticModUpdates &automatic = Peer::automaticUpdates(window);
+    automatic.queue();
+    automatic.process();
+    QVERIFY(automatic.running().isEmpty());
+    // The closing window does not even look at the installed mods.
+    QVERIFY(automatic.queued().isEmpty());
+    QVERIFY(!world.mods->isBusy());
     QCOMPARE(world.service.server.requestCount(), requests);
     QCOMPARE(world.results.size(), 2);
 }

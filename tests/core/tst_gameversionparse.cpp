@@ -11,9 +11,12 @@ private slots:
     void versionParts();
     void status_data();
     void status();
+    void statusText_data();
+    void statusText();
 };
 
 using Parts = QVector<int>;
+Q_DECLARE_METATYPE(GameStatus)
 
 void TestGameVersionParse::versionParts_data()
 {
@@ -98,7 +101,27 @@ void TestGameVersionParse::status()
     QFETCH(QString, mod);
     QFETCH(QString, game);
     QFETCH(QString, expected);
-    QCOMPARE(gameVersionStatus(mod, game), expected);
+    QCOMPARE(gameStatusText(gameVersionStatus(mod, game)), expected);
+}
+
+// The texts the windows, the automatic updates and the fuzz target compare with: one per
+// status, each spelled once.
+void TestGameVersionParse::statusText_data()
+{
+    QTest::addColumn<GameStatus>("status");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("current") << GameStatus::Current << "current";
+    QTest::newRow("outdated") << GameStatus::Outdated << "outdated";
+    QTest::newRow("future") << GameStatus::Future << "future";
+    QTest::newRow("unknown") << GameStatus::Unknown << "unknown";
+}
+
+void TestGameVersionParse::statusText()
+{
+    QFETCH(GameStatus, status);
+    QFETCH(QString, text);
+    QCOMPARE(gameStatusText(status), text);
 }
 
 QTEST_GUILESS_MAIN(TestGameVersionParse)

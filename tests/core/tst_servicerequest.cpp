@@ -8,6 +8,8 @@
 #include <QNetworkReply>
 #include <QTcpServer>
 
+Q_DECLARE_METATYPE(HttpTestReply)
+
 namespace {
 constexpr qint64 kCap = 64 * 1024;
 constexpr int kWait = 20000;
@@ -55,6 +57,13 @@ private slots:
     void bufferGrowsWithWhatArrived();
     void silenceTimesOut();
     void steadyTrickleOutlastsIdleTimeout();
+    void deadlineEndsADrip();
+    void lowSpeedLimit_data();
+    void lowSpeedLimit();
+    void announcedLength_data();
+    void announcedLength();
+    void everyKindEnds_data();
+    void everyKindEnds();
     void redirects_data();
     void redirects();
     void postSendsBodyAndHeaders();
@@ -256,7 +265,8 @@ void TestServiceRequest::silenceTimesOut()
         sent->setIdleTimeout(300);
         QVERIFY(run(sent, &outcome));
         QCOMPARE(outcome.reply.failure, ServiceReply::TimedOut);
-        QCOMPARE(outcome.reply.errorText, QStringLiteral("Operation canceled"));
+        QCOMPARE(outcome.reply.errorText, QStringLiteral("Сервис не ответил вовремя"));
+        QCOMPARE(outcome.reply.networkError, QNetworkReply::TimeoutError);
         QVERIFY(outcome.reply.body.isEmpty());
         QCOMPARE(outcome.reply.status, path == QLatin1String("/held") ? 200 : 0);
         QVERIFY(released(sent));
@@ -275,6 +285,149 @@ void TestServiceRequest::steadyTrickleOutlastsIdleTimeout()
     QVERIFY(run(sent, &outcome));
     QCOMPARE(outcome.reply.failure, ServiceReply::NoFailure);
     QCOMPARE(outcome.reply.body, QByteArray(40, 't'));
+}
+
+void TestServiceRequest::deadlineEndsADrip()
+{
+    // A byte every tenth of a second keeps the idle time-out from ever passing; the deadline
+    // still ends the request, with what came so far.
+    m_server->route("/drip", trickled(QByteArray(1000, 'd'), 1, 100));
+    Outcome outcome;
+    QPointer<ServiceRequest> sent = request(QStringLiteral("/drip"));
+    ServiceRequest::Timing timing;
+    timing.idleTimeout = 400;
+    timing.deadline = 1200;
+    sent->setTiming(timing);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run(sent, &outcome));
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(outcome.reply.failure, ServiceReply::TimedOut);
+    QCOMPARE(outcome.reply.networkError, QNetworkReply::TimeoutError);
+    QCOMPARE(outcome.reply.errorText, QStringLiteral("Сервис не ответил вовремя"));
+    QCOMPARE(outcome.reply.status, 200);
+    QVERIFY2(elapsed >= 1000 && elapsed < 5000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(outcome.reply.body.size() > 3 && outcome.reply.body.size() < 1000,
+             qPrintable(QString::number(outcome.reply.body.size())));
+    QVERIFY(released(sent));
+    QVERIFY(waitUntil([&] { return m_server->openConnections() == 0; }, kWait));
+    QCOMPARE(outcome.count, 1);
+}
+
+void TestServiceRequest::lowSpeedLimit_data()
+{
+    QTest::addColumn<int>("chunk"); // bytes per piece, one piece every 50 ms
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<bool>("whole");
+
+    // 1 KiB per 400 ms window asked for: 20 bytes a second never make it.
+    QTest::newRow("a drip below the limit") << 1 << 200 << false;
+    // 80 KiB a second, for three seconds: many windows, each well above the limit.
+    QTest::newRow("a slow but steady body") << 4096 << 60 << true;
+}
+
+void TestServiceRequest::lowSpeedLimit()
+{
+    QFETCH(int, chunk);
+    QFETCH(int, pieces);
+    QFETCH(bool, whole);
+
+    const QByteArray body(chunk * pieces, 's');
+    m_server->route("/slow", trickled(body, chunk, 50));
+    Outcome outcome;
+    QPointer<ServiceRequest> sent = request(QStringLiteral("/slow"), body.size());
+    ServiceRequest::Timing timing;
+    timing.idleTimeout = kNoTimeout;
+    timing.lowSpeedWindow = 400;
+    timing.lowSpeedBytes = 1024;
+    sent->setTiming(timing);
+    QVERIFY(run(sent, &outcome));
+    if (whole) {
+        QCOMPARE(outcome.reply.failure, ServiceReply::NoFailure);
+        QCOMPARE(outcome.reply.body, body);
+    } else {
+        QCOMPARE(outcome.reply.failure, ServiceReply::TooSlow);
+        QCOMPARE(outcome.reply.networkError, QNetworkReply::TimeoutError);
+        QCOMPARE(outcome.reply.errorText, QStringLiteral("Сервис передаёт данные слишком медленно"));
+        QVERIFY(outcome.reply.body.size() < 1024);
+    }
+    QVERIFY(released(sent));
+    QVERIFY(waitUntil([&] { return m_server->openConnections() == 0; }, kWait));
+    QCOMPARE(outcome.count, 1);
+}
+
+void TestServiceRequest::announcedLength_data()
+{
+    QTest::addColumn<HttpTestReply>("answer");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<qint64>("limit"); // the most of the body that may have come
+
+    const QByteArray body(8000, 'b');
+    HttpTestReply past = HttpTestReply::ok(body);
+    past.chunked = true;
+    past.announceLength = false;
+    past.header("Content-Length", "1000");
+    QTest::newRow("a body past its Content-Length") << past << false << qint64(1000);
+
+    // Its body never comes: only a refusal on the headers ends the request.
+    HttpTestReply announcedPastCap = HttpTestReply::ok(QByteArray(int(kCap) + 1, 'b'));
+    announcedPastCap.holdBody = true;
+    QTest::newRow("a Content-Length past the cap") << announcedPastCap << false << qint64(0);
+
+    HttpTestReply chunkedWithin = past;
+    chunkedWithin.headers.clear();
+    chunkedWithin.header("Content-Length", QByteArray::number(body.size()));
+    QTest::newRow("chunks as long as announced") << chunkedWithin << true << qint64(body.size());
+}
+
+// Whatever the framing, a body is held to the length its answer announced, and an answer that
+// announces more than the cap is refused before its body.
+void TestServiceRequest::announcedLength()
+{
+    QFETCH(HttpTestReply, answer);
+    QFETCH(bool, whole);
+    QFETCH(qint64, limit);
+
+    m_server->route("/announced", answer);
+    Outcome outcome;
+    QPointer<ServiceRequest> sent = request(QStringLiteral("/announced"));
+    QVERIFY(run(sent, &outcome));
+    QCOMPARE(outcome.reply.status, 200);
+    if (whole) {
+        QVERIFY(outcome.reply.isOk());
+        QCOMPARE(outcome.reply.body, answer.body);
+    } else {
+        QCOMPARE(outcome.reply.failure, ServiceReply::OverCap);
+        QVERIFY(!outcome.reply.isOk());
+        QVERIFY(outcome.reply.body.size() <= limit);
+        QCOMPARE(outcome.reply.errorText,
+                 QStringLiteral("The answer is larger than %1 bytes").arg(limit > 0 ? limit : kCap));
+    }
+    QVERIFY(released(sent));
+    QCOMPARE(outcome.count, 1);
+}
+
+void TestServiceRequest::everyKindEnds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("mod documents") << int(ServiceRequest::Kind::ModDocument);
+    QTest::newRow("mod archives") << int(ServiceRequest::Kind::ModArchive);
+    QTest::newRow("mod windows") << int(ServiceRequest::Kind::ModWindow);
+    QTest::newRow("update documents") << int(ServiceRequest::Kind::UpdateDocument);
+    QTest::newRow("update archives") << int(ServiceRequest::Kind::UpdateArchive);
+    QTest::newRow("translations") << int(ServiceRequest::Kind::Translation);
+}
+
+// An idle time-out alone never ends a drip: every kind has a deadline of at most 30 s, or, for
+// archives, which may take long on a slow line, a low-speed limit.
+void TestServiceRequest::everyKindEnds()
+{
+    QFETCH(int, kind);
+    const ServiceRequest::Timing timing = ServiceRequest::shippedTiming(ServiceRequest::Kind(kind));
+    QVERIFY(timing.idleTimeout > 0);
+    const bool deadline = timing.deadline > 0 && timing.deadline <= 30000;
+    const bool lowSpeed = timing.lowSpeedWindow > 0 && timing.lowSpeedBytes > 0;
+    QVERIFY(deadline || lowSpeed);
 }
 
 void TestServiceRequest::redirects_data()
@@ -374,7 +527,7 @@ void TestServiceRequest::brokenTransfers()
         url.setPort(probe.serverPort());
         probe.close();
     } else if (kind == QLatin1String("cut")) {
-        HttpTestReply answer = HttpTestReply::ok(QByteArray(100000, 'c'));
+        HttpTestReply answer = HttpTestReply::ok(QByteArray(int(kCap), 'c'));
         answer.closeAfterBytes = 1000;
         m_server->route("/broken", answer);
     } else {

@@ -154,9 +154,9 @@ inline Step updates(const QString &slug, const QString &name, const QList<ModFil
 inline Step installsPatched()
 {
     return [](Mods &mods, const QString &game, QString *error) {
-        const bool applied = ModsTestPeer::applyLayeredChange(mods, "delta", catalogEntry("Delta", "1"),
-                                                              stage(game, "delta", delta()), "install", error,
-                                                              fixPatch(), stage(game, "fix", fixFiles()));
+        const bool applied = ModsTestPeer::applyLayeredChange(
+            mods, "delta", catalogEntry("Delta", "1"), stage(game, "delta", delta()), ModOperation::Install,
+            error, fixPatch(), stage(game, "fix", fixFiles()));
         return discardStaging(mods, {"delta", "fix"}, applied);
     };
 }

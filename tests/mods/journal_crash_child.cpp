@@ -51,7 +51,7 @@ bool install(Mods &mods)
                                              ModsTestPeer::backupPath(mods, kSlug, record.path)))
             return false;
     }
-    if (!ModsTestPeer::writeJournal(mods, QStringLiteral("install"), kSlug, records))
+    if (!ModsTestPeer::writeJournal(mods, JournalKind::Install, kSlug, records))
         return false;
     const QString staging =
         QStringLiteral("staging/") + ModsTestPeer::modStorageName(mods, kSlug) + QLatin1Char('/');

@@ -153,6 +153,10 @@ void TestInstallRoad::refusalsAndFailures_data()
     HttpTestReply stalled = HttpTestReply::ok(v1.archive, "application/zip");
     stalled.chunkSize = 100;
     stalled.chunkIntervalMs = 60000;
+    // The same, its first piece late enough that the transfer reports progress for it (Qt
+    // holds back a report within the first 100 ms), so a cancel can come in the middle.
+    HttpTestReply stalledLate = stalled;
+    stalledLate.delayMs = 300;
     const QString served = kSlug + "_0123456789abcdef0123456789ABCDEF";
     const During none = During::Nothing;
 
@@ -195,7 +199,8 @@ void TestInstallRoad::refusalsAndFailures_data()
     QTest::newRow("manifest redirect not followed")
         << manifestRedirect << false << kSlug << "Не удалось скачать манифест: *" << false << none;
     QTest::newRow("manifest time-out") << serving(true, silent) << false << kSlug
-                                       << "Не удалось скачать манифест: Operation canceled" << false << none;
+                                       << "Не удалось скачать манифест: Сервис не ответил вовремя" << false
+                                       << none;
     QTest::newRow("manifest not an object")
         << serving(true, HttpTestReply::ok("[1, 2]")) << false << kSlug << kManifestDamaged << false << none;
     QTest::newRow("manifest over 8 MiB")
@@ -218,9 +223,9 @@ void TestInstallRoad::refusalsAndFailures_data()
     QTest::newRow("archive cut mid-body")
         << serving(false, cut) << false << kSlug << "Не удалось скачать архив: *" << false << none;
     QTest::newRow("archive time-out") << serving(false, stalled) << false << kSlug
-                                      << "Не удалось скачать архив: Operation canceled" << false << none;
+                                      << "Не удалось скачать архив: Сервис не ответил вовремя" << false << none;
     QTest::newRow("requests cancelled during the archive")
-        << serving(false, stalled) << false << kSlug << "Не удалось скачать архив: Operation canceled"
+        << serving(false, stalledLate) << false << kSlug << "Не удалось скачать архив: Operation canceled"
         << false << During::CancelRequests;
     QTest::newRow("archive hash differs") << publishWith([](Release &r) { r.archive.append('\0'); }) << false
                                           << kSlug << kArchiveMismatch << false << none;
@@ -592,7 +597,8 @@ void TestInstallRoad::archiveSizeLimit()
         QVERIFY(road.events.contains("status:" + kStatusInstall));
         QCOMPARE(road.finished[0].message, QStringLiteral("Повреждён ZIP-архив мода"));
     } else {
-        QCOMPARE(road.finished[0].message, QStringLiteral("Не удалось скачать архив: Operation canceled"));
+        QCOMPARE(road.finished[0].message,
+                 QStringLiteral("Не удалось скачать архив: The answer is larger than %1 bytes").arg(kArchiveCap));
         QVERIFY(!road.events.contains("status:" + kStatusInstall));
     }
     QVERIFY(road.leftovers().isEmpty());

@@ -250,8 +250,9 @@ void TestJournal::writeAndClear()
     QVERIFY(ModsTestPeer::clearJournal(mods)); // nothing to delete
 
     const QList<Mods::FileRecord> first = recordsOf(alphaV1());
-    QVERIFY(ModsTestPeer::writeJournal(mods, "install", "alpha", first));
-    QVERIFY(ModsTestPeer::writeJournal(mods, "remove", "alpha", recordsOf(alphaV2()))); // replaces the first
+    QVERIFY(ModsTestPeer::writeJournal(mods, JournalKind::Install, "alpha", first));
+    QVERIFY(ModsTestPeer::writeJournal(mods, JournalKind::Remove, "alpha",
+                                       recordsOf(alphaV2()))); // replaces the first
     const QByteArray written = game.readFile(kJournal);
     QVERIFY(written.contains("\n    ")); // indented
     const QJsonObject journal = QJsonDocument::fromJson(written).object();
@@ -268,13 +269,13 @@ void TestJournal::writeAndClearFailures()
 {
     TestGameFolder game;
     Mods mods(catalogUrl(), game.path());
-    QVERIFY(ModsTestPeer::writeJournal(mods, "install", "alpha", recordsOf(alphaV1())));
+    QVERIFY(ModsTestPeer::writeJournal(mods, JournalKind::Install, "alpha", recordsOf(alphaV1())));
     const QByteArray before = game.readFile(kJournal);
 
     FaultInjector faults;
     faults.failFrom(1);
     QString error;
-    QVERIFY(!ModsTestPeer::writeJournal(mods, "remove", "alpha", recordsOf(alphaV1()), &error));
+    QVERIFY(!ModsTestPeer::writeJournal(mods, JournalKind::Remove, "alpha", recordsOf(alphaV1()), &error));
     QCOMPARE(error, QStringLiteral("Не удалось записать журнал изменений модов"));
     QCOMPARE(game.readFile(kJournal), before);
 
@@ -573,6 +574,19 @@ void TestJournal::invalidJournal_data()
     QTest::newRow("operation in capitals")
         << R"({"operation": "INSTALL", "slug": "alpha", "files": )" + files + "}" << invalid;
     QTest::newRow("no operation") << R"({"slug": "alpha", "files": )" + files + "}" << invalid;
+    // A kind is read exactly: a near miss is no kind at all, whatever else the journal holds.
+    QTest::newRow("remove after a blank")
+        << R"({"operation": " remove", "slug": "alpha", "files": )" + files + "}" << invalid;
+    QTest::newRow("install with a NUL")
+        << R"({"operation": "install\u0000", "slug": "alpha", "files": )" + files + "}" << invalid;
+    QTest::newRow("operation a number")
+        << R"({"operation": 1, "slug": "alpha", "files": )" + files + "}" << invalid;
+    QTest::newRow("update before a blank") << R"({"operation": "update ", "slug": "alpha", "files": )" + files
+            + R"(, "old_entry": )" + entry + R"(, "new_files": )" + files
+            + "}" << invalid;
+    QTest::newRow("layered in capitals") << QByteArray(
+        R"({"operation": "Layered", "old_mods": {}, "old_layers": {}, "paths": [{"path": "a", "hash": ""}]})")
+                                         << invalid;
     QTest::newRow("update, slug with a dot") << R"({"operation": "update", "slug": "al.pha", "old_entry": )"
             + entry + R"(, "new_files": )" + files
             + "}" << invalidUpdate;

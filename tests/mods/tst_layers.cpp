@@ -184,7 +184,7 @@ enum class PatchMode { None, Stored, New };
 struct Request
 {
     QString slug;
-    QString operation;
+    ModOperation operation;
     QList<ModFile> files;
 };
 using Setup = std::function<Request(World &)>;
@@ -193,7 +193,7 @@ using PatchChange = std::function<void(World &, QJsonObject &, QList<ModFile> &)
 Request installing(World &world, const QString &slug, const QList<ModFile> &files)
 {
     world.stage(slug, files);
-    return {slug, QStringLiteral("install"), files};
+    return {slug, ModOperation::Install, files};
 }
 
 const QString kOverlap = QStringLiteral("Правки файла %1 пересекаются с модами «%2». Совместная установка "
@@ -233,7 +233,7 @@ bool prepareUpdate(World &world)
 bool runUpdate(World &world, QString *error)
 {
     return ModsTestPeer::applyLayeredChange(*world.engine, "beta", catalogEntry("Beta", hex("beta 2")),
-                                            recordsOf(betaVersion2()), "update", error);
+                                            recordsOf(betaVersion2()), ModOperation::Update, error);
 }
 
 // The file operations of the update in order.
@@ -350,9 +350,9 @@ void TestLayers::resolutions()
     QSignalSpy changed(world.engine.get(), &Mods::installedChanged);
 
     QString error;
-    const bool ok = ModsTestPeer::applyLayeredChange(*world.engine, "beta",
-                                                     catalogEntry("Beta", kBetaArchive), recordsOf(betaFiles),
-                                                     "install", &error, newPatch, recordsOf(patchFiles));
+    const bool ok = ModsTestPeer::applyLayeredChange(
+        *world.engine, "beta", catalogEntry("Beta", kBetaArchive), recordsOf(betaFiles),
+        ModOperation::Install, &error, newPatch, recordsOf(patchFiles));
     QCOMPARE(error, message);
     QCOMPARE(ok, !resolution.isEmpty());
     QVERIFY(!world.game.exists(kJournal));
@@ -489,7 +489,7 @@ void TestLayers::patchRefused()
 
     QString error;
     QVERIFY(!ModsTestPeer::applyLayeredChange(*world.engine, "beta", catalogEntry("Beta", kBetaArchive),
-                                              recordsOf(betaFiles), "install", &error, patch,
+                                              recordsOf(betaFiles), ModOperation::Install, &error, patch,
                                               recordsOf(patchFiles)));
     QCOMPARE(error, QString(message).replace("<game>", world.game.path()));
     const QString difference = differences(before, pictureOf(world));
@@ -525,7 +525,8 @@ void TestLayers::threeOwners()
 
     QString error;
     QVERIFY2(ModsTestPeer::applyLayeredChange(mods, "gamma", catalogEntry("Gamma", hex("gamma")),
-                                              recordsOf({modFile(kNotes, gamma)}), "install", &error),
+                                              recordsOf({modFile(kNotes, gamma)}), ModOperation::Install,
+                                              &error),
              qPrintable(error));
     expectLayer(text("A b C d E"), {"alpha", "beta", "gamma"}, "merged",
                 {kBase, alpha, beta, gamma, text("A b C d E")});
@@ -533,22 +534,26 @@ void TestLayers::threeOwners()
              QStringLiteral("Файлы автоматически объединены с модами «Alpha», «Beta». Совместимость не "
                             "гарантируется: моды могут работать неправильно."));
 
-    QVERIFY2(ModsTestPeer::applyLayeredChange(mods, "beta", {}, {}, "remove", &error), qPrintable(error));
+    QVERIFY2(ModsTestPeer::applyLayeredChange(mods, "beta", {}, {}, ModOperation::Remove, &error),
+             qPrintable(error));
     expectLayer(text("A b c d E"), {"alpha", "gamma"}, "merged", {kBase, alpha, gamma, text("A b c d E")});
     QVERIFY(!mods.isInstalled("beta"));
 
     // Alpha's new version equals gamma's: no merge is needed any more, and alpha goes last.
     world.stage("alpha", {modFile(kNotes, gamma)});
     QVERIFY2(ModsTestPeer::applyLayeredChange(mods, "alpha", catalogEntry("Alpha", hex("alpha 2")),
-                                              recordsOf({modFile(kNotes, gamma)}), "update", &error),
+                                              recordsOf({modFile(kNotes, gamma)}), ModOperation::Update,
+                                              &error),
              qPrintable(error));
     expectLayer(gamma, {"gamma", "alpha"}, "identical", {kBase, gamma});
     QVERIFY(mods.automaticMergeWarning("alpha").isEmpty());
 
-    QVERIFY2(ModsTestPeer::applyLayeredChange(mods, "gamma", {}, {}, "remove", &error), qPrintable(error));
+    QVERIFY2(ModsTestPeer::applyLayeredChange(mods, "gamma", {}, {}, ModOperation::Remove, &error),
+             qPrintable(error));
     expectLayer(gamma, {"alpha"}, "single", {kBase, gamma});
 
-    QVERIFY2(ModsTestPeer::applyLayeredChange(mods, "alpha", {}, {}, "remove", &error), qPrintable(error));
+    QVERIFY2(ModsTestPeer::applyLayeredChange(mods, "alpha", {}, {}, ModOperation::Remove, &error),
+             qPrintable(error));
     QCOMPARE(world.game.readFile(kNotes), kBase);
     const QJsonObject state = world.state();
     QCOMPARE(state.value("layers").toObject(), QJsonObject());
@@ -571,7 +576,7 @@ void TestLayers::lastOwnerLeaves()
     QVERIFY(world.start());
 
     QString error;
-    QVERIFY2(ModsTestPeer::applyLayeredChange(*world.engine, "beta", {}, {}, "remove", &error),
+    QVERIFY2(ModsTestPeer::applyLayeredChange(*world.engine, "beta", {}, {}, ModOperation::Remove, &error),
              qPrintable(error));
     QCOMPARE(world.game.readFile(kNotes), kBase);
     QVERIFY(!world.game.exists("Mods/Deep"));
@@ -638,12 +643,12 @@ void TestLayers::refused_data()
                                                    << QString();
     QTest::newRow("staged file missing") << Setup([=](World &world) {
         alphaPlain(world);
-        return Request {"beta", "install", betaNotes};
+        return Request {"beta", ModOperation::Install, betaNotes};
     }) << QStringLiteral("Повреждён файл мода или резервная копия: <game>/") + stagedOf("beta", kNotes)
                                          << QString();
     QTest::newRow("nothing to change") << Setup([=](World &world) {
         alphaLayered(world);
-        return Request {"beta", "remove", {}};
+        return Request {"beta", ModOperation::Remove, {}};
     }) << QStringLiteral("Нет файлов для изменения")
                                        << QString();
     QTest::newRow("path leaving the game folder") << Setup([=](World &world) {
@@ -674,7 +679,7 @@ void TestLayers::refused_data()
             {modFile("Program/a.txt", "alpha a\n"), modFile(kNotes, text("a X c d e"), kBase)});
         world.stage("beta", {modFile("Program/a.txt", "alpha a\n"), modFile(kNotes, text("a Y c d e"))});
         return Request {"beta",
-                        "install",
+                        ModOperation::Install,
                         {modFile("Program/a.txt", "alpha a\n"), modFile(kNotes, text("a Y c d e")),
                          modFile("Program/z.txt", "z\n")}};
     }) << kOverlap.arg(kNotes, "Alpha") << kNotesKey;
@@ -703,7 +708,7 @@ void TestLayers::refused()
     QCOMPARE(ModsTestPeer::conflictPaths(*world.engine),
              conflict.isEmpty() ? QSet<QString>() : QSet<QString> {conflict});
     QCOMPARE(world.engine->installedInfo("alpha"), installed);
-    QVERIFY(!world.engine->isInstalled(request.slug) || request.operation == "remove");
+    QVERIFY(!world.engine->isInstalled(request.slug) || request.operation == ModOperation::Remove);
     QVERIFY(!world.game.exists(kJournal));
     QVERIFY(world.engine->isStateValid());
     QCOMPARE(changed.count(), 0);
@@ -729,7 +734,7 @@ void TestLayers::changedWhilePreparing()
     faults.callAt(1, [&] { world.game.writeFile(kNotes, "meddled\n"); });
     QString error;
     QVERIFY(!ModsTestPeer::applyLayeredChange(*world.engine, "beta", catalogEntry("Beta", kBetaArchive),
-                                              recordsOf(betaFiles), "install", &error));
+                                              recordsOf(betaFiles), ModOperation::Install, &error));
     QCOMPARE(faults.count(), 1);
     QCOMPARE(error, QStringLiteral("Файл Program/Notes.txt изменён во время подготовки установки"));
     before.game.insert(kNotes, "meddled\n");
@@ -790,8 +795,8 @@ void TestLayers::installedEntry()
     QVERIFY(world.start());
 
     QString error;
-    QVERIFY2(ModsTestPeer::applyLayeredChange(*world.engine, "beta", entry, recordsOf(betaFiles), "install",
-                                              &error),
+    QVERIFY2(ModsTestPeer::applyLayeredChange(*world.engine, "beta", entry, recordsOf(betaFiles),
+                                              ModOperation::Install, &error),
              qPrintable(error));
     QList<ModFile> stored = betaFiles;
     stored.first().record.path = kNotes;
@@ -853,8 +858,9 @@ void TestLayers::stalePatches()
     QVERIFY(world.start());
 
     QString error;
-    QVERIFY2(ModsTestPeer::applyLayeredChange(*world.engine, slug, catalogEntry("New", archive),
-                                              recordsOf(files), notes.isNull() ? "remove" : "update", &error),
+    QVERIFY2(ModsTestPeer::applyLayeredChange(
+                 *world.engine, slug, catalogEntry("New", archive), recordsOf(files),
+                 notes.isNull() ? ModOperation::Remove : ModOperation::Update, &error),
              qPrintable(error));
     const QJsonObject layer = world.state().value("layers").toObject().value(kNotesKey).toObject();
     QCOMPARE(layer.value("resolution").toString(), resolution);

@@ -671,7 +671,7 @@ void TestRemoval::conflictingOwnersStopTheList()
         QString error;
         const bool ok = ModsTestPeer::applyLayeredChange(
             *game.engine, slug, catalogEntry(slug, "1"), game.stage(slug, {file(kShared, version)}),
-            "install", &error, fix, game.stage(fix.value("slug").toString(), fixFiles));
+            ModOperation::Install, &error, fix, game.stage(fix.value("slug").toString(), fixFiles));
         if (!ok)
             qWarning() << error;
         return ok;

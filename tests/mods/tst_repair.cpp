@@ -138,7 +138,7 @@ struct World
                      "gamma")
             && check(ModsTestPeer::applyLayeredChange(mods, "delta", catalogEntry("Delta", "1"),
                                                       stage("delta", {modFile("Program/Clash.txt", kClashB)}),
-                                                      "install", &error, clashPatch(),
+                                                      ModOperation::Install, &error, clashPatch(),
                                                       stage("fix", {modFile("Program/Clash.txt", kPatched)})),
                      "delta")
             && check(localArchive.write(zipPath), "local archive")

@@ -80,6 +80,7 @@ private slots:
     void secondProcessWaits();
     void freedStoreIsTakenWithoutACall();
     void secondEngineOfOneProcessWaits();
+    void heldStoreShownAsItChanges();
 };
 
 void TestStoreLock::secondProcessWaits_data()
@@ -103,7 +104,8 @@ void TestStoreLock::secondProcessWaits()
     Mods mods(catalogUrl(), game.path());
     QVERIFY(!mods.isStateValid());
     QCOMPARE(mods.stateError(), kInUse);
-    QVERIFY(mods.installedSlugs().isEmpty());
+    // What the other launcher has installed is shown, as its state file says.
+    QCOMPARE(mods.installedSlugs(), (QStringList {"alpha", "other"}));
 
     // Every operation refuses with the same message, and nothing on disk changes: no recovery
     // of the other launcher's journal, no cleanup of its staged files.
@@ -188,6 +190,31 @@ void TestStoreLock::secondEngineOfOneProcessWaits()
     QVERIFY2(second.remove(QStringLiteral("alpha"), &error), qPrintable(error));
     QVERIFY(second.installedSlugs().isEmpty());
     QCOMPARE(game.readFile(QStringLiteral("Program/orig.txt")), kOriginal);
+}
+
+// The engine that waits shows what the holder has installed, and follows it when the holder
+// removes a mod, without reading or changing anything else of the store.
+void TestStoreLock::heldStoreShownAsItChanges()
+{
+    TestGameFolder game;
+    QVERIFY(makePristine(game) && installAlphaV1(game));
+    auto first = std::make_unique<Mods>(catalogUrl(), game.path());
+    Mods second(catalogUrl(), game.path());
+    QCOMPARE(second.stateError(), kInUse);
+    QCOMPARE(second.installedSlugs(), (QStringList {"alpha", "other"}));
+    QCOMPARE(second.installedVersion(QStringLiteral("alpha")), first->installedVersion(QStringLiteral("alpha")));
+
+    QSignalSpy changed(&second, &Mods::installedChanged);
+    QString error;
+    QVERIFY2(first->remove(QStringLiteral("other"), &error), qPrintable(error));
+    QVERIFY(waitUntil([&] { return second.installedSlugs() == QStringList {"alpha"}; }, 30000));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!second.isStateValid());
+
+    first.reset();
+    QVERIFY(waitUntil([&] { return second.isStateValid(); }, 30000));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(second.installedSlugs(), QStringList {"alpha"});
 }
 
 QTEST_GUILESS_MAIN(TestStoreLock)

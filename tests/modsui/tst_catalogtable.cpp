@@ -120,6 +120,8 @@ private slots:
     void dateOrderIsStable();
     void goneAndLocalRows();
     void searchReadsTheWholeDescription();
+    void searchIgnoresCaseAsQtDoes();
+    void searchFollowsSortedRows();
     void countLine_data();
     void countLine();
     void tabLabelsCountUnread();
@@ -128,6 +130,8 @@ private slots:
     void localizedField_data();
     void localizedField();
     void cellToolTipsAsText();
+    void cutCellsShowWholeText_data();
+    void cutCellsShowWholeText();
 };
 
 void TestCatalogTable::statusRules_data()
@@ -538,6 +542,97 @@ void TestCatalogTable::searchReadsTheWholeDescription()
     }
 }
 
+// Letters whose cases differ in length or have several forms: the search shows exactly the
+// rows whose name, author or description hold the text under Qt's comparison ignoring case.
+void TestCatalogTable::searchIgnoresCaseAsQtDoes()
+{
+    ModsWindowFixture world;
+    const QStringList names = {QStringLiteral("STRASSE"),
+                               QStringLiteral("Straße"),
+                               QStringLiteral("İSTANBUL"),
+                               QStringLiteral("ΣΊΣΥΦΟΣ σίσυφος"),
+                               QString::fromUtf8("\xf0\x90\x90\x80\xf0\x90\x90\x81 Deseret"),
+                               QString::fromUtf8("\xc7\x85" "emal"),
+                               QString::fromUtf8("\xe2\x84\xa6" "mega"),
+                               QString::fromUtf8("\xef\xac\x81" "sh"),
+                               QStringLiteral("Ёлка и ЕЛЬ")};
+    for (int i = 0; i < names.size(); ++i)
+        world.service.catalog.insert(QStringLiteral("m%1").arg(i),
+                                     named(names.at(i), QStringLiteral("2026-01-%1").arg(10 + i),
+                                           QJsonObject {{"author", names.value(names.size() - 1 - i)}}));
+    world.cacheCatalog();
+    world.start();
+    QTableWidget *table = tableOf(world);
+    QLineEdit *search = Peer::searchField(*world.window);
+
+    const QStringList queries = {QStringLiteral("ß"),
+                                 QStringLiteral("SS"),
+                                 QStringLiteral("i"),
+                                 QString::fromUtf8("i\xcc\x87"),
+                                 QStringLiteral("ς"),
+                                 QStringLiteral("σίσ"),
+                                 QString::fromUtf8("\xf0\x90\x90\xa8"),
+                                 QString::fromUtf8("\xc7\x86"),
+                                 QStringLiteral("ω"),
+                                 QStringLiteral("FISH"),
+                                 QStringLiteral("ёлка"),
+                                 QStringLiteral("ель")};
+    for (const QString &query : queries) {
+        QStringList expected;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const auto holds = [&](int column, int role) {
+                return table->item(row, column)->data(role).toString().contains(query, Qt::CaseInsensitive);
+            };
+            if (holds(1, Qt::DisplayRole) || holds(2, Qt::DisplayRole) || holds(6, Qt::ToolTipRole))
+                expected.append(slugAt(table, row));
+        }
+        search->setText(query);
+        QVERIFY2(visibleSlugs(table) == expected,
+                 qPrintable(query + QStringLiteral(": ") + visibleSlugs(table).join(' ') + QStringLiteral(" / ")
+                            + expected.join(' ')));
+    }
+}
+
+// The search reads each row's own texts wherever a header sort or a rebuild put the row.
+void TestCatalogTable::searchFollowsSortedRows()
+{
+    ModsWindowFixture world;
+    const QStringList names = {"Kraken", "Anchor", "Mast", "Keel", "Sail"};
+    for (int i = 0; i < names.size(); ++i)
+        world.service.catalog.insert(QStringLiteral("m%1").arg(i),
+                                     named(names.at(i), QStringLiteral("2026-01-%1").arg(10 + i)));
+    world.cacheCatalog();
+    world.start();
+    world.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(world.window.get()));
+    QTableWidget *table = tableOf(world);
+    QLineEdit *search = Peer::searchField(*world.window);
+    const auto namesShown = [table] {
+        QStringList shown;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (!table->isRowHidden(row))
+                shown.append(table->item(row, 1)->text());
+        }
+        return shown;
+    };
+
+    search->setText(QStringLiteral("k"));
+    QCOMPARE(namesShown(), QStringList({"Keel", "Kraken"}));
+    clickHeader(table, 1);
+    QCOMPARE(slugsInOrder(table), QStringList({"m1", "m3", "m0", "m2", "m4"}));
+    QCOMPARE(namesShown(), QStringList({"Keel", "Kraken"}));
+    search->setText(QStringLiteral("a"));
+    QCOMPARE(namesShown(), QStringList({"Anchor", "Kraken", "Mast", "Sail"}));
+    clickHeader(table, 1);
+    QCOMPARE(namesShown(), QStringList({"Sail", "Mast", "Kraken", "Anchor"}));
+    search->setText(QStringLiteral("ee"));
+    QCOMPARE(namesShown(), QStringList({"Keel"}));
+    Peer::populateTable(*world.window);
+    QCOMPARE(namesShown(), QStringList({"Keel"}));
+    search->setText(QStringLiteral("s"));
+    QCOMPARE(namesShown(), QStringList({"Sail", "Mast"}));
+}
+
 void TestCatalogTable::countLine_data()
 {
     QTest::addColumn<QString>("language");
@@ -761,6 +856,73 @@ void TestCatalogTable::cellToolTipsAsText()
         QToolTip::hideText();
     }
     QCOMPARE(cell(table, "a", 1), name);
+}
+
+void TestCatalogTable::cutCellsShowWholeText_data()
+{
+    QTest::addColumn<QString>("slug");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("expected"); // "" for no tooltip; "status" for the status and its warnings
+
+    const QString longName = QStringLiteral("Realistic_Ship_Textures_And_Sails_HD_Remaster_Pack_v2");
+    QTest::newRow("version of a local mod") << "local" << 3 << true << "Неизвестно";
+    QTest::newRow("long author") << "local" << 2 << true << "Капитан Джек Воробей и его команда";
+    QTest::newRow("long name") << "local" << 1 << true << longName;
+    QTest::newRow("rating of many votes") << "b" << 4 << true << "★ 4.5 (1234567)";
+    // The status column fits every status of both languages; narrowed, a cut status shows
+    // itself before the warnings its tooltip holds.
+    QTest::newRow("status with warnings, column narrowed") << "b" << 5 << true << "status";
+    QTest::newRow("short author") << "c" << 2 << false << "";
+    QTest::newRow("short name") << "c" << 1 << false << "C";
+}
+
+// A text its column cuts off ("Неизве…") is whole in the cell's tooltip; a text that fits
+// keeps the cell's own tooltip, or none.
+void TestCatalogTable::cutCellsShowWholeText()
+{
+    QFETCH(QString, slug);
+    QFETCH(int, column);
+    QFETCH(bool, cut);
+    QFETCH(QString, expected);
+
+    ModsWindowFixture world;
+    QJsonObject rated = catalogMod("1.5", "current");
+    rated.insert("rating_count", 1234567);
+    rated.insert("rating_average", 4.5);
+    world.service.catalog.insert("b", named("B", "2026-01-02", rated));
+    world.service.catalog.insert("c", named("C", "2026-01-01", QJsonObject {{"author", "Ann"}}));
+    world.cacheCatalog();
+    QJsonObject local = localMod();
+    local.insert("name", "Realistic_Ship_Textures_And_Sails_HD_Remaster_Pack_v2");
+    local.insert("author", "Капитан Джек Воробей и его команда");
+    world.recordInstalled({{"local", local}});
+    world.start();
+    world.window->resize(780, 560);
+    world.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(world.window.get()));
+    QTableWidget *table = tableOf(world);
+    world.widget<QTabBar>("modsTabs")->setCurrentIndex(slug == QLatin1String("local") ? 1 : 0);
+    if (expected == QLatin1String("status"))
+        table->horizontalHeader()->resizeSection(5, 70);
+    QTableWidgetItem *item = table->item(rowOf(table, slug), column);
+    table->scrollToItem(item);
+    const QRect rect = table->visualItemRect(item);
+    // The test's own measure of the cell: its text against the room the padding leaves.
+    QCOMPARE(QFontMetrics(table->font()).horizontalAdvance(item->text()) > rect.width() - 10, cut);
+
+    if (expected == QLatin1String("status"))
+        expected = item->text() + QStringLiteral("\n\n") + item->toolTip();
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, rect.center(), table->viewport()->mapToGlobal(rect.center()));
+    QCoreApplication::sendEvent(table->viewport(), &help);
+    if (expected.isEmpty()) {
+        QVERIFY(!QToolTip::isVisible());
+        return;
+    }
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), PlainToolTip::shownText(expected));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestCatalogTable)

@@ -1,6 +1,8 @@
 #include "modsui/modswindow.h"
 
 #include "modsui/filedialogs.h"
+#include "modsui/localmodeditor.h"
+#include "tests/support/localmodeditorhand.h"
 #include "tests/support/modswindowfixture.h"
 #include "tests/support/zipfixture.h"
 
@@ -62,37 +64,6 @@ bool installDirectly(ModsWindowFixture &world, const QString &slug = kSlug)
     return waitUntil([&] { return finished.count() == 1; }, 20000) && finished.at(0).at(1).toBool();
 }
 
-// Fills the local-mod editor once it is shown, then presses Install or Cancel; records what
-// it saw.
-class EditorHand : public QObject
-{
-public:
-    EditorHand(const QString &name, const QString &author, const QString &description, bool accept)
-    {
-        auto *timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [=] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *editor = qobject_cast<QDialog *>(widget);
-                if (!editor || editor->objectName() != "localModEditor" || !editor->isVisible())
-                    continue;
-                timer->stop();
-                seen = true;
-                editor->findChild<QLineEdit *>("localModName")->setText(name);
-                editor->findChild<QLineEdit *>("localModAuthor")->setText(author);
-                editor->findChild<QPlainTextEdit *>("localModDescription")->setPlainText(description);
-                if (accept)
-                    editor->accept();
-                else
-                    editor->reject();
-                return;
-            }
-        });
-        timer->start(10);
-    }
-
-    bool seen = false;
-};
-
 } // namespace
 
 class TestModActions : public QObject
@@ -111,6 +82,7 @@ private slots:
     void deletionRefused();
     void editorBoundaries_data();
     void editorBoundaries();
+    void editorEnterInstallsNothing();
     void localArchiveRefused();
     void localArchiveInstalled();
     void localInstallAnswers_data();
@@ -250,7 +222,7 @@ void TestModActions::installAndUpdate()
     QCOMPARE(world.messages.shown().at(1).text,
              QStringLiteral("Ship pack\n\n") + finished.at(0).at(2).toString());
     QCOMPARE(statusOf(world)->text(), finished.at(0).at(2).toString());
-    QCOMPARE(statusOf(world)->toolTip(), QString());
+    QCOMPARE(statusOf(world)->toolTip(), statusOf(world)->text());
     QCOMPARE(Peer::pendingSlug(*world.window), QString());
     QCOMPARE(world.widget<QPushButton>("modActionButton")->text(), QStringLiteral("Удалить"));
 
@@ -480,6 +452,34 @@ void TestModActions::editorBoundaries()
     QCOMPARE(files.shown().at(0).filter, QStringLiteral("ZIP (*.zip)"));
     QVERIFY(world.mods->installedSlugs().isEmpty());
     QCOMPARE(world.messages.shown().size(), 1);
+}
+
+// Enter in a field of a complete form neither installs nor closes the form.
+void TestModActions::editorEnterInstallsNothing()
+{
+    LocalModEditor editor(QStringLiteral("ru"));
+    QSignalSpy accepted(&editor, &QDialog::accepted);
+    editor.show();
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    auto *name = editor.findChild<QLineEdit *>("localModName");
+    auto *author = editor.findChild<QLineEdit *>("localModAuthor");
+    name->setText(QStringLiteral("Мой мод"));
+    author->setText(QStringLiteral("Я"));
+    editor.findChild<QPlainTextEdit *>("localModDescription")->setPlainText(QStringLiteral("Описание"));
+
+    for (QLineEdit *field : {name, author}) {
+        field->setFocus();
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(accepted.count(), 0);
+        QVERIFY(editor.isVisible());
+    }
+    for (const QPushButton *button : editor.findChildren<QPushButton *>()) {
+        QVERIFY2(button->isEnabled() || button->text() != QStringLiteral("Установить"), "the form is complete");
+        QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->text()));
+    }
 }
 
 // An archive with an entry outside the game folder: refused with the entry's name, nothing

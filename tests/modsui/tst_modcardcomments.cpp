@@ -3,13 +3,18 @@
 // texts in both languages, and every way a page can fail or come too late.
 
 #include "modsui/moddetaildialog.h"
+#include "modsui/wrappinglabel.h"
 
 #include "tests/support/modcardfixture.h"
+#include "tests/support/processmemory.h"
+#include "tests/support/processtime.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QtTest>
 
@@ -60,12 +65,18 @@ QList<QByteArray> commentRequests(const ModCardFixture &world)
 }
 
 // The comment rows in order: the row widget that carries the indent and its comment frame.
+// The list holds them in blocks of rows made at a time.
 QList<QWidget *> rows(const ModDetailDialog &card)
 {
     QList<QWidget *> found;
     QVBoxLayout *list = Peer::commentsList(card);
-    for (int i = 0; i < list->count(); ++i)
-        found.append(list->itemAt(i)->widget());
+    for (int i = 0; i < list->count(); ++i) {
+        QWidget *block = list->itemAt(i)->widget();
+        if (block->objectName() != QLatin1String("modCommentRows"))
+            qFatal("a comment row outside a block");
+        for (int j = 0; j < block->layout()->count(); ++j)
+            found.append(block->layout()->itemAt(j)->widget());
+    }
     return found;
 }
 
@@ -154,6 +165,8 @@ private slots:
     void anotherModWhileLoading();
     void languageSwitch();
     void slugPercentEncoded();
+    void manySmallComments_data();
+    void manySmallComments();
 };
 
 void TestModCardComments::cleanup()
@@ -390,7 +403,9 @@ void TestModCardComments::replyTree()
         for (QLabel *label : labels)
             QCOMPARE(label->textFormat(), Qt::PlainText);
         QVERIFY(labels.at(2)->wordWrap());
-        QVERIFY(labels.at(2)->textInteractionFlags() & Qt::TextSelectableByMouse);
+        // Selectable with the mouse (tests/modsui/tst_wrappinglabel.cpp shows how).
+        const auto *body = dynamic_cast<const WrappingLabel *>(labels.at(2));
+        QVERIFY(body && body->isSelectable());
     }
     QCOMPARE(status(world), QStringLiteral("Показано обсуждений: 1 из 1"));
 }
@@ -589,6 +604,86 @@ void TestModCardComments::slugPercentEncoded()
     QVERIFY(openComments(world, QStringLiteral("ru"), slug));
     QCOMPARE(commentRequests(world),
              QList<QByteArray>({"/mods/api/comments/%D0%BC%D0%BE%D0%B4%20a%2Fb?page=1"}));
+}
+
+// A page of many small comments, far under the cap: shown within a second with a bounded
+// number of rows, the rest a screenful at a time as the player scrolls on; a language switch
+// as quick.
+void TestModCardComments::manySmallComments_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("20,000") << 20000;
+    QTest::newRow("100,000") << 100000;
+}
+
+void TestModCardComments::manySmallComments()
+{
+    QFETCH(int, count);
+
+    QByteArray body = "{\"pages\":1,\"total_threads\":" + QByteArray::number(count)
+        + ",\"total_comments\":" + QByteArray::number(count) + ",\"comments\":[";
+    for (int i = 0; i < count; ++i)
+        body += (i ? ",{\"username\":\"u" : "{\"username\":\"u") + QByteArray::number(i) + "\",\"body\":\"ok\"}";
+    body += "]}";
+    QVERIFY(body.size() < kCap);
+    ModCardFixture world;
+    world.service.catalog.insert(kSlug, mod(count));
+    world.service.server.route(pageTarget(kSlug, 1), HttpTestReply::ok(body));
+    world.startAlone();
+    ModDetailDialog &card = *world.card;
+    card.resize(980, 680);
+    card.showMod(kSlug, QStringLiteral("ru"));
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+    // What each step costs the launcher, in processor time: the machine running the tests may
+    // be busy with other work, which wall time would count too.
+    const auto within = [](const StepClock &clock, const char *step) {
+        qDebug().nospace() << step << ": " << clock.cpuMilliseconds() << " ms of processor time, "
+                           << clock.wallMilliseconds() << " ms in all";
+        return clock.cpuMilliseconds() < 1000;
+    };
+    const bool peakReset = ProcessMemory::resetPeak();
+    const qint64 before = ProcessMemory::residentKiB();
+    StepClock clock;
+    card.showComments();
+    QVERIFY(pageIn(card));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(within(clock, "page shown"));
+    if (peakReset) {
+        const qint64 grown = ProcessMemory::peakResidentKiB() - before;
+        QVERIFY2(grown < 200 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(grown)));
+    }
+    QCOMPARE(status(world), QStringLiteral("Показано обсуждений: %1 из %1").arg(count));
+    const int first = rows(card).size();
+    QVERIFY(first > 0);
+    QVERIFY2(first <= 500, qPrintable(QString::number(first)));
+    QCOMPARE(authors(card).constFirst(), QStringLiteral("u0"));
+    QCOMPARE(authors(card).constLast(), QStringLiteral("u%1").arg(first - 1));
+
+    // Scrolled to the end, the next rows follow in order.
+    QScrollBar *bar = world.cardWidget<QScrollArea>("modCardScroll")->verticalScrollBar();
+    QVERIFY(waitUntil([&] { return bar->maximum() > 0; }));
+    for (int step = 0; step < 3; ++step) {
+        const int before = rows(card).size();
+        const int end = bar->maximum();
+        clock.restart();
+        bar->setValue(end);
+        // The new rows laid out: the page is longer.
+        QVERIFY(waitUntil([&] { return rows(card).size() > before && bar->maximum() > end; }));
+        QVERIFY(within(clock, "more rows"));
+        QVERIFY2(rows(card).size() - before <= 500, qPrintable(QString::number(rows(card).size())));
+        const QStringList names = authors(card);
+        for (int i = before; i < names.size(); ++i)
+            QCOMPARE(names.at(i), QStringLiteral("u%1").arg(i));
+    }
+
+    clock.restart();
+    card.setLanguage(QStringLiteral("en"));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(within(clock, "language switched"));
+    QCOMPARE(status(world), QStringLiteral("Threads shown: %1 of %1").arg(count));
+    // The rows start again from the first.
+    QVERIFY(rows(card).size() <= 500);
 }
 
 QTEST_MAIN(TestModCardComments)

@@ -4,7 +4,9 @@
 
 #include "modsui/moddetaildialog.h"
 
+#include "tests/support/imagebombs.h"
 #include "tests/support/modcardfixture.h"
+#include "tests/support/processtime.h"
 #include "tests/support/pixels.h"
 
 #include <QBuffer>
@@ -137,7 +139,9 @@ private slots:
     void oneImage();
     void noImages();
     void arrowsAndThumbnails();
+    void keys_data();
     void keys();
+    void viewerKeys();
     void icon();
     void lateReplyForAnotherMod();
     void stageFollowsItsSize();
@@ -147,6 +151,8 @@ private slots:
     void viewerSizeFor();
     void aspectImageTarget_data();
     void aspectImageTarget();
+    void manyScreenshots();
+    void anotherModDoesNotWait();
 };
 
 void TestModCardGallery::cleanup()
@@ -307,6 +313,9 @@ void TestModCardGallery::failedDownload_data()
     silent.silent = true;
     QTest::newRow("time-out") << silent;
     QTest::newRow("not a picture") << pngReply("<html>busy</html>");
+    // Its directory states 32 x 32; its frame is a PNG of 20,000 x 20,000.
+    QTest::newRow("icon bomb") << HttpTestReply::ok(
+        ImageBombs::iconFile({{32, 32, ImageBombs::blackPng(QSize(20000, 20000))}}), "image/x-icon");
     QTest::newRow("12 MiB + 1, announced") << pngReply(png(QSize(64, 48), Qt::red, kCap + 1));
     HttpTestReply streamed = pngReply(png(QSize(64, 48), Qt::red, kCap + 1));
     streamed.announceLength = false;
@@ -505,11 +514,25 @@ void TestModCardGallery::arrowsAndThumbnails()
     QVERIFY(!world.cardWidget<QPushButton>("modCardThumbnail_2"));
 }
 
-// Left and Right step through the screenshots: sent to the card, and from the page and the
-// thumbnail strip, which would otherwise scroll sideways with them. (A focused button keeps
-// them for moving the focus, as in every dialog.)
+// Left and Right step through the screenshots: sent to the card, from the page, which would
+// otherwise scroll sideways with them, and wherever the focus is in the gallery, whose
+// buttons would otherwise move the focus with them.
+void TestModCardGallery::keys_data()
+{
+    QTest::addColumn<QString>("focused");
+
+    QTest::newRow("page") << "modCardScroll";
+    QTest::newRow("thumbnail strip") << "modCardThumbnails";
+    QTest::newRow("thumbnail") << "modCardThumbnail_1";
+    QTest::newRow("previous") << "modCardPrevious";
+    QTest::newRow("next") << "modCardNext";
+    QTest::newRow("stage") << "modCardStage";
+}
+
 void TestModCardGallery::keys()
 {
+    QFETCH(QString, focused);
+
     ModCardFixture world;
     world.service.catalog.insert(kSlug, modWithImages({"a.png", "b.png", "c.png"}));
     world.start();
@@ -521,20 +544,69 @@ void TestModCardGallery::keys()
 
     QTest::keyClick(&card, Qt::Key_Right);
     QCOMPARE(Peer::currentImage(card), 1);
-    for (const char *focused : {"modCardScroll", "modCardThumbnails"}) {
-        QWidget *widget = world.cardWidget<QWidget>(QLatin1String(focused));
-        widget->setFocus();
-        QVERIFY2(QApplication::focusWidget() == widget, focused);
-        const int before = Peer::currentImage(card);
-        QTest::keyClick(widget, Qt::Key_Right);
-        QCOMPARE(Peer::currentImage(card), (before + 1) % 3);
-        QTest::keyClick(widget, Qt::Key_Left);
-        QTest::keyClick(widget, Qt::Key_Left);
-        QCOMPARE(Peer::currentImage(card), (before + 2) % 3);
-        QCOMPARE(QApplication::focusWidget(), widget);
-    }
-    QTest::keyClick(&card, Qt::Key_Escape);
+    QWidget *widget = world.cardWidget<QWidget>(focused);
+    widget->setFocus();
+    QCOMPARE(QApplication::focusWidget(), widget);
+    QTest::keyClick(widget, Qt::Key_Right);
+    QCOMPARE(Peer::currentImage(card), 2);
+    QCOMPARE(counter(world), QStringLiteral("3 / 3"));
+    QTest::keyClick(widget, Qt::Key_Right);
+    QCOMPARE(Peer::currentImage(card), 0);
+    QTest::keyClick(widget, Qt::Key_Left);
+    QTest::keyClick(widget, Qt::Key_Left);
+    QCOMPARE(Peer::currentImage(card), 1);
+    // The focus stays where it was.
+    QCOMPARE(QApplication::focusWidget(), widget);
+
+    QTest::keyClick(widget, Qt::Key_Escape);
     QVERIFY(card.isHidden());
+}
+
+// In the viewer the keys step as its arrows do, the picture and the card's gallery along,
+// whichever of its buttons has the focus.
+void TestModCardGallery::viewerKeys()
+{
+    ModCardFixture world;
+    world.service.catalog.insert(kSlug, modWithImages({"a.png", "b.png", "c.png"}));
+    world.service.server.route(kImages + "a.png", pngReply(png(QSize(40, 30), QColor(0xff0000))));
+    world.service.server.route(kImages + "b.png", pngReply(png(QSize(40, 30), QColor(0x00ff00))));
+    world.service.server.route(kImages + "c.png", pngReply(png(QSize(40, 30), QColor(0x0000ff))));
+    world.start();
+    ModDetailDialog &card = *world.card;
+    card.showMod(kSlug, QStringLiteral("ru"));
+    QVERIFY(waitUntil([&] { return Peer::imageCache(card).size() == 3; }));
+
+    QStringList steps;
+    QVERIFY(withViewer(
+        card,
+        [&](QDialog *viewer) {
+            QVERIFY(QTest::qWaitForWindowActive(viewer));
+            auto *picture = viewer->findChild<QLabel *>(QStringLiteral("modCardFullImage"));
+            const auto shownColour = [&] {
+                return viewerPicture(viewer).pixel(picture->contentsRect().center()) & 0xffffff;
+            };
+            for (const char *name : {"modImageViewerNext", "modImageViewerPrevious", "modImageViewerClose"}) {
+                QWidget *focused = viewer->findChild<QWidget *>(QLatin1String(name));
+                focused->setFocus();
+                QCOMPARE(QApplication::focusWidget(), focused);
+                QTest::keyClick(focused, Qt::Key_Right);
+                steps.append(QStringLiteral("%1 %2 #%3")
+                                 .arg(QLatin1String(name))
+                                 .arg(counter(world))
+                                 .arg(shownColour(), 6, 16, QLatin1Char('0')));
+                QTest::keyClick(focused, Qt::Key_Left);
+                QTest::keyClick(focused, Qt::Key_Left);
+                steps.append(QStringLiteral("%1 %2 #%3")
+                                 .arg(QLatin1String(name))
+                                 .arg(counter(world))
+                                 .arg(shownColour(), 6, 16, QLatin1Char('0')));
+                QCOMPARE(QApplication::focusWidget(), focused);
+            }
+        },
+        [&] { Peer::openImageViewer(card); }));
+    QCOMPARE(steps, QStringList({"modImageViewerNext 2 / 3 #00ff00", "modImageViewerNext 3 / 3 #0000ff",
+                                 "modImageViewerPrevious 1 / 3 #ff0000", "modImageViewerPrevious 2 / 3 #00ff00",
+                                 "modImageViewerClose 3 / 3 #0000ff", "modImageViewerClose 1 / 3 #ff0000"}));
 }
 
 // The icon comes with the screenshots and replaces the placeholder once it is there.
@@ -773,6 +845,139 @@ void TestModCardGallery::aspectImageTarget()
     QFETCH(QRect, contents);
     QFETCH(QRect, target);
     QCOMPARE(::aspectImageTarget(pixmap, contents), target);
+}
+
+// Counts the events of some types that reach a thumbnail while it still waits for its
+// picture.
+class WaitingThumbnailEvents : public QObject
+{
+public:
+    WaitingThumbnailEvents(QPushButton *thumbnail, const QSet<QEvent::Type> &types)
+        : thumbnail(thumbnail)
+        , types(types)
+    {
+        thumbnail->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (types.contains(event->type()) && thumbnail->icon().isNull())
+            ++count;
+        return false;
+    }
+
+private:
+    QPushButton *thumbnail;
+    QSet<QEvent::Type> types;
+};
+
+// A mod with 3,000 screenshots: the card opens at once, asks for a few pictures at a time
+// (the selected one first), and a picture that arrives changes its own thumbnail only.
+void TestModCardGallery::manyScreenshots()
+{
+    const int count = 3000;
+    const int atOnce = 4;
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(QStringLiteral("s%1.png").arg(i, 4, 10, QLatin1Char('0')));
+    ModCardFixture world;
+    world.service.catalog.insert(kSlug, modWithImages(names));
+    HttpTestReply held = pngReply(png(QSize(40, 30)));
+    held.holdBody = true;
+    for (const QString &name : qAsConst(names))
+        world.service.server.route(kImages + name.toLatin1(), held);
+    world.startAlone();
+    ModDetailDialog &card = *world.card;
+
+    StepClock clock;
+    card.showMod(kSlug, QStringLiteral("ru"));
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QCoreApplication::sendPostedEvents();
+    // In processor time, whatever else the machine runs: far above what it takes (about half a
+    // second), far below the minute the card once froze for.
+    qDebug() << "shown in" << clock.cpuMilliseconds() << "ms of processor time";
+    QVERIFY2(clock.cpuMilliseconds() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.cpuMilliseconds())));
+    QCOMPARE(Peer::thumbnails(card).size(), count);
+    QCOMPARE(counter(world), QStringLiteral("1 / 3000"));
+
+    QCOMPARE(Peer::pendingImages(card).size(), atOnce);
+    // Answers on their way, as the service sees them.
+    const auto inFlight = [&world] { return world.service.server.openConnections(); };
+    QVERIFY(waitUntil([&] { return requestedImages(world).size() == atOnce; }));
+    QVERIFY(requestedImages(world).contains(QStringLiteral("s0000.png")));
+    // The selected screenshot goes first of those waiting.
+    Peer::showImage(card, 1999);
+    QCOMPARE(counter(world), QStringLiteral("2000 / 3000"));
+
+    QPushButton *last = Peer::thumbnails(card).constLast();
+    WaitingThumbnailEvents restyled(last, {QEvent::ToolTipChange, QEvent::StyleChange, QEvent::Polish});
+    for (const QString &name : qAsConst(names))
+        world.service.server.route(kImages + name.toLatin1(), pngReply(png(QSize(40, 30))));
+    world.service.server.releaseHeld();
+    int most = 0;
+    clock.restart();
+    QVERIFY(waitUntil(
+        [&] {
+            most = qMax(most, inFlight());
+            return Peer::imageCache(card).size() == count;
+        },
+        120000));
+    qDebug() << "all in" << clock.wallMilliseconds() << "ms";
+    QVERIFY2(most <= atOnce, qPrintable(QString::number(most)));
+    // The last thumbnail was touched by none of the 2,999 pictures that came before its own.
+    QCOMPARE(restyled.count, 0);
+    QVERIFY(last->text().isEmpty());
+    QVERIFY(!last->icon().isNull());
+
+    QList<HttpTestRequest> requests;
+    for (const HttpTestRequest &request : world.service.server.requests()) {
+        if (request.path.startsWith(kImages))
+            requests.append(request);
+    }
+    QCOMPARE(requests.size(), count);
+    int selected = -1;
+    for (int i = 0; i < requests.size(); ++i) {
+        if (requests.at(i).path == kImages + "s1999.png")
+            selected = i;
+    }
+    // Among the first to go once the held four ended (requests started together may reach the
+    // service in either order), not the 2,000th.
+    QVERIFY2(selected >= atOnce && selected < 2 * atOnce, qPrintable(QString::number(selected)));
+    QCOMPARE(button(world, "modCardStage")->text(), QString());
+}
+
+// The pictures of the mod shown before, still on their way, are stopped when another mod is
+// shown: they would hold its turn, and nothing of them shows.
+void TestModCardGallery::anotherModDoesNotWait()
+{
+    QStringList stalled;
+    for (int i = 0; i < 6; ++i)
+        stalled.append(QStringLiteral("stalled-%1.png").arg(i));
+    ModCardFixture world;
+    world.service.catalog.insert(kSlug, modWithImages(stalled));
+    world.service.catalog.insert("other", modWithImages({"a.png", "b.png"}));
+    HttpTestReply silent;
+    silent.silent = true;
+    for (const QString &name : qAsConst(stalled))
+        world.service.server.route(kImages + name.toLatin1(), silent);
+    world.service.server.route(kImages + "a.png", pngReply(png(QSize(40, 30))));
+    world.service.server.route(kImages + "b.png", pngReply(png(QSize(40, 30))));
+    world.startAlone();
+    ModDetailDialog &card = *world.card;
+    card.showMod(kSlug, QStringLiteral("ru"));
+    // The four the service holds have all been asked for.
+    QVERIFY(waitUntil([&] { return requestedImages(world).size() == 4; }));
+    QCOMPARE(Peer::pendingImages(card).size(), 4);
+
+    card.showMod("other", QStringLiteral("ru"));
+    QVERIFY(waitUntil([&] { return Peer::imageCache(card).size() == 2; }));
+    // Nothing of the first mod is on its way any more.
+    QVERIFY(waitUntil([&] { return card.findChildren<ModServiceRequest *>().isEmpty(); }));
+    QVERIFY(Peer::pendingImages(card).isEmpty());
+    QCOMPARE(requestedImages(world).size(), 6);
+    QCOMPARE(counter(world), QStringLiteral("1 / 2"));
 }
 
 QTEST_MAIN(TestModCardGallery)

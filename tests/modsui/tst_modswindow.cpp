@@ -3,15 +3,21 @@
 #include "modsui/plaintooltip.h"
 #include "tests/support/modswindowfixture.h"
 #include "tests/support/pixels.h"
+#include "tests/support/textfit.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -75,10 +81,20 @@ private slots:
     void storeErrorOutweighsCatalogStatus();
     void refreshEnabledByEveryStatus();
     void operationStatusShownAsText();
+    void statusToolTipHoldsWholeText_data();
+    void statusToolTipHoldsWholeText();
     void toolTipsShownAsText();
     void progressHandler_data();
     void progressHandler();
     void hidingKeepsEverything();
+    void enterOnlyFilters_data();
+    void enterOnlyFilters();
+    void openingAsksOnce_data();
+    void openingAsksOnce();
+    void fitsAtScreenSizes_data();
+    void fitsAtScreenSizes();
+    void lockedOutWindowFollowsTakeover();
+    void boxOverWindowStyled();
 };
 
 void TestModsWindow::windowSizeFor_data()
@@ -146,7 +162,7 @@ void TestModsWindow::widgetTree()
     QLineEdit *search = Peer::searchField(window);
     QVERIFY(search->objectName().isEmpty());
     QVERIFY(search->isClearButtonEnabled());
-    QCOMPARE(search->minimumWidth(), 250);
+    QCOMPARE(search->minimumWidth(), 200);
     QVERIFY(Peer::countLabel(window)->objectName().isEmpty());
 
     // What is hidden or disabled until a mod is selected or news arrive.
@@ -543,6 +559,56 @@ void TestModsWindow::operationStatusShownAsText()
     QCOMPARE(status->textFormat(), Qt::PlainText);
 }
 
+void TestModsWindow::statusToolTipHoldsWholeText_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("operation status") << "operationStatus";
+    QTest::newRow("operation succeeded") << "success";
+    QTest::newRow("operation failed") << "failure";
+    QTest::newRow("catalog status") << "catalogStatus";
+    QTest::newRow("catalog check started") << "reload";
+}
+
+// The line is cut at the window's edge; whatever wrote it, its tooltip holds the whole text.
+void TestModsWindow::statusToolTipHoldsWholeText()
+{
+    QFETCH(QString, writer);
+
+    ModsWindowFixture world;
+    world.start();
+    ModsWindow &window = *world.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLabel *status = world.widget<QLabel>("modsStatus");
+    status->setToolTip(QStringLiteral("earlier"));
+    const QString result = QStringLiteral("«Тяжёлые фрегаты» обновлён до версии 2.0: ")
+        + QStringLiteral("файлы проверены, слияние строк выполнено, резервные копии сохранены. ").repeated(4);
+
+    if (writer == QLatin1String("operationStatus"))
+        emit world.mods->operationStatus(result);
+    else if (writer == QLatin1String("success"))
+        emit world.mods->operationFinished(QStringLiteral("heavy-frigates"), true, result);
+    else if (writer == QLatin1String("failure"))
+        emit world.mods->operationFinished(QStringLiteral("heavy-frigates"), false, result);
+    else if (writer == QLatin1String("catalogStatus"))
+        emit world.mods->catalogStatus(result);
+    else
+        window.reload();
+
+    const QString shown = writer == QLatin1String("reload") ? QStringLiteral("Проверка каталога…") : result;
+    QCOMPARE(status->text(), shown);
+    QCOMPARE(status->toolTip(), shown);
+    if (shown == result) {
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(status->width() < status->sizeHint().width(), "the line is not cut: the test shows nothing");
+    }
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), status->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(status, &help);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), PlainToolTip::shownText(shown));
+    QToolTip::hideText();
+}
+
 // Service and engine text in the status line's tooltip and in the table's cells is never
 // read as markup.
 void TestModsWindow::toolTipsShownAsText()
@@ -649,6 +715,286 @@ void TestModsWindow::hidingKeepsEverything()
     QCOMPARE(Peer::sortColumn(window), 3);
     QCOMPARE(Peer::sortOrder(window), Qt::DescendingOrder);
     QCOMPARE(Peer::searchField(window)->text(), QStringLiteral("ship"));
+}
+
+void TestModsWindow::enterOnlyFilters_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("search field, Return") << "search" << int(Qt::Key_Return);
+    QTest::newRow("search field, keypad Enter") << "search" << int(Qt::Key_Enter);
+    QTest::newRow("table") << "modsTable" << int(Qt::Key_Return);
+    QTest::newRow("tab bar") << "modsTabs" << int(Qt::Key_Return);
+}
+
+// Enter presses no button of the window: no question about a file, an installation or a
+// deletion comes up, and the search only filters.
+void TestModsWindow::enterOnlyFilters()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+
+    ModsWindowFixture world;
+    world.service.catalog.insert("ship-pack", shipPack());
+    QJsonObject other = shipPack();
+    other.insert("name", "Sails");
+    other.insert("name_ru", "Паруса");
+    other.insert("author", "Boris");
+    world.service.catalog.insert("sails", other);
+    world.cacheCatalog();
+    world.recordInstalled({{"sails", WindowEntries::installedMod()}});
+    world.start();
+    ModsWindow &window = *world.window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QLineEdit *search = Peer::searchField(window);
+    QWidget *target = focused == QLatin1String("search") ? search : window.findChild<QWidget *>(focused);
+    QVERIFY(target);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    if (target == search)
+        QTest::keyClicks(search, QStringLiteral("ann"));
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QVERIFY2(world.messages.shown().isEmpty(), qPrintable(world.messages.shown().value(0).title));
+    QVERIFY(window.isVisible());
+    QVERIFY(!world.mods->isBusy());
+    QVERIFY(world.mods->isInstalled("sails"));
+    if (target == search)
+        QCOMPARE(Peer::countLabel(window)->text(), QStringLiteral("Модов: 1"));
+    for (const QPushButton *button : window.findChildren<QPushButton *>())
+        QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+}
+
+void TestModsWindow::openingAsksOnce_data()
+{
+    QTest::addColumn<bool>("cached");
+    QTest::addColumn<bool>("detailChangesStatus");
+
+    QTest::newRow("catalog cached by an earlier run") << true << false;
+    QTest::newRow("first start, nothing cached") << false << false;
+    QTest::newRow("detail moves the game status") << true << true;
+}
+
+// The window opened as the launcher opens it, closed and opened again: the selected mod's
+// detail is asked for once for its selection, and each icon once in the window's life.
+void TestModsWindow::openingAsksOnce()
+{
+    QFETCH(bool, cached);
+    QFETCH(bool, detailChangesStatus);
+
+    ModsWindowFixture world;
+    QJsonObject pack = shipPack();
+    pack.insert("icon", "pack.png");
+    pack.insert("game_status", "current");
+    world.service.catalog.insert("ship-pack", pack);
+    QJsonObject sails = shipPack();
+    sails.insert("date_added", "2025-01-01");
+    sails.insert("icon", "sails.png");
+    world.service.catalog.insert("sails", sails);
+    world.service.details.insert("ship-pack",
+                                 QJsonObject {{"description", "Подробно"},
+                                              {"game_status", detailChangesStatus ? "outdated" : "current"}});
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, "PNG"));
+    for (const char *icon : {"/mods/images/pack.png", "/mods/images/sails.png"})
+        world.service.server.route(icon, HttpTestReply::ok(png, "image/png"));
+    if (cached)
+        world.cacheCatalog();
+    world.start();
+    ModsWindow &window = *world.window;
+    const auto settled = [&] {
+        return waitUntil([&] {
+            return world.mods->findChildren<ServiceRequest *>().isEmpty()
+                && window.findChildren<ServiceRequest *>().isEmpty();
+        });
+    };
+    const auto openAsLauncher = [&] {
+        window.setLanguage(QStringLiteral("ru"));
+        window.show();
+        world.mods->refreshUpdates();
+        window.reload();
+    };
+    const auto requests = [&](const char *path) { return world.service.server.requestsTo(path).size(); };
+
+    openAsLauncher();
+    QVERIFY(world.waitForCatalogStatuses(1));
+    QVERIFY(settled());
+    QCOMPARE(Peer::selectedSlug(window), QStringLiteral("ship-pack"));
+    QCOMPARE(requests("/mods/api/detail/ship-pack"), 1);
+    QCOMPARE(requests("/mods/api/detail/sails"), 0);
+    QCOMPARE(requests("/mods/images/pack.png"), 1);
+    QCOMPARE(requests("/mods/images/sails.png"), 1);
+
+    window.close();
+    openAsLauncher();
+    QVERIFY(world.waitForCatalogStatuses(2));
+    QVERIFY(settled());
+    QCOMPARE(requests("/mods/api/detail/ship-pack"), 1);
+    QCOMPARE(requests("/mods/images/pack.png"), 1);
+    QCOMPARE(requests("/mods/images/sails.png"), 1);
+
+    // Another mod selected, then the first again: one request for each selection.
+    QTableWidget *table = world.widget<QTableWidget>("modsTable");
+    table->selectRow(1);
+    QCOMPARE(Peer::selectedSlug(window), QStringLiteral("sails"));
+    table->selectRow(0);
+    QVERIFY(settled());
+    QCOMPARE(requests("/mods/api/detail/sails"), 1);
+    QCOMPARE(requests("/mods/api/detail/ship-pack"), 2);
+}
+
+void TestModsWindow::fitsAtScreenSizes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("name");
+
+    const QList<QPair<const char *, QSize>> sizes = {
+        {"780x500, the smallest", QSize(780, 500)},
+        {"780x560, an 800x600 screen", ModsWindow::windowSizeFor(QSize(800, 600))},
+        {"984x520, a 1024x600 screen", ModsWindow::windowSizeFor(QSize(1024, 560))},
+        {"1326x688, a 1366x768 screen", ModsWindow::windowSizeFor(QSize(1366, 728))},
+    };
+    for (const auto &size : sizes) {
+        for (const char *language : {"ru", "en"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(size.first), QLatin1String(language))))
+                << size.second << language << "Тяжёлые фрегаты";
+        }
+    }
+    QTest::newRow("780x560, a name without blanks")
+        << QSize(780, 560) << "en" << "Realistic_Ship_Textures_And_Sails_HD_Remaster_Pack_v2";
+}
+
+// At every size the window may take, in both languages, with a mod whose two warnings make
+// the side panel tall: no label or button is below the height its text needs, and the panel
+// scrolls over its whole content, never sideways.
+void TestModsWindow::fitsAtScreenSizes()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, language);
+    QFETCH(QString, name);
+
+    ModsWindowFixture world;
+    QJsonObject frigates {{"name", name},
+                          {"author", "Капитан Джек Воробей"},
+                          {"version", "2.0.1"},
+                          {"game_version", "1.5"},
+                          {"game_status", "current"},
+                          {"current_game_version", "1.5"},
+                          {"requires_new_game", true},
+                          {"date_added", "2026-02-01T10:00:00Z"},
+                          {"date_edited", "2026-02-03T10:00:00Z"},
+                          {"rating_count", 128},
+                          {"rating_average", 4.6},
+                          {"review_count", 31},
+                          {"downloads", 10532},
+                          {"description", QStringLiteral("Новые фрегаты с тяжёлыми пушками. ").repeated(12)}};
+    world.service.catalog.insert("heavy-frigates", frigates);
+    world.service.catalog.insert("ship-pack", shipPack());
+    world.cacheCatalog();
+    world.recordUnread({"heavy-frigates"}, {});
+    world.start();
+    world.mods->setLocalGameVersion(QStringLiteral("1.5"));
+    ModsWindow &window = *world.window;
+    window.setLanguage(language);
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), size);
+    QCOMPARE(Peer::selectedSlug(window), QStringLiteral("heavy-frigates"));
+    auto *warning = world.widget<QLabel>("modDetailWarning");
+    QCOMPARE(warning->text().count(QLatin1Char('\n')), 1);
+    QVERIFY(world.widget<QPushButton>("acknowledgeModsButton")->isVisible());
+    QVERIFY(world.widget<QLabel>("modsWarning")->isVisible());
+    QCoreApplication::sendPostedEvents();
+
+    const QStringList clipped = clippedTexts(&window);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+
+    auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("modDetailsScroll"));
+    QVERIFY(scroll);
+    QWidget *content = scroll->widget();
+    QCOMPARE(content->width(), scroll->viewport()->width());
+    QVERIFY(content->height() >= content->layout()->totalHeightForWidth(content->width()));
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    // Every button of the panel can be brought into view.
+    for (const char *name : {"modMoreButton", "modActionButton", "siteButton"}) {
+        auto *button = world.widget<QPushButton>(name);
+        scroll->ensureWidgetVisible(button);
+        const QRect shown(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown), name);
+    }
+    scroll->verticalScrollBar()->setValue(0);
+    keepForReview(window.grab().toImage(),
+                  QStringLiteral("mods-window-%1x%2-%3").arg(size.width()).arg(size.height()).arg(language)
+                      + (name.contains(QLatin1Char('_')) ? QStringLiteral("-long-name") : QString()));
+}
+
+// A second launcher's window while the first holds the mod store: it shows the mods the first
+// has installed, offers no action, and comes alive once the first has gone.
+void TestModsWindow::lockedOutWindowFollowsTakeover()
+{
+    ModsWindowFixture world;
+    world.service.catalog.insert("ship-pack", shipPack());
+    world.cacheCatalog();
+    world.recordInstalled({{"ship-pack", WindowEntries::installedMod()}, {"local_1", WindowEntries::localMod()}});
+    auto holder = std::make_unique<Mods>(world.catalogUrl, world.game.path());
+    QVERIFY(holder->isStateValid());
+    world.start();
+    ModsWindow &window = *world.window;
+    const QString inUse = QStringLiteral("Папка модов используется другим окном лаунчера");
+    QVERIFY(!world.mods->isStateValid());
+    QTabBar *tabs = world.widget<QTabBar>("modsTabs");
+    QLabel *status = world.widget<QLabel>("modsStatus");
+    QPushButton *installFile = world.widget<QPushButton>("installFileButton");
+
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Установленные (2)"));
+    tabs->setCurrentIndex(1);
+    QCOMPARE(Peer::countLabel(window)->text(), QStringLiteral("Установлено: 2"));
+    QCOMPARE(status->text(), inUse);
+    QCOMPARE(status->toolTip(), inUse);
+    QVERIFY(!installFile->isEnabled());
+    QVERIFY(!world.widget<QPushButton>("modActionButton")->isEnabled());
+    // Worded again in the other language, the error still gives way at the takeover.
+    window.setLanguage(QStringLiteral("en"));
+    QVERIFY2(status->text() != inUse && !status->text().isEmpty(), qPrintable(status->text()));
+
+    holder.reset();
+    QVERIFY(waitUntil([&] { return world.mods->isStateValid(); }, 30000));
+    QCOMPARE(status->text(), QString());
+    QCOMPARE(status->toolTip(), QString());
+    QVERIFY(installFile->isEnabled());
+    QVERIFY(world.widget<QPushButton>("modActionButton")->isEnabled());
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Installed (2)"));
+}
+
+// The window's button rules reach the buttons of a box over it (the result of a deletion, a
+// question before an installation); the box's own rules win.
+void TestModsWindow::boxOverWindowStyled()
+{
+    ModsWindowFixture world;
+    world.start();
+    ModsWindow &window = *world.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList fills;
+    world.messages.setInspector([&fills](QMessageBox *box) {
+        const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (QAbstractButton *button : box->buttons())
+            fills.append(describe(shot.pixel(button->mapTo(box, QPoint(4, button->height() / 2)))));
+    });
+    world.messages.click(QMessageBox::No);
+    MarineUi::message(&window, QStringLiteral("Установка мода"), QStringLiteral("Установить этот мод?"),
+                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    QCOMPARE(fills, QStringList({describe(kOpaque | 0x25424d), describe(kOpaque | 0x25424d)}));
 }
 
 QTEST_MAIN(TestModsWindow)

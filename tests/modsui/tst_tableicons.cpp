@@ -6,6 +6,7 @@
 #include "tests/support/processmemory.h"
 
 #include <QBuffer>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QTableWidget>
 #include <QtTest>
@@ -115,6 +116,7 @@ private slots:
     void replyForReplacedIconOnlyCached();
     void webpIcon();
     void localModWithoutIcon();
+    void iconsAskedOnceAFewAtATime();
 };
 
 void TestTableIcons::placeholderPicture()
@@ -209,8 +211,8 @@ void TestTableIcons::bodyCap_data()
     QTest::newRow("one byte more") << 2097153 << false;
 }
 
-// A PNG padded after its end to the size: shown up to the cap, past it asked again at the next
-// rebuild.
+// A PNG padded after its end to the size: shown up to the cap, past it not asked again by a
+// rebuild, only by the next Refresh.
 void TestTableIcons::bodyCap()
 {
     QFETCH(int, size);
@@ -231,6 +233,8 @@ void TestTableIcons::bodyCap()
     }
     QCOMPARE(rowIcon(world.table(), "a"), placeholderIcon(false));
     Peer::populateTable(*world.window);
+    QVERIFY(world.window->findChildren<ModServiceRequest *>().isEmpty());
+    world.window->reload();
     QVERIFY(world.waitForIconRequests(2));
     QCOMPARE(world.iconRequests(), 2);
     QVERIFY(!world.cache().contains("big.png"));
@@ -363,6 +367,101 @@ void TestTableIcons::localModWithoutIcon()
     QVERIFY(placeholderIcon(true) != placeholderIcon(false));
     QCOMPARE(world.service.server.requestCount(), 0);
     QVERIFY(world.window->findChildren<ModServiceRequest *>().isEmpty());
+}
+
+// Many mods, some sharing one picture, some whose picture is missing: every file is asked for
+// once however often the table is rebuilt, never more than a few at a time, and each answer
+// reaches every row that shows the file, wherever sorting moved it. A Refresh asks again for
+// the missing ones only.
+void TestTableIcons::iconsAskedOnceAFewAtATime()
+{
+    int mostRunning = 0; // outlives the world, whose server reports to it
+    ModsWindowFixture world;
+    QStringList served;
+    QJsonObject installed;
+    for (int i = 0; i < 24; ++i) {
+        const QString slug = QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString icon = i < 14 ? QStringLiteral("own%1.png").arg(i)
+            : i < 20                ? QStringLiteral("shared.png")
+                                    : QStringLiteral("missing%1.png").arg(i % 2);
+        QJsonObject entry = modWithIcon(icon);
+        entry.insert("name", QStringLiteral("Mod %1").arg(23 - i));
+        world.service.catalog.insert(slug, entry);
+        if (i % 3 == 0)
+            installed.insert(slug, WindowEntries::installedMod());
+        if (!icon.startsWith("missing") && !served.contains(icon))
+            served.append(icon);
+    }
+    HttpTestReply picture = HttpTestReply::ok(encoded(filled(40, 40, kRed), "PNG"), "image/png");
+    picture.holdBody = true;
+    for (const QString &icon : served)
+        world.service.server.route(kImages + icon.toLatin1(), picture);
+    HttpTestReply missing = HttpTestReply::withStatus(404);
+    missing.holdBody = true;
+    for (const char *icon : {"missing0.png", "missing1.png"})
+        world.service.server.route(kImages + icon, missing);
+    world.cacheCatalog();
+    world.recordInstalled(installed);
+    world.start();
+    ModsWindow &window = *world.window;
+    const auto running = [&window] { return window.findChildren<ModServiceRequest *>().size(); };
+    mostRunning = Peer::iconRequestsRunning(window);
+    connect(&world.service.server, &HttpTestServer::requestReceived, &window,
+            [&mostRunning, &window] { mostRunning = qMax(mostRunning, Peer::iconRequestsRunning(window)); });
+    const auto iconRequests = [&world] {
+        QMap<QString, int> counts;
+        for (const HttpTestRequest &request : world.service.server.requests()) {
+            if (request.path.startsWith(kImages))
+                counts[QString::fromLatin1(request.path.mid(kImages.size()))] += 1;
+        }
+        return counts;
+    };
+
+    QCOMPARE(running(), TableIcons::kRequestsAtOnce);
+    Peer::populateTable(window);
+    Peer::populateTable(window);
+    QCOMPARE(running(), TableIcons::kRequestsAtOnce);
+    // Sorted by name, backwards to the order of the rows as they were made.
+    window.show();
+    QHeaderView *header = world.widget<QTableWidget>("modsTable")->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(1) + 20, 5));
+    QCOMPARE(Peer::sortColumn(window), 1);
+
+    QVERIFY(waitUntil([&] {
+        world.service.server.releaseHeld();
+        return running() == 0 && iconRequests().size() == served.size() + 2;
+    }));
+    QVERIFY2(mostRunning <= TableIcons::kRequestsAtOnce, qPrintable(QString::number(mostRunning)));
+    const QMap<QString, int> once = iconRequests();
+    for (auto it = once.cbegin(); it != once.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key()));
+    QTableWidget *table = world.widget<QTableWidget>("modsTable");
+    for (auto it = world.service.catalog.begin(); it != world.service.catalog.end(); ++it) {
+        const QString slug = it.key();
+        const bool shown = !it.value().toObject().value("icon").toString().startsWith("missing");
+        const QImage icon = rowIcon(table, slug);
+        if (shown)
+            QVERIFY2(near(icon.pixel(20, 20), kRed), qPrintable(slug));
+        else
+            QVERIFY2(icon == placeholderIcon(installed.contains(slug)), qPrintable(slug));
+        const bool badge = near(icon.pixel(44, 34), kOpaque | MarineUi::Palette::installedBadge);
+        QVERIFY2(badge == installed.contains(slug), qPrintable(slug));
+    }
+
+    // Rebuilds ask for nothing more; a Refresh asks again for what did not come.
+    Peer::populateTable(window);
+    Peer::populateTable(window);
+    QCOMPARE(running(), 0);
+    window.reload();
+    QCOMPARE(running(), 2);
+    QVERIFY(waitUntil([&] {
+        world.service.server.releaseHeld();
+        return running() == 0 && !world.catalogStatuses.isEmpty();
+    }));
+    const QMap<QString, int> counts = iconRequests();
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        QVERIFY2(it.value() == (it.key().startsWith("missing") ? 2 : 1), qPrintable(it.key()));
 }
 
 QTEST_MAIN(TestTableIcons)

@@ -3,7 +3,9 @@
 #include "tests/support/gamefolder.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <QtTest>
 
 namespace {
@@ -59,6 +61,83 @@ QString describe(const Message &message)
     return QStringLiteral("%1: «%2»").arg(message.context, message.source);
 }
 
+// The translation client's contexts: language names and its own messages, English in both
+// catalogues and outside what the interface must word in each language.
+const QStringList kLanguageNameContexts {QStringLiteral("WebTranslator"), QStringLiteral("WebTts")};
+// Texts without Cyrillic that are names and read the same in both languages.
+const QStringList kNames {QStringLiteral("ZEL Launcher"), QStringLiteral("zelmora.ru\n")};
+
+bool hasCyrillic(const QString &text)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    return text.contains(cyrillic);
+}
+
+QStringList placeholders(const QString &text)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
+    QStringList found;
+    QRegularExpressionMatchIterator matches = placeholder.globalMatch(text);
+    while (matches.hasNext())
+        found.append(matches.next().captured());
+    found.removeDuplicates();
+    found.sort();
+    return found;
+}
+
+enum class Language { Russian, English };
+
+// What is wrong with a catalogue of the language: its layout, and every interface text that
+// lacks its form in the language. The Russian catalogue maps the Russian source texts to
+// themselves and gives the English ones (the download helper's, the request class's) a
+// Russian form; the English catalogue translates everything, in Latin letters only.
+QStringList catalogueProblems(const Catalogue &catalogue, Language language)
+{
+    QStringList problems;
+    if (!catalogue.error.isEmpty())
+        return {catalogue.error};
+    if (catalogue.messages.isEmpty())
+        problems.append(QStringLiteral("no messages"));
+    QSet<QString> contexts;
+    for (const QString &context : catalogue.contextBlocks) {
+        if (contexts.contains(context))
+            problems.append(QStringLiteral("context %1 split into several blocks").arg(context));
+        contexts.insert(context);
+    }
+    QSet<QString> seen;
+    for (const Message &message : catalogue.messages) {
+        const QString key = describe(message);
+        if (seen.contains(key))
+            problems.append(key + QStringLiteral(" appears twice"));
+        seen.insert(key);
+        if (!message.unfinished && message.translation.isEmpty())
+            problems.append(key + QStringLiteral(" has an empty finished translation"));
+        if (message.unfinished && !message.translation.isEmpty())
+            problems.append(key + QStringLiteral(" is unfinished but holds a translation"));
+        if (!message.unfinished && placeholders(message.translation) != placeholders(message.source))
+            problems.append(key + QStringLiteral(" does not keep the placeholders of its source"));
+        if (language == Language::English && hasCyrillic(message.translation))
+            problems.append(key + QStringLiteral(" has Cyrillic in its English form \"") + message.translation
+                            + QLatin1Char('"'));
+
+        const bool languageNames = kLanguageNameContexts.contains(message.context);
+        if (message.unfinished) {
+            if (!languageNames)
+                problems.append(key + QStringLiteral(" is unfinished"));
+            continue;
+        }
+        if (language == Language::English)
+            continue;
+        if (languageNames || hasCyrillic(message.source) || kNames.contains(message.source)) {
+            if (message.translation != message.source)
+                problems.append(key + QStringLiteral(" is not translated to itself"));
+        } else if (!hasCyrillic(message.translation)) {
+            problems.append(key + QStringLiteral(" has no Russian form"));
+        }
+    }
+    return problems;
+}
+
 QSet<QString> keysOf(const Catalogue &catalogue)
 {
     QSet<QString> keys;
@@ -99,6 +178,8 @@ private slots:
     void codeTextsInBothCatalogues();
     void catalogueWellFormed_data();
     void catalogueWellFormed();
+    void catalogueRules_data();
+    void catalogueRules();
     void sameMessagesInBoth();
     void switchToRussianNeverFallsThrough();
 
@@ -163,42 +244,98 @@ void TestCatalogues::codeTextsInBothCatalogues()
 void TestCatalogues::catalogueWellFormed_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("mapsToItself");
+    QTest::addColumn<bool>("english");
 
-    QTest::newRow("russian") << QStringLiteral(ZEL_RUSSIAN_CATALOGUE) << true;
-    QTest::newRow("english") << QStringLiteral(ZEL_ENGLISH_CATALOGUE) << false;
+    QTest::newRow("russian") << QStringLiteral(ZEL_RUSSIAN_CATALOGUE) << false;
+    QTest::newRow("english") << QStringLiteral(ZEL_ENGLISH_CATALOGUE) << true;
 }
 
 void TestCatalogues::catalogueWellFormed()
 {
     QFETCH(QString, path);
-    QFETCH(bool, mapsToItself);
+    QFETCH(bool, english);
 
-    const Catalogue catalogue = readCatalogue(path);
-    QVERIFY2(catalogue.error.isEmpty(), qPrintable(catalogue.error));
-    QVERIFY(!catalogue.messages.isEmpty());
-
-    QStringList problems;
-    QSet<QString> contexts;
-    for (const QString &context : catalogue.contextBlocks) {
-        if (contexts.contains(context))
-            problems.append(QStringLiteral("context %1 split into several blocks").arg(context));
-        contexts.insert(context);
-    }
-    QSet<QString> seen;
-    for (const Message &message : catalogue.messages) {
-        const QString key = describe(message);
-        if (seen.contains(key))
-            problems.append(key + QStringLiteral(" appears twice"));
-        seen.insert(key);
-        if (mapsToItself && (message.unfinished || message.translation != message.source))
-            problems.append(key + QStringLiteral(" is not translated to itself"));
-        if (!message.unfinished && message.translation.isEmpty())
-            problems.append(key + QStringLiteral(" has an empty finished translation"));
-        if (message.unfinished && !message.translation.isEmpty())
-            problems.append(key + QStringLiteral(" is unfinished but holds a translation"));
-    }
+    const QStringList problems =
+        catalogueProblems(readCatalogue(path), english ? Language::English : Language::Russian);
     QVERIFY2(problems.isEmpty(), qPrintable(QFileInfo(path).fileName() + listed(problems)));
+}
+
+// The rules above on small catalogues, each with one fault or none: the check over the real
+// catalogues is only as good as these.
+void TestCatalogues::catalogueRules_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("translation"); // null: unfinished
+    QTest::addColumn<QString>("problem"); // empty: none
+
+    const QString russianSource = QStringLiteral("Мод обновлён");
+    const QString englishSource = QStringLiteral("Unexpected HTTP status %1");
+    QTest::newRow("english complete") << true << "Mods" << russianSource << "Mod updated" << QString();
+    QTest::newRow("english unfinished")
+        << true << "Mods" << russianSource << QString() << "Mods: «Мод обновлён» is unfinished";
+    QTest::newRow("english unfinished language name")
+        << true << "WebTranslator" << "Afrikaans" << QString() << QString();
+    QTest::newRow("english with Cyrillic")
+        << true << "Updater" << "Загрузка %1/%2" << "Загрузка %1/%2" << "has Cyrillic in its English form";
+    QTest::newRow("english partly Cyrillic")
+        << true << "Mods" << russianSource << "Mod обновлён" << "has Cyrillic in its English form";
+    QTest::newRow("english Cyrillic language name")
+        << true << "WebTranslator" << "Russian" << "Русский" << "has Cyrillic in its English form";
+    QTest::newRow("english of an english source") << true << "FileDownloader" << englishSource << englishSource
+                                                  << QString();
+    QTest::newRow("english lost placeholder")
+        << true << "Updater" << "Загрузка %1/%2" << "Downloading %1" << "does not keep the placeholders";
+    QTest::newRow("russian of a russian source") << false << "Mods" << russianSource << russianSource << QString();
+    QTest::newRow("russian source changed")
+        << false << "Mods" << russianSource << "Мод обновлен" << "is not translated to itself";
+    QTest::newRow("russian unfinished")
+        << false << "Mods" << russianSource << QString() << "Mods: «Мод обновлён» is unfinished";
+    QTest::newRow("russian form of an english source")
+        << false << "FileDownloader" << englishSource << "Неожиданный HTTP-статус %1" << QString();
+    QTest::newRow("english source left english")
+        << false << "FileDownloader" << englishSource << englishSource << "has no Russian form";
+    QTest::newRow("russian lost placeholder") << false << "FileDownloader" << englishSource
+                                              << "Неожиданный HTTP-статус" << "does not keep the placeholders";
+    QTest::newRow("russian name") << false << "MainWindow" << "ZEL Launcher" << "ZEL Launcher" << QString();
+    QTest::newRow("russian language name") << false << "WebTranslator" << "Afrikaans" << "Afrikaans" << QString();
+}
+
+void TestCatalogues::catalogueRules()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(QString, translation);
+    QFETCH(QString, problem);
+
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    QFile file(scratch.filePath(QStringLiteral("catalogue.ts")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QXmlStreamWriter xml(&file);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("TS"));
+    xml.writeStartElement(QStringLiteral("context"));
+    xml.writeTextElement(QStringLiteral("name"), context);
+    xml.writeStartElement(QStringLiteral("message"));
+    xml.writeTextElement(QStringLiteral("source"), source);
+    xml.writeStartElement(QStringLiteral("translation"));
+    if (translation.isNull())
+        xml.writeAttribute(QStringLiteral("type"), QStringLiteral("unfinished"));
+    xml.writeCharacters(translation);
+    xml.writeEndDocument();
+    file.close();
+
+    const QStringList problems =
+        catalogueProblems(readCatalogue(file.fileName()), english ? Language::English : Language::Russian);
+    if (problem.isEmpty()) {
+        QVERIFY2(problems.isEmpty(), qPrintable(listed(problems)));
+    } else {
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.at(0).contains(problem), qPrintable(problems.at(0)));
+    }
 }
 
 void TestCatalogues::sameMessagesInBoth()
@@ -247,10 +384,15 @@ void TestCatalogues::switchToRussianNeverFallsThrough()
     }
     QVERIFY2(problems.isEmpty(), qPrintable(listed(problems)));
 
+    // In Russian, each text shows its Russian form: the source, or the Russian catalogue's
+    // wording of an English source.
+    QHash<QString, QString> russianForms;
+    for (const Message &message : readCatalogue(QStringLiteral(ZEL_RUSSIAN_CATALOGUE)).messages)
+        russianForms.insert(describe(message), message.translation);
     mainWindows.incrementCurrentLang();
     QCOMPARE(mainWindows.getCurrentLang(), int(Translator::langRussian));
     for (const Message &message : qAsConst(translated)) {
-        if (shown(message) != message.source)
+        if (shown(message) != russianForms.value(describe(message)))
             problems.append(describe(message) + QStringLiteral(" shows \"") + shown(message)
                             + QLatin1Char('"'));
     }

@@ -1,5 +1,6 @@
 #include "settings/options.h"
 #include "tests/settings/settingsfixture.h"
+#include "tests/support/pixels.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -121,11 +122,16 @@ private slots:
     void closingWritesNothing();
     void unreadableEngineIniGivesNoDialog();
     void unreadableHeaderAtOpening();
+    void missingHeaderStaysMissing_data();
+    void missingHeaderStaysMissing();
     void saveRefusedWhenFileUnreadable_data();
     void saveRefusedWhenFileUnreadable();
     void fullScreenWarning();
+    void noticeOverDialogStyled();
     void reopeningConnectsOnce();
     void reinstallRequest();
+    void enterSaves_data();
+    void enterSaves();
     void firstServer_data();
     void firstServer();
     void debugCard();
@@ -394,6 +400,48 @@ void TestOptions::unreadableHeaderAtOpening()
     QCOMPARE(field<QComboBox>(dialog, "testModeCombo")->currentText(), QStringLiteral("\"Off\""));
 }
 
+void TestOptions::missingHeaderStaysMissing_data()
+{
+    QTest::addColumn<QString>("button"); // empty: the title bar's close
+    QTest::addColumn<bool>("debug");
+
+    QTest::newRow("cancel") << "cancelButton" << false;
+    QTest::newRow("closed") << QString() << false;
+    QTest::newRow("save") << "saveButton" << false;
+    QTest::newRow("save in debug mode") << "saveButton" << true;
+}
+
+// A game without its version header: the dialog says so, and neither opening nor closing nor
+// saving makes one, so the main window still finds it missing at the next start.
+void TestOptions::missingHeaderStaysMissing()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, debug);
+
+    SettingsGame settings(kEngineIni, "russian", kHeader);
+    const QString header = QStringLiteral("Program/_mod_on_off.h");
+    QVERIFY(QFile::remove(settings.game.filePath(header)));
+    SuppliedDisplays displays(twoMonitors());
+    Options options;
+    options.setDebugMode(debug);
+    QWidget *dialog = options.getOptionsWidget();
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(!settings.game.exists(header));
+    applyChanges(dialog, {"msaaCombo=5", "testModeCombo=2"});
+    if (button.isEmpty())
+        dialog->close();
+    else
+        field<QPushButton>(dialog, qPrintable(button))->click();
+
+    QVERIFY(!settings.game.exists(header));
+    const bool saving = button == QLatin1String("saveButton");
+    // Told at opening; a save is refused with the same notice and writes nothing at all.
+    QCOMPARE(shownTitles(settings.script),
+             saving ? QStringList({kFileError, kFileError}) : QStringList {kFileError});
+    QCOMPARE(settings.game.readFile(QStringLiteral("engine.ini")), kEngineIni);
+}
+
 void TestOptions::saveRefusedWhenFileUnreadable_data()
 {
     QTest::addColumn<QString>("unreadable");
@@ -445,6 +493,28 @@ void TestOptions::fullScreenWarning()
     QCOMPARE(settings.script.shown().constLast().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
+// The dialog's own button rules reach the buttons of a box over it; the box's rules win.
+void TestOptions::noticeOverDialogStyled()
+{
+    SettingsGame settings("full_screen = 0\r\n");
+    SuppliedDisplays displays(twoMonitors());
+    Options options;
+    QWidget *dialog = options.getOptionsWidget();
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QRgb fill = 0;
+    settings.script.setInspector([&fill](QMessageBox *box) {
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        fill = shot.pixel(ok->mapTo(box, QPoint(4, ok->height() / 2)));
+    });
+    field<QComboBox>(dialog, "launchModeCombo")->setCurrentIndex(1);
+    QCOMPARE(shownTitles(settings.script), QStringList {kAttention});
+    // Exactly: the dialog's own buttons are #25434e, a shade apart.
+    QCOMPARE(describe(fill), describe(kOpaque | 0x25424d));
+}
+
 // Every opening connects the dialog's slots anew; they must never pile up.
 void TestOptions::reopeningConnectsOnce()
 {
@@ -488,6 +558,61 @@ void TestOptions::reinstallRequest()
     // Asking for a reinstall neither saves nor closes the dialog.
     QVERIFY(dialog->isVisible());
     QVERIFY(!settings.game.exists(QStringLiteral("launcher.ini")));
+}
+
+void TestOptions::enterSaves_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+
+    const char *fields[] = {"displayCombo", "resolutionCombo", "msaaCombo",    "vsyncCombo",
+                            "frameLimitSpin", "fpsCombo",      "launchModeCombo", "serverCombo",
+                            "testModeCombo"};
+    for (const char *name : fields)
+        QTest::newRow(name) << QString::fromLatin1(name) << int(Qt::Key_Return);
+    QTest::newRow("frameLimitSpin, keypad Enter") << "frameLimitSpin" << int(Qt::Key_Enter);
+    // The reinstall removes every installed mod: with the focus on it Enter still only saves.
+    QTest::newRow("reinstallPatchesButton") << "reinstallPatchesButton" << int(Qt::Key_Return);
+    QTest::newRow("saveButton") << "saveButton" << int(Qt::Key_Return);
+}
+
+// Enter in the dialog does what Save does, wherever the focus is, and never asks for the
+// patch reinstall.
+void TestOptions::enterSaves()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+
+    SettingsGame settings("msaa = 4\r\n", "russian", kHeader);
+    SuppliedDisplays displays(twoMonitors());
+    Options options;
+    options.setDebugMode(true);
+    QSignalSpy requests(&options, &Options::patchReinstallRequested);
+    QWidget *dialog = options.getOptionsWidget();
+    QVERIFY(dialog);
+    auto *save = field<QPushButton>(dialog, "saveButton");
+    auto *reinstall = field<QPushButton>(dialog, "reinstallPatchesButton");
+    dialog->show();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    applyChanges(dialog, {"msaaCombo=5", "serverCombo=1"});
+
+    QWidget *target = dialog->findChild<QWidget *>(focused);
+    QVERIFY(target);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    const bool reinstallDefault = reinstall->isDefault();
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QCOMPARE(requests.count(), 0);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(settings.game.readFile(QStringLiteral("engine.ini")), QByteArray("msaa = 16\r\n"));
+    QCOMPARE(Options::getFirstServer(), 1);
+    QVERIFY(settings.script.shown().isEmpty());
+    // Neither made the default when the dialog showed nor by having the focus.
+    QVERIFY(!reinstallDefault);
+    QVERIFY(!reinstall->autoDefault());
+    QVERIFY(save->isDefault());
 }
 
 void TestOptions::firstServer_data()

@@ -320,6 +320,8 @@ void HttpTestServer::startReply(Connection *connection)
         head += header.first + ": " + header.second + "\r\n";
     if (reply.announceLength && reply.status != 304)
         head += "Content-Length: " + QByteArray::number(connection->bodySize) + "\r\n";
+    if (reply.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
     head += "Connection: close\r\n\r\n";
     connection->headSize = head.size();
     connection->socket->write(head);
@@ -363,13 +365,17 @@ void HttpTestServer::pump(Connection *connection)
         }
         if (data.isEmpty())
             break;
-        connection->socket->write(data);
         connection->sent += data.size();
+        if (reply.chunked)
+            data = QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+        connection->socket->write(data);
         if (trickle)
             return; // the timer sends the next piece
     }
     if (connection->timer)
         connection->timer->stop();
+    if (reply.chunked && connection->sent >= connection->bodySize)
+        connection->socket->write("0\r\n\r\n");
     connection->finished = true;
     connection->socket->disconnectFromHost();
 }

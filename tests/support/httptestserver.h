@@ -46,6 +46,10 @@ struct HttpTestReply
     qint64 closeAfterBytes = -1; // >= 0: close the connection after this many body bytes
     bool holdBody = false; // send the headers, keep the body until releaseHeld()
     bool announceLength = true; // send Content-Length for the whole body
+    // Transfer-Encoding: chunked, each piece written one chunk, the last chunk after the whole
+    // body (not after a cut); a Content-Length given as a header is sent besides, and the
+    // body's length is then whatever the chunks say. Body bytes sent count the framing too.
+    bool chunked = false;
 
     static HttpTestReply ok(const QByteArray &body,
                             const QByteArray &contentType = QByteArrayLiteral("application/json"));

@@ -100,7 +100,8 @@ public:
     static bool passStartUpCheck(MainWindow &window)
     {
         window.checkUpdate();
-        return !MainWindowTestPeer::initializing(window) && MainWindowTestPeer::autoUpdatesAllowed(window);
+        return MainWindowTestPeer::startupGate(window).isOpen()
+            && MainWindowTestPeer::automaticUpdates(window).isAllowed();
     }
 
     // The boxes shown with this title, in order.

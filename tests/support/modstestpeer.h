@@ -72,10 +72,10 @@ public:
     }
 
     // --- Journal and recovery ---
-    static bool writeJournal(Mods &mods, const QString &operation, const QString &slug,
+    static bool writeJournal(Mods &mods, JournalKind kind, const QString &slug,
                              const QList<FileRecord> &files, QString *error = nullptr)
     {
-        return mods.writeJournal(operation, slug, files, error);
+        return mods.writeJournal(kind, slug, files, error);
     }
     static bool clearJournal(Mods &mods, QString *error = nullptr) { return mods.clearJournal(error); }
     static bool recoverTransaction(Mods &mods, QString *error = nullptr)
@@ -129,8 +129,8 @@ public:
         return mods.applyUpdate(slug, entry, std::move(files), error);
     }
     static bool applyLayeredChange(Mods &mods, const QString &slug, const QJsonObject &entry,
-                                   QList<FileRecord> files, const QString &operation,
-                                   QString *error = nullptr, const QJsonObject &patch = QJsonObject(),
+                                   QList<FileRecord> files, ModOperation operation, QString *error = nullptr,
+                                   const QJsonObject &patch = QJsonObject(),
                                    const QList<FileRecord> &patchFiles = QList<FileRecord>())
     {
         return mods.applyLayeredChange(slug, entry, std::move(files), operation, error, patch, patchFiles);
@@ -183,6 +183,8 @@ public:
     }
     static QByteArray stateText(const Mods &mods) { return mods.stateText(); }
     static void setCatalog(Mods &mods, const QJsonObject &catalog) { mods.m_catalog = catalog; }
+    // The language code the engine picks its own texts by.
+    static QString language(const Mods &mods) { return mods.language; }
     static const QSet<QString> &conflictPaths(const Mods &mods) { return mods.conflictPaths; }
     static const QJsonObject &updatesMods(const Mods &mods) { return mods.updatesMods; }
     static const QSet<QString> &commentIds(const Mods &mods) { return mods.commentIds; }

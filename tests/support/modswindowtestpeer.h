@@ -18,6 +18,7 @@ public:
     static QString &pendingSlug(ModsWindow &window) { return window.pendingSlug; }
     static bool &pendingIsUpdate(ModsWindow &window) { return window.pendingIsUpdate; }
     static QHash<QString, QPixmap> &iconCache(ModsWindow &window) { return window.iconCache; }
+    static int iconRequestsRunning(const ModsWindow &window) { return window.iconRequestsRunning; }
     static int &sortColumn(ModsWindow &window) { return window.sortColumn; }
     static Qt::SortOrder &sortOrder(ModsWindow &window) { return window.sortOrder; }
     static bool hasDetailDialog(const ModsWindow &window) { return window.detailDialog != nullptr; }

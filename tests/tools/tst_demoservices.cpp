@@ -629,8 +629,9 @@ void TestDemoServices::changeLogsOfTheUpdateService()
     // No self-update: the newest launcher entry is the running launcher.
     QCOMPARE(launcher.last().version, DemoContent::kLauncherVersion);
     QCOMPARE(launcher.last().date, DemoContent::kLauncherDate);
-    QCOMPARE(gameVersionStatus(game.last().version, SampleGame::kVersion), QStringLiteral("future"));
-    QCOMPARE(gameVersionStatus(game.at(game.size() - 2).version, SampleGame::kVersion),
+    QCOMPARE(gameStatusText(gameVersionStatus(game.last().version, SampleGame::kVersion)),
+             QStringLiteral("future"));
+    QCOMPARE(gameStatusText(gameVersionStatus(game.at(game.size() - 2).version, SampleGame::kVersion)),
              QStringLiteral("current"));
 
     // Every patch brings the version header of its own version; the newest one also changes

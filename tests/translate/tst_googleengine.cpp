@@ -236,10 +236,12 @@ void TestGoogleEngine::refusalsAndErrors_data()
     QTest::newRow("unknown detected code") << "xx" << W::UnreadableReply << kUndetected;
     QTest::newRow("no JSON") << "garbage" << W::UnreadableReply << kUndetected;
     QTest::newRow("closed port") << "closed" << W::TransportFailed << "Connection refused";
-    QTest::newRow("silent server") << "silent" << W::TransportFailed << "Operation canceled";
-    QTest::newRow("500") << "500" << W::TransportFailed << "";
-    // Only 503 and a page are refusals: Qt reports 429 as a transfer error.
-    QTest::newRow("429") << "429" << W::TransportFailed << "";
+    QTest::newRow("silent server") << "silent" << W::TransportFailed << "Сервис не ответил вовремя";
+    // Any other error status is the service's refusal of this one request, with Qt's text:
+    // only a failure of the network itself is a failed transport.
+    QTest::newRow("500") << "500" << W::ServiceRefused << "";
+    QTest::newRow("429") << "429" << W::ServiceRefused << "";
+    QTest::newRow("414") << "414" << W::ServiceRefused << "";
 }
 
 void TestGoogleEngine::refusalsAndErrors()
@@ -257,6 +259,8 @@ void TestGoogleEngine::refusalsAndErrors()
         server->enqueue(kPath, HttpTestReply::withStatus(500, sentencesReply("Hello", "ru")));
     else if (answer == "429")
         server->enqueue(kPath, HttpTestReply::withStatus(429, sentencesReply("Hello", "ru")));
+    else if (answer == "414")
+        server->enqueue(kPath, HttpTestReply::withStatus(414));
     else if (answer == "xx")
         server->enqueue(kPath, HttpTestReply::ok(sentencesReply("Hello", "xx")));
     else if (answer == "garbage")
@@ -294,7 +298,7 @@ void TestGoogleEngine::errorInSecondChunk_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<W::TranslationError>("error");
 
-    QTest::newRow("500") << 500 << W::TransportFailed;
+    QTest::newRow("500") << 500 << W::ServiceRefused;
     QTest::newRow("503") << 503 << W::ServiceRefused;
 }
 
@@ -475,7 +479,7 @@ void TestGoogleEngine::failingFlowsKeepStatesBounded()
     for (int flow = 1; flow <= 100; ++flow) {
         translator.translate(QStringLiteral("Eins. Zwei"), W::Google, W::English, W::Auto, W::English);
         QVERIFY(waitUntil([&] { return finished.count() == flow; }));
-        QCOMPARE(translator.error(), W::TransportFailed);
+        QCOMPARE(translator.error(), W::ServiceRefused);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (flow == 1)
             afterFirst = WebTranslatorTestPeer::stateCount(translator);

@@ -1,5 +1,7 @@
 #include "translate/webtranslator.h"
+#include "tests/support/eventwait.h"
 #include "tests/support/httptestserver.h"
+#include "tests/support/processmemory.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -47,10 +49,13 @@ private slots:
     void engineSettingsKeepTheirEngine();
     void yandexClientId();
     void endpointSeam();
+    void endlessReply_data();
+    void endlessReply();
 };
 
 void TestWebTranslator::cleanup()
 {
+    ServiceRequest::resetTimingsForTests();
     QLocale::setDefault(QLocale::c());
     for (W::Endpoint endpoint : kEndpoints)
         W::setEndpointBase(endpoint, QUrl());
@@ -357,6 +362,60 @@ void TestWebTranslator::endpointSeam()
     QCOMPARE(W::endpointBase(W::GoogleWeb).scheme(), QStringLiteral("https"));
     QCOMPARE(W::endpointBase(W::GoogleWeb).port(), -1);
     QCOMPARE(W::s_yandexUcid, ucid);
+}
+
+void TestWebTranslator::endlessReply_data()
+{
+    QTest::addColumn<W::Engine>("engine");
+    QTest::addColumn<bool>("announced"); // the reply announces its (endless) length
+    for (const W::Engine engine : {W::Google, W::Yandex, W::Bing, W::LibreTranslate, W::Lingva}) {
+        const QByteArray name = QMetaEnum::fromType<W::Engine>().valueToKey(engine);
+        QTest::newRow(name + ": no length") << engine << false;
+    }
+    QTest::newRow("Google: a length past the cap") << W::Google << true;
+}
+
+// A service that answers without end: the reply is read as it arrives and refused at 1 MiB,
+// memory stays bounded, and the flow ends once with the request's own words for it.
+void TestWebTranslator::endlessReply()
+{
+    QFETCH(W::Engine, engine);
+    QFETCH(bool, announced);
+
+    HttpTestServer server;
+    QVERIFY(server.listen());
+    HttpTestReply endless;
+    endless.generatedBodySize = qint64(64) * 1024 * 1024 * 1024;
+    endless.announceLength = announced;
+    server.setHandler([&endless](const HttpTestRequest &, HttpTestReply *reply) {
+        *reply = endless;
+        return true;
+    });
+    for (W::Endpoint endpoint : kEndpoints)
+        W::setEndpointBase(endpoint, server.url());
+
+    W translator;
+    translator.setEngineUrl(W::LibreTranslate, server.url().toString());
+    translator.setEngineUrl(W::Lingva, server.url().toString());
+    QSignalSpy finished(&translator, &W::finished);
+    const qint64 idleKiB = ProcessMemory::residentKiB();
+    const bool peakReset = ProcessMemory::resetPeak();
+    translator.translate(QStringLiteral("Привет, мир"), engine, W::English, W::Russian, W::English);
+    QVERIFY(waitUntil([&] { return finished.count() > 0; }, 20000));
+    const qint64 peakKiB = ProcessMemory::peakResidentKiB();
+
+    QCOMPARE(translator.error(), W::TransportFailed);
+    QCOMPARE(translator.errorString(), QStringLiteral("The answer is larger than 1048576 bytes"));
+    QVERIFY(translator.translation().isEmpty());
+    QVERIFY(!translator.isRunning());
+    QCOMPARE(server.requestCount(), 1);
+    if (peakReset)
+        QVERIFY2(peakKiB - idleKiB < 64 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(peakKiB - idleKiB)));
+    // The translator hung up: the server stopped long before the body's end.
+    QVERIFY(waitUntil([&] { return server.openConnections() == 0; }));
+    QVERIFY2(server.bodyBytesSent(0) < 64 * 1024 * 1024, qPrintable(QString::number(server.bodyBytesSent(0))));
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWebTranslator)

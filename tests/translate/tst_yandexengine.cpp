@@ -352,7 +352,7 @@ void TestYandexEngine::serviceErrors_data()
     QTest::newRow("403 with message") << "403" << W::ServiceRefused << "Key blocked" << true;
     QTest::newRow("500 without message") << "500" << W::ServiceRefused << "" << true;
     QTest::newRow("closed port") << "closed" << W::TransportFailed << "Connection refused" << false;
-    QTest::newRow("silent server") << "silent" << W::TransportFailed << "Operation canceled" << false;
+    QTest::newRow("silent server") << "silent" << W::TransportFailed << "Сервис не ответил вовремя" << false;
 }
 
 // A service that answers with an error has blocked the client id: it goes for the rest of

@@ -2,6 +2,7 @@
 
 #include "tests/support/pixels.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
@@ -37,6 +38,8 @@ private slots:
     void plainBox();
     void plainBoxWithoutScript();
     void messageBoxLook();
+    void messageBoxOverStyledParent_data();
+    void messageBoxOverStyledParent();
     void buttonStyle_data();
     void buttonStyle();
     void noticeIcon_data();
@@ -321,6 +324,81 @@ void TestMarineUi::messageBoxLook()
              int(QMessageBox::No));
     QVERIFY(!shot.isNull());
     keepForReview(shot, QStringLiteral("message-box"));
+}
+
+// A box over a window with a style sheet of its own: the window's rules reach the box's
+// buttons too (they are its descendants), and only the box's own sheet may decide their look.
+void TestMarineUi::messageBoxOverStyledParent_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<bool>("boxOnChild");
+
+    using namespace MarineUi;
+    const QString scoped = StyleSheet(QStringLiteral("QDialog#styledWindow"))
+                               .scopeRule({{"background-color", Palette::background}})
+                               .pushButtonRules(QStringLiteral("8px 14px"), {"font-weight", "bold"})
+                               .toString();
+    QTest::newRow("the windows' scoped button rules") << scoped << false;
+    QTest::newRow("the same rules on the window above the parent") << scoped << true;
+    QTest::newRow("a light button rule for every button")
+        << "QPushButton { background-color: #f4f4f4; color: #101010; border: 1px solid #999999; }" << false;
+    QTest::newRow("a light rule for every widget")
+        << "QWidget { background-color: #f4f4f4; color: #101010; }" << false;
+    QTest::newRow("a button rule by object class and state")
+        << "QDialog QPushButton:!default { background: #f4f4f4; }" << false;
+}
+
+void TestMarineUi::messageBoxOverStyledParent()
+{
+    QFETCH(QString, sheet);
+    QFETCH(bool, boxOnChild);
+
+    QDialog window;
+    window.setObjectName(QStringLiteral("styledWindow"));
+    window.setStyleSheet(sheet);
+    auto *child = new QWidget(&window);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    ScriptedMessages script;
+    script.click(QMessageBox::Yes);
+    QImage shot;
+    QStringList wrong;
+    script.setInspector([&](QMessageBox *box) {
+        shot = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // Exactly: the windows' own buttons are a shade apart (#25434e).
+        const auto check = [&](const char *what, QPoint point, QRgb colour) {
+            if (!near(shot.pixel(point), kOpaque | colour, 0))
+                wrong.append(QStringLiteral("%1: %2").arg(QLatin1String(what), describe(shot.pixel(point))));
+        };
+        check("background", QPoint(1, 1), 0x14242d);
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        const QRect area(label->mapTo(box, QPoint(0, 0)), label->size());
+        bool textColour = false;
+        for (int y = area.top(); y <= area.bottom() && !textColour; ++y) {
+            for (int x = area.left(); x <= area.right() && !textColour; ++x)
+                textColour = near(shot.pixel(x, y), kOpaque | 0xedf8f7, 24);
+        }
+        if (!textColour)
+            wrong.append(QStringLiteral("no text in the text colour"));
+        for (QMessageBox::StandardButton which : {QMessageBox::Yes, QMessageBox::No}) {
+            QAbstractButton *button = box->button(which);
+            check("button fill", button->mapTo(box, QPoint(4, button->height() / 2)), 0x25424d);
+            if (!button->hasFocus())
+                check("button border", button->mapTo(box, QPoint(button->width() / 2, button->height() - 1)),
+                      0x5a9197);
+        }
+    });
+
+    QWidget *parent = boxOnChild ? child : static_cast<QWidget *>(&window);
+    QCOMPARE(MarineUi::message(parent, QStringLiteral("Вопрос"), QStringLiteral("Удалить мод?"),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
+             int(QMessageBox::Yes));
+    QVERIFY(!shot.isNull());
+    keepForReview(shot, QStringLiteral("message-box-over-") + QString::fromLatin1(QTest::currentDataTag())
+                            .replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char('\'')));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
 void TestMarineUi::buttonStyle_data()

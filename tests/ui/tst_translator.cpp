@@ -63,6 +63,11 @@ private slots:
     void fileWithoutKey();
     void missingFolder();
     void unloadableCatalogueKeepsLanguage();
+    void qtTextsFollow_data();
+    void qtTextsFollow();
+    void qtTextsOfTheLastSwitch();
+    void retranslated_data();
+    void retranslated();
 
 private:
     // Answers every error box and keeps what it showed.
@@ -129,7 +134,7 @@ void TestTranslator::startLanguage()
         QSignalSpy switched(&translator, &Translator::langChanged);
         QCOMPARE(translator.getCurrentLang(), language);
         QCOMPARE(shownTitle(), expectedTitle(language));
-        QCOMPARE(changes.count, 1);
+        QVERIFY(changes.count > 0);
         QCOMPARE(switched.count(), 0);
     }
     QCOMPARE(shownTitle(), kRussianTitle); // uninstalled with the object
@@ -245,12 +250,17 @@ void TestTranslator::missingFolder()
     LanguageChanges changes;
     Translator translator;
     QSignalSpy switched(&translator, &Translator::langChanged);
-    // One box, in the source language: no catalogue is loaded or installed.
+    // One box, in the source language, before any catalogue is installed.
     QCOMPARE(script->shown().size(), 1);
     QCOMPARE(script->shown().at(0).title, kRussianTitle);
     QCOMPARE(script->shown().at(0).text, QString::fromUtf8("Невозможно открыть файл настроек"));
     QCOMPARE(translator.getCurrentLang(), int(Translator::langRussian));
-    QCOMPARE(changes.count, 0);
+    // Then the interface is Russian throughout: the texts whose source is English and Qt's own
+    // buttons too.
+    QVERIFY(changes.count > 0);
+    QCOMPARE(QCoreApplication::translate("FileDownloader", "Unexpected HTTP status %1"),
+             QString::fromUtf8("Неожиданный HTTP-статус %1"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf8("&Да"));
 
     // A switch still works in memory, announces itself, and reports the file once more,
     // now in the switched language.
@@ -291,6 +301,123 @@ void TestTranslator::unloadableCatalogueKeepsLanguage()
     QCOMPARE(shownTitle(), kRussianTitle);
     QCOMPARE(switched.count(), 1);
     QCOMPARE(game.readFile(kLanguageFile), QByteArray("defaultLanguage = russian\r\n"));
+}
+
+// Qt's own texts: the standard buttons every box and dialog shows, in the interface language
+// from the start and after every switch, and Qt's source language once no language manager is
+// left.
+void TestTranslator::qtTextsFollow_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("language");
+    QTest::newRow("start russian") << QByteArray("defaultLanguage = russian\r\n") << int(Translator::langRussian);
+    QTest::newRow("start english") << QByteArray("defaultLanguage = english\r\n") << int(Translator::langEnglish);
+}
+
+void TestTranslator::qtTextsFollow()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, language);
+
+    struct Button
+    {
+        const char *source;
+        const char *russian;
+    };
+    const Button buttons[] = {{"&Yes", "&Да"}, {"&No", "&Нет"}, {"Cancel", "Отмена"}, {"Open", "Открыть"}};
+    const auto shownIn = [&](int expected) {
+        QStringList wrong;
+        for (const Button &button : buttons) {
+            const QString shown = QCoreApplication::translate("QPlatformTheme", button.source);
+            const QString wanted = QString::fromUtf8(expected == Translator::langRussian ? button.russian : button.source);
+            if (shown != wanted)
+                wrong.append(QStringLiteral("%1 shows %2").arg(QLatin1String(button.source), shown));
+        }
+        return wrong.join(QStringLiteral(", "));
+    };
+
+    TestGameFolder game;
+    QVERIFY(game.writeFile(kLanguageFile, content));
+    QDir::setCurrent(game.path());
+    {
+        Translator translator;
+        QCOMPARE(shownIn(language), QString());
+        translator.incrementCurrentLang();
+        QCOMPARE(shownIn(1 - language), QString());
+        translator.incrementCurrentLang();
+        QCOMPARE(shownIn(language), QString());
+    }
+    QCOMPARE(shownIn(Translator::langEnglish), QString());
+}
+
+// The settings dialog's instance applies its language once, at construction; a later switch
+// of the main window's decides Qt's texts for both, as it does for the launcher's own.
+void TestTranslator::qtTextsOfTheLastSwitch()
+{
+    TestGameFolder game;
+    QVERIFY(game.writeFile(kLanguageFile, "defaultLanguage = russian\r\n"));
+    QDir::setCurrent(game.path());
+    Translator mainWindows;
+    auto settingsDialogs = std::make_unique<Translator>();
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QString::fromUtf8("&Нет"));
+
+    mainWindows.incrementCurrentLang();
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("&No"));
+    QCOMPARE(shownTitle(), QStringLiteral("File error"));
+
+    // One instance gone, the other still holds the language.
+    settingsDialogs.reset();
+    mainWindows.incrementCurrentLang();
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QString::fromUtf8("&Нет"));
+}
+
+void TestTranslator::retranslated_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("expected");
+
+    const int ru = Translator::langRussian;
+    const int en = Translator::langEnglish;
+    QTest::newRow("plain") << "Мод обновлён" << ru << "Mod updated";
+    QTest::newRow("plain back") << "Mod updated" << en << "Мод обновлён";
+    QTest::newRow("the longer message wins") << "Инициализация завершена" << ru << "Initialization complete";
+    QTest::newRow("filled") << "Загрузка 2/3" << ru << "Downloading 2/3";
+    QTest::newRow("filled with a service text")
+        << "Каталог модов недоступен: Connection refused" << ru << "Mod catalog unavailable: Connection refused";
+    QTest::newRow("filled with a message")
+        << "Каталог модов недоступен: Неожиданный HTTP-статус 503" << ru
+        << "Mod catalog unavailable: Unexpected HTTP status 503";
+    QTest::newRow("two fillings, one a message")
+        << "Обновление не удалось: Не удалось распаковать файл: Program/a.txt. Не удалось восстановить "
+           "прежний мод: Повреждена резервная копия файла Program/b.txt"
+        << ru
+        << "Update failed: Could not unpack file: Program/a.txt. Could not restore the previous mod: "
+           "Backup of file Program/b.txt is damaged";
+    QTest::newRow("english source") << "Unexpected HTTP status 404" << en << "Неожиданный HTTP-статус 404";
+    QTest::newRow("english source back") << "Неожиданный HTTP-статус 404" << ru << "Unexpected HTTP status 404";
+    QTest::newRow("lines")
+        << "Не удалось открыть Program/a.txt\nДля этой версии модов пока нет патча совместимости. "
+           "Установленные моды и файлы игры не изменены."
+        << ru
+        << "Could not open Program/a.txt\nNo compatibility patch is available for these mod versions yet. "
+           "Installed mods and game files were not changed.";
+    QTest::newRow("a name") << "Мой флот" << ru << "Мой флот";
+    QTest::newRow("a service text") << "Connection refused" << en << "Connection refused";
+    QTest::newRow("empty") << "" << ru << "";
+    QTest::newRow("Qt's own format") << "%p%" << ru << "%p%";
+}
+
+void TestTranslator::retranslated()
+{
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(QString, expected);
+
+    const auto source = static_cast<Translator::availableLanguages>(from);
+    const auto target = static_cast<Translator::availableLanguages>(1 - from);
+    QCOMPARE(Translator::retranslated(text, source, target), expected);
+    QCOMPARE(Translator::retranslated(text, source, source), text);
 }
 
 QTEST_MAIN(TestTranslator)

@@ -3,6 +3,7 @@
 #include "tests/support/currentdir.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/googlestandin.h"
 #include "tests/support/httptestserver.h"
 #include "tests/support/updatertestpeer.h"
 #include "translate/webtranslator.h"
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -134,51 +136,6 @@ QList<Paragraph> paragraphsOf(const QTextEdit &view)
     return paragraphs;
 }
 
-// The Google endpoint on our test server: each text comes back marked, and with markup, which
-// the view must show as it stands.
-struct GoogleStandIn
-{
-    HttpTestServer server;
-    bool silent = false;
-
-    GoogleStandIn()
-    {
-        server.setHandler([this](const HttpTestRequest &request, HttpTestReply *reply) {
-            if (request.path != "/translate_a/single")
-                return false;
-            if (silent) {
-                reply->silent = true;
-                return true;
-            }
-            const QString text = request.query.queryItemValue("q", QUrl::FullyDecoded);
-            const QJsonArray sentence {translated(text), text};
-            const QJsonArray root {QJsonArray {sentence}, QJsonValue(), QStringLiteral("ru")};
-            *reply = HttpTestReply::ok(QJsonDocument(root).toJson(QJsonDocument::Compact));
-            return true;
-        });
-    }
-    bool listen()
-    {
-        if (!server.listen())
-            return false;
-        WebTranslator::setEndpointBase(WebTranslator::GoogleWeb, server.url());
-        return true;
-    }
-    ~GoogleStandIn()
-    {
-        WebTranslator::setEndpointBase(WebTranslator::GoogleWeb, QUrl());
-        WebTranslator::setTransferTimeoutForTests(0);
-    }
-    static QString translated(const QString &text) { return "<b>EN</b> " + text; }
-    QStringList askedTexts() const
-    {
-        QStringList texts;
-        for (const HttpTestRequest &request : server.requests())
-            texts << request.query.queryItemValue("q", QUrl::FullyDecoded);
-        return texts;
-    }
-};
-
 // Entries 1 to `count`, Russian texts only.
 QByteArray untranslatedLog(int count)
 {
@@ -220,6 +177,10 @@ private slots:
     void unreachableTranslatorAskedOnce();
     void cancelDuringTranslation();
     void translationFinishedInsideTranslate();
+    void failedEntryTranslation_data();
+    void failedEntryTranslation();
+    void renderingDuringTranslation_data();
+    void renderingDuringTranslation();
 
 private:
     std::unique_ptr<TestGameFolder> game;
@@ -719,6 +680,130 @@ void TestChangeLogRender::translationFinishedInsideTranslate()
     const QStringList lines = screen.game.toPlainText().split('\n').mid(4);
     QCOMPARE(lines.mid(0, 5), QStringList({"1.0.1.3", "Новая игра не нужна", "", kSeparatorLine, ""}));
     QCOMPARE(lines.size(), 15);
+}
+
+void TestChangeLogRender::failedEntryTranslation_data()
+{
+    QTest::addColumn<QString>("failure"); // the HTTP status the newest entry gets, or "refused"
+    QTest::addColumn<int>("asked"); // the translations the service saw
+
+    QTest::newRow("414, a text too long") << "414" << 10;
+    QTest::newRow("429, too many requests") << "429" << 10;
+    QTest::newRow("500, a fault of the service") << "500" << 10;
+    QTest::newRow("connection refused") << "refused" << 0;
+}
+
+// An HTTP error leaves its entry without a description and the rendering goes on asking for
+// the others; only a service that could not be reached is asked no more in that rendering.
+void TestChangeLogRender::failedEntryTranslation()
+{
+    QFETCH(QString, failure);
+    QFETCH(int, asked);
+
+    GoogleStandIn google;
+    QVERIFY(google.listen());
+    Screen screen;
+    screen.updater.setCurrentLang(Translator::langEnglish);
+    screen.load(true, untranslatedLog(12));
+    const bool refused = failure == QLatin1String("refused");
+    bool backAgain = false;
+    if (refused) {
+        // The service is down for the newest entry and back as soon as that entry is done: a
+        // rendering that asked again would be seen.
+        const quint16 port = google.server.port();
+        google.server.stopListening();
+        connect(screen.game.document(), &QTextDocument::contentsChanged, &screen.updater, [&, port] {
+            if (!backAgain && screen.game.toPlainText().contains(kSeparatorLine))
+                backAgain = google.server.listen(port);
+        });
+    } else {
+        google.statusFor.insert(QStringLiteral("текст 12"), failure.toInt());
+    }
+
+    screen.render(true);
+
+    QVERIFY(!refused || backAgain);
+    QCOMPARE(google.server.requestCount(), asked);
+    if (!refused) {
+        QStringList texts;
+        for (int key = 12; key >= 3; --key)
+            texts << QStringLiteral("текст %1").arg(key);
+        QCOMPARE(google.askedTexts(), texts);
+    }
+    QStringList lines = screen.game.toPlainText().split('\n').mid(4);
+    for (int key = 12; key >= 1; --key) {
+        QCOMPARE(lines.takeFirst(), QStringLiteral("1.0.1.%1").arg(key));
+        QCOMPARE(lines.takeFirst(), QStringLiteral("Новая игра не нужна"));
+        if (key == 12 || (key >= 3 && refused))
+            QCOMPARE(lines.takeFirst(), QString());
+        else if (key >= 3)
+            QCOMPARE(lines.takeFirst(), GoogleStandIn::translated(QStringLiteral("текст %1").arg(key)));
+        QCOMPARE(lines.takeFirst(), kSeparatorLine);
+        QCOMPARE(lines.takeFirst(), QString());
+    }
+    QCOMPARE(lines, QStringList());
+}
+
+void TestChangeLogRender::renderingDuringTranslation_data()
+{
+    QTest::addColumn<bool>("sameLog");
+
+    QTest::newRow("the game log again, in Russian") << true;
+    QTest::newRow("the launcher log") << false;
+}
+
+// A language switch while the game log waits for a translation renders the logs again from
+// inside that wait. The game log's new rendering takes its view: the waiting one stops and
+// writes nothing more, so the view holds one log, every entry once, in the new language. A
+// rendering of the other log leaves the waiting one to finish.
+void TestChangeLogRender::renderingDuringTranslation()
+{
+    QFETCH(bool, sameLog);
+
+    GoogleStandIn google;
+    google.holdFirst = true;
+    QVERIFY(google.listen());
+    Screen screen;
+    screen.updater.setCurrentLang(Translator::langEnglish);
+    screen.load(true, untranslatedLog(3));
+    screen.load(false, untranslatedLog(2));
+    bool switched = false;
+    connect(&google.server, &HttpTestServer::requestReceived, &screen.updater, [&] {
+        if (switched)
+            return;
+        switched = true;
+        QTimer::singleShot(0, &screen.updater, [&] {
+            if (sameLog) {
+                screen.updater.setCurrentLang(Translator::langRussian);
+                screen.render(true);
+            } else {
+                screen.updater.setCurrentLang(Translator::langRussian);
+                screen.render(false);
+                screen.updater.setCurrentLang(Translator::langEnglish);
+            }
+            google.server.releaseHeld();
+        });
+    });
+
+    screen.render(true);
+
+    QVERIFY(switched);
+    const QStringList all = screen.game.toPlainText().split('\n');
+    QCOMPARE(all.count(QStringLiteral("zelmora.ru")), 1);
+    QStringList lines = all.mid(4);
+    for (int key = 3; key >= 1; --key) {
+        QCOMPARE(lines.takeFirst(), QStringLiteral("1.0.1.%1").arg(key));
+        QCOMPARE(lines.takeFirst(), QStringLiteral("Новая игра не нужна"));
+        const QString text = QStringLiteral("текст %1").arg(key);
+        QCOMPARE(lines.takeFirst(), sameLog ? text : GoogleStandIn::translated(text));
+        QCOMPARE(lines.takeFirst(), kSeparatorLine);
+        QCOMPARE(lines.takeFirst(), QString());
+    }
+    QCOMPARE(lines, QStringList());
+    QCOMPARE(google.server.requestCount(), sameLog ? 1 : 3);
+    QVERIFY(screen.game.updatesEnabled());
+    if (!sameLog)
+        QVERIFY(screen.launcher.toPlainText().contains(QStringLiteral("текст 2")));
 }
 
 QTEST_MAIN(TestChangeLogRender)

@@ -69,6 +69,8 @@ private slots:
     void cleanup();
     void outcomes_data();
     void outcomes();
+    void limits_data();
+    void limits();
     void unopenableTarget();
     void cancelMidBody();
     void cancelWhenIdle();
@@ -98,6 +100,7 @@ void TestFileDownloader::init()
 
 void TestFileDownloader::cleanup()
 {
+    ServiceRequest::resetTimingsForTests();
     server.reset();
     folder.reset();
 }
@@ -132,7 +135,7 @@ void TestFileDownloader::outcomes_data()
         << false << bodiless << false << QString() << qint64(0);
     HttpTestReply silent;
     silent.silent = true;
-    QTest::newRow("memory: silence") << false << silent << false << "Operation canceled" << qint64(0);
+    QTest::newRow("memory: silence") << false << silent << false << "Сервис не ответил вовремя" << qint64(0);
     HttpTestReply huge;
     huge.generatedBodySize = FileDownloader::kMemoryCap + 1;
     QTest::newRow("memory: past the cap") << false << huge << false << "larger than" << qint64(0);
@@ -234,6 +237,80 @@ void TestFileDownloader::outcomes()
     QCOMPARE(headers.value("Content-Length"), QByteArray::number(reply.body.size()));
     // The memory answer of before is not the file's business.
     QCOMPARE(downloader.downloadedData(), QByteArray("previous body"));
+}
+
+void TestFileDownloader::limits_data()
+{
+    QTest::addColumn<bool>("toFile");
+    QTest::addColumn<HttpTestReply>("reply");
+    QTest::addColumn<qint64>("fileCap"); // 0: the shipped 4 GiB
+    QTest::addColumn<QString>("error");
+
+    const qint64 mib = 1024 * 1024;
+    HttpTestReply endless;
+    endless.generatedBodySize = 1024 * mib;
+    endless.announceLength = false;
+    QTest::newRow("file: no end in sight") << true << endless << mib
+                                           << QStringLiteral("The answer is larger than 1048576 bytes");
+    HttpTestReply pastLength = HttpTestReply::ok(randomBytes(int(3 * mib)), "application/zip");
+    pastLength.chunked = true;
+    pastLength.announceLength = false;
+    pastLength.header("Content-Length", "100000");
+    QTest::newRow("file: past its Content-Length")
+        << true << pastLength << qint64(0) << QStringLiteral("The answer is larger than 100000 bytes");
+    HttpTestReply announcedPastCap = HttpTestReply::ok(randomBytes(int(2 * mib)), "application/zip");
+    announcedPastCap.holdBody = true;
+    QTest::newRow("file: a Content-Length past the cap")
+        << true << announcedPastCap << mib << QStringLiteral("The answer is larger than 1048576 bytes");
+    HttpTestReply drip = HttpTestReply::ok(randomBytes(2000), "application/zip");
+    drip.chunkSize = 1;
+    drip.chunkIntervalMs = 100;
+    QTest::newRow("file: a drip below the low-speed limit")
+        << true << drip << qint64(0) << QStringLiteral("Сервис передаёт данные слишком медленно");
+    QTest::newRow("memory: a drip past the deadline")
+        << false << drip << qint64(0) << QStringLiteral("Сервис не ответил вовремя");
+}
+
+// A service that sends without end, past what it announced, or a byte now and then: the limit
+// ends the download with one error, and what it had written of a file is gone.
+void TestFileDownloader::limits()
+{
+    QFETCH(bool, toFile);
+    QFETCH(HttpTestReply, reply);
+    QFETCH(qint64, fileCap);
+    QFETCH(QString, error);
+
+    // A drip of a byte every 100 ms outlasts every idle time-out below; only the deadline and
+    // the low-speed limit end it.
+    ServiceRequest::Timing document = ServiceRequest::shippedTiming(ServiceRequest::Kind::UpdateDocument);
+    document.idleTimeout = 500;
+    document.deadline = 1200;
+    ServiceRequest::setTimingForTests(ServiceRequest::Kind::UpdateDocument, document);
+    ServiceRequest::Timing archive = ServiceRequest::shippedTiming(ServiceRequest::Kind::UpdateArchive);
+    archive.idleTimeout = 500;
+    archive.lowSpeedWindow = 1200;
+    ServiceRequest::setTimingForTests(ServiceRequest::Kind::UpdateArchive, archive);
+
+    server->route("/answer", reply);
+    FileDownloader downloader(server->url("/answer"));
+    if (fileCap > 0)
+        downloader.setFileCap(fileCap);
+    Outcomes outcomes(downloader);
+    const QString target = folder->filePath(QStringLiteral("downloads/answer.bin"));
+    QElapsedTimer clock;
+    clock.start();
+    toFile ? downloader.downloadToFile(target) : downloader.downloadUrl();
+    QVERIFY(waitUntil([&] { return outcomes.count() > 0; }, 20000));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(outcomes.errors.count(), 1);
+    QCOMPARE(outcomes.error(), error);
+    QVERIFY(!QFile::exists(target));
+    // The downloader hung up long before the body's end.
+    QVERIFY(waitUntil([&] { return server->openConnections() == 0; }));
+    QVERIFY2(server->bodyBytesSent(0) < 64 * 1024 * 1024, qPrintable(QString::number(server->bodyBytesSent(0))));
+    settle();
+    QCOMPARE(outcomes.count(), 1);
+    QVERIFY(!QFile::exists(target));
 }
 
 // A target that cannot be opened fails inside the call, before any request.

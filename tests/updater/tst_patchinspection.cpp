@@ -2,6 +2,7 @@
 
 #include "tests/support/currentdir.h"
 #include "tests/support/fakeupdateservice.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/zipfixture.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(ZipFixture::Entry)
+Q_DECLARE_METATYPE(ZipFixture)
 
 namespace {
 using Headers = QMap<QByteArray, QByteArray>;
@@ -59,6 +61,8 @@ private slots:
     void verifyMode();
     void verifyNeedsDownloadsFolder_data();
     void verifyNeedsDownloadsFolder();
+    void unpackedSize_data();
+    void unpackedSize();
 
 private:
     // Inspects the file at the relative path, with and without a message pointer, and
@@ -384,6 +388,58 @@ void TestPatchInspection::verifyNeedsDownloadsFolder()
              setup == QLatin1String("store link") ? QStringList {"downloads"} : QStringList());
     QCOMPARE(QDir(outside.filePath("downloads")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+void TestPatchInspection::unpackedSize_data()
+{
+    QTest::addColumn<ZipFixture>("zip");
+    QTest::addColumn<QString>("message"); // empty: accepted
+
+    const QByteArray zeros(1024 * 1024, '\0');
+    const auto ratio = [](int mib) {
+        return QStringLiteral("Архив обновления распаковывается в %1 МиБ, более чем в 100 раз больше своего размера")
+            .arg(mib);
+    };
+    ZipFixture bomb;
+    bomb.add(ZipFixture::file("RESOURCE/sea.dds", zeros).repeated(256));
+    QTest::newRow("a bomb of 256 MiB in a few hundred KiB") << bomb << ratio(256);
+    ZipFixture lying;
+    lying.add(ZipFixture::file("RESOURCE/sea.dds", "small").withDeclaredSize(qint64(1) << 31));
+    QTest::newRow("a declared size far past its data") << lying << ratio(2048);
+    ZipFixture several;
+    for (const char *name : {"RESOURCE/a.dds", "RESOURCE/b.dds", "RESOURCE/c.dds"})
+        several.add(ZipFixture::file(name, zeros).repeated(30));
+    QTest::newRow("files that add up past the floor") << several << ratio(90);
+    ZipFixture belowFloor;
+    belowFloor.add(ZipFixture::file("RESOURCE/sea.dds", zeros).repeated(60));
+    QTest::newRow("a high ratio below the floor") << belowFloor << QString();
+}
+
+// A small archive that inflates to a great deal is refused in verify mode by the sizes it
+// declares, before the trial extraction writes a byte of it: with the file-size limit far
+// below what it would write, the refusal still names its size, not a failed extraction.
+void TestPatchInspection::unpackedSize()
+{
+    QFETCH(ZipFixture, zip);
+    QFETCH(QString, message);
+
+    Headers headers;
+    const QString path = writeArchive(zip, &headers);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(QFileInfo(path).size() < 4 * 1024 * 1024);
+    Outcome outcome;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (!message.isEmpty())
+            limit = std::make_unique<FileSizeLimit>(8 * 1024 * 1024);
+        outcome = inspect(path, headers, true);
+    }
+    QCOMPARE(outcome.message, message);
+    QCOMPARE(outcome.accepted, message.isEmpty());
+    // Names and the checksum alone still pass.
+    QVERIFY(inspect(path, headers, false).accepted);
+    QCOMPARE(QDir(game->filePath(kDownloads)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList {QFileInfo(path).fileName()});
 }
 
 QTEST_MAIN(TestPatchInspection)

@@ -59,6 +59,8 @@ private slots:
     void extractionFails_data();
     void extractionFails();
     void extractionWritesNothingOverExisting();
+    void unpackingCheck_data();
+    void unpackingCheck();
     void extractionStopsOnRefusedWrite();
 };
 
@@ -346,6 +348,45 @@ void TestUpdateArchive::extractionStopsOnRefusedWrite()
     QCOMPARE(faults.failures(), 1);
     QVERIFY(QFileInfo::exists(target + "/Program/a.txt"));
     QVERIFY(!QFileInfo::exists(target + "/Program/b.txt"));
+}
+
+void TestUpdateArchive::unpackingCheck_data()
+{
+    using U = UpdateArchive::Unpacking;
+    QTest::addColumn<qint64>("unpacked");
+    QTest::addColumn<qint64>("archiveSize");
+    QTest::addColumn<qint64>("freeBytes"); // -1: not known
+    QTest::addColumn<int>("expected");
+
+    const qint64 mib = 1024 * 1024;
+    const qint64 plenty = qint64(1) << 50;
+    const qint64 top = std::numeric_limits<qint64>::max();
+    QTest::newRow("a patch of its kind") << 40 * mib << 10 * mib << plenty << int(U::Fits);
+    QTest::newRow("the floor, whatever the ratio") << 64 * mib << qint64(1024) << plenty << int(U::Fits);
+    QTest::newRow("one byte past the floor") << 64 * mib + 1 << qint64(1024) << plenty << int(U::PastRatio);
+    QTest::newRow("exactly 100 times") << 1000 * mib << 10 * mib << plenty << int(U::Fits);
+    QTest::newRow("one byte past 100 times") << 1000 * mib + 1 << 10 * mib << plenty << int(U::PastRatio);
+    QTest::newRow("a 1 MiB archive of 1 GiB") << 1024 * mib << mib << plenty << int(U::PastRatio);
+    QTest::newRow("free space less the margin, exactly")
+        << 1024 * mib << 100 * mib << 1280 * mib << int(U::Fits);
+    QTest::newRow("one byte past the free space less the margin")
+        << 1024 * mib + 1 << 100 * mib << 1280 * mib << int(U::PastFreeSpace);
+    QTest::newRow("a disk fuller than the margin") << qint64(1) << qint64(100) << 100 * mib
+                                                   << int(U::PastFreeSpace);
+    QTest::newRow("free space not known") << 1024 * mib << 100 * mib << qint64(-1) << int(U::Fits);
+    QTest::newRow("sizes at the top do not wrap around") << top << top / 50 << qint64(-1) << int(U::Fits);
+    QTest::newRow("a sum at the top from a small archive") << top << mib << qint64(-1) << int(U::PastRatio);
+}
+
+// What an archive may unpack to: the free space of the disk less a margin, and beyond 64 MiB
+// no more than a hundred times its own size.
+void TestUpdateArchive::unpackingCheck()
+{
+    QFETCH(qint64, unpacked);
+    QFETCH(qint64, archiveSize);
+    QFETCH(qint64, freeBytes);
+    QFETCH(int, expected);
+    QCOMPARE(int(UpdateArchive::unpackingCheck(unpacked, archiveSize, freeBytes)), expected);
 }
 
 QTEST_MAIN(TestUpdateArchive)

@@ -1,15 +1,22 @@
-// The game update's question about the installed mods in the way, and the choice of the patch a
-// reinstall starts from.
+// The game update's question about the installed mods in the way, the window after an update
+// whose second patch failed, and the choice of the patch a reinstall starts from.
 
 #include "app/mainwindow.h"
 #include "app/patchreinstalldialog.h"
 #include "mods/mods.h"
 #include "tools/demoservices.h"
 #include "tools/screenshots.h"
+#include "tests/support/zipfixture.h"
+#include "tools/samplegame.h"
 #include "tools/screenshotworld.h"
 #include "ui/clickablelabel.h"
 
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
@@ -54,6 +61,56 @@ const ScreenshotRegistration removalQuestion({
         emit window->findChild<ClickableLabel *>(QStringLiteral("updateButton"))->clicked();
     },
     nullptr,
+});
+
+// A patch 1.0.0.7 after the demo's 1.0.0.6 whose note cannot be written: a folder stands where
+// it goes in the game, so its backup fails after 1.0.0.6 went in.
+const QString kSecondPatchNote = QStringLiteral("RESOURCE/INI/patches/1.0.0.7.txt");
+
+const ScreenshotRegistration partialUpdate({
+    QStringLiteral("gameupdate-partial"),
+    [](ScreenshotWorld &world, const QString &) -> QWidget * {
+        FakeUpdateService &updates = world.services().updates();
+        QJsonObject log = QJsonDocument::fromJson(updates.changeLogBody(FakeUpdateService::GameLog)).object();
+        log.insert(QStringLiteral("7"),
+                   FakeChangeLogEntry(7)
+                       .version(1, 0, 0, 7, QStringLiteral("v1.0.0.7 (20.11.2026)"))
+                       .date(QStringLiteral("20.11.2026"))
+                       .text(QStringLiteral("Новые пушки для шлюпов."))
+                       .textEn(QStringLiteral("New guns for sloops."))
+                       .archiveName(QStringLiteral("patch_1.0.0.7.zip"))
+                       .object());
+        updates.setChangeLogBody(FakeUpdateService::GameLog, QJsonDocument(log).toJson());
+        updates.setNumberBody(FakeUpdateService::GameLog, "7");
+        updates.setArchive(
+            FakeUpdateService::GameLog, QStringLiteral("7"),
+            ZipFixture()
+                .addFile("Program/_mod_on_off.h",
+                         SampleGame::versionHeader(QStringLiteral("1.0.0.7"), QStringLiteral("20.11.2026")))
+                .addFile(kSecondPatchNote.toUtf8(), "New guns for sloops.\r\n"),
+            "patch_1.0.0.7.zip");
+        if (!QDir(world.gameFolder()).mkpath(kSecondPatchNote)) {
+            world.fail(QStringLiteral("cannot put a folder where the second patch writes"));
+            return nullptr;
+        }
+        return world.startMainWindow();
+    },
+    [](QWidget *window, ScreenshotWorld &world) {
+        const auto *busy = window->findChild<QLabel *>(QStringLiteral("busyLabel"));
+        const auto *variant = window->findChild<QWidget *>(QStringLiteral("updateVariantButton"));
+        return busy && !busy->isVisible() && variant && variant->isVisible() && variant->isEnabled()
+            && world.catalogArrived();
+    },
+    QStringLiteral("the start-up gate open with a game update"),
+    nullptr,
+    // The player takes the update, which returns once it has ended, and reads its report.
+    [](QWidget *window) {
+        emit window->findChild<ClickableLabel *>(QStringLiteral("updateButton"))->clicked();
+        for (QTextEdit *view : window->findChildren<QTextEdit *>(QStringLiteral("changeLogText"))) {
+            if (view->isVisible())
+                view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        }
+    },
 });
 
 const ScreenshotRegistration reinstallDialog({

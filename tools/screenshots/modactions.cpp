@@ -1,13 +1,17 @@
 // The mod library window's actions: the question before installing the demo mod made for the
 // next game version (its warning form, with the mod's warnings between the disclaimer and the
-// question), and the form in which the player describes a mod from a local ZIP archive.
+// question), the open-file dialog in which the player chooses a local ZIP archive, and the
+// form in which the player describes it.
 
 #include "mods/mods.h"
+#include "modsui/filedialogs.h"
 #include "modsui/localmodeditor.h"
 #include "modsui/modswindow.h"
 #include "tools/screenshots.h"
 #include "tools/screenshotworld.h"
 
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,6 +41,34 @@ const ScreenshotRegistration installQuestion({
         world.messages().click(QMessageBox::No);
         window->findChild<QPushButton *>(QStringLiteral("modActionButton"))->click();
     },
+    nullptr,
+});
+
+// The dialog as "Install mod from file" opens it after the disclaimer, in the game folder (the
+// working folder), once its listing has arrived.
+const ScreenshotRegistration fileDialog({
+    QStringLiteral("modswindow-filedialog"),
+    [](ScreenshotWorld &world, const QString &language) -> QWidget * {
+        auto *window = world.keep(new ModsWindow(world.mods()));
+        window->setLanguage(language);
+        auto *dialog = new QFileDialog(window);
+        prepareOpenFileDialog(dialog,
+                              language == QLatin1String("en") ? QStringLiteral("Choose mod archive")
+                                                              : QStringLiteral("Выберите архив мода"),
+                              QStringLiteral("ZIP (*.zip)"));
+        // Where its first opening starts: the working folder. Later ones start where the last
+        // one ended, and this run's earlier worlds are gone.
+        dialog->setDirectory(world.gameFolder());
+        dialog->show();
+        return dialog;
+    },
+    [](QWidget *window, ScreenshotWorld &) {
+        auto *dialog = static_cast<QFileDialog *>(window);
+        const auto *model = dialog->findChild<QFileSystemModel *>();
+        return model && model->rowCount(model->index(dialog->directory().absolutePath())) > 0;
+    },
+    QStringLiteral("the listing of the game folder"),
+    nullptr,
     nullptr,
 });
 

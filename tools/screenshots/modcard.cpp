@@ -1,7 +1,9 @@
 // The mod card as the library window opens it, for the demo mod that needs a new game, once
 // its pictures are in: as it opens, and scrolled to the end, where the facts and the rating
-// below the fold come into view. Then the comments page of the demo mod with a discussion,
-// at its top and at its end (the deepest replies and "Load more"), and that mod's file list.
+// below the fold come into view. Then a demo mod with one screenshot, where the gallery has
+// neither arrows nor strip, at the card's first size and at its smallest. Then the comments
+// page of the demo mod with a discussion, at its top and at its end (the deepest replies and
+// "Load more"), and that mod's file list.
 
 #include "mods/mods.h"
 #include "modsui/moddetaildialog.h"
@@ -30,6 +32,8 @@
 namespace {
 
 const QString kSlug = QStringLiteral("grand-campaign");
+// A demo mod with exactly one screenshot.
+const QString kOneScreenshotSlug = QStringLiteral("swift-sloops");
 // The demo mod with a discussion of two pages, replies six levels deep and markup typed by a
 // player.
 const QString kDiscussedSlug = QStringLiteral("sea-charts");
@@ -72,10 +76,11 @@ bool cardRequestsEnded(QWidget *card)
     return card->findChildren<ModServiceRequest *>().isEmpty();
 }
 
-// ... and every picture: the stage and each thumbnail show theirs instead of a text.
-bool cardComplete(QWidget *card, ScreenshotWorld &world)
+// ... and every picture: the icon has come, the stage and each thumbnail show theirs instead
+// of a text.
+bool picturesComplete(QWidget *card, ScreenshotWorld &world, const QString &slug)
 {
-    if (!countersArrived(card, world, kSlug))
+    if (!countersArrived(card, world, slug) || !cardRequestsEnded(card))
         return false;
     const QList<QPushButton *> pictures = card->findChildren<QPushButton *>(
         QRegularExpression(QStringLiteral("^modCard(Stage|Thumbnail_\\d+)$")));
@@ -83,6 +88,11 @@ bool cardComplete(QWidget *card, ScreenshotWorld &world)
         && std::all_of(pictures.cbegin(), pictures.cend(), [](const QPushButton *picture) {
                return picture->text().isEmpty() && !picture->icon().isNull();
            });
+}
+
+bool cardComplete(QWidget *card, ScreenshotWorld &world)
+{
+    return picturesComplete(card, world, kSlug);
 }
 
 const QString kWaitsFor = QStringLiteral("the mod's catalog entry, statistics, detail document and pictures");
@@ -123,6 +133,31 @@ const ScreenshotRegistration cardEnd({
     kWaitsFor,
     nullptr,
     scrollToEnd,
+});
+
+const ScreenshotRegistration oneScreenshot({
+    QStringLiteral("modcard-one-screenshot"),
+    [](ScreenshotWorld &world, const QString &language) -> QWidget * {
+        return openCard(world, language, kOneScreenshotSlug);
+    },
+    [](QWidget *card, ScreenshotWorld &world) { return picturesComplete(card, world, kOneScreenshotSlug); },
+    kWaitsFor,
+    nullptr,
+    nullptr,
+});
+
+// The same at the card's smallest size, as a player leaves it after shrinking it.
+const ScreenshotRegistration oneScreenshotSmallest({
+    QStringLiteral("modcard-one-screenshot-smallest"),
+    [](ScreenshotWorld &world, const QString &language) -> QWidget * {
+        QWidget *card = openCard(world, language, kOneScreenshotSlug);
+        card->resize(card->minimumSize());
+        return card;
+    },
+    [](QWidget *card, ScreenshotWorld &world) { return picturesComplete(card, world, kOneScreenshotSlug); },
+    kWaitsFor,
+    nullptr,
+    nullptr,
 });
 
 const ScreenshotRegistration comments({

@@ -1,6 +1,6 @@
 // The mod library window as the main window opens it (made over the engine, given the
 // language, shown, then the updates and the catalog asked for), at the size it takes on the
-// pictures' screen; and its News tab.
+// pictures' screen and on an 800x600 one; and its News tab.
 
 #include "mods/mods.h"
 #include "modsui/modswindow.h"
@@ -11,11 +11,12 @@
 
 namespace {
 
-ModsWindow *openWindow(ScreenshotWorld &world, const QString &language)
+ModsWindow *openWindow(ScreenshotWorld &world, const QString &language,
+                       const QSize &available = ScreenshotWorld::availableScreenSize())
 {
     Mods *mods = world.mods();
     auto *window = world.keep(new ModsWindow(mods));
-    window->resize(ModsWindow::windowSizeFor(ScreenshotWorld::availableScreenSize()));
+    window->resize(ModsWindow::windowSizeFor(available));
     window->setLanguage(language);
     window->show();
     mods->refreshUpdates();
@@ -36,6 +37,18 @@ const QString kWaitsFor = QStringLiteral("the catalog with its statistics and th
 const ScreenshotRegistration modsWindow({
     QStringLiteral("modswindow"),
     [](ScreenshotWorld &world, const QString &language) -> QWidget * { return openWindow(world, language); },
+    dataArrived,
+    kWaitsFor,
+    nullptr,
+    nullptr,
+});
+
+// The smallest size the window takes, on an 800x600 screen: the side panel scrolls.
+const ScreenshotRegistration small({
+    QStringLiteral("modswindow-small"),
+    [](ScreenshotWorld &world, const QString &language) -> QWidget * {
+        return openWindow(world, language, QSize(800, 600));
+    },
     dataArrived,
     kWaitsFor,
     nullptr,

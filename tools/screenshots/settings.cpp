@@ -48,6 +48,7 @@ const ScreenshotRegistration settings({
     nullptr,
     QString(),
     nullptr,
+    nullptr,
 });
 
 const ScreenshotRegistration fullScreenNotice({
@@ -61,6 +62,7 @@ const ScreenshotRegistration fullScreenNotice({
         if (launchMode)
             launchMode->setCurrentIndex(1);
     },
+    nullptr,
 });
 
 } // namespace

@@ -15,6 +15,8 @@ private slots:
     void requestBody();
     void queuedAnswersComeFirst();
     void trickledBody();
+    void chunkedBody_data();
+    void chunkedBody();
     void closedMidBody();
     void heldBody();
     void silentAnswer();
@@ -120,6 +122,34 @@ void TestHttpTestServer::trickledBody()
     QVERIFY2(pieces.count() >= 3, qPrintable(QString::number(pieces.count())));
     QCOMPARE(answer->error(), QNetworkReply::NoError);
     QCOMPARE(answer->readAll(), QByteArray(50, 't'));
+}
+
+void TestHttpTestServer::chunkedBody_data()
+{
+    QTest::addColumn<QByteArray>("announced"); // a Content-Length header besides; empty for none
+    QTest::newRow("chunks alone") << QByteArray();
+    // Chunked framing wins over a length: the client reads past what the header says, which
+    // is what a client must hold a body to on its own.
+    QTest::newRow("chunks past a Content-Length") << QByteArray("10");
+}
+
+void TestHttpTestServer::chunkedBody()
+{
+    QFETCH(QByteArray, announced);
+    const QByteArray body = QByteArray("chunk by chunk, ").repeated(64);
+    HttpTestReply reply = HttpTestReply::ok(body, "text/plain");
+    reply.chunked = true;
+    reply.announceLength = false;
+    reply.chunkSize = 100;
+    if (!announced.isEmpty())
+        reply.header("Content-Length", announced);
+    m_server->route("/c", reply);
+    QNetworkReply *answer = get(QStringLiteral("/c"));
+    QSignalSpy done(answer, &QNetworkReply::finished);
+    QVERIFY(done.wait(5000));
+    QCOMPARE(answer->error(), QNetworkReply::NoError);
+    QCOMPARE(answer->rawHeader("Transfer-Encoding"), QByteArray("chunked"));
+    QCOMPARE(answer->readAll(), body);
 }
 
 void TestHttpTestServer::closedMidBody()
