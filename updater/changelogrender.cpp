@@ -211,6 +211,7 @@ void Updater::appendEntryText(QTextEdit *view, const QJsonObject &entry, int pos
 
     const QPointer<QTextEdit> target = view;
     std::unique_ptr<WebTranslator> translator(new WebTranslator);
+    translator->setRequestTimings(requestTimings);
     bool done = false;
     const QMetaObject::Connection finished = connect(
         translator.get(), &WebTranslator::finished, translator.get(),

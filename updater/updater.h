@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/servicerequest.h"
 #include "ui/marineui.h"
 #include "ui/translator.h"
 
@@ -78,6 +79,10 @@ public:
 
     // For good: every wait ends, and whatever still arrives is ignored.
     void cancelUpdate();
+    // How long the updater's requests wait: its downloads and the translations of its change
+    // logs. The shipped times unless its owner gives others, as a test does to end them
+    // sooner; for the requests sent after the call.
+    void setRequestTimings(const ServiceRequest::Timings &timings);
 
     // --- What the main window sets and reads (versions.cpp) ---
     // The installed game and the running launcher; nothing is rendered.
@@ -340,6 +345,7 @@ private:
     // The request being waited for: 1 to 6 while waiting, 0 accepted or idle, 7 failed.
     int currentRequest = 0;
     FileDownloader *downloader = nullptr;
+    ServiceRequest::Timings requestTimings;
     QString downloadedFilePath;
     QMap<QByteArray, QByteArray> downloadedFileHeaders;
     int localGameNumber = -1;
