@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/existingcase.h"
-#include "core/gameversionparse.h"
+#include "core/gameversion.h"
 #include "core/servicerequest.h"
 #include "mods/installedmods.h"
 #include "mods/modoperation.h"
