@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/gameversion.h"
 #include "core/servicerequest.h"
 #include "ui/marineui.h"
 #include "ui/translator.h"
@@ -45,13 +46,10 @@ class Updater : public QObject
     Q_OBJECT
 
 public:
-    // A game or launcher version; the date is shown, never compared.
-    struct s_game_version
+    // A game or launcher version: the numbers major, minor, path, fix of GameVersion, compared
+    // as it compares them, and the date it is shown with, which is never compared.
+    struct s_game_version : GameVersion
     {
-        int major = 0;
-        int minor = 0;
-        int path = 0;
-        int fix = 0;
         QString date;
 
         // "v1.5.5.1 (11.10.2026)" and a line break: how every status line shows a version.
@@ -256,8 +254,6 @@ private:
     static QStringList changeLogKeysAscending(const QJsonObject &log);
     // An entry's "version" numbers with its "date"; a missing or mistyped member reads as 0.
     static s_game_version entryVersion(const QJsonObject &entry);
-    // Strictly newer, component by component from major to fix; dates play no part.
-    static bool isNewer(const s_game_version &version, const s_game_version &than);
 
     // patchinspection.cpp
     // Opens the archive and lists the game files it writes, checking every entry name and
