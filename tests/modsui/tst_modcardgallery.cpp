@@ -9,6 +9,7 @@
 #include "tests/support/modcardfixture.h"
 #include "tests/support/pixels.h"
 #include "tests/support/processtime.h"
+#include "tests/support/shorttimings.h"
 #include "tests/support/timebounds.h"
 
 #include <QBuffer>
@@ -135,7 +136,6 @@ class TestModCardGallery : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void galleryWidgets();
     void threeImages();
     void cachedSize_data();
@@ -164,11 +164,6 @@ private slots:
     void manyScreenshots();
     void anotherModDoesNotWait();
 };
-
-void TestModCardGallery::cleanup()
-{
-    ModServiceRequest::setTimeoutForTests(0);
-}
 
 void TestModCardGallery::galleryWidgets()
 {
@@ -341,7 +336,7 @@ void TestModCardGallery::failedDownload()
     world.service.catalog.insert(kSlug, modWithImages({"shot.png"}));
     world.service.server.enqueue(kImages + "shot.png", reply);
     world.service.server.route(kImages + "shot.png", pngReply(png(QSize(64, 48))));
-    ModServiceRequest::setTimeoutForTests(500);
+    world.requestTimings = ShortTimings::modWindowLimit(500);
     world.start();
     ModDetailDialog &card = *world.card;
     card.showMod(kSlug, QStringLiteral("ru"));
