@@ -5,6 +5,7 @@
 #include "app/roundbuttons.h"
 #include "app/ui_mainwindow.h"
 #include "core/customsettings.h"
+#include "core/gamelayout.h"
 #include "mods/mods.h"
 #include "modsui/modswindow.h"
 #include "ui/clickablelabel.h"
@@ -350,7 +351,7 @@ QUrl MainWindow::configuredCatalogUrl()
     // An empty variable counts as unset, so a blank export cannot switch the mod service off.
     QString text = qEnvironmentVariable(kCatalogUrlVariable);
     if (text.isEmpty()) {
-        const QSettings launcherSettings(QStringLiteral("launcher.ini"), QSettings::IniFormat);
+        const QSettings launcherSettings(GameLayout::kLauncherSettings, QSettings::IniFormat);
         text = launcherSettings.value(QStringLiteral("ModsCatalogUrl"), Mods::defaultCatalogUrl().toString())
                    .toString();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/startupgate.h"
+#include "core/gamelayout.h"
 #include "settings/instructionset.h"
 #include "settings/options.h"
 #include "ui/translator.h"
@@ -205,7 +206,7 @@ private:
     QTextEdit *gameChangeLogView;
     QTextEdit *launcherChangeLogView;
 
-    QString modOnOffPath = QStringLiteral("Program/_mod_on_off.h");
+    QString modOnOffPath = GameLayout::kVersionHeader;
     QString gameVersionMajor;
     QString gameVersionMinor;
     QString gameVersionPath;

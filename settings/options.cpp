@@ -1,6 +1,7 @@
 #include "settings/options.h"
 
 #include "core/customsettings.h"
+#include "core/gamelayout.h"
 #include "ui/marineui.h"
 
 #include <QComboBox>
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString kLauncherSettingsFile = QStringLiteral("launcher.ini");
+const QString &kLauncherSettingsFile = GameLayout::kLauncherSettings;
 const QString kServerPriorityKey = QStringLiteral("ServerPriority");
 const QString kTestModeKey = QStringLiteral("MOD_BETTATESTMODE");
 
@@ -131,8 +132,8 @@ void selectStored(QComboBox *combo, int index)
 } // namespace
 
 Options::Options()
-    : engineSettingsFile(QStringLiteral("engine.ini"))
-    , gameHeaderFile(QStringLiteral("Program/_mod_on_off.h"))
+    : engineSettingsFile(GameLayout::kEngineSettings)
+    , gameHeaderFile(GameLayout::kVersionHeader)
     , warningResolutions {
           QStringLiteral("720x480"),   QStringLiteral("720x576"),   QStringLiteral("640x480"),
           QStringLiteral("800x600"),   QStringLiteral("1024x768"),  QStringLiteral("1152x864"),

@@ -1,6 +1,7 @@
 #include "ui/translator.h"
 
 #include "core/customsettings.h"
+#include "core/gamelayout.h"
 #include "ui/marineui.h"
 
 #include <QCoreApplication>
@@ -201,7 +202,7 @@ QString reworded(const QString &text, int from, int to, int depth)
 
 Translator::Translator()
     : languages {langRussian, langEnglish}
-    , languageFile(QStringLiteral("RESOURCE/INI/texts/language.ini"))
+    , languageFile(GameLayout::kLanguageFile)
     , buttonPictures {{langRussian, QStringLiteral(":/Assets/buttons/lang_button_ru.png")},
                       {langEnglish, QStringLiteral(":/Assets/buttons/lang_button_eng.png")}}
     , catalogues {{langRussian, QStringLiteral(":/translations/ZELLauncher_ru_RU")},

@@ -3,6 +3,7 @@
 #include "core/archivereader.h"
 #include "core/digest.h"
 #include "core/fileops.h"
+#include "core/gamelayout.h"
 #include "core/pathrules.h"
 #include "ui/marineui.h"
 #include "updater/launcherjournal.h"
@@ -23,7 +24,7 @@
 #include <algorithm>
 
 namespace {
-const QString kTempFolder = QStringLiteral("tmp_launcher");
+const QString &kTempFolder = GameLayout::kLauncherUnpackFolder;
 const QString kBackupFolder = QStringLiteral("backup_prev_launcher");
 const QString kLauncherRoot = QStringLiteral(".");
 

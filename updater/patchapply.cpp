@@ -4,6 +4,7 @@
 #include "core/digest.h"
 #include "core/existingcase.h"
 #include "core/fileops.h"
+#include "core/gamelayout.h"
 #include "ui/marineui.h"
 #include "updater/patchjournal.h"
 #include "updater/updatearchive.h"
@@ -18,12 +19,12 @@
 #include <algorithm>
 
 namespace {
-const QString kTempFolder = QStringLiteral("tmp_fix");
+const QString &kTempFolder = GameLayout::kPatchUnpackFolder;
 const QString kGameRoot = QStringLiteral(".");
 // The game reads its version from here, and so does the launcher at its next start. Written
 // last, a patch cut short still reads as the old version until the next start has taken it
 // back whole, and is offered again.
-const QString kVersionHeader = QStringLiteral("Program/_mod_on_off.h");
+const QString &kVersionHeader = GameLayout::kVersionHeader;
 
 constexpr QFileDevice::Permissions kNewFileMode =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;

@@ -2,6 +2,7 @@
 
 #include "core/existingcase.h"
 #include "core/fileops.h"
+#include "core/gamelayout.h"
 #include "updater/launcherjournal.h"
 #include "updater/patchjournal.h"
 #include "updater/updateservice.h"
@@ -13,9 +14,9 @@
 namespace {
 // The files the launcher rewrites in place without a journal (the game's settings, its version
 // header, the language, its own settings and change-log caches), relative to the game folder.
-const char *const kFilesWrittenInPlace[] = {
-    "Program/_mod_on_off.h", "engine.ini", "RESOURCE/INI/texts/language.ini",
-    "launcher.ini",          "game_cl",    "launcher_cl",
+const QString *const kFilesWrittenInPlace[] = {
+    &GameLayout::kVersionHeader,     &GameLayout::kEngineSettings, &GameLayout::kLanguageFile,
+    &GameLayout::kLauncherSettings,  &GameLayout::kGameChangeLog,  &GameLayout::kLauncherChangeLog,
 };
 
 // The names the updater gives its downloads and trial extractions ("yyyyMMdd_hhmmss" after the
@@ -24,7 +25,7 @@ const QRegularExpression kPatchDownload(QStringLiteral("\\Afix_update_[0-9]+_[0-
 const QRegularExpression kInspection(QStringLiteral("\\Ainspect-[A-Za-z]{6}\\z"));
 const QRegularExpression
     kLauncherDownload(QStringLiteral("\\Alauncher_update_[0-9]{1,9}_[0-9]{8}_[0-9]{6}\\.zip\\z"));
-const char *const kTemporaryFolders[] = {"tmp_fix", "tmp_launcher"};
+const QString *const kTemporaryFolders[] = {&GameLayout::kPatchUnpackFolder, &GameLayout::kLauncherUnpackFolder};
 
 // What an earlier self-update of the Windows launcher left beside it.
 const char *const kOldWindowsLaunchers[] = {"old_launcher.exe", "launcher_old.exe", "launcher.exe.old"};
@@ -70,12 +71,12 @@ void removeLeftovers(const QString &launcherExecutable)
         removeMatching(downloads, kInspection);
     }
     removeMatching(QStringLiteral("."), kLauncherDownload);
-    for (const char *folder : kTemporaryFolders)
-        FileOps::removeTree(QLatin1String(folder));
+    for (const QString *folder : kTemporaryFolders)
+        FileOps::removeTree(*folder);
 
-    for (const char *file : kFilesWrittenInPlace) {
+    for (const QString *file : kFilesWrittenInPlace) {
         bool ambiguous = false;
-        const QString path = pathWithExistingCase(QStringLiteral("."), QLatin1String(file), &ambiguous);
+        const QString path = pathWithExistingCase(QStringLiteral("."), *file, &ambiguous);
         if (!ambiguous
             && FileOps::linkOrFolderInTheWay(QStringLiteral("."), QFileInfo(path).path(), false).isEmpty())
             FileOps::removeSaveFileLeftovers(path);

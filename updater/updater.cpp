@@ -1,6 +1,7 @@
 #include "updater/updater.h"
 
 #include "core/digest.h"
+#include "core/gamelayout.h"
 #include "settings/options.h"
 #include "updater/filedownloader.h"
 #include "updater/updateservice.h"
@@ -9,7 +10,7 @@
 #include <QTextEdit>
 
 namespace {
-const QString kLauncherSettingsFile = QStringLiteral("launcher.ini");
+const QString &kLauncherSettingsFile = GameLayout::kLauncherSettings;
 const QString kTestServerKey = QStringLiteral("TestUpdaterUrl");
 const char kTestServerVariable[] = "ZEL_TEST_UPDATER_URL";
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/gamelayout.h"
 #include "ui/marineui.h"
 #include "ui/translator.h"
 
@@ -351,8 +352,8 @@ private:
     int localLauncherNumber = -1;
     int remoteGameNumber = 0;
     int remoteLauncherNumber = 0;
-    QString gameChangeLogFile = QStringLiteral("game_cl");
-    QString launcherChangeLogFile = QStringLiteral("launcher_cl");
+    QString gameChangeLogFile = GameLayout::kGameChangeLog;
+    QString launcherChangeLogFile = GameLayout::kLauncherChangeLog;
     bool cancelled = false;
     // While set, a finished game-patch download is only recorded, not applied.
     bool deferApply = false;
