@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFrame>
@@ -193,9 +192,13 @@ void configureChangeLogView(QTextEdit *view)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(const QString &gameRoot, QWidget *parent)
     : QMainWindow(parent)
+    , gameRoot(gameRoot)
     , ui(new Ui_MainWindow)
+    , updater(gameRoot)
+    , translator(gameRoot)
+    , options(gameRoot)
     , cpuDialog(new QDialog)
     , cpuLayout(new QGridLayout(cpuDialog))
     , cpuLabel(new QLabel(cpuDialog))
@@ -267,7 +270,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     // What a killed update left is settled before the mod engine or any update reads the folder.
     recoverInterruptedUpdates();
-    mods = new Mods(configuredCatalogUrl(), QDir::currentPath(), this);
+    mods = new Mods(configuredCatalogUrl(gameRoot), gameRoot, this);
     mods->setLanguage(englishInterface() ? QStringLiteral("en") : QStringLiteral("ru"));
     automaticUpdates = new AutomaticModUpdates(mods, this);
     // Held until the start-up gate opens.
@@ -346,12 +349,12 @@ void MainWindow::placeRoundButtons()
     connect(languageButton, &ClickableLabel::clicked, this, &MainWindow::changeLang);
 }
 
-QUrl MainWindow::configuredCatalogUrl()
+QUrl MainWindow::configuredCatalogUrl(const QString &gameRoot)
 {
     // An empty variable counts as unset, so a blank export cannot switch the mod service off.
     QString text = qEnvironmentVariable(kCatalogUrlVariable);
     if (text.isEmpty()) {
-        const QSettings launcherSettings(GameLayout::kLauncherSettings, QSettings::IniFormat);
+        const QSettings launcherSettings(GameLayout::path(gameRoot, GameLayout::kLauncherSettings), QSettings::IniFormat);
         text = launcherSettings.value(QStringLiteral("ModsCatalogUrl"), Mods::defaultCatalogUrl().toString())
                    .toString();
     }
@@ -385,11 +388,11 @@ void MainWindow::readGameVersion()
 {
     // Checked without creating the header: an empty one written here would silence this very
     // warning at the next start while the game still has no version.
-    if (!CustomSettings::isExistingAvailable(modOnOffPath))
+    if (!CustomSettings::isExistingAvailable(GameLayout::existingPath(gameRoot, modOnOffPath)))
         MarineUi::plainMessage(nullptr, QMessageBox::Critical, fileErrorTitle, fileErrorText);
     // A header that is only readable still gives its defines.
     const auto define = [this](const char *key) {
-        return CustomSettings::getParamsValue(modOnOffPath, QLatin1String(key), true,
+        return CustomSettings::getParamsValue(GameLayout::existingPath(gameRoot, modOnOffPath), QLatin1String(key), true,
                                               CustomSettings::VerbatimValue)
             .remove(QLatin1Char('"'));
     };

@@ -96,7 +96,7 @@ int main(int argc, char **argv)
     const QMap<QByteArray, QByteArray> headers {
         {QByteArrayLiteral("X-File-Checksum"), Digest::hexOfFile(Digest::Md5, archive)}};
 
-    Updater updater;
+    Updater updater(game);
     QTextEdit view;
     QProgressBar bar;
     UpdaterTestPeer::setViews(updater, &view, nullptr, &bar);

@@ -200,8 +200,9 @@ QString reworded(const QString &text, int from, int to, int depth)
 }
 } // namespace
 
-Translator::Translator()
+Translator::Translator(const QString &gameRoot)
     : languages {langRussian, langEnglish}
+    , gameRoot(gameRoot)
     , languageFile(GameLayout::kLanguageFile)
     , buttonPictures {{langRussian, QStringLiteral(":/Assets/buttons/lang_button_ru.png")},
                       {langEnglish, QStringLiteral(":/Assets/buttons/lang_button_eng.png")}}
@@ -218,7 +219,7 @@ Translator::Translator()
         showFileError();
     } else {
         const QString stored =
-            CustomSettings::getParamsValue(languageFile, kLanguageKey, false, CustomSettings::CompactValue);
+            CustomSettings::getParamsValue(languageFilePath(), kLanguageKey, false, CustomSettings::CompactValue);
         for (availableLanguages language : qAsConst(languages)) {
             if (languageNames.value(language) == stored) {
                 currentLang = language;
@@ -266,7 +267,7 @@ bool Translator::setCurrentLang(availableLanguages language)
     emit langChanged();
     if (!languageFileAvailable())
         showFileError();
-    CustomSettings::updateParam(languageFile, kLanguageKey, languageNames.value(currentLang));
+    CustomSettings::updateParam(languageFilePath(), kLanguageKey, languageNames.value(currentLang));
     return true;
 }
 
@@ -293,7 +294,12 @@ void Translator::applyQtTexts(int language)
 
 bool Translator::languageFileAvailable() const
 {
-    return CustomSettings::isAvailable(languageFile);
+    return CustomSettings::isAvailable(languageFilePath());
+}
+
+QString Translator::languageFilePath() const
+{
+    return GameLayout::existingPath(gameRoot, languageFile);
 }
 
 void Translator::showFileError()

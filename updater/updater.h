@@ -74,7 +74,8 @@ public:
         bool result = false;
     };
 
-    Updater();
+    // Keeps the game folder at gameRoot, which is also the launcher's folder, up to date.
+    explicit Updater(const QString &gameRoot);
     ~Updater() override;
 
     // For good: every wait ends, and whatever still arrives is ignored.
@@ -192,6 +193,8 @@ private:
     friend class UpdaterTestPeer;
 
     // updater.cpp
+    // A file or folder of the game folder by its relative name.
+    QString gameFile(const QString &relative) const;
     s_updater *requestRecord(int id);
     const s_updater *requestRecord(int id) const;
     bool runHandler(s_updater &record);
@@ -309,6 +312,7 @@ private:
     // returns, after at most one line in the game view.
     bool selectFixPatches(const QString &fromKey, FixSelection &selection);
 
+    QString gameRoot;
     s_game_version lastGameVersion;
     s_game_version currentGameVersion;
     s_game_version lastLauncherVersion;

@@ -135,7 +135,7 @@ void TestDeadlines::requestKinds()
     QString failure; // what the road reports, where it reports anything
     std::function<void()> afterwards; // checks of the failure path once it ended
 
-    Updater updater;
+    Updater updater(game.path());
     Mods mods(catalogUrl, game.path());
     QNetworkAccessManager network;
     WebTranslator translator;

@@ -79,7 +79,7 @@ public:
 
     MainWindow &start()
     {
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(game.path());
         return *window;
     }
 

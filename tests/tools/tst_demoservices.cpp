@@ -686,7 +686,7 @@ void TestDemoServices::updateServiceThroughTheUpdater()
     // request there.
     CurrentDir current(game);
     qputenv("ZEL_TEST_UPDATER_URL", services->updaterUrl().toEncoded());
-    Updater updater;
+    Updater updater(game);
     qunsetenv("ZEL_TEST_UPDATER_URL");
     QList<QUrl> urls;
     for (int id = UpdateService::kFirstRequest; id <= UpdateService::kLastRequest; ++id)

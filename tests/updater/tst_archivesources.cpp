@@ -157,7 +157,7 @@ void TestArchiveSources::sources()
     QVERIFY(game->writeFile("zel-launcher", "L0"));
     MarineUi::ScriptedMessages boxes;
     boxes.click(QMessageBox::Ok, 4);
-    Updater updater;
+    Updater updater(game->path());
     QList<QUrl> bases;
     for (Server server : servers)
         bases << baseOf(server);
@@ -200,7 +200,7 @@ void TestArchiveSources::listsOfTheServers()
 {
     for (const QString &priority : {QStringLiteral("0"), QStringLiteral("1")}) {
         QVERIFY(game->writeFile("launcher.ini", "[General]\nServerPriority=" + priority.toUtf8() + "\n"));
-        Updater updater;
+        Updater updater(game->path());
         for (int id = 1; id <= 4; ++id) {
             QCOMPARE(updater.requestUrls(id).size(), 2);
             QVERIFY(std::any_of(updater.requestUrls(id).cbegin(), updater.requestUrls(id).cend(),

@@ -1,6 +1,5 @@
 #include "updater/updater.h"
 
-#include "tests/support/currentdir.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/googlestandin.h"
@@ -57,11 +56,14 @@ const QLocale::Language kUnsupportedInterfaceLanguage = QLocale::Georgian;
 // the running launcher 1.5.5.1, Russian texts.
 struct Screen
 {
+    QString gameRoot;
     Updater updater;
     QTextEdit game;
     QTextEdit launcher;
 
-    Screen()
+    explicit Screen(const QString &gameRoot)
+        : gameRoot(gameRoot)
+        , updater(gameRoot)
     {
         updater.setGameTextWidget(&game);
         updater.setLaunchTextWidget(&launcher);
@@ -71,7 +73,7 @@ struct Screen
     // Through the cache file, as at a start without a connection.
     bool load(bool isGame, const QByteArray &log)
     {
-        QFile cache(isGame ? "game_cl" : "launcher_cl");
+        QFile cache(QDir(gameRoot).filePath(isGame ? "game_cl" : "launcher_cl"));
         if (!cache.open(QIODevice::WriteOnly) || cache.write(log) != log.size())
             return false;
         cache.close();
@@ -184,7 +186,6 @@ private slots:
 
 private:
     std::unique_ptr<TestGameFolder> game;
-    std::unique_ptr<CurrentDir> inGame;
 };
 
 void TestChangeLogRender::init()
@@ -193,12 +194,10 @@ void TestChangeLogRender::init()
     Updater::err_cnt = 0;
     game = std::make_unique<TestGameFolder>();
     QVERIFY(game->isValid());
-    inGame = std::make_unique<CurrentDir>(game->path());
 }
 
 void TestChangeLogRender::cleanup()
 {
-    inGame.reset();
     game.reset();
 }
 
@@ -223,7 +222,7 @@ void TestChangeLogRender::versionText()
 // nothing is rendered or decided until a log is.
 void TestChangeLogRender::currentVersions()
 {
-    Updater updater;
+    Updater updater(game->path());
     QTextEdit gameView;
     QTextEdit launcherView;
     QVERIFY(updater.setGameTextWidget(&gameView));
@@ -248,7 +247,7 @@ void TestChangeLogRender::nullViewKeepsThePrevious()
     QVERIFY(service.listen());
     service.setFault(Service::GameChangeLog, Service::status(500));
     service.setFault(Service::LauncherChangeLog, Service::status(500));
-    Updater updater;
+    Updater updater(game->path());
     updater.setServerBases({service.baseUrl()});
     QTextEdit gameView;
     QTextEdit launcherView;
@@ -271,7 +270,7 @@ void TestChangeLogRender::nullBarKeepsThePrevious()
     QVERIFY(service.listen());
     service.setNumberBody(Service::GameLog, QByteArray(4000, '7'));
     service.setFault(Service::GameChangeLog, Service::status(500));
-    Updater updater;
+    Updater updater(game->path());
     updater.setServerBases({service.baseUrl()});
     QProgressBar bar;
     bar.setRange(0, 100);
@@ -365,7 +364,7 @@ void TestChangeLogRender::outcomes()
     QFETCH(bool, flag);
     QFETCH(Version, last);
 
-    Screen screen;
+    Screen screen(game->path());
     screen.load(isGame, log);
     (isGame ? Peer::gameUpdateAvailable(screen.updater) : Peer::launcherUpdateAvailable(screen.updater)) =
         flagBefore;
@@ -451,7 +450,7 @@ void TestChangeLogRender::looks()
     QFETCH(bool, isGame);
     QFETCH(QList<Paragraph>, expected);
 
-    Screen screen;
+    Screen screen(game->path());
     QVERIFY(screen.load(isGame,
                         Service::document({FakeChangeLogEntry(9).version(1, 0, 0, 9).text("девять"),
                                            FakeChangeLogEntry(10)
@@ -487,7 +486,7 @@ void TestChangeLogRender::shownFromTheTop()
     QList<FakeChangeLogEntry> entries;
     for (int key = 1; key <= 30; ++key)
         entries << FakeChangeLogEntry(key).version(1, 0, 1, key).text("текст");
-    Screen screen;
+    Screen screen(game->path());
     screen.game.resize(300, 150);
     screen.game.show();
     QVERIFY(screen.load(true, Service::document(entries)));
@@ -506,7 +505,7 @@ void TestChangeLogRender::serviceTextsArePlain()
     const QString picture = QStringLiteral("<img src=\"http://127.0.0.1:9/track.png\">");
     const QString link = QStringLiteral("<a href=\"http://127.0.0.1:9/\">сюда</a>");
     const QString bold = QStringLiteral("<b>1.0.0.6</b>");
-    Screen screen;
+    Screen screen(game->path());
     QVERIFY(screen.load(
         true,
         Service::document({FakeChangeLogEntry(2).version(1, 0, 0, 6, bold).text(picture).textEn(picture),
@@ -540,7 +539,7 @@ void TestChangeLogRender::translatesTheTenNewest()
 {
     GoogleStandIn google;
     QVERIFY(google.listen());
-    Screen screen;
+    Screen screen(game->path());
     screen.updater.setCurrentLang(Translator::langEnglish);
     screen.load(true, untranslatedLog(12));
 
@@ -587,7 +586,7 @@ void TestChangeLogRender::noTranslationNeeded()
 
     GoogleStandIn google;
     QVERIFY(google.listen());
-    Screen screen;
+    Screen screen(game->path());
     screen.updater.setCurrentLang(Translator::availableLanguages(lang));
     FakeChangeLogEntry entry(1);
     entry.version(1, 0, 0, 6).text("текст");
@@ -609,7 +608,7 @@ void TestChangeLogRender::unreachableTranslatorAskedOnce()
     QVERIFY(google.listen());
     google.silent = true;
     WebTranslator::setTransferTimeoutForTests(300);
-    Screen screen;
+    Screen screen(game->path());
     screen.updater.setCurrentLang(Translator::langEnglish);
     screen.load(true, untranslatedLog(3));
 
@@ -638,7 +637,7 @@ void TestChangeLogRender::cancelDuringTranslation()
     GoogleStandIn google;
     QVERIFY(google.listen());
     google.silent = true;
-    Screen screen;
+    Screen screen(game->path());
     screen.game.resize(200, 60);
     screen.game.show();
     screen.updater.setCurrentLang(Translator::langEnglish);
@@ -666,7 +665,7 @@ void TestChangeLogRender::translationFinishedInsideTranslate()
     QVERIFY(google.listen());
     const QLocale previous;
     QLocale::setDefault(QLocale(kUnsupportedInterfaceLanguage));
-    Screen screen;
+    Screen screen(game->path());
     screen.updater.setCurrentLang(Translator::langEnglish);
     screen.load(true, untranslatedLog(3));
     // Only a wait that never ends meets this.
@@ -702,7 +701,7 @@ void TestChangeLogRender::failedEntryTranslation()
 
     GoogleStandIn google;
     QVERIFY(google.listen());
-    Screen screen;
+    Screen screen(game->path());
     screen.updater.setCurrentLang(Translator::langEnglish);
     screen.load(true, untranslatedLog(12));
     const bool refused = failure == QLatin1String("refused");
@@ -763,7 +762,7 @@ void TestChangeLogRender::renderingDuringTranslation()
     GoogleStandIn google;
     google.holdFirst = true;
     QVERIFY(google.listen());
-    Screen screen;
+    Screen screen(game->path());
     screen.updater.setCurrentLang(Translator::langEnglish);
     screen.load(true, untranslatedLog(3));
     screen.load(false, untranslatedLog(2));

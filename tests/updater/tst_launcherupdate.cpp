@@ -162,7 +162,7 @@ void TestLauncherUpdate::cleanup()
 
 void TestLauncherUpdate::makeUpdater(const QByteArray &log, const QList<Service *> &servers)
 {
-    updater = std::make_unique<Updater>();
+    updater = std::make_unique<Updater>(game->path());
     gameView = std::make_unique<QTextEdit>();
     launcherView = std::make_unique<QTextEdit>();
     transcript = std::make_unique<ViewTranscript>(*launcherView);

@@ -81,7 +81,7 @@ struct Patching
 {
     TestGameFolder game;
     CurrentDir inGame {game.path()};
-    Updater updater;
+    Updater updater {game.path()};
     QTextEdit view;
     QProgressBar bar;
     ViewTranscript transcript {view};

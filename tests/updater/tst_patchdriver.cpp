@@ -149,7 +149,7 @@ void TestPatchDriver::cleanup()
 
 void TestPatchDriver::makeUpdater(bool consent, bool withCallback)
 {
-    updater = std::make_unique<Updater>();
+    updater = std::make_unique<Updater>(game->path());
     view = std::make_unique<QTextEdit>();
     transcript = std::make_unique<ViewTranscript>(*view);
     updater->setServerBases({first->baseUrl(), second->baseUrl()});

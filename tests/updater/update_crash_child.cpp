@@ -29,7 +29,7 @@ int main(int argc, char **argv)
         return 2;
     const QString archive = arguments.at(3);
 
-    Updater updater;
+    Updater updater(arguments.at(2));
     QTextEdit gameView;
     QTextEdit launcherView;
     QProgressBar bar;
