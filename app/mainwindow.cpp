@@ -354,7 +354,8 @@ QUrl MainWindow::configuredCatalogUrl(const QString &gameRoot)
     // An empty variable counts as unset, so a blank export cannot switch the mod service off.
     QString text = qEnvironmentVariable(kCatalogUrlVariable);
     if (text.isEmpty()) {
-        const QSettings launcherSettings(GameLayout::path(gameRoot, GameLayout::kLauncherSettings), QSettings::IniFormat);
+        const QSettings launcherSettings(GameLayout::path(gameRoot, GameLayout::kLauncherSettings),
+                                         QSettings::IniFormat);
         text = launcherSettings.value(QStringLiteral("ModsCatalogUrl"), Mods::defaultCatalogUrl().toString())
                    .toString();
     }
@@ -392,8 +393,8 @@ void MainWindow::readGameVersion()
         MarineUi::plainMessage(nullptr, QMessageBox::Critical, fileErrorTitle, fileErrorText);
     // A header that is only readable still gives its defines.
     const auto define = [this](const char *key) {
-        return CustomSettings::getParamsValue(GameLayout::existingPath(gameRoot, modOnOffPath), QLatin1String(key), true,
-                                              CustomSettings::VerbatimValue)
+        return CustomSettings::getParamsValue(GameLayout::existingPath(gameRoot, modOnOffPath),
+                                              QLatin1String(key), true, CustomSettings::VerbatimValue)
             .remove(QLatin1Char('"'));
     };
     gameVersionMajor = define("VERSION_MAJOR");
@@ -537,7 +538,7 @@ void MainWindow::recoverInterruptedUpdates()
 {
     // A launcher update or a game patch cut short is settled, and only then do the leftovers of
     // a self-update go: the ".old" copy of a half update may be what puts the launcher back.
-    const QStringList problems = StartupRecovery::run(QCoreApplication::applicationFilePath());
+    const QStringList problems = StartupRecovery::run(gameRoot, QCoreApplication::applicationFilePath());
     if (!problems.isEmpty())
         MarineUi::plainMessage(this, QMessageBox::Critical, tr("Прерванное обновление"),
                                problems.join(QLatin1Char('\n')));

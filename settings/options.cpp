@@ -324,7 +324,9 @@ void Options::setReinstallPatchesEnabled(bool enabled)
 
 int Options::getFirstServer(const QString &gameRoot)
 {
-    return QSettings(GameLayout::path(gameRoot, kLauncherSettingsFile), QSettings::IniFormat).value(kServerPriorityKey).toInt();
+    return QSettings(GameLayout::path(gameRoot, kLauncherSettingsFile), QSettings::IniFormat)
+        .value(kServerPriorityKey)
+        .toInt();
 }
 
 QWidget *Options::getOptionsWidget()

@@ -37,7 +37,7 @@ ScreenshotWorld::ScreenshotWorld(const DemoContent &content, const QString &lang
         fail(error);
         return;
     }
-    // The launcher runs in the game folder: its updates work there.
+    // The player starts the launcher in the game folder, where an open-file dialog then starts.
     QDir::setCurrent(m_game.path());
 
     m_messages = std::make_unique<MarineUi::ScriptedMessages>();

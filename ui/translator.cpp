@@ -218,8 +218,8 @@ Translator::Translator(const QString &gameRoot)
         // English, and Qt's own texts follow it.
         showFileError();
     } else {
-        const QString stored =
-            CustomSettings::getParamsValue(languageFilePath(), kLanguageKey, false, CustomSettings::CompactValue);
+        const QString stored = CustomSettings::getParamsValue(languageFilePath(), kLanguageKey, false,
+                                                              CustomSettings::CompactValue);
         for (availableLanguages language : qAsConst(languages)) {
             if (languageNames.value(language) == stored) {
                 currentLang = language;

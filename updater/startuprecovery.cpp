@@ -15,8 +15,8 @@ namespace {
 // The files the launcher rewrites in place without a journal (the game's settings, its version
 // header, the language, its own settings and change-log caches), relative to the game folder.
 const QString *const kFilesWrittenInPlace[] = {
-    &GameLayout::kVersionHeader,     &GameLayout::kEngineSettings, &GameLayout::kLanguageFile,
-    &GameLayout::kLauncherSettings,  &GameLayout::kGameChangeLog,  &GameLayout::kLauncherChangeLog,
+    &GameLayout::kVersionHeader,    &GameLayout::kEngineSettings, &GameLayout::kLanguageFile,
+    &GameLayout::kLauncherSettings, &GameLayout::kGameChangeLog,  &GameLayout::kLauncherChangeLog,
 };
 
 // The names the updater gives its downloads and trial extractions ("yyyyMMdd_hhmmss" after the
@@ -25,7 +25,8 @@ const QRegularExpression kPatchDownload(QStringLiteral("\\Afix_update_[0-9]+_[0-
 const QRegularExpression kInspection(QStringLiteral("\\Ainspect-[A-Za-z]{6}\\z"));
 const QRegularExpression
     kLauncherDownload(QStringLiteral("\\Alauncher_update_[0-9]{1,9}_[0-9]{8}_[0-9]{6}\\.zip\\z"));
-const QString *const kTemporaryFolders[] = {&GameLayout::kPatchUnpackFolder, &GameLayout::kLauncherUnpackFolder};
+const QString *const kTemporaryFolders[] = {&GameLayout::kPatchUnpackFolder,
+                                            &GameLayout::kLauncherUnpackFolder};
 
 // What an earlier self-update of the Windows launcher left beside it.
 const char *const kOldWindowsLaunchers[] = {"old_launcher.exe", "launcher_old.exe", "launcher.exe.old"};
@@ -49,44 +50,43 @@ void removeMatching(const QString &folder, const QRegularExpression &pattern)
 
 namespace StartupRecovery {
 
-QStringList run(const QString &launcherExecutable)
+QStringList run(const QString &gameRoot, const QString &launcherExecutable)
 {
     QStringList problems;
     QString problem;
-    if (!LauncherJournal::settle(&problem))
+    if (!LauncherJournal::settle(gameRoot, &problem))
         problems << problem;
-    if (!PatchJournal::settle(&problem))
+    if (!PatchJournal::settle(gameRoot, &problem))
         problems << problem;
-    removeLeftovers(launcherExecutable);
+    removeLeftovers(gameRoot, launcherExecutable);
     return problems;
 }
 
-void removeLeftovers(const QString &launcherExecutable)
+void removeLeftovers(const QString &gameRoot, const QString &launcherExecutable)
 {
-    const QString store = UpdateService::modStoreFolder();
-    const QString downloads = UpdateService::downloadsFolder();
+    const QString store = GameLayout::path(gameRoot, UpdateService::modStoreFolder());
+    const QString downloads = GameLayout::path(gameRoot, UpdateService::downloadsFolder());
     // The updater's own folder, never reached through a link.
     if (!QFileInfo(store).isSymLink() && !QFileInfo(downloads).isSymLink() && QFileInfo(downloads).isDir()) {
         removeMatching(downloads, kPatchDownload);
         removeMatching(downloads, kInspection);
     }
-    removeMatching(QStringLiteral("."), kLauncherDownload);
+    removeMatching(gameRoot, kLauncherDownload);
     for (const QString *folder : kTemporaryFolders)
-        FileOps::removeTree(*folder);
+        FileOps::removeTree(GameLayout::path(gameRoot, *folder));
 
     for (const QString *file : kFilesWrittenInPlace) {
         bool ambiguous = false;
-        const QString path = pathWithExistingCase(QStringLiteral("."), *file, &ambiguous);
-        if (!ambiguous
-            && FileOps::linkOrFolderInTheWay(QStringLiteral("."), QFileInfo(path).path(), false).isEmpty())
-            FileOps::removeSaveFileLeftovers(path);
+        const QString path = pathWithExistingCase(gameRoot, *file, &ambiguous);
+        if (!ambiguous && FileOps::linkOrFolderInTheWay(gameRoot, QFileInfo(path).path(), false).isEmpty())
+            FileOps::removeSaveFileLeftovers(GameLayout::path(gameRoot, path));
     }
 
     // The old copies stay as long as a launcher update that could still need them is unsettled.
-    if (LauncherJournal::exists())
+    if (LauncherJournal::exists(gameRoot))
         return;
     for (const char *name : kOldWindowsLaunchers)
-        FileOps::removeFile(QLatin1String(name));
+        FileOps::removeFile(GameLayout::path(gameRoot, QLatin1String(name)));
     if (!launcherExecutable.isEmpty())
         FileOps::removeFile(LauncherJournal::oldPath(launcherExecutable));
 }

@@ -163,14 +163,15 @@ public:
     // one that no server delivers. True only when at least one was found and every one found
     // is in: then the launcher is to restart. Blocks the caller meanwhile, the window live.
     bool startUpdateLaunchProcess();
-    // Whether a downloaded patch archive may be applied over the game folder: present and not
-    // empty, its checksum, every entry name, no file twice whatever the letter case, at least
-    // one file; in verify mode also a trial extraction below ".zel-mods/downloads". `files`
-    // receives the game paths it writes, in archive order; `message` (may be null) the reason
-    // of a refusal. Reads the archive only; verify mode writes only into its own temporary
-    // folder, which it always removes.
-    static bool inspectFixArchive(const QString &archivePath, const QMap<QByteArray, QByteArray> &headers,
-                                  QStringList &files, QString *message, bool verify);
+    // Whether a downloaded patch archive may be applied over the game folder at gameRoot:
+    // present and not empty, its checksum, every entry name, no file twice whatever the letter
+    // case, at least one file; in verify mode also a trial extraction below
+    // ".zel-mods/downloads" of that folder. `files` receives the game paths it writes, in
+    // archive order; `message` (may be null) the reason of a refusal. Reads the archive only;
+    // verify mode writes only into its own temporary folder, which it always removes.
+    static bool inspectFixArchive(const QString &gameRoot, const QString &archivePath,
+                                  const QMap<QByteArray, QByteArray> &headers, QStringList &files,
+                                  QString *message, bool verify);
 
 private slots:
     bool parseFixCLNum();
@@ -291,7 +292,7 @@ private:
     // The same for the launcher's files and "backup_prev_launcher".
     bool doBackUplauncher(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath = {},
                           QString *failedPath = nullptr);
-    static bool backUpFiles(const QString &folder, const QList<QFileInfo> &files,
+    static bool backUpFiles(const QString &root, const QString &folder, const QList<QFileInfo> &files,
                             const QHash<QString, QByteArray> &md5ByPath, QString *failedPath);
 
     // launcherupdate.cpp

@@ -9,7 +9,6 @@
 #include "core/servicelimits.h"
 #include "mods/mods.h"
 #include "modsui/modservicerequest.h"
-#include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/httptestserver.h"
@@ -116,7 +115,6 @@ void TestDeadlines::requestKinds()
 
     TestGameFolder game;
     QVERIFY(game.isValid());
-    CurrentDir inGame(game.path());
     HttpTestServer server;
     QVERIFY(server.listen());
     // Everything drips, but for what a row serves at once from the server's routes.

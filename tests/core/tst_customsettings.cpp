@@ -398,9 +398,8 @@ void TestCustomSettings::existingLetterCase()
 
     QVERIFY(CustomSettings::isExistingAvailable(path));
     QVERIFY(CustomSettings::isAvailable(path));
-    QCOMPARE(
-        CustomSettings::getParamsValue(path, QStringLiteral("key"), false, CustomSettings::CompactValue),
-        QStringLiteral("old"));
+    QCOMPARE(CustomSettings::getParamsValue(path, QStringLiteral("key"), false, CustomSettings::CompactValue),
+             QStringLiteral("old"));
     QCOMPARE(CustomSettings::getParamsValue(path, QStringLiteral("KEY"), true, CustomSettings::CompactValue),
              QStringLiteral("7"));
     QCOMPARE(CustomSettings::getParamRawLine(path, QStringLiteral("key")), QStringLiteral("key = old\r\n"));

@@ -7,7 +7,6 @@
 #include "core/digest.h"
 #include "core/gameversionparse.h"
 #include "mods/mods.h"
-#include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/modstestpeer.h"
 #include "tools/demoservices.h"
@@ -684,7 +683,6 @@ void TestDemoServices::updateServiceThroughTheUpdater()
 {
     // The launcher takes the demo's address as its loopback test server, and sends every
     // request there.
-    CurrentDir current(game);
     qputenv("ZEL_TEST_UPDATER_URL", services->updaterUrl().toEncoded());
     Updater updater(game);
     qunsetenv("ZEL_TEST_UPDATER_URL");

@@ -4,7 +4,6 @@
 
 #include "updater/updater.h"
 
-#include "tests/support/currentdir.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/tlsidentity.h"
@@ -55,7 +54,6 @@ private:
     TlsIdentity trusted;
     TlsIdentity untrusted;
     std::unique_ptr<TestGameFolder> game;
-    std::unique_ptr<CurrentDir> inGame;
     std::unique_ptr<Service> plain;
     std::unique_ptr<Service> secure;
     std::unique_ptr<Service> refused;
@@ -76,7 +74,6 @@ void TestArchiveSources::init()
     qunsetenv("ZEL_TEST_UPDATER_URL");
     game = std::make_unique<TestGameFolder>();
     QVERIFY(game->isValid());
-    inGame = std::make_unique<CurrentDir>(game->path());
     plain = std::make_unique<Service>();
     secure = std::make_unique<Service>();
     refused = std::make_unique<Service>();
@@ -94,7 +91,6 @@ void TestArchiveSources::cleanup()
     plain.reset();
     secure.reset();
     refused.reset();
-    inGame.reset();
     game.reset();
 }
 

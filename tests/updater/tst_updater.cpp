@@ -1,6 +1,5 @@
 #include "updater/updater.h"
 
-#include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
@@ -108,7 +107,6 @@ private slots:
 
 private:
     std::unique_ptr<TestGameFolder> game;
-    std::unique_ptr<CurrentDir> inGame;
 };
 
 void TestUpdater::initTestCase()
@@ -122,13 +120,11 @@ void TestUpdater::init()
     Updater::err_cnt = 0;
     game = std::make_unique<TestGameFolder>();
     QVERIFY(game->isValid());
-    inGame = std::make_unique<CurrentDir>(game->path());
 }
 
 void TestUpdater::cleanup()
 {
     qunsetenv("ZEL_TEST_UPDATER_URL");
-    inGame.reset();
     game.reset();
 }
 
@@ -521,12 +517,13 @@ void TestUpdater::fileChecksum()
 {
     QVERIFY(game->writeFile("patch.zip", "patch bytes"));
     QVERIFY(game->writeFile("empty.zip", QByteArray()));
-    QCOMPARE(Updater::fileChecksum("patch.zip"),
+    QCOMPARE(Updater::fileChecksum(game->filePath("patch.zip")),
              QCryptographicHash::hash("patch bytes", QCryptographicHash::Md5));
-    QCOMPARE(Updater::fileChecksum("patch.zip").size(), 16);
-    QCOMPARE(Updater::fileChecksum("empty.zip").toHex(), QByteArray("d41d8cd98f00b204e9800998ecf8427e"));
-    QCOMPARE(Updater::fileChecksum("missing.zip"), QByteArray());
-    QCOMPARE(Updater::fileChecksum("Program"), QByteArray());
+    QCOMPARE(Updater::fileChecksum(game->filePath("patch.zip")).size(), 16);
+    QCOMPARE(Updater::fileChecksum(game->filePath("empty.zip")).toHex(),
+             QByteArray("d41d8cd98f00b204e9800998ecf8427e"));
+    QCOMPARE(Updater::fileChecksum(game->filePath("missing.zip")), QByteArray());
+    QCOMPARE(Updater::fileChecksum(game->filePath("Program")), QByteArray());
 }
 
 // Two services stand for the two servers: every request walks them in the given order.
