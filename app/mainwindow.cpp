@@ -6,6 +6,7 @@
 #include "app/ui_mainwindow.h"
 #include "core/customsettings.h"
 #include "core/gamelayout.h"
+#include "core/servicelimits.h"
 #include "mods/mods.h"
 #include "modsui/modswindow.h"
 #include "ui/clickablelabel.h"
@@ -193,9 +194,16 @@ void configureChangeLogView(QTextEdit *view)
 } // namespace
 
 MainWindow::MainWindow(const QString &gameRoot, QWidget *parent)
+    : MainWindow(gameRoot, ServiceRequest::Timings(), ServiceLimits::kStartupGateDeadline, parent)
+{
+}
+
+MainWindow::MainWindow(const QString &gameRoot, const ServiceRequest::Timings &requestTimings,
+                       int startupGateDeadline, QWidget *parent)
     : QMainWindow(parent)
     , gameRoot(gameRoot)
     , ui(new Ui_MainWindow)
+    , startupGate(startupGateDeadline)
     , updater(gameRoot)
     , translator(gameRoot)
     , options(gameRoot)
@@ -265,12 +273,14 @@ MainWindow::MainWindow(const QString &gameRoot, QWidget *parent)
     shownLanguage = static_cast<Translator::availableLanguages>(translator.getCurrentLang());
     connect(&translator, &Translator::langChanged, this, &MainWindow::traslateInterface);
     updater.setCurrentLang(static_cast<Translator::availableLanguages>(translator.getCurrentLang()));
+    updater.setRequestTimings(requestTimings);
     updater.setBeforeApplyFix([this](const QStringList &files) { return prepareModsForFix(files); });
     connect(&options, &Options::patchReinstallRequested, this, &MainWindow::showPatchReinstallDialog);
 
     // What a killed update left is settled before the mod engine or any update reads the folder.
     recoverInterruptedUpdates();
     mods = new Mods(configuredCatalogUrl(gameRoot), gameRoot, this);
+    mods->setRequestTimings(requestTimings);
     mods->setLanguage(englishInterface() ? QStringLiteral("en") : QStringLiteral("ru"));
     automaticUpdates = new AutomaticModUpdates(mods, this);
     // Held until the start-up gate opens.

@@ -2,6 +2,7 @@
 
 #include "app/startupgate.h"
 #include "core/gamelayout.h"
+#include "core/servicerequest.h"
 #include "settings/instructionset.h"
 #include "settings/options.h"
 #include "ui/translator.h"
@@ -44,6 +45,11 @@ class MainWindow : public QMainWindow
 public:
     // Over the game folder at gameRoot, which also holds the launcher's own files.
     explicit MainWindow(const QString &gameRoot, QWidget *parent = nullptr);
+    // The window with other times than the shipped ones (core/servicelimits.h) for every
+    // request it and its updater, engine and mod windows send, and for its start-up gate: a
+    // test waits less for services that do not answer.
+    MainWindow(const QString &gameRoot, const ServiceRequest::Timings &requestTimings,
+               int startupGateDeadline, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The background picture of a start, 1 to 7, uniformly drawn: the eighth picture of the

@@ -74,6 +74,12 @@ void Updater::cancelUpdate()
     downloader->cancel();
 }
 
+void Updater::setRequestTimings(const ServiceRequest::Timings &timings)
+{
+    requestTimings = timings;
+    downloader->setRequestTimings(timings);
+}
+
 QString Updater::gameFile(const QString &relative) const
 {
     return GameLayout::path(gameRoot, relative);

@@ -94,7 +94,6 @@ private slots:
 
 void TestDeadlines::cleanup()
 {
-    ServiceRequest::resetTimingsForTests();
     WebTranslator::setEndpointBase(WebTranslator::GoogleWeb, QUrl());
     Updater::err_cnt = 0;
 }
@@ -134,9 +133,12 @@ void TestDeadlines::requestKinds()
     std::function<void()> afterwards; // checks of the failure path once it ended
 
     Updater updater(game.path());
+    updater.setRequestTimings(timings);
     Mods mods(catalogUrl, game.path());
+    mods.setRequestTimings(timings);
     QNetworkAccessManager network;
     WebTranslator translator;
+    translator.setRequestTimings(timings);
     const QString slug = ModReleases::kSlug;
     ModsTestPeer::setCatalog(mods, QJsonObject {{slug, QJsonObject {{"name", "Ship pack"}}}});
 
@@ -251,8 +253,8 @@ void TestDeadlines::requestKinds()
 // status still comes, and the gate opens.
 void TestDeadlines::startupGateOpens()
 {
-    const ShortTimings timings(kIdle, kLimit);
     MainWindowFixture world;
+    world.requestTimings = ShortTimings(kIdle, kLimit);
     world.service.server.setHandler([](const HttpTestRequest &, HttpTestReply *reply) {
         *reply = drip();
         return true;
@@ -304,7 +306,7 @@ void TestDeadlines::gameUpdateEndsAndWindowCloses()
     QVERIFY(!world.widget<QWidget>("updateVariantButton")->isHidden());
     const auto before = world.game.snapshot();
 
-    const ShortTimings timings(kIdle, kLimit);
+    Peer::updater(window).setRequestTimings(ShortTimings(kIdle, kLimit));
     world.updates.setFault(Service::FixArchive, makeDrip);
     // A close while the patch downloads is refused with a notice.
     world.messages.pressEnter();
