@@ -1,42 +1,16 @@
 #include "updater/launcherjournal.h"
 
-#include "core/digest.h"
 #include "core/fileops.h"
-#include "updater/updatearchive.h"
+#include "updater/journalfile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
+
+using namespace JournalFile;
 
 namespace {
 const QString kLauncherRoot = QStringLiteral(".");
-constexpr qint64 kJournalCap = 64 * 1024 * 1024;
-
-bool setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
-bool isDigest(const QByteArray &value)
-{
-    static const QRegularExpression hex(QStringLiteral("\\A[0-9a-f]{32}\\z"));
-    return hex.match(QString::fromLatin1(value)).hasMatch();
-}
-
-bool isUpdatePath(const QString &path)
-{
-    return !path.isEmpty() && UpdateArchive::normalisedPath(path) == path;
-}
-
-QByteArray md5Of(const QString &path)
-{
-    return Digest::hexOfFile(Digest::Md5, path);
-}
 } // namespace
 
 QString LauncherJournal::fileName()
@@ -72,18 +46,16 @@ bool LauncherJournal::save() const
         {QStringLiteral("phase"), replacing ? QStringLiteral("replacing") : QStringLiteral("staging")},
         {QStringLiteral("files"), fileArray},
         {QStringLiteral("folders"), QJsonArray::fromStringList(folders)}};
-    return FileOps::writeBytes(fileName(), QJsonDocument(journal).toJson(QJsonDocument::Indented))
-        && FileOps::syncDirectory(kLauncherRoot);
+    return JournalFile::write(fileName(), journal);
 }
 
 bool LauncherJournal::load(LauncherJournal &journal, QString *error)
 {
     journal = LauncherJournal();
     const QString damaged = tr("Повреждён журнал обновления лаунчера");
-    QFile file(fileName());
-    if (QFileInfo(fileName()).isSymLink() || !file.open(QIODevice::ReadOnly) || file.size() > kJournalCap)
+    QJsonObject object;
+    if (!JournalFile::read(fileName(), object))
         return setError(error, damaged);
-    const QJsonObject object = QJsonDocument::fromJson(file.read(kJournalCap)).object();
     const QString phase = object.value(QLatin1String("phase")).toString();
     if (phase != QLatin1String("staging") && phase != QLatin1String("replacing"))
         return setError(error, damaged);
@@ -131,20 +103,8 @@ bool LauncherJournal::undo(QString *error) const
         if (!undone)
             return setError(error, tr("Не удалось отменить обновление лаунчера: %1").arg(file->path));
     }
-    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
-        const QFileInfo info(*folder);
-        if (info.isDir() && !info.isSymLink())
-            FileOps::removeEmptyDir(*folder);
-    }
-    for (const File &file : files) {
-        for (const QString &path : {file.path, stagedPath(file.path), oldPath(file.path)})
-            FileOps::removeSaveFileLeftovers(path);
-    }
-    changed.sync();
-    if (!FileOps::removeFile(fileName()))
-        return setError(error, tr("Не удалось удалить журнал обновления лаунчера"));
-    FileOps::syncDirectory(kLauncherRoot);
-    return true;
+    removeEmptyFolders(folders);
+    return close(changed, error);
 }
 
 bool LauncherJournal::finish(QString *error) const
@@ -162,15 +122,17 @@ bool LauncherJournal::finish(QString *error) const
         if (FileOps::entryExists(staged) && !FileOps::rename(staged, file.path))
             return setError(error, tr("Не удалось завершить обновление лаунчера: %1").arg(file.path));
     }
+    return close(changed, error);
+}
+
+bool LauncherJournal::close(FileOps::ChangedFolders &changed, QString *error) const
+{
     for (const File &file : files) {
         for (const QString &path : {file.path, stagedPath(file.path), oldPath(file.path)})
             FileOps::removeSaveFileLeftovers(path);
     }
     changed.sync();
-    if (!FileOps::removeFile(fileName()))
-        return setError(error, tr("Не удалось удалить журнал обновления лаунчера"));
-    FileOps::syncDirectory(kLauncherRoot);
-    return true;
+    return JournalFile::remove(fileName(), error, tr("Не удалось удалить журнал обновления лаунчера"));
 }
 
 bool LauncherJournal::settle(QString *error)

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace FileOps {
+class ChangedFolders;
+}
+
 // The record of a launcher update while it replaces the launcher's files, beside them in the
 // launcher's folder (the working folder). No file of the launcher is ever missing: each new
 // copy is written complete beside its file ("<path>.zel-new"), the old file is kept as
@@ -52,4 +56,9 @@ public:
 
     // Nothing to do without a journal; else undo() or finish() as far as the update had got.
     static bool settle(QString *error);
+
+private:
+    // The end of undo() and finish(): no save file's leftovers beside the update's files, the
+    // folders they changed durable, then the journal gone.
+    bool close(FileOps::ChangedFolders &changed, QString *error) const;
 };

@@ -5,9 +5,9 @@
 #include "core/fileops.h"
 #include "core/pathrules.h"
 #include "ui/marineui.h"
+#include "updater/archiverun.h"
 #include "updater/launcherjournal.h"
 #include "updater/updatearchive.h"
-#include "updater/updateservice.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -165,180 +165,129 @@ bool Updater::parseLauncherFiles()
         return false;
     showLauncherView();
 
-    // The archive keeps its download name: no header names a local file, which could be any
-    // file of the game.
     const QString archivePath = downloadedFilePath;
-    const auto refuseWithBox = [&archivePath](const QString &text) {
-        FileOps::removeFile(archivePath);
-        MarineUi::plainMessage(nullptr, QMessageBox::Critical, tr("Ошибка обновления"), text);
-        return false;
-    };
-    // An update cut short is settled before another one touches the same files.
-    QString unsettled;
-    if (!LauncherJournal::settle(&unsettled)) {
-        appendTo(launchTextWidget, unsettled);
-        FileOps::removeFile(archivePath);
-        return false;
-    }
-    if (QFileInfo(archivePath).size() <= 0)
-        return refuseWithBox(tr("Скачанный файл пуст"));
-    if (!UpdateService::archiveChecksumMatches(downloadedFileHeaders, archivePath))
-        return refuseWithBox(tr("Ошибка целостности скачанного файла. Перезапустите программу"));
-
-    // A leftover folder may hold anything, a planted link among it: the extraction starts from
-    // an empty folder of our own, and a link in its place goes alone.
-    if (!FileOps::removeTree(kTempFolder) || !FileOps::makePath(kTempFolder)) {
-        appendTo(launchTextWidget, tr("Ошибка создания папки: ") + kTempFolder + QLatin1Char('/'));
-        FileOps::removeFile(archivePath);
-        return false;
-    }
-    ArchiveReader reader;
-    const auto discard = [&] {
-        reader.close();
-        const bool folderRemoved = FileOps::removeTree(kTempFolder);
-        return FileOps::removeFile(archivePath) && folderRemoved;
-    };
-    // The rules of a game patch: every name as stored, no link, no file twice in any letter
-    // case, no more unpacked than the disk and the archive's size allow, each entry inflated
-    // to exactly its size with a matching CRC.
-    if (!reader.open(archivePath) || UpdateArchive::listFiles(reader).problem != UpdateArchive::Listing::None
-        || UpdateArchive::unpackingCheck(UpdateArchive::declaredFileBytes(reader), QFileInfo(archivePath).size(),
-                                         QStorageInfo(QDir::currentPath()).bytesAvailable())
-            != UpdateArchive::Unpacking::Fits
-        || !UpdateArchive::extractAll(reader, kTempFolder)) {
-        discard();
-        return refuseWithBox(
-            tr("Невозможно распаковать архив лаунчера. Возможно, повреждён или несовместимый "
-               "формат сжатия."));
-    }
-
-    const int entryCount = int(reader.count());
-    beginBackupScan(launchTextWidget, entryCount);
-
-    QList<QFileInfo> backupList;
-    QHash<QString, QByteArray> backupMd5;
-    const bool scanned = scanEntries(reader, [&](const QString &path, bool folder) {
-        // A link would carry the backup's reading and the update's writing out of the
-        // launcher's folder; a folder where a file goes would stop the update half-way.
-        const QString taken = FileOps::linkOrFolderInTheWay(kLauncherRoot, path, !folder);
-        if (!taken.isEmpty()) {
-            appendTo(launchTextWidget, tr("Путь занят ссылкой или папкой: %1").arg(taken));
+    ArchiveRun run(launchTextWidget, kLauncherRoot, kTempFolder, &Updater::doBackUplauncher,
+                   &LauncherJournal::settle);
+    run.unpack = [](ArchiveReader &reader, const QString &archivePath, bool &temporaryMade,
+                    ArchiveRefusal &refusal) {
+        // A leftover folder may hold anything, a planted link among it: the extraction starts
+        // from an empty folder of our own, and a link in its place goes alone.
+        if (!FileOps::removeTree(kTempFolder) || !FileOps::makePath(kTempFolder)) {
+            refusal.text = tr("Ошибка создания папки: ") + kTempFolder + QLatin1Char('/');
             return false;
         }
-        QByteArray oldMd5;
-        QByteArray newMd5;
-        if (!folder && FileOps::entryExists(path)
-            && changedOnDisk(path, kTempFolder + QLatin1Char('/') + path, oldMd5, newMd5)) {
-            backupList.append(QFileInfo(path));
-            backupMd5.insert(path, oldMd5);
-            appendTo(launchTextWidget, path);
+        temporaryMade = true;
+        // The rules of a game patch: every name as stored, no link, no file twice in any
+        // letter case, no more unpacked than the disk and the archive's size allow, each entry
+        // inflated to exactly its size with a matching CRC.
+        if (!reader.open(archivePath)
+            || UpdateArchive::listFiles(reader).problem != UpdateArchive::Listing::None
+            || UpdateArchive::unpackingCheck(UpdateArchive::declaredFileBytes(reader), QFileInfo(archivePath).size(),
+                                             QStorageInfo(QDir::currentPath()).bytesAvailable())
+                != UpdateArchive::Unpacking::Fits
+            || !UpdateArchive::extractAll(reader, kTempFolder)) {
+            refusal = {tr("Невозможно распаковать архив лаунчера. Возможно, повреждён или несовместимый "
+                          "формат сжатия."),
+                       true};
+            return false;
         }
         return true;
-    });
-    if (!scanned) {
-        discard();
-        return false;
-    }
-    QString failedBackup;
-    if (!doBackUplauncher(&backupList, backupMd5, &failedBackup)) {
-        appendTo(launchTextWidget, tr("Ошибка создания резервной копии: ") + failedBackup);
-        discard();
-        return false;
-    }
-
-    appendTo(launchTextWidget, tr("Обновление лаунчера..."));
-    gameProgressWidget->setValue(0);
-    gameProgressWidget->setMaximum(entryCount);
-    // All or nothing, and the launcher there at every moment: the journal names every file
-    // before the first new copy is written beside it; once every copy is complete and
-    // recorded, each takes its file's place by a rename.
-    LauncherJournal journal;
-    QList<ArchiveReader::Entry> fileEntries;
-    QList<QPair<QString, bool>> paths;
-    for (qint64 index = 0; index < entryCount; ++index) {
-        const ArchiveReader::Entry entry = reader.entry(index);
-        QString path;
-        UpdateArchive::isAcceptedEntry(entry, &path);
-        const bool folder = entry.kind == ArchiveReader::Kind::Folder;
-        paths.append({path, folder});
-        if (!folder) {
-            journal.files.append({path, FileOps::entryExists(path), QByteArray()});
-            fileEntries.append(entry);
+    };
+    run.spell = [](const QString &path, QString &targetPath) {
+        targetPath = path;
+        return true;
+    };
+    run.replace = [this](const QList<ArchiveEntry> &entries) {
+        appendTo(launchTextWidget, tr("Обновление лаунчера..."));
+        gameProgressWidget->setValue(0);
+        gameProgressWidget->setMaximum(entries.size());
+        // All or nothing, and the launcher there at every moment: the journal names every
+        // file before the first new copy is written beside it; once every copy is complete
+        // and recorded, each takes its file's place by a rename.
+        LauncherJournal journal;
+        QList<ArchiveReader::Entry> fileEntries;
+        QList<QPair<QString, bool>> paths;
+        for (const ArchiveEntry &entry : entries) {
+            paths.append({entry.path, entry.folder});
+            if (!entry.folder) {
+                journal.files.append({entry.path, FileOps::entryExists(entry.path), QByteArray()});
+                fileEntries.append(entry.entry);
+            }
         }
-    }
-    journal.folders = missingFolders(paths);
-    if (!journal.save()) {
-        appendTo(launchTextWidget, tr("Не удалось записать журнал обновления лаунчера"));
-        discard();
-        return false;
-    }
-    FileOps::ChangedFolders changed;
-    // A folder that cannot be made shows at the first file that goes into it.
-    for (const QString &folder : qAsConst(journal.folders))
-        FileOps::makePath(folder);
-    bool complete = true;
-    for (int index = 0; index < journal.files.size() && complete; ++index) {
-        LauncherJournal::File &file = journal.files[index];
-        const QString staged = LauncherJournal::stagedPath(file.path);
-        Digest digest(Digest::Md5);
-        FileOps::CopyOptions options;
-        options.setPermissions = true;
-        options.permissions = modeFor(file.path, file.existed, fileEntries.at(index));
-        options.digest = &digest;
-        // A leftover or a link at the copy's name goes as an entry first: a save file writes
-        // through a link.
-        if (!FileOps::linkOrFolderInTheWay(kLauncherRoot, file.path, true).isEmpty()
-            || !FileOps::removeFile(staged)
-            || FileOps::copyInChunks(kTempFolder + QLatin1Char('/') + file.path, staged, options)
-                != FileOps::CopyFailure::None) {
-            appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: ") + file.path);
-            complete = false;
-            break;
-        }
-        file.newMd5 = digest.hexResult();
-        if (file.existed && !keepOldCopy(file.path)) {
-            appendTo(launchTextWidget,
-                     tr("⚠️ Не удалось переименовать старый файл: ")
-                         + file.path);
-            complete = false;
-            break;
-        }
-        appendTo(launchTextWidget, tr("✅ Обновлен: ") + file.path);
-        gameProgressWidget->setValue(gameProgressWidget->value() + 1);
-    }
-    if (complete) {
-        journal.replacing = true;
-        if (!changed.sync() || !journal.save()) {
-            journal.replacing = false;
+        journal.folders = missingFolders(paths);
+        if (!journal.save()) {
             appendTo(launchTextWidget, tr("Не удалось записать журнал обновления лаунчера"));
+            return false;
+        }
+        FileOps::ChangedFolders changed;
+        // A folder that cannot be made shows at the first file that goes into it.
+        for (const QString &folder : qAsConst(journal.folders))
+            FileOps::makePath(folder);
+        bool complete = true;
+        for (int index = 0; index < journal.files.size() && complete; ++index) {
+            LauncherJournal::File &file = journal.files[index];
+            const QString staged = LauncherJournal::stagedPath(file.path);
+            Digest digest(Digest::Md5);
+            FileOps::CopyOptions options;
+            options.setPermissions = true;
+            options.permissions = modeFor(file.path, file.existed, fileEntries.at(index));
+            options.digest = &digest;
+            // A leftover or a link at the copy's name goes as an entry first: a save file
+            // writes through a link.
+            if (!FileOps::linkOrFolderInTheWay(kLauncherRoot, file.path, true).isEmpty()
+                || !FileOps::removeFile(staged)
+                || FileOps::copyInChunks(kTempFolder + QLatin1Char('/') + file.path, staged, options)
+                    != FileOps::CopyFailure::None) {
+                appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: ") + file.path);
+                complete = false;
+                break;
+            }
+            file.newMd5 = digest.hexResult();
+            if (file.existed && !keepOldCopy(file.path)) {
+                appendTo(launchTextWidget, tr("⚠️ Не удалось переименовать старый файл: ") + file.path);
+                complete = false;
+                break;
+            }
+            appendTo(launchTextWidget, tr("✅ Обновлен: ") + file.path);
+            gameProgressWidget->setValue(gameProgressWidget->value() + 1);
+        }
+        if (complete) {
+            journal.replacing = true;
+            if (!changed.sync() || !journal.save()) {
+                journal.replacing = false;
+                appendTo(launchTextWidget, tr("Не удалось записать журнал обновления лаунчера"));
+                complete = false;
+            }
+        }
+        for (int index = 0; complete && index < journal.files.size(); ++index) {
+            const QString &path = journal.files.at(index).path;
+            if (!FileOps::rename(LauncherJournal::stagedPath(path), path)) {
+                appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: ") + path);
+                complete = false;
+            }
+        }
+        if (complete && (!changed.sync() || !FileOps::removeFile(LauncherJournal::fileName()))) {
+            appendTo(launchTextWidget, tr("Не удалось удалить журнал обновления лаунчера"));
             complete = false;
         }
-    }
-    for (int index = 0; complete && index < journal.files.size(); ++index) {
-        const QString &path = journal.files.at(index).path;
-        if (!FileOps::rename(LauncherJournal::stagedPath(path), path)) {
-            appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: ") + path);
-            complete = false;
+        QString undone;
+        if (!complete && !journal.undo(&undone))
+            appendTo(launchTextWidget, undone);
+        return complete;
+    };
+    run.finish = [this, &archivePath](bool complete, bool leftoversRemoved) {
+        if (!leftoversRemoved) {
+            MarineUi::plainMessage(
+                nullptr, QMessageBox::Information, tr("Системная ошибка"),
+                tr("Ошибка удаления временных файлов. Удалите вручную папку \"tmp_launcher\" и архив ")
+                    + QFileInfo(archivePath).fileName());
         }
-    }
-    if (complete && (!changed.sync() || !FileOps::removeFile(LauncherJournal::fileName()))) {
-        appendTo(launchTextWidget, tr("Не удалось удалить журнал обновления лаунчера"));
-        complete = false;
-    }
-    QString undone;
-    if (!complete && !journal.undo(&undone))
-        appendTo(launchTextWidget, undone);
-
-    if (!discard()) {
-        MarineUi::plainMessage(
-            nullptr, QMessageBox::Information, tr("Системная ошибка"),
-            tr("Ошибка удаления временных файлов. Удалите вручную папку \"tmp_launcher\" и архив ")
-                + QFileInfo(archivePath).fileName());
-    }
-    if (!complete)
-        return false;
-    appendTo(launchTextWidget, tr("✅ Лаунчер успешно обновлён"));
-    return true;
+        if (!complete)
+            return false;
+        appendTo(launchTextWidget, tr("✅ Лаунчер успешно обновлён"));
+        return true;
+    };
+    return applyArchive(run);
 }
 
 bool Updater::doBackUplauncher(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath,

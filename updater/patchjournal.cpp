@@ -1,44 +1,16 @@
 #include "updater/patchjournal.h"
 
-#include "core/digest.h"
 #include "core/fileops.h"
-#include "updater/updatearchive.h"
+#include "updater/journalfile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
+
+using namespace JournalFile;
 
 namespace {
 const QString kGameRoot = QStringLiteral(".");
-// The most a journal of ours can need: one record per file of a patch archive.
-constexpr qint64 kJournalCap = 64 * 1024 * 1024;
-
-bool setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
-bool isDigest(const QByteArray &value)
-{
-    static const QRegularExpression hex(QStringLiteral("\\A[0-9a-f]{32}\\z"));
-    return hex.match(QString::fromLatin1(value)).hasMatch();
-}
-
-// A path the patch could have written: what the update rules accept, as they accept it.
-bool isPatchPath(const QString &path)
-{
-    return !path.isEmpty() && UpdateArchive::normalisedPath(path) == path;
-}
-
-QByteArray md5Of(const QString &path)
-{
-    return Digest::hexOfFile(Digest::Md5, path);
-}
 
 QString backupOf(const QString &path)
 {
@@ -74,21 +46,15 @@ bool PatchJournal::save() const
     }
     const QJsonObject journal {{QStringLiteral("files"), fileArray},
                                {QStringLiteral("folders"), QJsonArray::fromStringList(folders)}};
-    if (!FileOps::writeBytes(fileName(), QJsonDocument(journal).toJson(QJsonDocument::Indented)))
-        return false;
-    // The journal's entry must be durable before the first game file changes, or a power cut
-    // could leave changed files and nothing that says how to take them back.
-    return FileOps::syncDirectory(kGameRoot);
+    return JournalFile::write(fileName(), journal);
 }
 
 bool PatchJournal::load(PatchJournal &journal, QString *error)
 {
     journal = PatchJournal();
-    QFile file(fileName());
-    if (QFileInfo(fileName()).isSymLink() || !file.open(QIODevice::ReadOnly) || file.size() > kJournalCap)
+    QJsonObject object;
+    if (!JournalFile::read(fileName(), object))
         return setError(error, tr("Повреждён журнал обновления игры"));
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(kJournalCap));
-    const QJsonObject object = document.object();
     for (const QJsonValue &value : object.value(QLatin1String("files")).toArray()) {
         const QJsonObject record = value.toObject();
         File entry;
@@ -96,18 +62,18 @@ bool PatchJournal::load(PatchJournal &journal, QString *error)
         entry.existed = record.value(QLatin1String("existed")).toBool();
         entry.oldMd5 = record.value(QLatin1String("old_md5")).toString().toLatin1();
         entry.newMd5 = record.value(QLatin1String("new_md5")).toString().toLatin1();
-        if (!isPatchPath(entry.path) || (entry.existed && !isDigest(entry.oldMd5))
+        if (!isUpdatePath(entry.path) || (entry.existed && !isDigest(entry.oldMd5))
             || (!entry.newMd5.isEmpty() && !isDigest(entry.newMd5)))
             return setError(error, tr("Повреждён журнал обновления игры"));
         journal.files.append(entry);
     }
     for (const QJsonValue &value : object.value(QLatin1String("folders")).toArray()) {
         const QString folder = value.toString();
-        if (!isPatchPath(folder))
+        if (!isUpdatePath(folder))
             return setError(error, tr("Повреждён журнал обновления игры"));
         journal.folders.append(folder);
     }
-    if (!document.isObject() || (journal.files.isEmpty() && journal.folders.isEmpty()))
+    if (journal.files.isEmpty() && journal.folders.isEmpty())
         return setError(error, tr("Повреждён журнал обновления игры"));
     return true;
 }
@@ -142,19 +108,11 @@ bool PatchJournal::undo(QString *error) const
         if (!restored)
             return setError(error, tr("Не удалось вернуть файл игры: %1").arg(file.path));
     }
-    // A folder the player filled meanwhile stays, with what is in it.
-    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
-        const QFileInfo info(*folder);
-        if (info.isDir() && !info.isSymLink())
-            FileOps::removeEmptyDir(*folder);
-    }
+    removeEmptyFolders(folders);
     for (const File &file : files)
         FileOps::removeSaveFileLeftovers(file.path);
     changed.sync();
-    if (!FileOps::removeFile(fileName()))
-        return setError(error, tr("Не удалось удалить журнал обновления игры"));
-    FileOps::syncDirectory(kGameRoot);
-    return true;
+    return JournalFile::remove(fileName(), error, tr("Не удалось удалить журнал обновления игры"));
 }
 
 bool PatchJournal::settle(QString *error)
@@ -170,10 +128,7 @@ bool PatchJournal::settle(QString *error)
         // Every file is in: only the journal's removal was cut short.
         for (const File &file : qAsConst(journal.files))
             FileOps::removeSaveFileLeftovers(file.path);
-        if (!FileOps::removeFile(fileName()))
-            return setError(error, tr("Не удалось удалить журнал обновления игры"));
-        FileOps::syncDirectory(kGameRoot);
-        return true;
+        return JournalFile::remove(fileName(), error, tr("Не удалось удалить журнал обновления игры"));
     }
     return journal.undo(error);
 }
