@@ -1043,7 +1043,7 @@ Please download the new version using the links below: </translation>
     </message>
     <message>
         <source>✅ Процесс обновления лаунчера завершен. Версия: </source>
-        <translation>✅ Launcher updated successfully. Version: </translation>
+        <translation>✅ Launcher update process completed. Version: </translation>
     </message>
     <message>
         <source>Обновление лаунчера...</source>
