@@ -11,6 +11,7 @@
 #include "modsui/modservicerequest.h"
 #include "modsui/servicejson.h"
 #include "modsui/wrappinglabel.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QFrame>
@@ -229,9 +230,9 @@ void ModDetailDialog::renderComments()
 
 void ModDetailDialog::showMoreCommentRows()
 {
-    const RowTexts texts {labelText(QStringLiteral("Изменён: "), QStringLiteral("Edited: ")),
-                          labelText(QStringLiteral("Копировать"), QStringLiteral("Copy")),
-                          labelText(QStringLiteral("Выделить всё"), QStringLiteral("Select all"))};
+    const RowTexts texts {inLanguage({Russian("Изменён: "), English("Edited: ")}),
+                          inLanguage({Russian("Копировать"), English("Copy")}),
+                          inLanguage({Russian("Выделить всё"), English("Select all")})};
     const int end = qMin(commentRows.size(), shownCommentRows + kCommentRowsAtOnce);
     if (shownCommentRows >= end)
         return;
@@ -259,32 +260,30 @@ void ModDetailDialog::showCommentRowsInSight()
 
 void ModDetailDialog::updateCommentLabels()
 {
-    tabs->setTabText(0, labelText(QStringLiteral("Описание"), QStringLiteral("Description")));
-    tabs->setTabText(1,
-                     labelText(QStringLiteral("Комментарии (%1)"), QStringLiteral("Comments (%1)"))
-                         .arg(commentsTotalComments));
-    commentsTitle->setText(labelText(QStringLiteral("Комментарии: %1"), QStringLiteral("Comments: %1"))
-                               .arg(commentsTotalComments));
+    tabs->setTabText(0, inLanguage({Russian("Описание"), English("Description")}));
+    tabs->setTabText(
+        1, inLanguage({Russian("Комментарии (%1)"), English("Comments (%1)")}).arg(commentsTotalComments));
+    commentsTitle->setText(
+        inLanguage({Russian("Комментарии: %1"), English("Comments: %1")}).arg(commentsTotalComments));
 
     const bool loading = commentsReply;
-    commentsRefreshButton->setText(labelText(QStringLiteral("Обновить"), QStringLiteral("Refresh")));
+    commentsRefreshButton->setText(inLanguage({Russian("Обновить"), English("Refresh")}));
     commentsRefreshButton->setEnabled(!loading);
-    commentsMoreButton->setText(labelText(QStringLiteral("Показать ещё"), QStringLiteral("Load more")));
+    commentsMoreButton->setText(inLanguage({Russian("Показать ещё"), English("Load more")}));
     commentsMoreButton->setVisible(commentsLoaded && commentsPage < commentsPages);
     commentsMoreButton->setEnabled(!loading);
 
     QString status;
     if (loading)
-        status = labelText(QStringLiteral("Загрузка комментариев…"), QStringLiteral("Loading comments…"));
+        status = inLanguage({Russian("Загрузка комментариев…"), English("Loading comments…")});
     else if (commentsFailed)
-        status = labelText(QStringLiteral("Не удалось загрузить комментарии. Попробуйте обновить."),
-                           QStringLiteral("Could not load comments. Try refreshing."));
+        status = inLanguage({Russian("Не удалось загрузить комментарии. Попробуйте обновить."),
+                             English("Could not load comments. Try refreshing.")});
     else if (commentsLoaded && !loadedComments.isEmpty())
-        status = labelText(QStringLiteral("Показано обсуждений: %1 из %2"),
-                           QStringLiteral("Threads shown: %1 of %2"))
+        status = inLanguage({Russian("Показано обсуждений: %1 из %2"), English("Threads shown: %1 of %2")})
                      .arg(loadedComments.size())
                      .arg(commentsTotalThreads);
     else if (commentsLoaded)
-        status = labelText(QStringLiteral("Пока нет комментариев."), QStringLiteral("No comments yet."));
+        status = inLanguage({Russian("Пока нет комментариев."), English("No comments yet.")});
     commentsStatus->setText(status);
 }

@@ -9,6 +9,7 @@
 #include "modsui/boundedimage.h"
 #include "modsui/modcardparts.h"
 #include "modsui/modservicerequest.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QEvent>
@@ -353,7 +354,7 @@ void ModDetailDialog::updateThumbnail(int index)
     if (thumbnail->styleSheet() != sheet)
         thumbnail->setStyleSheet(sheet);
     // Here rather than only when made, so that a language switch reaches it too.
-    const QString tip = labelText(QStringLiteral("Изображение %1"), QStringLiteral("Image %1")).arg(index + 1);
+    const QString tip = inLanguage({Russian("Изображение %1"), English("Image %1")}).arg(index + 1);
     if (thumbnail->toolTip() != tip)
         thumbnail->setToolTip(tip);
     const QString name = imageNames.value(index);
@@ -375,7 +376,7 @@ void ModDetailDialog::updateStage()
     const QString current = imageNames.value(currentImage);
     if (!imageCache.contains(current)) {
         stage->setIcon(QIcon());
-        stage->setText(labelText(QStringLiteral("Загрузка изображения…"), QStringLiteral("Loading image…")));
+        stage->setText(inLanguage({Russian("Загрузка изображения…"), English("Loading image…")}));
         return;
     }
     const QPixmap pixmap = imageCache.value(current);
@@ -471,7 +472,7 @@ void ModDetailDialog::openImageViewer()
     row->addWidget(arrow(QStringLiteral("›"), "modImageViewerNext", 1));
     layout->addLayout(row, 1);
 
-    auto *close = new QPushButton(labelText(QStringLiteral("Закрыть"), QStringLiteral("Close")), viewer);
+    auto *close = new QPushButton(inLanguage({Russian("Закрыть"), English("Close")}), viewer);
     close->setObjectName(QStringLiteral("modImageViewerClose"));
     styleButton(close);
     connect(close, &QPushButton::clicked, viewer, &QDialog::accept);

@@ -5,6 +5,7 @@
 #include "modsui/modservicerequest.h"
 #include "modsui/servicejson.h"
 #include "modsui/wrappinglabel.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QDesktopServices>
@@ -75,19 +76,19 @@ namespace {
 struct Fact
 {
     const char *key;
-    const char *russian;
-    const char *english;
+    BilingualText caption;
 };
-const Fact kFacts[] = {{"version", "Версия", "Version"},
-                       {"gameVersion", "Версия игры", "Game version"},
-                       {"newGame", "Новая игра", "New game"},
-                       {"currentGameVersion", "Актуальная версия игры", "Current game version"},
-                       {"localGameVersion", "Установленная игра", "Installed game"},
-                       {"gameStatus", "Совместимость", "Compatibility"},
-                       {"author", "Автор", "Author"},
-                       {"date", "Добавлен", "Added"},
-                       {"dateEdited", "Изменён", "Modified"},
-                       {"downloads", "Скачиваний", "Downloads"}};
+const Fact kFacts[] = {
+    {"version", {Russian("Версия"), English("Version")}},
+    {"gameVersion", {Russian("Версия игры"), English("Game version")}},
+    {"newGame", {Russian("Новая игра"), English("New game")}},
+    {"currentGameVersion", {Russian("Актуальная версия игры"), English("Current game version")}},
+    {"localGameVersion", {Russian("Установленная игра"), English("Installed game")}},
+    {"gameStatus", {Russian("Совместимость"), English("Compatibility")}},
+    {"author", {Russian("Автор"), English("Author")}},
+    {"date", {Russian("Добавлен"), English("Added")}},
+    {"dateEdited", {Russian("Изменён"), English("Modified")}},
+    {"downloads", {Russian("Скачиваний"), English("Downloads")}}};
 
 // The date part of the service's "2024-02-03T10:00:00".
 QString datePart(const QJsonValue &value)
@@ -360,7 +361,12 @@ void ModDetailDialog::connectSignals()
 
 QString ModDetailDialog::labelText(const QString &russian, const QString &english) const
 {
-    return language == QLatin1String("en") ? english : russian;
+    return inLanguage({Russian(russian), English(english)});
+}
+
+QString ModDetailDialog::inLanguage(const BilingualText &text) const
+{
+    return text.in(Translator::languageOfCode(language));
 }
 
 void ModDetailDialog::showMod(const QString &newSlug, const QString &newLanguage)
@@ -472,12 +478,12 @@ void ModDetailDialog::showIcon(const QPixmap &pixmap)
 QString ModDetailDialog::gameStatusText(const QString &status) const
 {
     if (status == QLatin1String("current"))
-        return labelText(QStringLiteral("Актуален"), QStringLiteral("Current"));
+        return inLanguage({Russian("Актуален"), English("Current")});
     if (status == QLatin1String("outdated"))
-        return labelText(QStringLiteral("Устарел"), QStringLiteral("Outdated"));
+        return inLanguage({Russian("Устарел"), English("Outdated")});
     if (status == QLatin1String("future"))
-        return labelText(QStringLiteral("Для будущей версии"), QStringLiteral("For a future game version"));
-    return labelText(QStringLiteral("Совместимость неизвестна"), QStringLiteral("Compatibility unknown"));
+        return inLanguage({Russian("Для будущей версии"), English("For a future game version")});
+    return inLanguage({Russian("Совместимость неизвестна"), English("Compatibility unknown")});
 }
 
 void ModDetailDialog::setRatingLine(const QJsonObject &counters)
@@ -485,8 +491,8 @@ void ModDetailDialog::setRatingLine(const QJsonObject &counters)
     // One digit after a point whatever the locale: the line reads the same in both languages.
     const QString average =
         QString::number(counters.value(QLatin1String("rating_average")).toDouble(), 'f', 1);
-    ratingSummary->setText(labelText(QStringLiteral("★ %1 / 5   ·   Оценок: %2   ·   Отзывов: %3"),
-                                     QStringLiteral("★ %1 / 5   ·   %2 ratings   ·   %3 reviews"))
+    ratingSummary->setText(inLanguage({Russian("★ %1 / 5   ·   Оценок: %2   ·   Отзывов: %3"),
+                                       English("★ %1 / 5   ·   %2 ratings   ·   %3 reviews")})
                                .arg(average)
                                .arg(wholeNumber(counters.value(QLatin1String("rating_count"))))
                                .arg(wholeNumber(counters.value(QLatin1String("review_count")))));
@@ -504,14 +510,13 @@ void ModDetailDialog::renderMod()
     setWindowTitle(display + QStringLiteral(" · ZEL Launcher"));
 
     actionButton->setText(mods->isInstalled(slug)
-                              ? labelText(QStringLiteral("Удалить"), QStringLiteral("Delete"))
-                              : labelText(QStringLiteral("Установить мод"), QStringLiteral("Install mod")));
+                              ? inLanguage({Russian("Удалить"), English("Delete")})
+                              : inLanguage({Russian("Установить мод"), English("Install mod")}));
     actionButton->setEnabled(!mods->isBusy() && !mods->operationsSuspended() && mods->isStateValid());
 
-    filesButton->setText(
-        labelText(QStringLiteral("Показать список файлов"), QStringLiteral("Show file list")));
-    websiteButton->setText(labelText(QStringLiteral("Открыть на сайте"), QStringLiteral("View on website")));
-    eyebrowLabel->setText(labelText(QStringLiteral("МОДИФИКАЦИЯ ZELMORA"), QStringLiteral("ZELMORA MOD")));
+    filesButton->setText(inLanguage({Russian("Показать список файлов"), English("Show file list")}));
+    websiteButton->setText(inLanguage({Russian("Открыть на сайте"), English("View on website")}));
+    eyebrowLabel->setText(inLanguage({Russian("МОДИФИКАЦИЯ ZELMORA"), English("ZELMORA MOD")}));
     titleLabel->setText(display);
 
     const QString version = entry.value(QLatin1String("version")).toString();
@@ -520,31 +525,29 @@ void ModDetailDialog::renderMod()
     const QString edited = datePart(entry.value(QLatin1String("date_edited")));
     // One pass: a "%2" in an author's name stays as it was typed.
     metaLabel->setText(
-        labelText(QStringLiteral("Версия: %1   ·   Добавлен: %2   ·   Изменён: %3   ·   Автор: %4"),
-                  QStringLiteral("Version: %1   ·   Added: %2   ·   Modified: %3   ·   Author: %4"))
+        inLanguage({Russian("Версия: %1   ·   Добавлен: %2   ·   Изменён: %3   ·   Автор: %4"),
+                    English("Version: %1   ·   Added: %2   ·   Modified: %3   ·   Author: %4")})
             .arg(version, added.isEmpty() ? dash() : added, edited.isEmpty() ? dash() : edited, author));
 
     // Only a JSON true: a 1 or a "true" from a careless service is no demand.
     const bool newGame = entry.value(QLatin1String("requires_new_game")) == QJsonValue(true);
-    newGameNotice->setText(labelText(
-        QStringLiteral(
-            "Для этого мода требуется начать новую игру. Существующие сохранения могут не работать."),
-        QStringLiteral("This mod requires a new game. Existing saves may not work.")));
+    newGameNotice->setText(inLanguage(
+        {Russian("Для этого мода требуется начать новую игру. Существующие сохранения могут не работать."),
+         English("This mod requires a new game. Existing saves may not work.")}));
     newGameNotice->setVisible(newGame);
 
-    galleryTitle->setText(labelText(QStringLiteral("Скриншоты"), QStringLiteral("Screenshots")));
-    descriptionTitle->setText(labelText(QStringLiteral("Описание"), QStringLiteral("Description")));
-    factsTitle->setText(labelText(QStringLiteral("Сведения о моде"), QStringLiteral("Mod details")));
-    ratingTitle->setText(labelText(QStringLiteral("Оценки и отзывы"), QStringLiteral("Ratings and reviews")));
+    galleryTitle->setText(inLanguage({Russian("Скриншоты"), English("Screenshots")}));
+    descriptionTitle->setText(inLanguage({Russian("Описание"), English("Description")}));
+    factsTitle->setText(inLanguage({Russian("Сведения о моде"), English("Mod details")}));
+    ratingTitle->setText(inLanguage({Russian("Оценки и отзывы"), English("Ratings and reviews")}));
 
     for (const Fact &fact : kFacts)
-        factCaptions.value(QLatin1String(fact.key))
-            ->setText(labelText(QString::fromUtf8(fact.russian), QString::fromUtf8(fact.english)));
+        factCaptions.value(QLatin1String(fact.key))->setText(inLanguage(fact.caption));
     setFact(QStringLiteral("version"), version);
     setFact(QStringLiteral("gameVersion"), entry.value(QLatin1String("game_version")).toString());
     setFact(QStringLiteral("newGame"),
-            newGame ? labelText(QStringLiteral("Требуется"), QStringLiteral("Required"))
-                    : labelText(QStringLiteral("Не требуется"), QStringLiteral("Not required")));
+            newGame ? inLanguage({Russian("Требуется"), English("Required")})
+                    : inLanguage({Russian("Не требуется"), English("Not required")}));
     setFact(QStringLiteral("currentGameVersion"),
             entry.value(QLatin1String("current_game_version")).toString());
     setFact(QStringLiteral("localGameVersion"), mods->localGameVersion());
@@ -635,8 +638,8 @@ void ModDetailDialog::setDescription(const QString &description)
         text = warning + QStringLiteral("\n\n") + text;
     const QStringList patches = mods->activeCompatibilityPatches(slug);
     if (!patches.isEmpty())
-        text = labelText(QStringLiteral("Установлен патч совместимости: %1"),
-                         QStringLiteral("Compatibility patch installed: %1"))
+        text = inLanguage({Russian("Установлен патч совместимости: %1"),
+                           English("Compatibility patch installed: %1")})
                    .arg(patches.join(QStringLiteral(", ")))
             + QStringLiteral("\n\n") + text;
 

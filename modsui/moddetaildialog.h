@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class BilingualText;
 class Mods;
 class ModServiceRequest;
 class QEvent;
@@ -59,7 +60,8 @@ public:
     void setActionHandler(std::function<void(const QString &)> handler);
     // Selects the comments page.
     void showComments();
-    // The text of a pair in the card's language.
+    // The text of a pair in the card's language; every text of the card is chosen as this
+    // chooses, through inLanguage.
     QString labelText(const QString &russian, const QString &english) const;
 
     // The image viewer's size on a screen whose free area is `available`: four fifths of it,
@@ -73,6 +75,9 @@ protected:
 
 private:
     friend class ModDetailDialogTestPeer;
+
+    // The form of a text in the card's language.
+    QString inLanguage(const BilingualText &text) const;
 
     void buildWidgets();
     QWidget *buildHeader();

@@ -5,6 +5,7 @@
 #include "modsui/plaintooltip.h"
 #include "modsui/sortitem.h"
 #include "modsui/wrappinglabel.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 #include "ui/translator.h"
 
@@ -36,17 +37,17 @@ using namespace MarineUi;
 constexpr int kColumnCount = 7;
 constexpr int kNewsTab = 2;
 
-// The status line's own texts, English and Russian, in the order of ModsWindow::OwnStatus.
-const std::pair<const char *, const char *> kOwnStatusTexts[] = {
-    {"Checking catalog…", "Проверка каталога…"},
-    {"Mod deleted", "Мод удалён"},
-    {"Local mod installed", "Локальный мод установлен"},
-    {"Mod operations are not available right now", "Операции с модами сейчас недоступны"},
-};
-
-Translator::availableLanguages interfaceLanguage(const QString &language)
+// The status line's own texts, in the order of ModsWindow::OwnStatus.
+const BilingualText &ownStatusPair(int status)
 {
-    return language == QLatin1String("en") ? Translator::langEnglish : Translator::langRussian;
+    static const BilingualText texts[] = {
+        {English("Checking catalog…"), Russian("Проверка каталога…")},
+        {English("Mod deleted"), Russian("Мод удалён")},
+        {English("Local mod installed"), Russian("Локальный мод установлен")},
+        {English("Mod operations are not available right now"),
+         Russian("Операции с модами сейчас недоступны")},
+    };
+    return texts[status];
 }
 
 Declarations tableLook()
@@ -482,15 +483,14 @@ void ModsWindow::connectSignals()
     connect(mods, &Mods::operationFinished, this, &ModsWindow::showOperationResult);
 }
 
-QString ModsWindow::chooseText(const char *english, const char *russian) const
+QString ModsWindow::inLanguage(const BilingualText &text) const
 {
-    return QString::fromUtf8(language == QLatin1String("en") ? english : russian);
+    return text.in(Translator::languageOfCode(language));
 }
 
 QString ModsWindow::ownStatusText(OwnStatus status, const QString &language)
 {
-    const auto &texts = kOwnStatusTexts[int(status)];
-    return QString::fromUtf8(language == QLatin1String("en") ? texts.first : texts.second);
+    return ownStatusPair(int(status)).in(Translator::languageOfCode(language));
 }
 
 QString ModsWindow::rewordedStatus(const QString &text, const QString &from, const QString &to)
@@ -500,7 +500,7 @@ QString ModsWindow::rewordedStatus(const QString &text, const QString &from, con
         if (text == ownStatusText(status, from))
             return ownStatusText(status, to);
     }
-    return Translator::retranslated(text, interfaceLanguage(from), interfaceLanguage(to));
+    return Translator::retranslated(text, Translator::languageOfCode(from), Translator::languageOfCode(to));
 }
 
 void ModsWindow::setLanguage(const QString &newLanguage)
@@ -515,29 +515,33 @@ void ModsWindow::setLanguage(const QString &newLanguage)
         shownStateError = rewordedStatus(shownStateError, previous, language);
     }
 
-    setWindowTitle(chooseText("Mods · ZEL Launcher", "Моды · ZEL Launcher"));
-    modsTitle->setText(chooseText("Mod library", "Каталог модов"));
+    setWindowTitle(inLanguage({English("Mods · ZEL Launcher"), Russian("Моды · ZEL Launcher")}));
+    modsTitle->setText(inLanguage({English("Mod library"), Russian("Каталог модов")}));
     updateTabLabels();
-    searchField->setPlaceholderText(
-        chooseText("Search by name, author or description", "Поиск по названию, автору и описанию"));
+    searchField->setPlaceholderText(inLanguage(
+        {English("Search by name, author or description"), Russian("Поиск по названию, автору и описанию")}));
 
-    refreshButton->setText(chooseText("Refresh", "Обновить"));
-    installFileButton->setText(chooseText("Install mod from file", "Установить мод из файла"));
-    acknowledgeModsButton->setText(chooseText("Mark as seen", "Просмотрено"));
-    modUpdateButton->setText(chooseText("Update mod", "Обновить мод"));
-    modMoreButton->setText(chooseText("Details…", "Подробнее…"));
-    siteButton->setText(chooseText("View on website", "Открыть на сайте"));
+    refreshButton->setText(inLanguage({English("Refresh"), Russian("Обновить")}));
+    installFileButton->setText(
+        inLanguage({English("Install mod from file"), Russian("Установить мод из файла")}));
+    acknowledgeModsButton->setText(inLanguage({English("Mark as seen"), Russian("Просмотрено")}));
+    modUpdateButton->setText(inLanguage({English("Update mod"), Russian("Обновить мод")}));
+    modMoreButton->setText(inLanguage({English("Details…"), Russian("Подробнее…")}));
+    siteButton->setText(inLanguage({English("View on website"), Russian("Открыть на сайте")}));
 
     if (detailDialog && detailDialog->isVisible())
         detailDialog->setLanguage(language);
 
-    modsTable->setHorizontalHeaderLabels({chooseText("Icon", "Иконка"), chooseText("Mod", "Мод"),
-                                          chooseText("Author", "Автор"), chooseText("Version", "Версия"),
-                                          chooseText("Rating", "Оценка"), chooseText("Status", "Статус"),
-                                          chooseText("Description", "Описание")});
+    modsTable->setHorizontalHeaderLabels({inLanguage({English("Icon"), Russian("Иконка")}),
+                                          inLanguage({English("Mod"), Russian("Мод")}),
+                                          inLanguage({English("Author"), Russian("Автор")}),
+                                          inLanguage({English("Version"), Russian("Версия")}),
+                                          inLanguage({English("Rating"), Russian("Оценка")}),
+                                          inLanguage({English("Status"), Russian("Статус")}),
+                                          inLanguage({English("Description"), Russian("Описание")})});
 
     if (!mods->isCatalogAvailable() && mods->installedSlugs().isEmpty()) {
-        countLabel->setText(chooseText("No mods loaded", "Моды не загружены"));
+        countLabel->setText(inLanguage({English("No mods loaded"), Russian("Моды не загружены")}));
         updateWarnings();
         updateSelection();
         if (modsTabs->currentIndex() == kNewsTab)
@@ -549,10 +553,11 @@ void ModsWindow::setLanguage(const QString &newLanguage)
 
 void ModsWindow::updateTabLabels()
 {
-    modsTabs->setTabText(0, chooseText("All mods", "Все моды"));
-    modsTabs->setTabText(
-        1, chooseText("Installed (%1)", "Установленные (%1)").arg(mods->installedSlugs().size()));
-    const QString news = chooseText("News", "Новости");
+    modsTabs->setTabText(0, inLanguage({English("All mods"), Russian("Все моды")}));
+    modsTabs->setTabText(1,
+                         inLanguage({English("Installed (%1)"), Russian("Установленные (%1)")})
+                             .arg(mods->installedSlugs().size()));
+    const QString news = inLanguage({English("News"), Russian("Новости")});
     const int unread = mods->updatedMods().size() + mods->newMods().size() + mods->unreadCommentIds().size();
     modsTabs->setTabText(kNewsTab, unread > 0 ? QStringLiteral("%1 (%2)").arg(news).arg(unread) : news);
 }

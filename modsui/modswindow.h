@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVector>
 
+class BilingualText;
 class ModDetailDialog;
 class Mods;
 class QAbstractItemDelegate;
@@ -70,8 +71,8 @@ private:
     void applyLook();
     void connectSignals();
 
-    // The text of a pair in the window's language.
-    QString chooseText(const char *english, const char *russian) const;
+    // The form of a text in the window's language.
+    QString inLanguage(const BilingualText &text) const;
     // The status line's own texts. The line on show when the language switches is worded
     // again: as one of these, or else as the engine's message it is.
     enum class OwnStatus { CheckingCatalog, ModDeleted, LocalModInstalled, OperationsUnavailable };

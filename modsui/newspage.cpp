@@ -7,6 +7,7 @@
 #include "mods/mods.h"
 #include "modsui/entryfields.h"
 #include "modsui/modservicerequest.h"
+#include "ui/bilingualtext.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -66,11 +67,12 @@ void ModsWindow::populateNews()
     const QJsonObject &catalog = mods->catalog();
     QString page =
         QStringLiteral("<html><body style='color:#eaf8f6;'><p style='color:#b4d0d1;'>")
-        + chooseText(
-            "Mod releases, updates, compatibility patches and player comments. History is saved on "
-            "this computer.",
-            "Новые моды, обновления, патчи совместимости и комментарии игроков. История сохраняется на "
-            "этом компьютере.")
+        + inLanguage(
+            {English("Mod releases, updates, compatibility patches and player comments. History is saved on "
+                     "this computer."),
+             Russian(
+                 "Новые моды, обновления, патчи совместимости и комментарии игроков. История сохраняется на "
+                 "этом компьютере.")})
         + QStringLiteral("</p>");
     int shown = 0;
     for (const QJsonObject &entry : qAsConst(entries)) {
@@ -88,14 +90,16 @@ void ModsWindow::populateNews()
         QString title;
         if (isComment)
             title = comment.value(QLatin1String("parent_id")).toInt() > 0
-                ? chooseText("New reply", "Новый ответ")
-                : chooseText("New comment", "Новый комментарий");
+                ? inLanguage({English("New reply"), Russian("Новый ответ")})
+                : inLanguage({English("New comment"), Russian("Новый комментарий")});
         else if (patch)
-            title = isNew ? chooseText("New compatibility patch", "Вышел патч совместимости")
-                          : chooseText("Compatibility patch updated", "Обновлён патч совместимости");
+            title = isNew
+                ? inLanguage({English("New compatibility patch"), Russian("Вышел патч совместимости")})
+                : inLanguage(
+                    {English("Compatibility patch updated"), Russian("Обновлён патч совместимости")});
         else
-            title = isNew ? chooseText("New mod", "Вышел новый мод")
-                          : chooseText("Mod updated", "Обновление мода");
+            title = isNew ? inLanguage({English("New mod"), Russian("Вышел новый мод")})
+                          : inLanguage({English("Mod updated"), Russian("Обновление мода")});
 
         QStringList required;
         const QJsonArray requiredMods = mod.value(QLatin1String("requires")).toArray();
@@ -117,11 +121,12 @@ void ModsWindow::populateNews()
             QStringLiteral("<table width='100%' cellspacing='0' cellpadding='14' bgcolor='#203d49'><tr><td>"
                            "<span style='color:#a9eae6;'><b>")
             + escaped(title) + QStringLiteral("</b></span> &nbsp; <span style='color:#b4d0d1;'>")
-            + escaped(shownDate(text(entry, "date"), chooseText("Date not specified", "Дата не указана")))
+            + escaped(shownDate(text(entry, "date"),
+                                inLanguage({English("Date not specified"), Russian("Дата не указана")})))
             + QStringLiteral("</span>");
         if (mods->newsEntryUnread(entry))
-            page += QStringLiteral(" &nbsp; <b style='color:#f1d59a;'>") + chooseText("UNREAD", "НОВОЕ")
-                + QStringLiteral("</b>");
+            page += QStringLiteral(" &nbsp; <b style='color:#f1d59a;'>")
+                + inLanguage({English("UNREAD"), Russian("НОВОЕ")}) + QStringLiteral("</b>");
         page += QStringLiteral("<h3 style='color:#effbf9;'>") + escaped(name) + QStringLiteral("</h3>");
 
         if (isComment) {
@@ -141,15 +146,16 @@ void ModsWindow::populateNews()
                     + (!before.isEmpty() && before != value ? before + QStringLiteral(" → ") : QString())
                     + value);
             };
-            versionLine("version", chooseText("Version", "Версия"));
-            versionLine("game_version", chooseText("Game version", "Версия игры"));
+            versionLine("version", inLanguage({English("Version"), Russian("Версия")}));
+            versionLine("game_version", inLanguage({English("Game version"), Russian("Версия игры")}));
             if (mod.value(QLatin1String("requires_new_game")).toBool(false))
-                lines.append(chooseText("Requires a new game", "Требуется новая игра"));
+                lines.append(inLanguage({English("Requires a new game"), Russian("Требуется новая игра")}));
             else if (previous.value(QLatin1String("requires_new_game")).toBool(false))
-                lines.append(
-                    chooseText("A new game is no longer required", "Новая игра больше не требуется"));
+                lines.append(inLanguage({English("A new game is no longer required"),
+                                         Russian("Новая игра больше не требуется")}));
             if (!required.isEmpty())
-                lines.append(chooseText("For mods: ", "Для модов: ") + required.join(QStringLiteral(" + ")));
+                lines.append(inLanguage({English("For mods: "), Russian("Для модов: ")})
+                             + required.join(QStringLiteral(" + ")));
             for (const QString &line : qAsConst(lines))
                 page += QStringLiteral("<p>") + escaped(line) + QStringLiteral("</p>");
         }
@@ -162,22 +168,23 @@ void ModsWindow::populateNews()
             target = inCatalog && !patch
                 ? QStringLiteral("comments:") + encodedSlug
                 : QStringLiteral("website:") + encodedSlug + QStringLiteral("#comments");
-            linkText = chooseText("Open discussion", "Открыть обсуждение");
+            linkText = inLanguage({English("Open discussion"), Russian("Открыть обсуждение")});
         } else if (patch) {
             target = QStringLiteral("website:") + encodedSlug;
-            linkText = chooseText("View patch on website", "Подробнее о патче на сайте");
+            linkText = inLanguage({English("View patch on website"), Russian("Подробнее о патче на сайте")});
         } else {
             target = (inCatalog ? QStringLiteral("mod:") : QStringLiteral("website:")) + encodedSlug;
-            linkText = chooseText("Details…", "Подробнее…");
+            linkText = inLanguage({English("Details…"), Russian("Подробнее…")});
         }
         page += QStringLiteral("<p><a style='color:#8ddbd8;' href='") + escaped(target) + QStringLiteral("'>")
             + linkText + QStringLiteral("</a></p></td></tr></table><p></p>");
     }
     if (shown == 0)
         page += QStringLiteral("<p>")
-            + (query.isEmpty() ? chooseText("No news yet. Click Refresh to check the server.",
-                                            "Новостей пока нет. Нажмите «Обновить», чтобы проверить сервер.")
-                               : chooseText("No matching news.", "Подходящих новостей не найдено."))
+            + (query.isEmpty()
+                   ? inLanguage({English("No news yet. Click Refresh to check the server."),
+                                 Russian("Новостей пока нет. Нажмите «Обновить», чтобы проверить сервер.")})
+                   : inLanguage({English("No matching news."), Russian("Подходящих новостей не найдено.")}))
             + QStringLiteral("</p>");
     page += QStringLiteral("</body></html>");
 
@@ -185,7 +192,7 @@ void ModsWindow::populateNews()
     const int position = scroll->value();
     modsNews->setHtml(page);
     scroll->setValue(position);
-    countLabel->setText(chooseText("News: %1", "Новостей: %1").arg(shown));
+    countLabel->setText(inLanguage({English("News: %1"), Russian("Новостей: %1")}).arg(shown));
 }
 
 void ModsWindow::openNewsLink(const QUrl &url)

@@ -8,6 +8,7 @@
 #include "modsui/entryfields.h"
 #include "modsui/moddetaildialog.h"
 #include "modsui/modservicerequest.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QDesktopServices>
@@ -75,34 +76,38 @@ QStringList ModsWindow::warningsForMod(const QString &slug, const QJsonObject &e
         warnings.append(mergeWarning);
 
     const QStringList patches = mods->activeCompatibilityPatches(slug);
-    const QString patchLine =
-        chooseText("Compatibility patch installed: %1", "Установлен патч совместимости: %1")
-            .arg(patches.join(QStringLiteral(", ")));
+    const QString patchLine = inLanguage({English("Compatibility patch installed: %1"),
+                                          Russian("Установлен патч совместимости: %1")})
+                                  .arg(patches.join(QStringLiteral(", ")));
     if (mods->isLocalInstalled(slug)) {
-        warnings.append(chooseText("Local installation from a ZIP archive. The mod and game versions are "
-                                   "unknown; compatibility cannot be verified.",
-                                   "Локальная установка из ZIP-архива. Версии мода и игры неизвестны; "
-                                   "совместимость не проверена."));
+        warnings.append(
+            inLanguage({English("Local installation from a ZIP archive. The mod and game versions are "
+                                "unknown; compatibility cannot be verified."),
+                        Russian("Локальная установка из ZIP-архива. Версии мода и игры неизвестны; "
+                                "совместимость не проверена.")}));
         if (!patches.isEmpty())
             warnings.append(patchLine);
         return warnings;
     }
     if (!mods->catalog().contains(slug)) {
-        warnings.append(chooseText("This installed mod is no longer in the server catalog. You can delete "
-                                   "it, but cannot update or reopen its online details.",
-                                   "Установленного мода больше нет в каталоге сервера. Его можно удалить, "
-                                   "но нельзя обновить или открыть его карточку на сайте."));
+        warnings.append(
+            inLanguage({English("This installed mod is no longer in the server catalog. You can delete "
+                                "it, but cannot update or reopen its online details."),
+                        Russian("Установленного мода больше нет в каталоге сервера. Его можно удалить, "
+                                "но нельзя обновить или открыть его карточку на сайте.")}));
         return warnings;
     }
 
     if (entry.value(QLatin1String("requires_new_game")).toBool(false))
-        warnings.append(chooseText("This mod requires a new game. Existing saves may not work.",
-                                   "Для этого мода требуется начать новую игру. Существующие сохранения "
-                                   "могут не работать."));
+        warnings.append(
+            inLanguage({English("This mod requires a new game. Existing saves may not work."),
+                        Russian("Для этого мода требуется начать новую игру. Существующие сохранения "
+                                "могут не работать.")}));
     if (mods->newMods().contains(slug))
-        warnings.append(chooseText("New mod in the catalog.", "Новый мод в каталоге."));
+        warnings.append(inLanguage({English("New mod in the catalog."), Russian("Новый мод в каталоге.")}));
     else if (mods->updatedMods().contains(slug))
-        warnings.append(chooseText("The mod was updated on the server.", "Мод обновлён на сервере."));
+        warnings.append(
+            inLanguage({English("The mod was updated on the server."), Russian("Мод обновлён на сервере.")}));
 
     const QString modGame = trimmedText(entry, "game_version");
     const QString localGame = mods->localGameVersion().trimmed();
@@ -110,36 +115,41 @@ QStringList ModsWindow::warningsForMod(const QString &slug, const QJsonObject &e
     const QString status = mods->localGameStatus(slug);
     const QString serverStatus = text(entry, "game_status");
     if (modGame.isEmpty())
-        warnings.append(chooseText("The mod does not specify a game version. Compatibility is unknown.",
-                                   "У мода не указана версия игры. Совместимость неизвестна."));
+        warnings.append(
+            inLanguage({English("The mod does not specify a game version. Compatibility is unknown."),
+                        Russian("У мода не указана версия игры. Совместимость неизвестна.")}));
     else if (status == kUnknown && localGame.isEmpty())
-        warnings.append(chooseText("The launcher has no local game version. This mod targets game %1; "
-                                   "installation compatibility is unverified.",
-                                   "Лаунчер не передал локальную версию игры. Мод рассчитан на игру %1; "
-                                   "совместимость при установке не проверена.")
-                            .arg(modGame));
+        warnings.append(
+            inLanguage({English("The launcher has no local game version. This mod targets game %1; "
+                                "installation compatibility is unverified."),
+                        Russian("Лаунчер не передал локальную версию игры. Мод рассчитан на игру %1; "
+                                "совместимость при установке не проверена.")})
+                .arg(modGame));
     else if (status == kUnknown)
-        warnings.append(chooseText("Cannot compare local game version %1 with mod requirement %2. "
-                                   "Installation compatibility is unverified.",
-                                   "Не удалось сопоставить локальную версию игры %1 с требованием мода %2. "
-                                   "Совместимость при установке не проверена.")
-                            .arg(localGame, modGame));
+        warnings.append(
+            inLanguage({English("Cannot compare local game version %1 with mod requirement %2. "
+                                "Installation compatibility is unverified."),
+                        Russian("Не удалось сопоставить локальную версию игры %1 с требованием мода %2. "
+                                "Совместимость при установке не проверена.")})
+                .arg(localGame, modGame));
     else if (status != kCurrent)
-        warnings.append(chooseText("Mod requires game %1; installed game is %2.",
-                                   "Моду нужна игра %1; установлена игра %2.")
+        warnings.append(inLanguage({English("Mod requires game %1; installed game is %2."),
+                                    Russian("Моду нужна игра %1; установлена игра %2.")})
                             .arg(modGame, localGame));
 
     if (serverStatus == QLatin1String("outdated"))
-        warnings.append(chooseText("Outdated mod: server game is %1; this mod targets %2.",
-                                   "Устаревший мод: на сервере игра %1, мод рассчитан на %2.")
+        warnings.append(inLanguage({English("Outdated mod: server game is %1; this mod targets %2."),
+                                    Russian("Устаревший мод: на сервере игра %1, мод рассчитан на %2.")})
                             .arg(serverGame, modGame));
     else if (serverStatus == kFuture)
-        warnings.append(chooseText("Future mod: server game is %1; this mod targets %2.",
-                                   "Мод для будущей версии: на сервере игра %1, мод рассчитан на %2.")
-                            .arg(serverGame, modGame));
+        warnings.append(
+            inLanguage({English("Future mod: server game is %1; this mod targets %2."),
+                        Russian("Мод для будущей версии: на сервере игра %1, мод рассчитан на %2.")})
+                .arg(serverGame, modGame));
     if (serverStatus == kUnknown && !modGame.isEmpty() && serverGame.isEmpty())
-        warnings.append(chooseText("The server game version is unknown; compatibility cannot be verified.",
-                                   "Версия игры на сервере неизвестна; совместимость не проверена."));
+        warnings.append(
+            inLanguage({English("The server game version is unknown; compatibility cannot be verified."),
+                        Russian("Версия игры на сервере неизвестна; совместимость не проверена.")}));
 
     if (!mods->isInstalled(slug))
         return warnings;
@@ -147,18 +157,19 @@ QStringList ModsWindow::warningsForMod(const QString &slug, const QJsonObject &e
         warnings.append(patchLine);
     const QString installedGame = mods->installedGameVersion(slug);
     if (installedGame.isEmpty())
-        warnings.append(chooseText("The installed mod has no recorded game version.",
-                                   "Для установленного мода не сохранена версия игры."));
+        warnings.append(inLanguage({English("The installed mod has no recorded game version."),
+                                    Russian("Для установленного мода не сохранена версия игры.")}));
     else if (!localGame.isEmpty() && mods->installedGameStatus(slug) != kCurrent)
-        warnings.append(chooseText("Installed mod was built for game %1; the local game is %2.",
-                                   "Установленный мод рассчитан на игру %1; локальная игра %2.")
+        warnings.append(inLanguage({English("Installed mod was built for game %1; the local game is %2."),
+                                    Russian("Установленный мод рассчитан на игру %1; локальная игра %2.")})
                             .arg(installedGame, localGame));
     if (mods->installedUpdateAvailable(slug))
-        warnings.append(chooseText("Installed version %1; server version %2. Update is available for a "
-                                   "compatible local game.",
-                                   "Установлена версия %1; на сервере %2. Обновление доступно при "
-                                   "совместимой локальной игре.")
-                            .arg(mods->installedVersion(slug), text(entry, "version")));
+        warnings.append(
+            inLanguage({English("Installed version %1; server version %2. Update is available for a "
+                                "compatible local game."),
+                        Russian("Установлена версия %1; на сервере %2. Обновление доступно при "
+                                "совместимой локальной игре.")})
+                .arg(mods->installedVersion(slug), text(entry, "version")));
     return warnings;
 }
 
@@ -188,20 +199,22 @@ void ModsWindow::updateWarnings()
 
     QStringList parts;
     if (unread > 0)
-        parts.append(chooseText("Unread news: %1. Open the News tab.",
-                                "Непрочитанных новостей: %1. Откройте вкладку «Новости».")
+        parts.append(inLanguage({English("Unread news: %1. Open the News tab."),
+                                 Russian("Непрочитанных новостей: %1. Откройте вкладку «Новости».")})
                          .arg(unread));
     if (versionProblems > 0)
-        parts.append(chooseText("Version warning: %1 mods need a compatibility check.",
-                                "Проверьте совместимость: %1 модов имеют другую или неизвестную версию игры.")
-                         .arg(versionProblems));
+        parts.append(
+            inLanguage(
+                {English("Version warning: %1 mods need a compatibility check."),
+                 Russian("Проверьте совместимость: %1 модов имеют другую или неизвестную версию игры.")})
+                .arg(versionProblems));
     if (updates > 0)
-        parts.append(chooseText("Updates available for %1 installed mods.",
-                                "Для %1 установленных модов есть изменения на сервере.")
+        parts.append(inLanguage({English("Updates available for %1 installed mods."),
+                                 Russian("Для %1 установленных модов есть изменения на сервере.")})
                          .arg(updates));
     if (gone > 0)
-        parts.append(chooseText("%1 installed mods are no longer in the server catalog.",
-                                "%1 установленных модов больше нет в каталоге сервера.")
+        parts.append(inLanguage({English("%1 installed mods are no longer in the server catalog."),
+                                 Russian("%1 установленных модов больше нет в каталоге сервера.")})
                          .arg(gone));
     modsWarning->setText(parts.join(QLatin1Char(' ')));
     acknowledgeModsButton->setVisible(unread > 0);
@@ -217,8 +230,8 @@ void ModsWindow::acknowledgeNews()
 {
     // On success the engine's updatesChanged rebuilds the table, which hides the button.
     if (!mods->markUpdatesSeen())
-        showStatus(
-            chooseText("Could not save notification state", "Не удалось сохранить состояние уведомлений"));
+        showStatus(inLanguage({English("Could not save notification state"),
+                               Russian("Не удалось сохранить состояние уведомлений")}));
 }
 
 void ModsWindow::updateSelection()
@@ -238,12 +251,13 @@ void ModsWindow::updateSelection()
     modUpdateButton->setEnabled(online && allowed && idle && gameStatus != kFuture);
     modUpdateButton->setToolTip(
         gameStatus == kFuture
-            ? chooseText("Mod requires game %1; installed game is %2.", "Моду нужна игра %1; установлена %2.")
+            ? inLanguage({English("Mod requires game %1; installed game is %2."),
+                          Russian("Моду нужна игра %1; установлена %2.")})
                   .arg(text(mods->catalog().value(slug).toObject(), "game_version"), mods->localGameVersion())
             : QString());
 
     if (slug.isEmpty()) {
-        modDetailTitle->setText(chooseText("Select a mod", "Выберите мод"));
+        modDetailTitle->setText(inLanguage({English("Select a mod"), Russian("Выберите мод")}));
         modDetailMeta->clear();
         modDetailStats->clear();
         modDetailWarning->hide();
@@ -259,17 +273,20 @@ void ModsWindow::updateSelection()
     // One substitution pass, so that an author or version holding "%2" stays as typed.
     const QString author = text(entry, "author");
     if (local) {
-        modDetailMeta->setText(chooseText("Local installation  ·  By %1  ·  Version unknown",
-                                          "Локальная установка  ·  Автор: %1  ·  Версия неизвестна")
-                                   .arg(author));
+        modDetailMeta->setText(
+            inLanguage({English("Local installation  ·  By %1  ·  Version unknown"),
+                        Russian("Локальная установка  ·  Автор: %1  ·  Версия неизвестна")})
+                .arg(author));
     } else if (online) {
         const QString edited = text(entry, "date_edited").left(10);
         modDetailMeta->setText(
-            chooseText("By %1  ·  Version %2  ·  Modified: %3", "Автор: %1  ·  Версия: %2  ·  Изменён: %3")
+            inLanguage({English("By %1  ·  Version %2  ·  Modified: %3"),
+                        Russian("Автор: %1  ·  Версия: %2  ·  Изменён: %3")})
                 .arg(author, text(entry, "version"), edited.isEmpty() ? QStringLiteral("—") : edited));
     } else {
-        modDetailMeta->setText(chooseText("Installed version: %1", "Установленная версия: %1")
-                                   .arg(mods->installedVersion(slug)));
+        modDetailMeta->setText(
+            inLanguage({English("Installed version: %1"), Russian("Установленная версия: %1")})
+                .arg(mods->installedVersion(slug)));
     }
 
     if (online) {
@@ -279,8 +296,8 @@ void ModsWindow::updateSelection()
             return QString::number(wholeCount(entry.value(QLatin1String(key))));
         };
         modDetailStats->setText(
-            chooseText("★ %1 / 5  ·  %2 ratings  ·  %3 reviews  ·  %4 downloads",
-                       "★ %1 / 5  ·  Оценок: %2  ·  Отзывов: %3  ·  Загрузок: %4")
+            inLanguage({English("★ %1 / 5  ·  %2 ratings  ·  %3 reviews  ·  %4 downloads"),
+                        Russian("★ %1 / 5  ·  Оценок: %2  ·  Отзывов: %3  ·  Загрузок: %4")})
                 .arg(average, count("rating_count"), count("review_count"), count("downloads")));
     } else {
         modDetailStats->clear();
@@ -290,20 +307,21 @@ void ModsWindow::updateSelection()
     modDetailWarning->setText(warnings.join(QLatin1Char('\n')));
     modDetailWarning->setVisible(!warnings.isEmpty());
 
-    modActionButton->setText(mods->isInstalled(slug) ? chooseText("Delete", "Удалить")
-                                                     : chooseText("Install mod", "Установить мод"));
+    modActionButton->setText(mods->isInstalled(slug)
+                                 ? inLanguage({English("Delete"), Russian("Удалить")})
+                                 : inLanguage({English("Install mod"), Russian("Установить мод")}));
 
     if (local) {
         setDescriptionText(
-            chooseText("Installed from a local ZIP archive. Version and compatibility unknown.",
-                       "Установлен из локального ZIP-архива. Версия и совместимость неизвестны.")
+            inLanguage({English("Installed from a local ZIP archive. Version and compatibility unknown."),
+                        Russian("Установлен из локального ZIP-архива. Версия и совместимость неизвестны.")})
             + QStringLiteral("\n\n") + text(entry, "description"));
         lastDetailKey.clear();
         return;
     }
     if (!online) {
-        setDescriptionText(chooseText("This mod is no longer in the server catalog.",
-                                      "Этого мода больше нет в каталоге сервера."));
+        setDescriptionText(inLanguage({English("This mod is no longer in the server catalog."),
+                                       Russian("Этого мода больше нет в каталоге сервера.")}));
         lastDetailKey.clear();
         return;
     }

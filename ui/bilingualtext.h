@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui/translator.h"
+
+#include <QString>
+
+#include <utility>
+
+// The English form of a text, named where it is written.
+struct English
+{
+    explicit English(const char *utf8)
+        : text(QString::fromUtf8(utf8))
+    {
+    }
+    explicit English(QString form)
+        : text(std::move(form))
+    {
+    }
+    QString text;
+};
+
+// The Russian form of a text, named where it is written.
+struct Russian
+{
+    explicit Russian(const char *utf8)
+        : text(QString::fromUtf8(utf8))
+    {
+    }
+    explicit Russian(QString form)
+        : text(std::move(form))
+    {
+    }
+    QString text;
+};
+
+// One text of the windows that hold their words themselves, in both interface languages.
+// The two forms are told apart by their type rather than their place, so either order reads
+// right and neither can be swapped unnoticed:
+//
+//     BilingualText {English("Refresh"), Russian("Обновить")}
+//     BilingualText {Russian("Обновить"), English("Refresh")}
+//
+// Texts of the translation catalogues go through tr() instead.
+class BilingualText
+{
+public:
+    BilingualText(English english, Russian russian)
+        : m_english(std::move(english.text))
+        , m_russian(std::move(russian.text))
+    {
+    }
+    BilingualText(Russian russian, English english)
+        : m_english(std::move(english.text))
+        , m_russian(std::move(russian.text))
+    {
+    }
+
+    // The form in `language`: English for Translator::langEnglish, Russian for any other.
+    const QString &in(Translator::availableLanguages language) const
+    {
+        return language == Translator::langEnglish ? m_english : m_russian;
+    }
+
+    const QString &english() const { return m_english; }
+    const QString &russian() const { return m_russian; }
+
+private:
+    QString m_english;
+    QString m_russian;
+};
