@@ -171,19 +171,7 @@ QAbstractItemDelegate *ModsWindow::makeCellDelegate(QObject *parent)
 
 QString ModsWindow::localizedField(const QJsonObject &object, const QString &key) const
 {
-    if (key == QLatin1String("description")) {
-        const QString own =
-            object.value(QLatin1String("descriptions")).toObject().value(language).toString().trimmed();
-        if (!own.isEmpty())
-            return own;
-    }
-    const QString suffix = language == QLatin1String("en") ? QStringLiteral("_en") : QStringLiteral("_ru");
-    for (const QString &name : {key + suffix, key}) {
-        const QString value = object.value(name).toString().trimmed();
-        if (!value.isEmpty())
-            return value;
-    }
-    return QString();
+    return EntryFields::localized(object, key, language);
 }
 
 QString ModsWindow::statusText(const QString &slug, const QJsonObject &entry, bool local, bool listed,

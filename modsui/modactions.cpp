@@ -6,13 +6,13 @@
 #include "mods/mods.h"
 #include "modsui/filedialogs.h"
 #include "modsui/localmodeditor.h"
+#include "modsui/selectedpanel.h"
 #include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QApplication>
 #include <QJsonObject>
 #include <QLabel>
-#include <QProgressBar>
 #include <QTabBar>
 #include <QTableWidget>
 
@@ -22,12 +22,6 @@ const QString kParagraph = QStringLiteral("\n\n");
 constexpr int kInstalledTab = 1;
 
 } // namespace
-
-void ModsWindow::showBusy()
-{
-    modDownloadBar->setRange(0, 0);
-    modDownloadBar->show();
-}
 
 void ModsWindow::performModAction(const QString &slug)
 {
@@ -80,7 +74,7 @@ void ModsWindow::performModAction(const QString &slug)
         refuseAction();
         return;
     }
-    showBusy();
+    modsDetails->showBusy();
     pendingSlug = slug;
     pendingIsUpdate = false;
     mods->install(slug);
@@ -120,7 +114,7 @@ void ModsWindow::updateSelectedMod()
         refuseAction();
         return;
     }
-    showBusy();
+    modsDetails->showBusy();
     pendingSlug = slug;
     pendingIsUpdate = true;
     mods->update(slug);
@@ -151,7 +145,7 @@ void ModsWindow::installFromFile()
     if (editor.exec() != QDialog::Accepted)
         return;
 
-    showBusy();
+    modsDetails->showBusy();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The bar is painted before the installation holds the event loop.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -160,7 +154,7 @@ void ModsWindow::installFromFile()
     const bool installed =
         mods->installLocalArchive(path, editor.name(), editor.author(), editor.description(), &slug, &error);
     QApplication::restoreOverrideCursor();
-    modDownloadBar->hide();
+    modsDetails->hideProgress();
 
     if (!installed) {
         MarineUi::message(
@@ -195,7 +189,7 @@ void ModsWindow::refuseAction()
 
 void ModsWindow::showOperationResult(const QString &slug, bool success, const QString &message)
 {
-    modDownloadBar->hide();
+    modsDetails->hideProgress();
     showStatus(message);
     updateSelection();
     if (slug != pendingSlug)

@@ -1,6 +1,7 @@
 #include "modsui/moddetaildialog.h"
 
 #include "mods/mods.h"
+#include "modsui/entryfields.h"
 #include "modsui/modcardparts.h"
 #include "modsui/modservicerequest.h"
 #include "modsui/servicejson.h"
@@ -443,19 +444,7 @@ void ModDetailDialog::switchTab(int index)
 
 QString ModDetailDialog::localized(const QJsonObject &object, const QString &key) const
 {
-    if (key == QLatin1String("description")) {
-        const QString own =
-            object.value(QLatin1String("descriptions")).toObject().value(language).toString().trimmed();
-        if (!own.isEmpty())
-            return own;
-    }
-    const QString suffix = language == QLatin1String("en") ? QStringLiteral("_en") : QStringLiteral("_ru");
-    for (const QString &name : {key + suffix, key}) {
-        const QString text = object.value(name).toString().trimmed();
-        if (!text.isEmpty())
-            return text;
-    }
-    return QString();
+    return EntryFields::localized(object, key, language);
 }
 
 void ModDetailDialog::setFact(const QString &key, const QString &value)

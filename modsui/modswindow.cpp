@@ -1,38 +1,35 @@
 #include "modsui/modswindow.h"
 
 #include "mods/mods.h"
+#include "modsui/libraryparts.h"
 #include "modsui/moddetaildialog.h"
+#include "modsui/newspage.h"
 #include "modsui/plaintooltip.h"
+#include "modsui/selectedpanel.h"
 #include "modsui/sortitem.h"
-#include "modsui/wrappinglabel.h"
 #include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 #include "ui/translator.h"
 
-#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidget>
-#include <QTextBrowser>
-#include <QTextEdit>
 #include <QVBoxLayout>
-
-#include <limits>
 
 namespace {
 
 using namespace MarineUi;
+using LibraryParts::makeButton;
+using LibraryParts::makeLabel;
 
 constexpr int kColumnCount = 7;
 constexpr int kNewsTab = 2;
@@ -89,27 +86,6 @@ Declarations headerLook()
             {"font-size", "9pt"}};
 }
 
-Declarations noticeBoxLook()
-{
-    return {{"color", Palette::noticeBoxText},
-            {"background-color", Palette::noticeBox},
-            {"border", solidBorder(Palette::noticeBoxBorder)},
-            {"border-radius", "5px"},
-            {"padding", "9px 11px"},
-            {"font-size", "10pt"}};
-}
-
-Declarations descriptionLook()
-{
-    return {{"background-color", Palette::field},
-            {"color", Palette::fieldText},
-            {"border", solidBorder(Palette::quietBorder)},
-            {"border-radius", "5px"},
-            {"padding", "8px"},
-            {"font-size", "11pt"},
-            {"selection-background-color", Palette::selection}};
-}
-
 QString windowStyleSheet()
 {
     StyleSheet sheet(QStringLiteral("QDialog#modsWindow"));
@@ -120,7 +96,7 @@ QString windowStyleSheet()
         .rule({"QLabel#modDetailMeta", "QLabel#modsStatus"},
               {{"color", Palette::mutedText}, {"font-size", "10pt"}})
         .rule("QLabel#modDetailStats", {{"color", Palette::accentLight}, {"font-size", "10pt"}})
-        .rule({"QLabel#modsWarning", "QLabel#modDetailWarning"}, noticeBoxLook())
+        .rule({"QLabel#modsWarning", "QLabel#modDetailWarning"}, LibraryParts::noticeBoxLook())
         .rule("QLineEdit",
               {{"background-color", Palette::panel},
                {"border", solidBorder(Palette::fieldBorder)},
@@ -137,7 +113,7 @@ QString windowStyleSheet()
         .rule("QFrame#modsDetails", cardLook())
         .rule({"QScrollArea#modDetailsScroll", "QWidget#modDetailsContent"},
               {{"background", "transparent"}, {"border", "0"}})
-        .rule("QTextEdit#modDetailDescription", descriptionLook())
+        .rule("QTextEdit#modDetailDescription", LibraryParts::descriptionLook())
         .rule("QProgressBar#modDownloadBar",
               {{"background-color", Palette::field},
                {"border", solidBorder(Palette::fieldBorder)},
@@ -172,37 +148,6 @@ QPalette tablePalette(QPalette palette)
     palette.setColor(QPalette::All, QPalette::Highlight, QColor(Palette::tableSelection));
     palette.setColor(QPalette::All, QPalette::HighlightedText, QColor(Palette::white));
     return palette;
-}
-
-QLabel *makeLabel(const char *objectName, bool wordWrap)
-{
-    auto *label = new QLabel;
-    label->setObjectName(QLatin1String(objectName));
-    label->setWordWrap(wordWrap);
-    // Mod names, authors, engine messages and service errors are shown as they stand, never
-    // read as markup.
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-// A label of the side panel: its texts (a mod name without blanks, a game path in a merge
-// warning) wrap inside a word where they must, and never widen the panel.
-QLabel *makePanelLabel(const char *objectName)
-{
-    auto *label = new WrappingLabel;
-    label->setObjectName(QLatin1String(objectName));
-    return label;
-}
-
-QPushButton *makeButton(const char *objectName)
-{
-    auto *button = new QPushButton;
-    button->setObjectName(QLatin1String(objectName));
-    // No button of the window is pressed by Enter: Qt would make the first one (installing a
-    // mod from a file) the default button, and Enter in the search field would press it. Enter
-    // only confirms the search, which filters as it is typed.
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -278,7 +223,8 @@ void ModsWindow::buildWidgets()
     configureTable();
     auto *splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(modsTable);
-    splitter->addWidget(buildDetailsPanel());
+    modsDetails = new SelectedModPanel(mods);
+    splitter->addWidget(modsDetails);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     splitter->setSizes({690, 270});
@@ -288,21 +234,7 @@ void ModsWindow::buildWidgets()
             .rule("QSplitter::handle", {{"background", Palette::background}, {"width", "8px"}})
             .toString());
 
-    modsNews = new QTextBrowser;
-    modsNews->setObjectName(QStringLiteral("modsNews"));
-    // Its links lead to the window's own handler, never to a page of the browser itself.
-    modsNews->setOpenLinks(false);
-    modsNews->setOpenExternalLinks(false);
-    modsNews->setStyleSheet(StyleSheet()
-                                .rule("QTextBrowser",
-                                      {{"background", Palette::field},
-                                       {"color", Palette::fieldText},
-                                       {"border", solidBorder(Palette::quietBorder)},
-                                       {"border-radius", "5px"},
-                                       {"padding", "14px"},
-                                       {"font", "11pt 'Segoe UI'"}})
-                                .scrollBarRules(Qt::Vertical)
-                                .toString());
+    modsNews = new NewsPage(mods);
 
     pages = new QStackedWidget;
     pages->addWidget(splitter);
@@ -323,66 +255,6 @@ void ModsWindow::buildWidgets()
     footer->addStretch();
     footer->addWidget(modsStatus);
     layout->addLayout(footer);
-}
-
-QWidget *ModsWindow::buildDetailsPanel()
-{
-    modsDetails = new QFrame;
-    modsDetails->setObjectName(QStringLiteral("modsDetails"));
-    modsDetails->setMinimumWidth(260);
-    // What the panel holds for a mod with its warnings is taller than a small window: the
-    // panel scrolls rather than squeezing its texts and buttons below their height.
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("modDetailsContent"));
-    auto *panel = new QVBoxLayout(content);
-    panel->setContentsMargins(20, 18, 20, 18);
-    panel->setSpacing(12);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("modDetailsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *frame = new QVBoxLayout(modsDetails);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(scroll);
-
-    modDetailTitle = makePanelLabel("modDetailTitle");
-    modDetailMeta = makePanelLabel("modDetailMeta");
-    modDetailStats = makePanelLabel("modDetailStats");
-    modDetailWarning = makePanelLabel("modDetailWarning");
-    modDetailWarning->hide();
-    modDetailDescription = new QTextEdit;
-    modDetailDescription->setObjectName(QStringLiteral("modDetailDescription"));
-    modDetailDescription->setReadOnly(true);
-    modDetailDescription->setFrameShape(QFrame::NoFrame);
-    // A few lines of the description stay readable where the panel scrolls.
-    modDetailDescription->setMinimumHeight(110);
-    modDownloadBar = new QProgressBar;
-    modDownloadBar->setObjectName(QStringLiteral("modDownloadBar"));
-    modDownloadBar->setTextVisible(false);
-    modDownloadBar->hide();
-    modMoreButton = makeButton("modMoreButton");
-    modMoreButton->setEnabled(false);
-    modActionButton = makeButton("modActionButton");
-    modActionButton->setEnabled(false);
-    modUpdateButton = makeButton("modUpdateButton");
-    modUpdateButton->hide();
-    PlainToolTip::install(modUpdateButton);
-    siteButton = makeButton("siteButton");
-    siteButton->setEnabled(false);
-
-    panel->addWidget(modDetailTitle);
-    panel->addWidget(modDetailMeta);
-    panel->addWidget(modDetailStats);
-    panel->addWidget(modDetailWarning);
-    panel->addWidget(modDetailDescription, 1);
-    panel->addWidget(modDownloadBar);
-    panel->addWidget(modMoreButton);
-    panel->addWidget(modActionButton);
-    panel->addWidget(modUpdateButton);
-    panel->addWidget(siteButton);
-    scroll->setWidget(content);
-    return modsDetails;
 }
 
 void ModsWindow::configureTable()
@@ -432,33 +304,19 @@ void ModsWindow::applyLook()
     modsTable->horizontalHeader()->setStyleSheet(
         StyleSheet().rule("QHeaderView::section", headerLook()).toString());
 
-    QPalette description = modDetailDescription->palette();
-    description.setColor(QPalette::Base, QColor(Palette::field));
-    description.setColor(QPalette::Text, QColor(Palette::fieldText));
-    modDetailDescription->setPalette(description);
-    modDetailDescription->setStyleSheet(StyleSheet().rule("QTextEdit", descriptionLook()).toString());
-
-    modsDetails->setStyleSheet(StyleSheet().rule("QFrame#modsDetails", cardLook()).toString());
-
     styleLabel(modsTitle, Palette::accentLight, QStringLiteral("font: bold 21pt Georgia;"));
-    styleLabel(modDetailTitle, Palette::headingText, QStringLiteral("font: bold 17pt Georgia;"));
-    styleLabel(modDetailMeta, Palette::mutedText, QStringLiteral("font-size: 10pt;"));
-    styleLabel(modDetailStats, Palette::accentLight, QStringLiteral("font-size: 10pt;"));
     styleLabel(countLabel, Palette::labelText);
     styleLabel(modsStatus, Palette::mutedText, QStringLiteral("font-size: 10pt;"));
 
-    const QString noticeBox = StyleSheet().rule("QLabel", noticeBoxLook()).toString();
-    modsWarning->setStyleSheet(noticeBox);
-    modDetailWarning->setStyleSheet(noticeBox);
+    modsWarning->setStyleSheet(StyleSheet().rule("QLabel", LibraryParts::noticeBoxLook()).toString());
 
-    for (QPushButton *button : {refreshButton, installFileButton, acknowledgeModsButton, modActionButton,
-                                modMoreButton, modUpdateButton, siteButton})
+    for (QPushButton *button : {refreshButton, installFileButton, acknowledgeModsButton})
         styleButton(button);
 }
 
 void ModsWindow::connectSignals()
 {
-    connect(modsNews, &QTextBrowser::anchorClicked, this, &ModsWindow::openNewsLink);
+    connect(modsNews, &NewsPage::modRequested, this, &ModsWindow::openModDetail);
     connect(refreshButton, &QPushButton::clicked, this, &ModsWindow::reload);
     connect(installFileButton, &QPushButton::clicked, this, &ModsWindow::installFromFile);
     connect(acknowledgeModsButton, &QPushButton::clicked, this, &ModsWindow::acknowledgeNews);
@@ -468,10 +326,11 @@ void ModsWindow::connectSignals()
             &ModsWindow::sortByHeaderClick);
     connect(modsTable, &QTableWidget::itemSelectionChanged, this, &ModsWindow::updateSelection);
     connect(modsTable, &QTableWidget::itemDoubleClicked, this, [this] { openSelectedDetail(); });
-    connect(modMoreButton, &QPushButton::clicked, this, &ModsWindow::openSelectedDetail);
-    connect(siteButton, &QPushButton::clicked, this, &ModsWindow::openSelectedWebsite);
-    connect(modActionButton, &QPushButton::clicked, this, [this] { performModAction(selectedSlug()); });
-    connect(modUpdateButton, &QPushButton::clicked, this, &ModsWindow::updateSelectedMod);
+    connect(modsDetails, &SelectedModPanel::detailsRequested, this, &ModsWindow::openSelectedDetail);
+    connect(modsDetails, &SelectedModPanel::websiteRequested, this, &ModsWindow::openSelectedWebsite);
+    connect(modsDetails, &SelectedModPanel::actionRequested, this,
+            [this] { performModAction(selectedSlug()); });
+    connect(modsDetails, &SelectedModPanel::updateRequested, this, &ModsWindow::updateSelectedMod);
     connect(mods, &Mods::catalogChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::updatesChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::catalogStatus, this, &ModsWindow::showCatalogStatus);
@@ -525,9 +384,8 @@ void ModsWindow::setLanguage(const QString &newLanguage)
     installFileButton->setText(
         inLanguage({English("Install mod from file"), Russian("Установить мод из файла")}));
     acknowledgeModsButton->setText(inLanguage({English("Mark as seen"), Russian("Просмотрено")}));
-    modUpdateButton->setText(inLanguage({English("Update mod"), Russian("Обновить мод")}));
-    modMoreButton->setText(inLanguage({English("Details…"), Russian("Подробнее…")}));
-    siteButton->setText(inLanguage({English("View on website"), Russian("Открыть на сайте")}));
+    modsDetails->setLanguage(language);
+    modsNews->setLanguage(language);
 
     if (detailDialog && detailDialog->isVisible())
         detailDialog->setLanguage(language);
@@ -630,9 +488,17 @@ void ModsWindow::showInstalledChange()
 
 void ModsWindow::showDownloadProgress(qint64 received, qint64 total)
 {
-    // The bar's range is an int: a larger or unknown total leaves it as it is.
-    if (total < 1 || total > std::numeric_limits<int>::max())
-        return;
-    modDownloadBar->setRange(0, int(total));
-    modDownloadBar->setValue(int(qMin(received, total)));
+    modsDetails->showProgress(received, total);
+}
+
+void ModsWindow::showNews()
+{
+    modsTabs->setCurrentIndex(kNewsTab);
+    populateNews();
+}
+
+void ModsWindow::populateNews()
+{
+    const int shown = modsNews->populate(searchField->text());
+    countLabel->setText(inLanguage({English("News: %1"), Russian("Новостей: %1")}).arg(shown));
 }

@@ -6,33 +6,22 @@
 
 #include <utility>
 
-// The English form of a text, named where it is written.
-struct English
+// One form of a bilingual text, its language named by its type where it is written.
+template <typename Language>
+struct TextForm
 {
-    explicit English(const char *utf8)
+    explicit TextForm(const char *utf8)
         : text(QString::fromUtf8(utf8))
     {
     }
-    explicit English(QString form)
+    explicit TextForm(QString form)
         : text(std::move(form))
     {
     }
     QString text;
 };
-
-// The Russian form of a text, named where it is written.
-struct Russian
-{
-    explicit Russian(const char *utf8)
-        : text(QString::fromUtf8(utf8))
-    {
-    }
-    explicit Russian(QString form)
-        : text(std::move(form))
-    {
-    }
-    QString text;
-};
+using English = TextForm<struct EnglishLanguage>;
+using Russian = TextForm<struct RussianLanguage>;
 
 // One text of the windows that hold their words themselves, in both interface languages.
 // The two forms are told apart by their type rather than their place, so either order reads

@@ -152,6 +152,14 @@ constexpr QRgb logScrollHandle = 0x578e96;
 constexpr QRgb logScrollHandleHover = 0x8ddbd8;
 // The patch reinstall's warning that every mod goes.
 constexpr QRgb repairWarningText = 0xf1d59a;
+
+// The News page of the mod library: a card for each entry, the mod's name on it, the mark of
+// an unread entry (as warm as the repair warning) and its links (as light as a change-log
+// scroll handle under the mouse).
+constexpr QRgb newsCard = 0x203d49;
+constexpr QRgb newsHeadline = 0xeffbf9;
+constexpr QRgb newsUnread = repairWarningText;
+constexpr QRgb newsLink = logScrollHandleHover;
 } // namespace Palette
 
 // "#rrggbb", the way a style sheet writes a colour.
