@@ -2,7 +2,7 @@
 // loaded page by page, threads with their replies indented below them. The card only reads;
 // writing goes through the web site.
 
-#include "modsui/moddetaildialog.h"
+#include "modsui/modcardcomments.h"
 
 #include "core/servicelimits.h"
 #include "mods/mods.h"
@@ -21,9 +21,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTabBar>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+
+#include <limits>
 
 using namespace MarineUi;
 using namespace ModCardParts;
@@ -106,11 +108,17 @@ QWidget *commentRow(const CommentRow &comment, const RowTexts &texts)
 
 } // namespace
 
-QWidget *ModDetailDialog::buildCommentsCard()
+ModCardComments::ModCardComments(Mods *mods, QNetworkAccessManager *network, QScrollArea *page,
+                                 QWidget *parent)
+    : QFrame(parent)
+    , mods(mods)
+    , network(network)
+    , pageArea(page)
 {
-    QFrame *card = makeCard("modCardComments");
-    card->setStyleSheet(card->styleSheet() + commentRowRules());
-    auto *layout = new QVBoxLayout(card);
+    setObjectName(QStringLiteral("modCardComments"));
+    styleCard(this);
+    setStyleSheet(styleSheet() + commentRowRules());
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 18);
     layout->setSpacing(12);
 
@@ -133,16 +141,54 @@ QWidget *ModDetailDialog::buildCommentsCard()
 
     commentsMoreButton = makeButton("commentsMoreButton");
     layout->addWidget(commentsMoreButton, 0, Qt::AlignHCenter);
-    return card;
+
+    connect(commentsRefreshButton, &QPushButton::clicked, this, [this] { request(1); });
+    connect(commentsMoreButton, &QPushButton::clicked, this, [this] { requestMore(); });
+    // Further comment rows as the player nears the end of those shown: after the layout that
+    // moved the end, never inside it.
+    commentRowsCheck = new QTimer(this);
+    commentRowsCheck->setSingleShot(true);
+    commentRowsCheck->setInterval(0);
+    connect(commentRowsCheck, &QTimer::timeout, this, [this] { showCommentRowsInSight(); });
+    QScrollBar *pageBar = pageArea->verticalScrollBar();
+    const auto rowsInSight = [this] { commentRowsCheck->start(); };
+    connect(pageBar, &QScrollBar::valueChanged, this, rowsInSight);
+    connect(pageBar, &QScrollBar::rangeChanged, this, rowsInSight);
 }
 
-void ModDetailDialog::resetComments()
+QString ModCardComments::inLanguage(const BilingualText &text) const
+{
+    return text.in(Translator::languageOfCode(language));
+}
+
+void ModCardComments::setLanguage(const QString &newLanguage)
+{
+    language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
+    render();
+}
+
+bool ModCardComments::takeTotal(int total)
+{
+    if (commentsLoaded || commentsReply)
+        return false;
+    commentsTotalComments = total;
+    return true;
+}
+
+void ModCardComments::requestMore()
+{
+    if (commentsPage < std::numeric_limits<int>::max())
+        request(commentsPage + 1);
+}
+
+void ModCardComments::reset(const QString &newSlug)
 {
     // Forgotten before it is stopped: whatever the stop brings is then no page of this card.
     if (ModServiceRequest *running = commentsReply.data()) {
         commentsReply = nullptr;
         delete running;
     }
+    slug = newSlug;
     loadedComments = QJsonArray();
     commentsPage = 0;
     commentsPages = 0;
@@ -151,41 +197,41 @@ void ModDetailDialog::resetComments()
         ServiceJson::wholeCount(mods->catalog().value(slug).toObject().value(QLatin1String("comment_count")));
     commentsLoaded = false;
     commentsFailed = false;
-    renderComments();
+    render();
 }
 
-void ModDetailDialog::requestComments(int page)
+void ModCardComments::request(int pageNumber)
 {
-    if (slug.isEmpty() || page < 1 || commentsReply)
+    if (slug.isEmpty() || pageNumber < 1 || commentsReply)
         return;
-    if (page == 1) {
+    if (pageNumber == 1) {
         loadedComments = QJsonArray();
         commentsLoaded = false;
         commentsFailed = false;
-        renderComments();
+        render();
     }
 
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("page"), QString::number(page));
+    query.addQueryItem(QStringLiteral("page"), QString::number(pageNumber));
     ModServiceRequest *request = ModServiceRequest::get(
         network, *mods, QStringLiteral("/mods/api/comments/"), slug, ServiceLimits::kCommentPage, this,
         {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}}, query);
     // A slug of "." or ".." would name another path of the service: no discussion to load.
     if (!request) {
         commentsFailed = true;
-        updateCommentLabels();
+        updateLabels();
         return;
     }
     commentsReply = request;
     const QString requestSlug = slug;
     connect(request, &ModServiceRequest::finished, this,
-            [this, request, requestSlug, page](const ServiceReply &reply) {
-                takeCommentPage(request, requestSlug, page, reply);
+            [this, request, requestSlug, pageNumber](const ServiceReply &reply) {
+                takeCommentPage(request, requestSlug, pageNumber, reply);
             });
-    updateCommentLabels();
+    updateLabels();
 }
 
-void ModDetailDialog::takeCommentPage(const ModServiceRequest *request, const QString &requestSlug, int page,
+void ModCardComments::takeCommentPage(const ModServiceRequest *request, const QString &requestSlug, int page,
                                       const ServiceReply &reply)
 {
     // The request deletes itself after this.
@@ -213,10 +259,10 @@ void ModDetailDialog::takeCommentPage(const ModServiceRequest *request, const QS
         // The pages already shown stay; the player may try the next one again.
         commentsFailed = true;
     }
-    updateCommentLabels();
+    updateLabels();
 }
 
-void ModDetailDialog::renderComments()
+void ModCardComments::render()
 {
     while (QLayoutItem *item = commentsList->takeAt(0)) {
         delete item->widget();
@@ -225,10 +271,10 @@ void ModDetailDialog::renderComments()
     commentRows = CommentThreads::rows(loadedComments);
     shownCommentRows = 0;
     showMoreCommentRows();
-    updateCommentLabels();
+    updateLabels();
 }
 
-void ModDetailDialog::showMoreCommentRows()
+void ModCardComments::showMoreCommentRows()
 {
     const RowTexts texts {inLanguage({Russian("Изменён: "), English("Edited: ")}),
                           inLanguage({Russian("Копировать"), English("Copy")}),
@@ -248,21 +294,20 @@ void ModDetailDialog::showMoreCommentRows()
     commentsList->addWidget(block);
 }
 
-void ModDetailDialog::showCommentRowsInSight()
+void ModCardComments::showCommentRowsInSight()
 {
     if (shownCommentRows >= commentRows.size())
         return;
-    const QScrollBar *bar = scrollArea->verticalScrollBar();
-    const bool endInSight = tabs->currentIndex() == 1 && bar->value() >= bar->maximum() - bar->pageStep();
+    const QScrollBar *bar = pageArea->verticalScrollBar();
+    // The card shows its comments page, where this card lies, only on its comments tab.
+    const bool onShow = isVisibleTo(pageArea->widget());
+    const bool endInSight = onShow && bar->value() >= bar->maximum() - bar->pageStep();
     if (shownCommentRows < kCommentRowsAtOnce || endInSight)
         showMoreCommentRows();
 }
 
-void ModDetailDialog::updateCommentLabels()
+void ModCardComments::updateLabels()
 {
-    tabs->setTabText(0, inLanguage({Russian("Описание"), English("Description")}));
-    tabs->setTabText(
-        1, inLanguage({Russian("Комментарии (%1)"), English("Comments (%1)")}).arg(commentsTotalComments));
     commentsTitle->setText(
         inLanguage({Russian("Комментарии: %1"), English("Comments: %1")}).arg(commentsTotalComments));
 
@@ -286,4 +331,5 @@ void ModDetailDialog::updateCommentLabels()
     else if (commentsLoaded)
         status = inLanguage({Russian("Пока нет комментариев."), English("No comments yet.")});
     commentsStatus->setText(status);
+    emit labelsUpdated();
 }

@@ -2,6 +2,7 @@
 
 #include "mods/mods.h"
 #include "modsui/entryfields.h"
+#include "modsui/modcardcomments.h"
 #include "modsui/modcardparts.h"
 #include "modsui/modservicerequest.h"
 #include "modsui/servicejson.h"
@@ -10,9 +11,12 @@
 #include "ui/marineui.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QJsonValue>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPainter>
@@ -22,10 +26,7 @@
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <limits>
 
 using namespace MarineUi;
 using namespace ModCardParts;
@@ -115,7 +116,7 @@ ModDetailDialog::ModDetailDialog(Mods *mods, QWidget *parent)
 
     buildWidgets();
     connectSignals();
-    updateCommentLabels();
+    comments->updateLabels();
 }
 
 ModDetailDialog::~ModDetailDialog() = default;
@@ -237,7 +238,8 @@ QWidget *ModDetailDialog::buildDescriptionPage()
     row->setSpacing(14);
     auto *left = new QVBoxLayout;
     left->setSpacing(14);
-    left->addWidget(buildGallery());
+    gallery = new ModCardGallery(mods, network);
+    left->addWidget(gallery);
 
     QFrame *description = makeCard("modCardDescription");
     auto *descriptionLayout = new QVBoxLayout(description);
@@ -319,7 +321,8 @@ QWidget *ModDetailDialog::buildCommentsPage()
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 4, 0);
     layout->setSpacing(12);
-    layout->addWidget(buildCommentsCard());
+    comments = new ModCardComments(mods, network, scrollArea);
+    layout->addWidget(comments);
     layout->addStretch();
     return page;
 }
@@ -330,14 +333,8 @@ void ModDetailDialog::connectSignals()
     connect(filesButton, &QPushButton::clicked, this, [this] { showFileList(); });
     connect(websiteButton, &QPushButton::clicked, this, [this] { openWebsite(); });
     connect(tabs, &QTabBar::currentChanged, this, [this](int index) { switchTab(index); });
-    connect(commentsRefreshButton, &QPushButton::clicked, this, [this] { requestComments(1); });
-    connect(commentsMoreButton, &QPushButton::clicked, this, [this] {
-        if (commentsPage < std::numeric_limits<int>::max())
-            requestComments(commentsPage + 1);
-    });
-    connect(previousButton, &QPushButton::clicked, this, [this] { showImage(currentImage - 1); });
-    connect(nextButton, &QPushButton::clicked, this, [this] { showImage(currentImage + 1); });
-    connect(stage, &QPushButton::clicked, this, [this] { openImageViewer(); });
+    connect(comments, &ModCardComments::labelsUpdated, this, [this] { updateTabTexts(); });
+    connect(gallery, &ModCardGallery::iconArrived, this, [this](const QPixmap &icon) { showIcon(icon); });
     connect(mods, &Mods::detailReady, this, [this](const QString &detailSlug, const QJsonObject &detail) {
         if (detailSlug == slug && detail.value(QLatin1String("description_lang")).toString() == language)
             applyDetail(detail);
@@ -348,16 +345,6 @@ void ModDetailDialog::connectSignals()
     };
     connect(mods, &Mods::catalogChanged, this, rerender);
     connect(mods, &Mods::installedChanged, this, rerender);
-    // Further comment rows as the player nears the end of those shown: after the layout that
-    // moved the end, never inside it.
-    commentRowsCheck = new QTimer(this);
-    commentRowsCheck->setSingleShot(true);
-    commentRowsCheck->setInterval(0);
-    connect(commentRowsCheck, &QTimer::timeout, this, [this] { showCommentRowsInSight(); });
-    QScrollBar *pageBar = scrollArea->verticalScrollBar();
-    const auto rowsInSight = [this] { commentRowsCheck->start(); };
-    connect(pageBar, &QScrollBar::valueChanged, this, rowsInSight);
-    connect(pageBar, &QScrollBar::rangeChanged, this, rowsInSight);
 }
 
 QString ModDetailDialog::labelText(const QString &russian, const QString &english) const
@@ -376,14 +363,13 @@ void ModDetailDialog::showMod(const QString &newSlug, const QString &newLanguage
         return;
     // Another mod's pictures must never show, not even for a moment; those still on their way
     // would only hold the new mod's turn.
-    if (newSlug != slug) {
-        imageCache.clear();
-        dropImageRequests();
-    }
+    gallery->setMod(newSlug);
     slug = newSlug;
     language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
+    gallery->setLanguage(language);
 
-    resetComments();
+    comments->reset(slug);
+    comments->setLanguage(language);
     tabs->setCurrentIndex(0);
     renderMod();
     mods->requestDetail(slug, language);
@@ -398,8 +384,9 @@ void ModDetailDialog::setLanguage(const QString &newLanguage)
     language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
     if (slug.isEmpty())
         return;
+    gallery->setLanguage(language);
     renderMod();
-    renderComments();
+    comments->setLanguage(language);
     mods->requestDetail(slug, language);
 }
 
@@ -438,8 +425,8 @@ void ModDetailDialog::switchTab(int index)
     descriptionView->setVisible(index == 0);
     commentsView->setVisible(index == 1);
     scrollArea->verticalScrollBar()->setValue(0);
-    if (index == 1 && !commentsLoaded && !commentsReply && !slug.isEmpty())
-        requestComments(1);
+    if (index == 1 && !comments->loadedOrLoading() && !slug.isEmpty())
+        comments->request(1);
 }
 
 QString ModDetailDialog::localized(const QJsonObject &object, const QString &key) const
@@ -454,14 +441,47 @@ void ModDetailDialog::setFact(const QString &key, const QString &value)
         label->setText(value.trimmed().isEmpty() ? dash() : value);
 }
 
-QString ModDetailDialog::iconName() const
-{
-    return mods->catalog().value(slug).toObject().value(QLatin1String("icon")).toString();
-}
-
 void ModDetailDialog::showIcon(const QPixmap &pixmap)
 {
     iconLabel->setPixmap(pixmap.scaled(iconLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void ModDetailDialog::showTitle(const QString &title)
+{
+    titleLabel->setText(title);
+    gallery->setViewerTitle(title);
+}
+
+void ModDetailDialog::updateTabTexts()
+{
+    tabs->setTabText(0, inLanguage({Russian("Описание"), English("Description")}));
+    tabs->setTabText(
+        1,
+        inLanguage({Russian("Комментарии (%1)"), English("Comments (%1)")}).arg(comments->totalComments()));
+}
+
+QSize ModDetailDialog::viewerSizeFor(const QSize &available)
+{
+    return ModCardGallery::viewerSizeFor(available);
+}
+
+bool ModDetailDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page's scroll area takes Left and Right for scrolling sideways, and every key it
+    // is handed on its way up from a widget of the page, before the card would see them: it
+    // hands them to the gallery first. (Inside the gallery its shortcuts take them.)
+    if (watched == scrollArea && event->type() == QEvent::KeyPress
+        && gallery->stepImages(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void ModDetailDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (gallery->stepImages(event))
+        return;
+    // Escape among them, which closes the card.
+    QDialog::keyPressEvent(event);
 }
 
 QString ModDetailDialog::gameStatusText(const QString &status) const
@@ -506,7 +526,7 @@ void ModDetailDialog::renderMod()
     filesButton->setText(inLanguage({Russian("Показать список файлов"), English("Show file list")}));
     websiteButton->setText(inLanguage({Russian("Открыть на сайте"), English("View on website")}));
     eyebrowLabel->setText(inLanguage({Russian("МОДИФИКАЦИЯ ZELMORA"), English("ZELMORA MOD")}));
-    titleLabel->setText(display);
+    showTitle(display);
 
     const QString version = entry.value(QLatin1String("version")).toString();
     const QString author = entry.value(QLatin1String("author")).toString();
@@ -525,7 +545,6 @@ void ModDetailDialog::renderMod()
          English("This mod requires a new game. Existing saves may not work.")}));
     newGameNotice->setVisible(newGame);
 
-    galleryTitle->setText(inLanguage({Russian("Скриншоты"), English("Screenshots")}));
     descriptionTitle->setText(inLanguage({Russian("Описание"), English("Description")}));
     factsTitle->setText(inLanguage({Russian("Сведения о моде"), English("Mod details")}));
     ratingTitle->setText(inLanguage({Russian("Оценки и отзывы"), English("Ratings and reviews")}));
@@ -551,21 +570,16 @@ void ModDetailDialog::renderMod()
     setRatingLine(entry);
 
     // Once a comment page has arrived its total outranks the catalog's.
-    if (!commentsLoaded && !commentsReply)
-        commentsTotalComments = wholeCount(entry.value(QLatin1String("comment_count")));
-    updateCommentLabels();
+    comments->takeTotal(wholeCount(entry.value(QLatin1String("comment_count"))));
+    comments->updateLabels();
 
     setDescription(localized(entry, QStringLiteral("description")));
 
-    // What waited for another mod, or for this one before, is asked for again below.
-    waitingImages.clear();
-    const QString icon = iconName();
-    if (!icon.isEmpty() && imageCache.contains(icon)) {
-        showIcon(imageCache.value(icon));
-    } else {
+    const QString icon = gallery->iconName();
+    if (!icon.isEmpty() && gallery->hasPicture(icon))
+        showIcon(gallery->picture(icon));
+    else
         iconLabel->setPixmap(placeholderIcon(iconLabel->size()));
-        requestImage(icon);
-    }
 
     QStringList images;
     for (const QJsonValue &image : entry.value(QLatin1String("images")).toArray()) {
@@ -573,26 +587,14 @@ void ModDetailDialog::renderMod()
         if (!imageName.isEmpty())
             images.append(imageName);
     }
-    // An unchanged list keeps the selected screenshot across re-renders.
-    if (images != imageNames) {
-        imageNames = images;
-        currentImage = 0;
-        rebuildThumbnails();
-    }
-    gallery->setVisible(!imageNames.isEmpty());
-    updateImageControls();
-    // The selected screenshot first, then all in order.
-    if (!imageNames.isEmpty())
-        requestImage(imageNames.at(currentImage));
-    for (const QString &imageName : qAsConst(imageNames))
-        requestImage(imageName);
+    gallery->showPictures(images);
 }
 
 void ModDetailDialog::applyDetail(const QJsonObject &detail)
 {
     const QString name = detail.value(QLatin1String("name")).toString().trimmed();
     if (!name.isEmpty())
-        titleLabel->setText(name);
+        showTitle(name);
     const QString description = detail.value(QLatin1String("description")).toString();
     if (!description.isEmpty())
         setDescription(description);
@@ -611,10 +613,9 @@ void ModDetailDialog::applyDetail(const QJsonObject &detail)
     if (detail.contains(QLatin1String("rating_average")))
         setRatingLine(detail);
 
-    if (detail.contains(QLatin1String("comment_count")) && !commentsLoaded && !commentsReply) {
-        commentsTotalComments = wholeCount(detail.value(QLatin1String("comment_count")));
-        updateCommentLabels();
-    }
+    if (detail.contains(QLatin1String("comment_count"))
+        && comments->takeTotal(wholeCount(detail.value(QLatin1String("comment_count")))))
+        comments->updateLabels();
 }
 
 void ModDetailDialog::setDescription(const QString &description)
