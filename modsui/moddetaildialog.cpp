@@ -24,7 +24,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
-#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -633,15 +632,7 @@ void ModDetailDialog::setDescription(const QString &description)
                    .arg(patches.join(QStringLiteral(", ")))
             + QStringLiteral("\n\n") + text;
 
-    descriptionText->setPlainText(text);
-    QTextCursor cursor(descriptionText->document());
-    cursor.select(QTextCursor::Document);
-    QTextCharFormat format;
-    format.setForeground(QColor(Palette::fieldText));
-    cursor.mergeCharFormat(format);
-    cursor.clearSelection();
-    cursor.movePosition(QTextCursor::Start);
-    descriptionText->setTextCursor(cursor);
+    showPlainText(descriptionText, text, Palette::fieldText);
 }
 
 QPixmap ModDetailDialog::placeholderIcon(const QSize &size)

@@ -15,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -143,15 +142,7 @@ QJsonObject SelectedModPanel::entryOf(const QString &slug) const
 
 void SelectedModPanel::setDescriptionText(const QString &description)
 {
-    modDetailDescription->setPlainText(description);
-    QTextCursor cursor(modDetailDescription->document());
-    cursor.select(QTextCursor::Document);
-    QTextCharFormat format;
-    format.setForeground(QColor(Palette::fieldText));
-    cursor.mergeCharFormat(format);
-    cursor.clearSelection();
-    cursor.movePosition(QTextCursor::Start);
-    modDetailDescription->setTextCursor(cursor);
+    showPlainText(modDetailDescription, description, Palette::fieldText);
 }
 
 void SelectedModPanel::showMod(const QString &slug, bool allowed, bool idle)

@@ -15,6 +15,7 @@ class QLabel;
 class QPainter;
 class QPushButton;
 class QTabBar;
+class QTextEdit;
 class QWidget;
 
 // The one dark teal look of every window. There is no application-wide style: each widget
@@ -219,6 +220,8 @@ Declarations cardLook(int radius = 5);
 // A label on any surface: its own text colour (palette and sheet alike, so text drawn
 // without the sheet matches) and `extra` declarations ("font-size: 10pt;").
 void styleLabel(QLabel *label, QRgb color, const QString &extra = QString());
+// Plain text in a read-only text view, all of it in `color`, shown from its top.
+void showPlainText(QTextEdit *view, const QString &text, QRgb color);
 
 // Shows the styled modal box and returns the standard button that closed it. A question
 // passes Yes | No with No as default and treats only Yes as consent: a box closed any other
