@@ -30,9 +30,10 @@ class QWidget;
 //
 // The library window makes it once and reuses it for every mod; closing only hides it, and
 // the shown mod, its pictures and comments stay for the next showMod. The card reads the
-// engine's data at the moment it renders and keeps none of it but the screenshot list and
-// the comment total. Every text is an English/Russian pair chosen by the card's language;
-// texts of the service and the engine are shown as they stand, never read as markup.
+// engine's data at the moment it renders and keeps none of it but the screenshot list (in its
+// gallery, ModCardGallery) and the comment total (in its comments card, ModCardComments).
+// Every text is an English/Russian pair chosen by the card's language; texts of the service
+// and the engine are shown as they stand, never read as markup.
 //
 // It has no meta-object of its own: every connection goes to a function object.
 class ModDetailDialog : public QDialog
