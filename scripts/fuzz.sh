@@ -29,10 +29,25 @@ usage() {
     exit 2
 }
 
+# ZEL_WERROR=ON or OFF, when set, turns warnings into errors or back (scripts/test.sh sets ON);
+# unset, the build folder keeps what it had.
 configure_and_build() {
     CC=clang CXX=clang++ cmake -S . -B "$build" -DZEL_FUZZ=ON -DZEL_BUILD_TESTS=OFF \
-        -DZEL_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build" -j"$(nproc)" --target "$@"
+        -DZEL_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZEL_WERROR:+-DZEL_WERROR=$ZEL_WERROR} >/dev/null
+    # clang warns of things gcc does not, and its warnings would scroll by among the progress
+    # lines: they are said again once the build is done (or has failed on one).
+    local log="$build/build.log"
+    local status=0
+    cmake --build "$build" -j"$(nproc)" --target "$@" 2>&1 | tee "$log" || status=$?
+    local warnings
+    warnings=$(grep -E '(warning|error): ' "$log" | sort -u || true)
+    if [ -n "$warnings" ]; then
+        echo "== clang build in $build: $(grep -c 'warning: ' <<<"$warnings") warnings, $(grep -c 'error: ' <<<"$warnings") errors:"
+        echo "$warnings"
+    else
+        echo "== clang build in $build: no warnings"
+    fi
+    return $status
 }
 
 # run_target <target> <libFuzzer options...>: new inputs go to a corpus in the build folder,

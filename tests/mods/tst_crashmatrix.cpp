@@ -166,6 +166,10 @@ class TestCrashMatrix : public QObject
 {
     Q_OBJECT
 
+public:
+    // Runs the named scenarios only; none named: every scenario.
+    explicit TestCrashMatrix(const QStringList &selected) : m_selected(selected) {}
+
 private slots:
     void initTestCase();
     void failedStep_data();
@@ -195,6 +199,7 @@ private:
 
     QString resources() const { return m_resources->path(); }
 
+    const QStringList m_selected;
     std::unique_ptr<QTemporaryDir> m_resources;
     QStringList m_order;
     QMap<QString, std::shared_ptr<Prepared>> m_prepared;
@@ -212,7 +217,18 @@ void TestCrashMatrix::initTestCase()
         qputenv("TMPDIR", "/dev/shm");
     m_resources = std::make_unique<QTemporaryDir>();
     QVERIFY(m_resources->isValid());
+    // CTest runs each scenario as a test of its own: every scenario must have one, and a
+    // name given must be a scenario, or the rows of a scenario would go unrun unnoticed.
+    QStringList names;
+    for (const Scenario &scenario : scenarios(resources()))
+        names << scenario.name;
+    QCOMPARE(QString::fromUtf8(ZEL_CRASH_SCENARIOS).split(QLatin1Char('|')), names);
+    for (const QString &name : m_selected)
+        QVERIFY2(names.contains(name), qPrintable(QStringLiteral("no scenario \"%1\"").arg(name)));
+
     for (const Scenario &scenario : scenarios(resources())) {
+        if (!m_selected.isEmpty() && !m_selected.contains(scenario.name))
+            continue;
         auto prepared = std::make_shared<Prepared>();
         prepared->scenario = scenario;
         QVERIFY2(prepare(scenario, prepared->folder.path(), resources()), qPrintable(scenario.name));
@@ -436,5 +452,29 @@ void TestCrashMatrix::killedRecovery()
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
-QTEST_GUILESS_MAIN(TestCrashMatrix)
+// As QTEST_GUILESS_MAIN, but "--scenario NAME" (repeatable) before or among Qt Test's own
+// options chooses the scenarios to run.
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    QStringList arguments = application.arguments();
+    QStringList selected;
+    for (int i = 1; i < arguments.size();) {
+        if (arguments.at(i) != QLatin1String("--scenario")) {
+            ++i;
+            continue;
+        }
+        if (i + 1 == arguments.size()) {
+            qCritical("--scenario needs the name of a scenario");
+            return 2;
+        }
+        selected << arguments.at(i + 1);
+        arguments.erase(arguments.begin() + i, arguments.begin() + i + 2);
+    }
+    TestCrashMatrix test(selected);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, arguments);
+}
+
 #include "tst_crashmatrix.moc"
