@@ -10,6 +10,7 @@
 #include "ui/bilingualtext.h"
 #include "ui/clickablelabel.h"
 #include "ui/marineui.h"
+#include "updater/startuprecovery.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -264,6 +265,8 @@ MainWindow::MainWindow(QWidget *parent)
     updater.setBeforeApplyFix([this](const QStringList &files) { return prepareModsForFix(files); });
     connect(&options, &Options::patchReinstallRequested, this, &MainWindow::showPatchReinstallDialog);
 
+    // What a killed update left is settled before the mod engine or any update reads the folder.
+    recoverInterruptedUpdates();
     mods = new Mods(configuredCatalogUrl(), QDir::currentPath(), this);
     mods->setLanguage(englishInterface() ? QStringLiteral("en") : QStringLiteral("ru"));
     automaticUpdates = new AutomaticModUpdates(mods, this);
@@ -291,7 +294,6 @@ MainWindow::MainWindow(QWidget *parent)
     buildBusyBar();
     prepareUpdateButtons();
     traslateInterface();
-    removeLeftoverFiles();
     prepareCpuDialog();
 }
 
@@ -528,13 +530,14 @@ void MainWindow::restoreLaunchButtons()
     startButton->setVisible(!gameUpdate);
 }
 
-void MainWindow::removeLeftoverFiles()
+void MainWindow::recoverInterruptedUpdates()
 {
-    // Names an earlier self-update of the Windows launcher left in the game folder.
-    for (const char *name : {"old_launcher.exe", "launcher_old.exe", "launcher.exe.old"})
-        QFile::remove(QLatin1String(name));
-    // The name the self-update gives the running executable here, beside its new one.
-    QFile::remove(QCoreApplication::applicationFilePath() + QStringLiteral(".old"));
+    // A launcher update or a game patch cut short is settled, and only then do the leftovers of
+    // a self-update go: the ".old" copy of a half update may be what puts the launcher back.
+    const QStringList problems = StartupRecovery::run(QCoreApplication::applicationFilePath());
+    if (!problems.isEmpty())
+        MarineUi::plainMessage(this, QMessageBox::Critical, tr("Прерванное обновление"),
+                               problems.join(QLatin1Char('\n')));
 }
 
 bool MainWindow::englishInterface() const

@@ -123,7 +123,7 @@ private:
     void buildBusyBar();
     void prepareUpdateButtons();
     void prepareCpuDialog();
-    static void removeLeftoverFiles();
+    void recoverInterruptedUpdates();
 
     // The change-log tab handler: shows the page of the tab at the scroll position it had.
     void showChangeLogTab(int index);

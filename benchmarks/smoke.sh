@@ -15,6 +15,7 @@ declare -A arguments=(
     [bench_install]="12 1"
     [bench_download]="1"
     [bench_patch]="1 20"
+    [bench_launcherupdate]="4 20"
     [bench_scale]="3,12 4"
     [bench_catalogtable]="40"
 )

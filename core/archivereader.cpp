@@ -232,7 +232,9 @@ bool ArchiveReader::open(const QString &path)
         zip_error_fini(&error);
         const bool unreadable =
             code == ZIP_ER_NOENT || code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_MEMORY;
-        return fail(unreadable ? Failure::CannotOpen : Failure::NotAnArchive, detail);
+        if (unreadable)
+            return fail(Failure::CannotOpen, detail);
+        return fail(code == ZIP_ER_INCONS ? Failure::Inconsistent : Failure::NotAnArchive, detail);
     }
     return true;
 }

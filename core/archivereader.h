@@ -32,7 +32,11 @@ public:
     enum class Failure {
         None,
         CannotOpen, // the archive file is missing or unreadable
-        NotAnArchive, // no valid ZIP directory (truncated, damaged, not a ZIP at all)
+        NotAnArchive, // no ZIP directory found (truncated, cut off, not a ZIP at all)
+        // A ZIP directory that contradicts itself or its entries, which is also how an entry
+        // marked with a compression or encryption method the reader does not know shows
+        // (method 99 without its data, say) and a name falsely flagged as UTF-8.
+        Inconsistent,
         NoSuchEntry,
         UnreadableEntry, // encrypted or an unsupported compression method
         Damaged, // inflate error, CRC mismatch or a read error of the archive

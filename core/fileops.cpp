@@ -3,10 +3,12 @@
 #include "core/digest.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <fcntl.h>
@@ -149,6 +151,8 @@ const char *opName(Op op)
         return "rmdir";
     case Op::RemoveTree:
         return "rmtree";
+    case Op::Link:
+        return "link";
     }
     return "?";
 }
@@ -302,6 +306,14 @@ bool rename(const QString &from, const QString &to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+bool link(const QString &existing, const QString &link)
+{
+    if (!permitted(Op::Link, link))
+        return false;
+    noteChange(link);
+    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
 bool makePath(const QString &folder)
 {
     const QFileInfo info(folder);
@@ -350,6 +362,49 @@ bool syncDirectory(const QString &folder)
         return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
+    return ok;
+}
+
+QString linkOrFolderInTheWay(const QString &root, const QString &path, bool fileExpected)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString current = root;
+    for (int i = 0; i < parts.size(); ++i) {
+        current += QLatin1Char('/') + parts.at(i);
+        const QFileInfo info(current);
+        if (info.isSymLink())
+            return parts.mid(0, i + 1).join(QLatin1Char('/'));
+        if (!info.exists())
+            return QString();
+        if (fileExpected && i == parts.size() - 1 && info.isDir())
+            return path;
+    }
+    return QString();
+}
+
+bool removeSaveFileLeftovers(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString name = info.fileName();
+    if (name.isEmpty())
+        return true;
+    // Six letters, as the save file's temporary names are made; the name escaped, so that a
+    // game file's dots and brackets match themselves.
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(name) + QStringLiteral("\\.[A-Za-z]{6}")));
+    bool ok = true;
+    // Every entry of the folder is looked at by name: a name filter would read the game
+    // file's own brackets or stars as wildcards.
+    QDirIterator entries(info.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const QFileInfo candidate = entries.fileInfo();
+        if (!candidate.fileName().startsWith(name) || !leftover.match(candidate.fileName()).hasMatch()
+            || candidate.isSymLink() || !candidate.isFile())
+            continue;
+        if (!removeFile(path))
+            ok = false;
+    }
     return ok;
 }
 

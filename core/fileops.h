@@ -25,6 +25,7 @@ enum class Op {
     MakePath, // folders created
     RemoveDir, // one empty folder deleted
     RemoveTree, // a folder deleted with everything in it
+    Link, // a second name made for an existing file
 };
 
 const char *opName(Op op);
@@ -107,6 +108,10 @@ CopyFailure copyInChunks(const QString &source, const QString &target,
 // Deletes a file or a link (not a folder); true when nothing is left at the path.
 bool removeFile(const QString &path);
 bool rename(const QString &from, const QString &to);
+// Gives the file at `existing` a second name, `link`, which must not exist yet: a hard link, so
+// that the file is at both names at once and neither was ever missing. False on a file system
+// without hard links; the caller then copies.
+bool link(const QString &existing, const QString &link);
 // Creates the folder with every missing ancestor; true when it exists as a folder.
 bool makePath(const QString &folder);
 // Deletes one folder only when it is empty.
@@ -143,5 +148,18 @@ private:
 
 // True when anything is at the path, a dangling link included.
 bool entryExists(const QString &path);
+
+// Whether a write to the relative "/"-separated path below the root could leave the root or
+// hit something other than a file: a symbolic link on the way (a folder of the path or the
+// file itself, dangling or not), or, where a file is expected, a folder at its end. Returns
+// the first such part of the path, from the root; empty when the path is clear. Parts that do
+// not exist yet are clear.
+QString linkOrFolderInTheWay(const QString &root, const QString &path, bool fileExpected);
+
+// What a save file leaves beside its target when the process ends between linking its
+// finished copy under a temporary name and renaming that over the target: "<name>." and six
+// letters. Deletes every such regular file beside `target`; nothing else, and never a link or
+// a folder. True when none is left.
+bool removeSaveFileLeftovers(const QString &target);
 
 } // namespace FileOps

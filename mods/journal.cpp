@@ -7,11 +7,13 @@
 
 #include "core/errorout.h"
 #include "core/fileops.h"
+#include "core/pathrules.h"
 #include "mods/storelayout.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
@@ -23,6 +25,24 @@ using StoreLayout::kBackups;
 using StoreLayout::kJournalFile;
 using StoreLayout::kStaging;
 using StoreLayout::kUpdateOld;
+
+// Every game path a journal names, whatever its operation.
+QStringList journalGamePaths(const QJsonObject &journal)
+{
+    QStringList paths;
+    const auto collect = [&paths](const QJsonArray &records) {
+        for (const QJsonValue &record : records) {
+            const QString path = record.toObject().value(QLatin1String("path")).toString();
+            if (!path.isEmpty())
+                paths.append(path);
+        }
+    };
+    collect(journal.value(QLatin1String("files")).toArray());
+    collect(journal.value(QLatin1String("new_files")).toArray());
+    collect(journal.value(QLatin1String("paths")).toArray());
+    collect(journal.value(QLatin1String("old_entry")).toObject().value(QLatin1String("files")).toArray());
+    return paths;
+}
 } // namespace
 
 bool Mods::journalExists() const
@@ -97,44 +117,58 @@ bool Mods::recoverTransaction(QString *error)
         return false;
     }
     const QJsonObject journal = document.object();
-    // An operation of no known kind is refused below with the other invalid plain journals.
-    const std::optional<JournalKind> kind =
-        journalKindFromText(journal.value(QLatin1String("operation")).toString());
-    if (kind == JournalKind::Layered)
-        return restoreLayeredJournal(journal, error);
+    const auto settle = [&]() -> bool {
+        // An operation of no known kind is refused below with the other invalid plain journals.
+        const std::optional<JournalKind> kind =
+            journalKindFromText(journal.value(QLatin1String("operation")).toString());
+        if (kind == JournalKind::Layered)
+            return restoreLayeredJournal(journal, error);
 
-    const QString slug = journal.value(QLatin1String("slug")).toString();
-    if (kind == JournalKind::Update) {
-        const QJsonObject oldEntry = journal.value(QLatin1String("old_entry")).toObject();
-        const QList<FileRecord> oldFiles = filesFromJson(oldEntry.value(QLatin1String("files")).toArray());
-        const QList<FileRecord> newFiles = filesFromJson(journal.value(QLatin1String("new_files")).toArray());
-        // \z, not $: a slug must not end in a line break either.
-        static const QRegularExpression slugPattern(QStringLiteral("\\A[A-Za-z0-9_-]+\\z"));
-        if (oldFiles.isEmpty() || newFiles.isEmpty() || !slugPattern.match(slug).hasMatch()) {
-            setError(error, tr("Недопустимый журнал обновления мода"));
+        const QString slug = journal.value(QLatin1String("slug")).toString();
+        if (kind == JournalKind::Update) {
+            const QJsonObject oldEntry = journal.value(QLatin1String("old_entry")).toObject();
+            const QList<FileRecord> oldFiles =
+                filesFromJson(oldEntry.value(QLatin1String("files")).toArray());
+            const QList<FileRecord> newFiles =
+                filesFromJson(journal.value(QLatin1String("new_files")).toArray());
+            // \z, not $: a slug must not end in a line break either.
+            static const QRegularExpression slugPattern(QStringLiteral("\\A[A-Za-z0-9_-]+\\z"));
+            if (oldFiles.isEmpty() || newFiles.isEmpty() || !slugPattern.match(slug).hasMatch()) {
+                setError(error, tr("Недопустимый журнал обновления мода"));
+                return false;
+            }
+            if (!rollbackUpdate(slug, oldEntry, oldFiles, newFiles, error))
+                return false;
+            StoreLayout::removeManagedTree(storageRoot, kStaging, modStorageName(slug));
+            return true;
+        }
+
+        const QList<FileRecord> files = filesFromJson(journal.value(QLatin1String("files")).toArray());
+        if (slug.isEmpty() || files.isEmpty()
+            || (kind != JournalKind::Install && kind != JournalKind::Remove)) {
+            setError(error, tr("Недопустимый журнал модов"));
             return false;
         }
-        if (!rollbackUpdate(slug, oldEntry, oldFiles, newFiles, error))
+        // An interrupted install is undone and an interrupted removal finished by the same
+        // steps: the mod's files leave, the files they replaced come back, the mod is gone.
+        if (!restoreFiles(slug, files, error))
             return false;
+        installed.remove(slug);
+        if (!saveState(error) || !clearJournal(error))
+            return false;
+        // The copies restored from go only once no journal can need them again.
+        StoreLayout::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
         StoreLayout::removeManagedTree(storageRoot, kStaging, modStorageName(slug));
         return true;
+    };
+    if (!settle())
+        return false;
+    // A kill between a save file's linking of its finished copy under a temporary name and the
+    // rename over the game file leaves that copy beside it; the settled files need none.
+    for (const QString &path : journalGamePaths(journal)) {
+        if (isSafeRelativePath(path))
+            FileOps::removeSaveFileLeftovers(gamePath(path));
     }
-
-    const QList<FileRecord> files = filesFromJson(journal.value(QLatin1String("files")).toArray());
-    if (slug.isEmpty() || files.isEmpty() || (kind != JournalKind::Install && kind != JournalKind::Remove)) {
-        setError(error, tr("Недопустимый журнал модов"));
-        return false;
-    }
-    // An interrupted install is undone and an interrupted removal finished by the same
-    // steps: the mod's files leave, the files they replaced come back, the mod is gone.
-    if (!restoreFiles(slug, files, error))
-        return false;
-    installed.remove(slug);
-    if (!saveState(error) || !clearJournal(error))
-        return false;
-    // The copies restored from go only once no journal can need them again.
-    StoreLayout::removeManagedTree(storageRoot, kBackups, modStorageName(slug));
-    StoreLayout::removeManagedTree(storageRoot, kStaging, modStorageName(slug));
     return true;
 }
 

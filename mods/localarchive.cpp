@@ -153,6 +153,7 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
         // A file that opens but holds no ZIP directory is a damaged archive, not a missing one.
         setError(error,
                  reader.failure() == ArchiveReader::Failure::NotAnArchive
+                         || reader.failure() == ArchiveReader::Failure::Inconsistent
                      ? tr("Архив повреждён или в выбранной папке Program/RESOURCE нет файлов")
                      : tr("Не удалось открыть локальный ZIP-архив"));
         return false;

@@ -124,6 +124,10 @@
         <source>Обновление игры не завершено. Повторите попытку.</source>
         <translation>The game update could not finish. Try again.</translation>
     </message>
+    <message>
+        <source>Прерванное обновление</source>
+        <translation>Interrupted update</translation>
+    </message>
 </context>
 <context>
     <name>Mods</name>
@@ -792,6 +796,10 @@
         <translation>No connection to the update server</translation>
     </message>
     <message>
+        <source>Сервер обновлений прислал нечитаемый список изменений</source>
+        <translation>The update server sent an unreadable change log</translation>
+    </message>
+    <message>
         <source>Текущая версия: </source>
         <translation>Current version: </translation>
     </message>
@@ -880,6 +888,10 @@ Please download the new version using the links below: </translation>
     <message>
         <source>Архив обновления не содержит файлов</source>
         <translation>Update archive contains no files</translation>
+    </message>
+    <message>
+        <source>Архив обновления повреждён или сжат неизвестным методом</source>
+        <translation>The update archive is damaged or uses an unknown compression method</translation>
     </message>
     <message>
         <source>Не удалось распаковать архив обновления</source>
@@ -1078,6 +1090,54 @@ Please download the new version using the links below: </translation>
 </source>
         <translation>zelmora.ru
 </translation>
+    </message>
+    <message>
+        <source>Неоднозначный регистр пути: %1</source>
+        <translation>Ambiguous letter case of the path: %1</translation>
+    </message>
+    <message>
+        <source>Путь занят ссылкой или папкой: %1</source>
+        <translation>The path is taken by a link or a folder: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось записать журнал обновления игры</source>
+        <translation>Could not write the game update journal</translation>
+    </message>
+    <message>
+        <source>Повреждён журнал обновления игры</source>
+        <translation>The game update journal is damaged</translation>
+    </message>
+    <message>
+        <source>Резервная копия файла повреждена: %1</source>
+        <translation>The backup copy of the file is damaged: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось вернуть файл игры: %1</source>
+        <translation>Could not restore the game file: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить журнал обновления игры</source>
+        <translation>Could not remove the game update journal</translation>
+    </message>
+    <message>
+        <source>Не удалось записать журнал обновления лаунчера</source>
+        <translation>Could not write the launcher update journal</translation>
+    </message>
+    <message>
+        <source>Повреждён журнал обновления лаунчера</source>
+        <translation>The launcher update journal is damaged</translation>
+    </message>
+    <message>
+        <source>Не удалось отменить обновление лаунчера: %1</source>
+        <translation>Could not undo the launcher update: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось завершить обновление лаунчера: %1</source>
+        <translation>Could not finish the launcher update: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить журнал обновления лаунчера</source>
+        <translation>Could not remove the launcher update journal</translation>
     </message>
 </context>
 <context>

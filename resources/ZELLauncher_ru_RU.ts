@@ -124,6 +124,10 @@
         <source>Обновление игры не завершено. Повторите попытку.</source>
         <translation>Обновление игры не завершено. Повторите попытку.</translation>
     </message>
+    <message>
+        <source>Прерванное обновление</source>
+        <translation>Прерванное обновление</translation>
+    </message>
 </context>
 <context>
     <name>Mods</name>
@@ -792,6 +796,10 @@
         <translation>Отсутствует соединение с сервером обновлений</translation>
     </message>
     <message>
+        <source>Сервер обновлений прислал нечитаемый список изменений</source>
+        <translation>Сервер обновлений прислал нечитаемый список изменений</translation>
+    </message>
+    <message>
         <source>Текущая версия: </source>
         <translation>Текущая версия: </translation>
     </message>
@@ -880,6 +888,10 @@
     <message>
         <source>Архив обновления не содержит файлов</source>
         <translation>Архив обновления не содержит файлов</translation>
+    </message>
+    <message>
+        <source>Архив обновления повреждён или сжат неизвестным методом</source>
+        <translation>Архив обновления повреждён или сжат неизвестным методом</translation>
     </message>
     <message>
         <source>Не удалось распаковать архив обновления</source>
@@ -1078,6 +1090,54 @@
 </source>
         <translation>zelmora.ru
 </translation>
+    </message>
+    <message>
+        <source>Неоднозначный регистр пути: %1</source>
+        <translation>Неоднозначный регистр пути: %1</translation>
+    </message>
+    <message>
+        <source>Путь занят ссылкой или папкой: %1</source>
+        <translation>Путь занят ссылкой или папкой: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось записать журнал обновления игры</source>
+        <translation>Не удалось записать журнал обновления игры</translation>
+    </message>
+    <message>
+        <source>Повреждён журнал обновления игры</source>
+        <translation>Повреждён журнал обновления игры</translation>
+    </message>
+    <message>
+        <source>Резервная копия файла повреждена: %1</source>
+        <translation>Резервная копия файла повреждена: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось вернуть файл игры: %1</source>
+        <translation>Не удалось вернуть файл игры: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить журнал обновления игры</source>
+        <translation>Не удалось удалить журнал обновления игры</translation>
+    </message>
+    <message>
+        <source>Не удалось записать журнал обновления лаунчера</source>
+        <translation>Не удалось записать журнал обновления лаунчера</translation>
+    </message>
+    <message>
+        <source>Повреждён журнал обновления лаунчера</source>
+        <translation>Повреждён журнал обновления лаунчера</translation>
+    </message>
+    <message>
+        <source>Не удалось отменить обновление лаунчера: %1</source>
+        <translation>Не удалось отменить обновление лаунчера: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось завершить обновление лаунчера: %1</source>
+        <translation>Не удалось завершить обновление лаунчера: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить журнал обновления лаунчера</source>
+        <translation>Не удалось удалить журнал обновления лаунчера</translation>
     </message>
 </context>
 <context>

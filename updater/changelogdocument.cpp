@@ -1,5 +1,7 @@
 #include "updater/updater.h"
 
+#include "updater/updateservice.h"
+
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -17,7 +19,11 @@ int Updater::changeLogKeyValue(const QString &key)
 
 QStringList Updater::changeLogKeysAscending(const QJsonObject &log)
 {
-    QStringList keys = log.keys();
+    QStringList keys;
+    for (auto entry = log.constBegin(); entry != log.constEnd(); ++entry) {
+        if (UpdateService::isVersionKey(entry.key()))
+            keys.append(entry.key());
+    }
     // Keys of equal value keep the object's own (text) order, so every walk is the same.
     std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
         return changeLogKeyValue(a) < changeLogKeyValue(b);

@@ -1,8 +1,11 @@
 #include "updater/updater.h"
 
 #include "core/archivereader.h"
+#include "core/digest.h"
 #include "core/fileops.h"
+#include "core/pathrules.h"
 #include "ui/marineui.h"
+#include "updater/launcherjournal.h"
 #include "updater/updatearchive.h"
 #include "updater/updateservice.h"
 
@@ -12,14 +15,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStorageInfo>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
 const QString kTempFolder = QStringLiteral("tmp_launcher");
 const QString kBackupFolder = QStringLiteral("backup_prev_launcher");
-const QString kOldSuffix = QStringLiteral(".old");
+const QString kLauncherRoot = QStringLiteral(".");
 
 constexpr QFileDevice::Permissions kOwnerGroupOther = QFileDevice::ReadOwner | QFileDevice::WriteOwner
     | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
@@ -31,14 +37,6 @@ constexpr QFileDevice::Permissions kExecutableMode =
     kPlainMode | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
 constexpr quint32 kOwnerExecuteBit = 0100;
 
-// A launcher file this update has taken the place of, and whether an older file went to its
-// ".old" name for it.
-struct Replaced
-{
-    QString path;
-    bool hadOld = false;
-};
-
 // The mode of the new copy: that of the file it replaces, so the launcher stays executable
 // whatever system made the archive; for a new file executable only when its entry says so.
 // Nothing is left writable for others.
@@ -49,32 +47,41 @@ QFileDevice::Permissions modeFor(const QString &path, bool replacing, const Arch
     return (entry.permissions & kOwnerExecuteBit) ? kExecutableMode : kPlainMode;
 }
 
-// Makes the folder with its missing parents one by one, so that each folder this update made
-// is known and can go again.
-bool makeFolders(const QString &folder, QStringList &created)
+// The folders the update needs that are not there yet, parents first: every folder entry and
+// every folder above a file.
+QStringList missingFolders(const QList<QPair<QString, bool>> &entries)
 {
-    if (folder.isEmpty() || QFileInfo(folder).isDir())
-        return true;
-    const int slash = folder.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0 && !makeFolders(folder.left(slash), created))
-        return false;
-    if (!FileOps::makePath(folder))
-        return false;
-    created.append(folder);
-    return true;
+    QStringList missing;
+    QSet<QString> seen;
+    const auto add = [&](const QString &folder) {
+        if (!seen.contains(folder) && !FileOps::entryExists(folder))
+            missing.append(folder);
+        seen.insert(folder);
+    };
+    for (const auto &entry : entries) {
+        QStringList above = parentFolders(entry.first);
+        std::reverse(above.begin(), above.end());
+        for (const QString &folder : qAsConst(above))
+            add(folder);
+        if (entry.second)
+            add(entry.first);
+    }
+    return missing;
 }
 
-// Puts every file of a failed update back: the new copy goes, the ".old" copy returns to its
-// name; then the folders made for it go while they are empty, deepest first.
-void rollBack(const QList<Replaced> &replaced, const QStringList &createdFolders)
+// Keeps the file under its ".old" name as well, without a moment in which the file's own name
+// is empty: a second name for it, or a copy where the file system has no such names.
+bool keepOldCopy(const QString &path)
 {
-    for (auto file = replaced.crbegin(); file != replaced.crend(); ++file) {
-        FileOps::removeFile(file->path);
-        if (file->hadOld)
-            FileOps::rename(file->path + kOldSuffix, file->path);
-    }
-    for (auto folder = createdFolders.crbegin(); folder != createdFolders.crend(); ++folder)
-        FileOps::removeEmptyDir(*folder);
+    const QString old = LauncherJournal::oldPath(path);
+    if (!FileOps::removeFile(old))
+        return false;
+    if (FileOps::link(path, old))
+        return true;
+    FileOps::CopyOptions options;
+    options.setPermissions = true;
+    options.permissions = QFile::permissions(path) & kOwnerGroupOther;
+    return FileOps::copyInChunks(path, old, options) == FileOps::CopyFailure::None;
 }
 } // namespace
 
@@ -97,9 +104,7 @@ bool Updater::startUpdateLaunchProcess()
     for (const QString &key : changeLogKeysAscending(log)) {
         const QJsonObject entry = log.value(key).toObject();
         const s_game_version version = entryVersion(entry);
-        // The key names the download: only plain digits may, whatever else the log holds.
-        if (!entry.value(QLatin1String("break_down")).toBool() && isNewer(version, currentLauncherVersion)
-            && UpdateService::isArchiveKey(key))
+        if (!entry.value(QLatin1String("break_down")).toBool() && isNewer(version, currentLauncherVersion))
             selection.append({key, version});
     }
     if (selection.isEmpty()) {
@@ -168,6 +173,13 @@ bool Updater::parseLauncherFiles()
         MarineUi::plainMessage(nullptr, QMessageBox::Critical, tr("Ошибка обновления"), text);
         return false;
     };
+    // An update cut short is settled before another one touches the same files.
+    QString unsettled;
+    if (!LauncherJournal::settle(&unsettled)) {
+        appendTo(launchTextWidget, unsettled);
+        FileOps::removeFile(archivePath);
+        return false;
+    }
     if (QFileInfo(archivePath).size() <= 0)
         return refuseWithBox(tr("Скачанный файл пуст"));
     if (!UpdateService::archiveChecksumMatches(downloadedFileHeaders, archivePath))
@@ -206,6 +218,13 @@ bool Updater::parseLauncherFiles()
     QList<QFileInfo> backupList;
     QHash<QString, QByteArray> backupMd5;
     const bool scanned = scanEntries(reader, [&](const QString &path, bool folder) {
+        // A link would carry the backup's reading and the update's writing out of the
+        // launcher's folder; a folder where a file goes would stop the update half-way.
+        const QString taken = FileOps::linkOrFolderInTheWay(kLauncherRoot, path, !folder);
+        if (!taken.isEmpty()) {
+            appendTo(launchTextWidget, tr("Путь занят ссылкой или папкой: %1").arg(taken));
+            return false;
+        }
         QByteArray oldMd5;
         QByteArray newMd5;
         if (!folder && FileOps::entryExists(path)
@@ -230,48 +249,85 @@ bool Updater::parseLauncherFiles()
     appendTo(launchTextWidget, tr("Обновление лаунчера..."));
     gameProgressWidget->setValue(0);
     gameProgressWidget->setMaximum(entryCount);
-    // All or nothing: the launcher must start after the restart, so the first file that cannot
-    // take its place puts back every one before it.
-    QList<Replaced> replaced;
-    QStringList createdFolders;
-    bool complete = true;
-    for (qint64 index = 0; index < entryCount && complete; ++index) {
+    // All or nothing, and the launcher there at every moment: the journal names every file
+    // before the first new copy is written beside it; once every copy is complete and
+    // recorded, each takes its file's place by a rename.
+    LauncherJournal journal;
+    QList<ArchiveReader::Entry> fileEntries;
+    QList<QPair<QString, bool>> paths;
+    for (qint64 index = 0; index < entryCount; ++index) {
         const ArchiveReader::Entry entry = reader.entry(index);
         QString path;
         UpdateArchive::isAcceptedEntry(entry, &path);
-        // An archive need not list its folders. One that cannot be made shows at the first
-        // file that goes into it.
-        if (entry.kind == ArchiveReader::Kind::Folder) {
-            makeFolders(path, createdFolders);
-            continue;
+        const bool folder = entry.kind == ArchiveReader::Kind::Folder;
+        paths.append({path, folder});
+        if (!folder) {
+            journal.files.append({path, FileOps::entryExists(path), QByteArray()});
+            fileEntries.append(entry);
         }
-        makeFolders(QFileInfo(path).path(), createdFolders);
-        const bool hadOld = FileOps::entryExists(path);
+    }
+    journal.folders = missingFolders(paths);
+    if (!journal.save()) {
+        appendTo(launchTextWidget, tr("Не удалось записать журнал обновления лаунчера"));
+        discard();
+        return false;
+    }
+    FileOps::ChangedFolders changed;
+    // A folder that cannot be made shows at the first file that goes into it.
+    for (const QString &folder : qAsConst(journal.folders))
+        FileOps::makePath(folder);
+    bool complete = true;
+    for (int index = 0; index < journal.files.size() && complete; ++index) {
+        LauncherJournal::File &file = journal.files[index];
+        const QString staged = LauncherJournal::stagedPath(file.path);
+        Digest digest(Digest::Md5);
         FileOps::CopyOptions options;
         options.setPermissions = true;
-        options.permissions = modeFor(path, hadOld, entry);
-        if (hadOld) {
-            FileOps::removeFile(path + kOldSuffix);
-            if (!FileOps::rename(path, path + kOldSuffix)) {
-                appendTo(launchTextWidget,
-                         tr("⚠️ Не удалось переименовать старый файл: ")
-                             + path);
-                complete = false;
-                break;
-            }
-        }
-        replaced.append({path, hadOld});
-        if (FileOps::copyInChunks(kTempFolder + QLatin1Char('/') + path, path, options)
-            != FileOps::CopyFailure::None) {
-            appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: ") + path);
+        options.permissions = modeFor(file.path, file.existed, fileEntries.at(index));
+        options.digest = &digest;
+        // A leftover or a link at the copy's name goes as an entry first: a save file writes
+        // through a link.
+        if (!FileOps::linkOrFolderInTheWay(kLauncherRoot, file.path, true).isEmpty()
+            || !FileOps::removeFile(staged)
+            || FileOps::copyInChunks(kTempFolder + QLatin1Char('/') + file.path, staged, options)
+                != FileOps::CopyFailure::None) {
+            appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: ") + file.path);
             complete = false;
             break;
         }
-        appendTo(launchTextWidget, tr("✅ Обновлен: ") + path);
+        file.newMd5 = digest.hexResult();
+        if (file.existed && !keepOldCopy(file.path)) {
+            appendTo(launchTextWidget,
+                     tr("⚠️ Не удалось переименовать старый файл: ")
+                         + file.path);
+            complete = false;
+            break;
+        }
+        appendTo(launchTextWidget, tr("✅ Обновлен: ") + file.path);
         gameProgressWidget->setValue(gameProgressWidget->value() + 1);
     }
-    if (!complete)
-        rollBack(replaced, createdFolders);
+    if (complete) {
+        journal.replacing = true;
+        if (!changed.sync() || !journal.save()) {
+            journal.replacing = false;
+            appendTo(launchTextWidget, tr("Не удалось записать журнал обновления лаунчера"));
+            complete = false;
+        }
+    }
+    for (int index = 0; complete && index < journal.files.size(); ++index) {
+        const QString &path = journal.files.at(index).path;
+        if (!FileOps::rename(LauncherJournal::stagedPath(path), path)) {
+            appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: ") + path);
+            complete = false;
+        }
+    }
+    if (complete && (!changed.sync() || !FileOps::removeFile(LauncherJournal::fileName()))) {
+        appendTo(launchTextWidget, tr("Не удалось удалить журнал обновления лаунчера"));
+        complete = false;
+    }
+    QString undone;
+    if (!complete && !journal.undo(&undone))
+        appendTo(launchTextWidget, undone);
 
     if (!discard()) {
         MarineUi::plainMessage(

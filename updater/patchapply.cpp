@@ -1,9 +1,11 @@
 #include "updater/updater.h"
 
 #include "core/archivereader.h"
+#include "core/digest.h"
 #include "core/existingcase.h"
 #include "core/fileops.h"
 #include "ui/marineui.h"
+#include "updater/patchjournal.h"
 #include "updater/updatearchive.h"
 #include "updater/updateservice.h"
 
@@ -17,10 +19,10 @@
 
 namespace {
 const QString kTempFolder = QStringLiteral("tmp_fix");
-const QString kBackupFolder = QStringLiteral("backup_prev_path");
 const QString kGameRoot = QStringLiteral(".");
 // The game reads its version from here, and so does the launcher at its next start. Written
-// last, a patch cut short still reads as the old version and is offered again whole.
+// last, a patch cut short still reads as the old version until the next start has taken it
+// back whole, and is offered again.
 const QString kVersionHeader = QStringLiteral("Program/_mod_on_off.h");
 
 constexpr QFileDevice::Permissions kNewFileMode =
@@ -52,18 +54,55 @@ bool allExtracted(const QStringList &files)
     });
 }
 
-// Takes back what a failed patch wrote: changed files from the backup just made, new files
-// deleted, then the folders made for it while they are empty, deepest first.
-void undoPatch(const QList<PatchFile> &written, const QStringList &createdFolders)
+// Every folder below the source, by its path relative to the source, parents before their
+// children; links are not followed.
+QStringList foldersBelow(const QString &source)
 {
-    for (auto file = written.crbegin(); file != written.crend(); ++file) {
-        if (file->existed)
-            FileOps::copyInChunks(kBackupFolder + QLatin1Char('/') + file->gamePath, file->gamePath);
-        else
-            FileOps::removeFile(file->gamePath);
+    const QString from = QDir::cleanPath(source);
+    QStringList folders;
+    QDirIterator found(from, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        const QString path = found.next();
+        // Only the leading source folder goes: an inner folder may have the same name.
+        if (!found.fileInfo().isSymLink())
+            folders.append(path.mid(from.size() + 1));
     }
-    for (auto folder = createdFolders.crbegin(); folder != createdFolders.crend(); ++folder)
-        FileOps::removeEmptyDir(*folder);
+    folders.sort();
+    return folders;
+}
+
+// The folders copyFolders is about to make below the game folder, as it will spell them,
+// parents first: for the journal, before the first of them exists.
+QStringList missingFolders(const QString &source, FolderListings listings)
+{
+    QStringList missing;
+    for (const QString &relative : foldersBelow(source)) {
+        bool ambiguous = false;
+        const QString spelled = pathWithExistingCase(kGameRoot, relative, &ambiguous, &listings, true);
+        if (!ambiguous && !FileOps::entryExists(spelled))
+            missing.append(spelled);
+    }
+    return missing;
+}
+
+// The journal's record of the files a patch writes, in the order it writes them. The last
+// one's new digest is what tells a later start that the patch got through.
+PatchJournal journalOf(const QList<PatchFile> &patch, const QStringList &folders)
+{
+    PatchJournal journal;
+    journal.folders = folders;
+    for (const PatchFile &file : patch) {
+        if (file.changed())
+            journal.files.append({file.gamePath, file.existed, file.oldMd5, file.newMd5});
+    }
+    if (!journal.files.isEmpty() && journal.files.constLast().newMd5.isEmpty()) {
+        const auto last = std::find_if(patch.crbegin(), patch.crend(),
+                                       [](const PatchFile &file) { return file.changed(); });
+        journal.files.last().newMd5 =
+            Digest::hexOfFile(Digest::Md5, kTempFolder + QLatin1Char('/') + last->entryPath);
+    }
+    return journal;
 }
 } // namespace
 
@@ -79,6 +118,13 @@ bool Updater::parseFixFiles()
         MarineUi::plainMessage(nullptr, QMessageBox::Critical, tr("Ошибка обновления"), text);
         return false;
     };
+    // A patch cut short is taken back from its backup before anything can renew that backup.
+    QString unsettled;
+    if (!PatchJournal::settle(&unsettled)) {
+        appendTo(gameTextWidget, unsettled);
+        FileOps::removeFile(archivePath);
+        return false;
+    }
     if (QFileInfo(archivePath).size() <= 0)
         return refuseWithBox(tr("Скачанный файл пуст"));
     if (!UpdateService::archiveChecksumMatches(downloadedFileHeaders, archivePath))
@@ -135,7 +181,14 @@ bool Updater::parseFixFiles()
         bool ambiguous = false;
         const QString gamePath = pathWithExistingCase(kGameRoot, path, &ambiguous, &listings, true);
         if (ambiguous) {
-            appendTo(gameTextWidget, tr("Ошибка копирования файла: ") + path);
+            appendTo(gameTextWidget, tr("Неоднозначный регистр пути: %1").arg(path));
+            return false;
+        }
+        // A link would carry the backup's reading and the patch's writing out of the game
+        // folder; a folder where a file goes would stop the patch half-way.
+        const QString taken = FileOps::linkOrFolderInTheWay(kGameRoot, gamePath, !folder);
+        if (!taken.isEmpty()) {
+            appendTo(gameTextWidget, tr("Путь занят ссылкой или папкой: %1").arg(taken));
             return false;
         }
         if (!folder) {
@@ -164,19 +217,28 @@ bool Updater::parseFixFiles()
         discard();
         return false;
     }
-    QStringList createdFolders;
-    copyFolders(kTempFolder + QLatin1Char('/'), QStringLiteral("./"), &listings, &createdFolders);
+    std::stable_partition(patch.begin(), patch.end(),
+                          [](const PatchFile &file) { return !isVersionHeader(file); });
+    const PatchJournal journal = journalOf(patch, missingFolders(kTempFolder, listings));
+    const bool journaled = !journal.files.isEmpty() || !journal.folders.isEmpty();
+    if (journaled && !journal.save()) {
+        appendTo(gameTextWidget, tr("Не удалось записать журнал обновления игры"));
+        discard();
+        return false;
+    }
+    FileOps::ChangedFolders changed;
+    copyFolders(kTempFolder + QLatin1Char('/'), QStringLiteral("./"), &listings);
 
     appendTo(gameTextWidget, tr("Обновление..."));
     gameProgressWidget->setValue(0);
     gameProgressWidget->setMaximum(entryCount);
-    std::stable_partition(patch.begin(), patch.end(),
-                          [](const PatchFile &file) { return !isVersionHeader(file); });
     int count = 0;
     bool copied = true;
-    QList<PatchFile> written;
     for (const PatchFile &file : qAsConst(patch)) {
         const QString source = kTempFolder + QLatin1Char('/') + file.entryPath;
+        // Looked at again right before the write: a save file writes through a link.
+        const bool clear =
+            !file.changed() || FileOps::linkOrFolderInTheWay(kGameRoot, file.gamePath, true).isEmpty();
         bool ok = true;
         if (!file.existed) {
             ++count;
@@ -184,10 +246,10 @@ bool Updater::parseFixFiles()
             FileOps::CopyOptions options;
             options.setPermissions = true;
             options.permissions = kNewFileMode;
-            ok = FileOps::copyInChunks(source, file.gamePath, options) == FileOps::CopyFailure::None;
+            ok = clear && FileOps::copyInChunks(source, file.gamePath, options) == FileOps::CopyFailure::None;
         } else if (file.changed()) {
             // The replaced file keeps its mode: the save file takes the target's.
-            ok = FileOps::copyInChunks(source, file.gamePath) == FileOps::CopyFailure::None;
+            ok = clear && FileOps::copyInChunks(source, file.gamePath) == FileOps::CopyFailure::None;
             if (ok) {
                 appendTo(gameTextWidget, tr("Перезаписан: ") + file.gamePath);
                 ++count;
@@ -200,12 +262,17 @@ bool Updater::parseFixFiles()
             copied = false;
             break;
         }
-        if (file.changed())
-            written.append(file);
         gameProgressWidget->setValue(gameProgressWidget->value() + 1);
     }
-    if (!copied)
-        undoPatch(written, createdFolders);
+    // The journal's removal makes the patch final: every file and folder entry must be on the
+    // disk before it. A patch that cannot be made final is taken back like a failed one.
+    if (copied && journaled && (!changed.sync() || !FileOps::removeFile(PatchJournal::fileName()))) {
+        appendTo(gameTextWidget, tr("Не удалось удалить журнал обновления игры"));
+        copied = false;
+    }
+    QString undone;
+    if (!copied && journaled && !journal.undo(&undone))
+        appendTo(gameTextWidget, undone);
 
     discard();
     if (!copied)
@@ -221,40 +288,23 @@ bool Updater::parseFixFiles()
 bool Updater::doBackUp(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath,
                        QString *failedPath)
 {
-    return backUpFiles(kBackupFolder, files ? *files : QList<QFileInfo>(), md5ByPath, failedPath);
+    return backUpFiles(PatchJournal::backupFolder(), files ? *files : QList<QFileInfo>(), md5ByPath,
+                       failedPath);
 }
 
-void Updater::copyFolders(const QString &source, const QString &target, FolderListings *listings,
-                          QStringList *created)
+void Updater::copyFolders(const QString &source, const QString &target, FolderListings *listings)
 {
-    const QString from = QDir::cleanPath(source);
     const QString root = QDir::cleanPath(target);
-    QStringList folders;
-    QDirIterator found(from, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                       QDirIterator::Subdirectories);
-    while (found.hasNext()) {
-        const QString path = found.next();
-        // Only the leading source folder goes: an inner folder may have the same name.
-        if (!found.fileInfo().isSymLink())
-            folders.append(path.mid(from.size() + 1));
-    }
-    // Parents before their children, so that each folder made is recorded on its own.
-    folders.sort();
-
     FolderListings ownListings;
     if (!listings)
         listings = &ownListings;
-    for (const QString &relative : qAsConst(folders)) {
+    for (const QString &relative : foldersBelow(source)) {
         bool ambiguous = false;
         const QString spelled = pathWithExistingCase(root, relative, &ambiguous, listings, true);
         const QString path = root + QLatin1Char('/') + spelled;
         if (!ambiguous && QFileInfo(path).isDir())
             continue;
-        if (ambiguous || !FileOps::makePath(path)) {
+        if (ambiguous || !FileOps::makePath(path))
             appendTo(gameTextWidget, tr("Ошибка создания папки: ") + relative);
-            continue;
-        }
-        if (created)
-            created->append(path);
     }
 }

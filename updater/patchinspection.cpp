@@ -71,9 +71,16 @@ bool Updater::listFixArchive(ArchiveReader &reader, const QString &archivePath, 
                              QString *message)
 {
     files.clear();
-    // A file that is no ZIP archive at all lists no entries and so has no files.
-    if (!reader.open(archivePath) && reader.failure() == ArchiveReader::Failure::CannotOpen)
-        return refuse(message, tr("Не удалось открыть ZIP-архив обновления"));
+    // A file that is no ZIP archive at all lists no entries and so has no files. A ZIP
+    // directory that contradicts itself is another matter: an entry marked with a method no
+    // reader here knows shows that way, and "no files" would send the player looking for a
+    // fault of the server's that is not there.
+    if (!reader.open(archivePath)) {
+        if (reader.failure() == ArchiveReader::Failure::CannotOpen)
+            return refuse(message, tr("Не удалось открыть ZIP-архив обновления"));
+        if (reader.failure() == ArchiveReader::Failure::Inconsistent)
+            return refuse(message, tr("Архив обновления повреждён или сжат неизвестным методом"));
+    }
     const UpdateArchive::Listing listing = UpdateArchive::listFiles(reader);
     files = listing.files;
     switch (listing.problem) {

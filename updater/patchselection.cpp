@@ -1,7 +1,5 @@
 #include "updater/updater.h"
 
-#include "updater/updateservice.h"
-
 #include <algorithm>
 
 namespace {
@@ -40,8 +38,6 @@ QList<Updater::FixPatch> Updater::availableFixPatches() const
         const s_game_version version = entryVersion(entry);
         if (breaksDown(entry) && isNewer(version, currentGameVersion))
             break; // patches never cross an incompatible version upwards
-        if (!UpdateService::isArchiveKey(key))
-            continue;
         patches.append({key, version.major, version.minor, version.path, version.fix, version.date});
     }
     return patches;
@@ -69,9 +65,10 @@ bool Updater::selectFixPatches(const QString &fromKey, FixSelection &selection)
         appendTo(gameTextWidget, tr("⚠️Текущая версия: ") + gameVersionText);
         return true;
     }
+    const QStringList keys = changeLogKeysAscending(log);
     if (!reinstall) {
-        for (auto it = log.constBegin(); it != log.constEnd(); ++it) {
-            const QJsonObject entry = it.value().toObject();
+        for (const QString &key : keys) {
+            const QJsonObject entry = log.value(key).toObject();
             if (breaksDown(entry) && isNewer(entryVersion(entry), currentGameVersion)) {
                 appendTo(gameTextWidget,
                          tr("❌ Обновление невозможно: обнаружена несовместимая новая версия игры."));
@@ -81,15 +78,12 @@ bool Updater::selectFixPatches(const QString &fromKey, FixSelection &selection)
     }
 
     const int from = changeLogKeyValue(fromKey);
-    for (const QString &key : changeLogKeysAscending(log)) {
+    for (const QString &key : keys) {
         const QJsonObject entry = log.value(key).toObject();
         const s_game_version version = entryVersion(entry);
         const bool newer = isNewer(version, currentGameVersion);
         if (breaksDown(entry) && newer)
             break;
-        // A key that could not name a download is passed over; the view still shows its entry.
-        if (!UpdateService::isArchiveKey(key))
-            continue;
         if (!reinstall) {
             if (newer)
                 selection.append({key, version});

@@ -19,9 +19,13 @@ void Updater::endOfDownload()
     // A change log replaces the cached one: only a JSON object may, never a portal page or
     // other garbage served with status 200.
     const QByteArray body = downloader->downloadedData();
-    if (isRejectedBody(body)
-        || ((id == GameChangeLog || id == LauncherChangeLog) && !isChangeLogDocument(body))) {
-        rejectAnswer(id);
+    if (isRejectedBody(body)) {
+        rejectAnswer(id, tr("Отсутствует соединение с сервером обновлений"));
+        return;
+    }
+    if ((id == GameChangeLog || id == LauncherChangeLog) && !isChangeLogDocument(body)) {
+        // The server was reached and answered: what it sent is no change log.
+        rejectAnswer(id, tr("Сервер обновлений прислал нечитаемый список изменений"));
         return;
     }
     runHandler(*requestRecord(id));
@@ -42,23 +46,22 @@ void Updater::endOfDownload()
     currentRequest = 0;
 }
 
-void Updater::rejectAnswer(int id)
+void Updater::rejectAnswer(int id, const QString &reason)
 {
-    const QString noConnection = tr("Отсутствует соединение с сервером обновлений");
     switch (id) {
     case GameNumber:
     case LauncherNumber:
-        appendTo(gameTextWidget, noConnection);
+        appendTo(gameTextWidget, reason);
         break;
     case GameChangeLog:
         appendTo(gameTextWidget, tr("Текущая версия: ") + gameVersionText);
         gameUpdateAvailable = false;
-        appendTo(gameTextWidget, noConnection);
+        appendTo(gameTextWidget, reason);
         break;
     case LauncherChangeLog:
         appendTo(launchTextWidget, tr("Текущая версия: ") + launcherVersionText);
         launcherUpdateAvailable = false;
-        appendTo(launchTextWidget, noConnection);
+        appendTo(launchTextWidget, reason);
         break;
     }
     showConnectionError(true);

@@ -36,13 +36,10 @@ Updater::Updater()
     const Handler handlers[] = {&Updater::parseFixCLNum, &Updater::parseLauncherCLNum,
                                 &Updater::parseFixCL,    &Updater::parseLauncherCL,
                                 &Updater::parseFixFiles, &Updater::parseLauncherFiles};
-    const QList<QUrl> bases = UpdateService::serverBases(Options::getFirstServer());
     for (int id = UpdateService::kFirstRequest; id <= UpdateService::kLastRequest; ++id) {
         s_updater &record = requests[id - 1];
         record.id = id;
         record.handler = handlers[id - 1];
-        for (const QUrl &base : bases)
-            record.urls.append(UpdateService::requestUrl(base, UpdateService::requestPath(id)));
     }
     numberRequests = {&requests[0], &requests[1]};
     changeLogRequests = {&requests[2], &requests[3]};
@@ -50,10 +47,10 @@ Updater::Updater()
     launcherRequests = {&requests[5]};
 
     const QUrl testServer = UpdateService::testServerOverride(testServerText());
-    if (testServer.isValid()) {
-        for (s_updater &record : requests)
-            record.urls = {UpdateService::requestUrl(testServer, UpdateService::requestPath(record.id))};
-    }
+    if (testServer.isValid())
+        setServerBases({testServer});
+    else
+        setServerBases(UpdateService::serverBases(Options::getFirstServer()));
     for (const s_updater &record : requests)
         constructedUrls.append(record.urls);
 }
@@ -86,8 +83,12 @@ void Updater::setServerBases(const QList<QUrl> &bases)
             continue;
         }
         record.urls.clear();
-        for (const QUrl &base : bases)
-            record.urls.append(UpdateService::requestUrl(base, UpdateService::requestPath(record.id)));
+        const bool archive =
+            record.id == UpdateService::FixArchive || record.id == UpdateService::LauncherArchive;
+        for (const QUrl &base : bases) {
+            if (!archive || UpdateService::isArchiveSource(base))
+                record.urls.append(UpdateService::requestUrl(base, UpdateService::requestPath(record.id)));
+        }
     }
 }
 

@@ -126,8 +126,9 @@ public:
     // The MD5 of the file's whole content, 16 raw bytes; empty when it cannot be read.
     static QByteArray fileChecksum(const QString &path);
 
-    // Test seam, reachable from no file or environment variable: one URL per base for every
-    // request, in the given order; an empty list brings back the lists made at construction.
+    // One URL per base for every request, in the given order, but for the archives only the
+    // bases that may deliver them (UpdateService::isArchiveSource). Test seam, reachable from no
+    // file or environment variable; an empty list brings back the lists made at construction.
     void setServerBases(const QList<QUrl> &bases);
     // The URLs of request `id` (1 to 6), servers in the order they are asked.
     QList<QUrl> requestUrls(int id) const;
@@ -175,11 +176,12 @@ private slots:
     bool parseFixCL();
     bool parseLauncherCL();
     // Applies the game patch archive at downloadedFilePath over the game folder: every file
-    // of the patch in place and true, or the game files as they were and false.
+    // of the patch in place and true, or the game files as they were and false. A patch cut
+    // short before is taken back first (PatchJournal).
     bool parseFixFiles();
     // Applies the launcher update archive at downloadedFilePath over the launcher folder:
-    // each file moved to its ".old" name and the new one copied in its place, every file of
-    // the update or none.
+    // each new file written beside its file and renamed over it, the old one kept under its
+    // ".old" name, every file of the update or none (LauncherJournal).
     bool parseLauncherFiles();
     void endOfDownload();
     void downloadError(const QString &error);
@@ -235,7 +237,8 @@ private:
                                 Qt::Alignment alignment = Qt::AlignLeft);
 
     // replies.cpp
-    void rejectAnswer(int id);
+    // An answer that is none fails the request: `reason` ends the lines of the view.
+    void rejectAnswer(int id, const QString &reason);
     void showConnectionError(bool withText);
 
     // changelogdocument.cpp
@@ -243,7 +246,8 @@ private:
     static QJsonObject changeLogObject(const QByteArray &document);
     // A key's place in the log: its base-10 value, 0 when it is no number.
     static int changeLogKeyValue(const QString &key);
-    // The keys from the oldest entry to the newest.
+    // The keys of the log's versions (UpdateService::isVersionKey) from the oldest entry to
+    // the newest; an entry under any other key is no version and read by no one.
     static QStringList changeLogKeysAscending(const QJsonObject &log);
     // An entry's "version" numbers with its "date"; a missing or mistyped member reads as 0.
     static s_game_version entryVersion(const QJsonObject &entry);
@@ -259,10 +263,8 @@ private:
     // patchapply.cpp
     // Recreates below the target every folder below the source, each spelled as the target
     // already spells it; a folder that cannot be made is reported in the game view. With
-    // `listings`, the lookups of the operation are shared; `created` receives the folders
-    // made, parents before their children.
-    void copyFolders(const QString &source, const QString &target, FolderListings *listings = nullptr,
-                     QStringList *created = nullptr);
+    // `listings`, the lookups of the operation are shared.
+    void copyFolders(const QString &source, const QString &target, FolderListings *listings = nullptr);
 
     // backup.cpp
     // Reports the archive unpacked and the backup scan begun, the bar counting its entries.
@@ -339,6 +341,9 @@ private:
     QProgressBar *gameProgressWidget = nullptr;
     // The request being waited for: 1 to 6 while waiting, 0 accepted or idle, 7 failed.
     int currentRequest = 0;
+    // Every URL a request was started for, in order: what the tests read to see which server
+    // was asked for what.
+    QList<QUrl> requestLog;
     FileDownloader *downloader = nullptr;
     QString downloadedFilePath;
     QMap<QByteArray, QByteArray> downloadedFileHeaders;

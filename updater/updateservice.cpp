@@ -51,13 +51,27 @@ QUrl requestUrl(const QUrl &base, const QString &path)
     return base.resolved(QUrl(path));
 }
 
+namespace {
+bool isLoopbackName(const QString &host)
+{
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost");
+}
+} // namespace
+
 QUrl testServerOverride(const QString &text)
 {
     const QUrl url(text, QUrl::TolerantMode);
-    if (url.scheme() == QLatin1String("http")
-        && (url.host() == QLatin1String("127.0.0.1") || url.host() == QLatin1String("localhost")))
+    if (url.scheme() == QLatin1String("http") && isLoopbackName(url.host()))
         return url;
     return QUrl();
+}
+
+bool isArchiveSource(const QUrl &server)
+{
+    if (!server.isValid() || server.host().isEmpty())
+        return false;
+    return server.scheme() == QLatin1String("https")
+        || (server.scheme() == QLatin1String("http") && isLoopbackName(server.host()));
 }
 
 bool isRejectedBody(const QByteArray &body)
@@ -118,7 +132,7 @@ QString downloadsFolder()
     return modStoreFolder() + QStringLiteral("/downloads");
 }
 
-bool isArchiveKey(const QString &key)
+bool isVersionKey(const QString &key)
 {
     if (key.isEmpty() || key.size() > 9)
         return false;

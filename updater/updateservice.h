@@ -41,6 +41,12 @@ QUrl requestUrl(const QUrl &base, const QString &path);
 // name counts, so that no setting can send the updater to another host without TLS.
 QUrl testServerOverride(const QString &text);
 
+// Whether a server may deliver archives (game patches, launcher updates): code the launcher
+// runs, whose checksum comes in the same reply. Only over HTTPS, where the certificate vouches
+// for the server, or from a test server on a loopback name; never from the plain-HTTP update
+// server, which may still tell the numbers and the change logs.
+bool isArchiveSource(const QUrl &server);
+
 // The front end of the service answers with an error page and status 200 when the service
 // behind it is down; such a body, or none, is no answer.
 bool isRejectedBody(const QByteArray &body);
@@ -62,9 +68,13 @@ QByteArray headerValue(const QMap<QByteArray, QByteArray> &headers, const QByteA
 QString modStoreFolder();
 QString downloadsFolder();
 
-// A change-log key that may name an archive: 1 to 9 ASCII digits. The key goes into the
-// download URL, so anything else ("../x", "1?y") could reach another path of the service.
-bool isArchiveKey(const QString &key);
+// A change-log key that is a version of the log: 1 to 9 ASCII digits. The one rule for every
+// reader of a log (the rendering and its update flags, the choice of game patches and of
+// launcher updates, the highest key of a cached log), so that an update offered is an update
+// found. The key goes into the download URL, so anything else ("../x", "1?y") could reach
+// another path of the service; and " 13" or a tenth digit would read as a number to one
+// reader and as none to another.
+bool isVersionKey(const QString &key);
 
 // Whether a downloaded archive is the one the service vouched for: its MD5 against the
 // X-File-Checksum header (found whatever the letter case of its name), compared trimmed and in

@@ -19,6 +19,7 @@ bool Updater::awaitRequest(int id, const QUrl &url, const QString &targetFile,
                            const std::function<bool()> &stopWhen)
 {
     currentRequest = id;
+    requestLog.append(url);
     downloader->setDownloadUrl(url);
     if (id == UpdateService::FixArchive || id == UpdateService::LauncherArchive)
         downloader->downloadToFile(targetFile);
@@ -42,6 +43,9 @@ Updater::ArchiveAttempt Updater::downloadArchive(const s_updater &record, int se
     downloadedFilePath.clear();
     downloadedFileHeaders.clear();
     const QUrl url(record.urls.at(server).toString() + key, QUrl::TolerantMode);
+    // However the list was made: an archive is code the launcher runs.
+    if (!UpdateService::isArchiveSource(url))
+        return ArchiveAttempt::Failed;
     if (!awaitRequest(record.id, url, target, [&taken] { return taken; }))
         return ArchiveAttempt::Cancelled;
     return taken && !downloadedFilePath.isEmpty() ? ArchiveAttempt::Delivered : ArchiveAttempt::Failed;

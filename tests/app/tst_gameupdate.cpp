@@ -817,8 +817,8 @@ void TestGameUpdate::removalFailureStopsUpdate()
 void TestGameUpdate::secondPatchFails()
 {
     GameUpdateWorld world;
-    // Where patch 11 writes its file stands a folder: its backup fails before it replaces
-    // anything.
+    // Where patch 11 writes its file stands a folder: the patch stops before it replaces
+    // anything, naming the path.
     QVERIFY(world.game.makeDir(QStringLiteral("Program/local.txt")));
     MainWindow &window = world.startWithCatalog();
     QVERIFY(GameUpdateWorld::passStartUpCheck(window));
@@ -852,8 +852,7 @@ void TestGameUpdate::secondPatchFails()
     QVERIFY2(lines.contains(QStringLiteral("Перезаписан: Program/_mod_on_off.h")), qPrintable(shown));
     QVERIFY2(secondPatch > firstPatch, qPrintable(shown));
     QVERIFY2(
-        lines.indexOf(QRegularExpression(QStringLiteral("^Ошибка создания резервной копии: .*local\\.txt$")))
-            > firstPatch,
+        lines.indexOf(QStringLiteral("Путь занят ссылкой или папкой: Program/local.txt")) > firstPatch,
         qPrintable(shown));
     QCOMPARE(lines.last(), notFinished(Translator::langRussian));
     // Still behind the newest patch: the update stays on offer.

@@ -424,7 +424,8 @@ void TestArchiveReader::openFailures_data()
     QTest::newRow("not a ZIP") << "text" << F::NotAnArchive;
     QTest::newRow("truncated") << "truncated" << F::NotAnArchive;
     QTest::newRow("directory cut off") << "cut" << F::NotAnArchive;
-    QTest::newRow("UTF-8 flag on a name that is not") << "falseflag" << F::NotAnArchive;
+    QTest::newRow("UTF-8 flag on a name that is not") << "falseflag" << F::Inconsistent;
+    QTest::newRow("an unknown method, 99 without its data") << "method99" << F::Inconsistent;
 }
 
 void TestArchiveReader::openFailures()
@@ -444,6 +445,8 @@ void TestArchiveReader::openFailures()
         bytes = good.left(good.indexOf(QByteArray("PK\x01\x02", 4)));
     else if (kind == QLatin1String("falseflag"))
         bytes = ZipFixture().add(ZipFixture::file("\xff.txt", "x").withUtf8Flag()).toBytes();
+    else if (kind == QLatin1String("method99"))
+        bytes = ZipFixture().add(ZipFixture::file("a.txt", "x").withRawMethod(99)).toBytes();
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
     } else if (kind != QLatin1String("missing")) {

@@ -41,6 +41,10 @@ private slots:
     void writePiecesFailureKeepsFile();
     void changedFolders_data();
     void changedFolders();
+    void link();
+    void linkOrFolderInTheWay_data();
+    void linkOrFolderInTheWay();
+    void saveFileLeftovers();
 };
 
 void TestFileOps::removeTree_data()
@@ -336,6 +340,101 @@ void TestFileOps::changedFolders()
     QCOMPARE(noted, cleanExpected);
     QVERIFY(changed.sync());
     QVERIFY(changed.folders().isEmpty());
+}
+
+// A second name for a file: both names show the same bytes, and an existing name is refused.
+void TestFileOps::link()
+{
+    TestGameFolder game;
+    QVERIFY(game.writeFile(QStringLiteral("zel-launcher"), "L0"));
+    QVERIFY(game.writeFile(QStringLiteral("taken"), "T0"));
+
+    QVERIFY(
+        FileOps::link(game.filePath(QStringLiteral("zel-launcher")), game.filePath(QStringLiteral("old"))));
+    QCOMPARE(game.readFile(QStringLiteral("old")), QByteArray("L0"));
+    QCOMPARE(game.readFile(QStringLiteral("zel-launcher")), QByteArray("L0"));
+    QVERIFY(!FileOps::link(game.filePath(QStringLiteral("zel-launcher")),
+                           game.filePath(QStringLiteral("taken"))));
+    QCOMPARE(game.readFile(QStringLiteral("taken")), QByteArray("T0"));
+    QVERIFY(!FileOps::link(game.filePath(QStringLiteral("missing")), game.filePath(QStringLiteral("other"))));
+    QVERIFY(!game.exists(QStringLiteral("other")));
+}
+
+void TestFileOps::linkOrFolderInTheWay_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("fileExpected");
+    QTest::addColumn<QString>("inTheWay");
+
+    QTest::newRow("a file") << "Program/a.txt" << true << QString();
+    QTest::newRow("a file not there yet") << "Program/new/n.txt" << true << QString();
+    QTest::newRow("a folder where a folder goes") << "Program" << false << QString();
+    QTest::newRow("a folder where a file goes") << "Program" << true << "Program";
+    QTest::newRow("a linked file") << "Program/linked.txt" << true << "Program/linked.txt";
+    QTest::newRow("a dangling link") << "Program/dangling.txt" << true << "Program/dangling.txt";
+    QTest::newRow("a file in a linked folder") << "RESOURCE/linked/x.ini" << true << "RESOURCE/linked";
+    QTest::newRow("a linked folder itself") << "RESOURCE/linked" << false << "RESOURCE/linked";
+    QTest::newRow("a file below a file") << "Program/a.txt/b" << true << QString();
+}
+
+// Where a write would leave the root or hit something that is no file.
+void TestFileOps::linkOrFolderInTheWay()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, fileExpected);
+    QFETCH(QString, inTheWay);
+
+    TestGameFolder game;
+    OutsideFolder outside;
+    QVERIFY(outside.isValid());
+    QVERIFY(game.writeFile(QStringLiteral("Program/a.txt"), "A0"));
+    QVERIFY(game.makeSymlink(game.filePath(QStringLiteral("Program/a.txt")),
+                             QStringLiteral("Program/linked.txt")));
+    QVERIFY(
+        game.makeSymlink(game.filePath(QStringLiteral("nowhere")), QStringLiteral("Program/dangling.txt")));
+    QVERIFY(game.makeDir(QStringLiteral("RESOURCE")));
+    QVERIFY(game.makeSymlink(outside.path(), QStringLiteral("RESOURCE/linked")));
+
+    QCOMPARE(FileOps::linkOrFolderInTheWay(game.path(), path, fileExpected), inTheWay);
+}
+
+// Only "<name>." and six letters beside the named file go, and only regular files.
+void TestFileOps::saveFileLeftovers()
+{
+    TestGameFolder game;
+    OutsideFolder outside;
+    QVERIFY(outside.isValid());
+    const QStringList leftovers {QStringLiteral("RESOURCE/INI/ships.ini.NwBQgC"),
+                                 QStringLiteral("RESOURCE/INI/ships.ini.abcdef")};
+    const QStringList kept {
+        QStringLiteral("RESOURCE/INI/ships.ini"),         QStringLiteral("RESOURCE/INI/ships.ini.bak"),
+        QStringLiteral("RESOURCE/INI/ships.ini.abc123"),  QStringLiteral("RESOURCE/INI/ships.ini.abcdefg"),
+        QStringLiteral("RESOURCE/INI/ships.ini.ab.cde"),  QStringLiteral("RESOURCE/INI/Ships.ini.abcdef"),
+        QStringLiteral("RESOURCE/INI/xships.ini.abcdef"), QStringLiteral("RESOURCE/INI/other.ini.abcdef")};
+    for (const QString &path : leftovers + kept)
+        QVERIFY(game.writeFile(path, "x"));
+    QVERIFY(game.makeDir(QStringLiteral("RESOURCE/INI/ships.ini.Folder")));
+    QVERIFY(game.makeSymlink(outside.path() + QStringLiteral("/keep.txt"),
+                             QStringLiteral("RESOURCE/INI/ships.ini.Linked")));
+    QVERIFY(game.writeFile(QStringLiteral("[a].ini"), "x"));
+    QVERIFY(game.writeFile(QStringLiteral("[a].ini.QWERTY"), "x"));
+    QVERIFY(game.writeFile(QStringLiteral("a.ini.QWERTY"), "x"));
+
+    QVERIFY(FileOps::removeSaveFileLeftovers(game.filePath(QStringLiteral("RESOURCE/INI/ships.ini"))));
+    QVERIFY(FileOps::removeSaveFileLeftovers(game.filePath(QStringLiteral("[a].ini"))));
+
+    for (const QString &path : leftovers)
+        QVERIFY2(!game.exists(path), qPrintable(path));
+    for (const QString &path : kept)
+        QVERIFY2(game.exists(path), qPrintable(path));
+    QVERIFY(QFileInfo(game.filePath(QStringLiteral("RESOURCE/INI/ships.ini.Folder"))).isDir());
+    QVERIFY(QFileInfo(game.filePath(QStringLiteral("RESOURCE/INI/ships.ini.Linked"))).isSymLink());
+    QVERIFY(outside.untouched());
+    QVERIFY(!game.exists(QStringLiteral("[a].ini.QWERTY")));
+    QVERIFY(game.exists(QStringLiteral("a.ini.QWERTY")));
+    // A file with nothing beside it, or in a folder that is not there.
+    QVERIFY(FileOps::removeSaveFileLeftovers(game.filePath(QStringLiteral("engine.ini"))));
+    QVERIFY(FileOps::removeSaveFileLeftovers(game.filePath(QStringLiteral("missing/x.ini"))));
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)

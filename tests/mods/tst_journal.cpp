@@ -239,6 +239,8 @@ private slots:
     void createdDirs();
     void leftoversAtStart_data();
     void leftoversAtStart();
+    void saveFileLeftovers_data();
+    void saveFileLeftovers();
 };
 
 void TestJournal::writeAndClear()
@@ -727,6 +729,34 @@ void TestJournal::leftoversAtStart()
     QCOMPARE(game.readFile(objectOf(kOriginal)), kOriginal);
     const QMap<QString, QByteArray> gameAfter = game.snapshot();
     QVERIFY2(gameAfter == gameBefore, qPrintable(describeSnapshotDifference(gameBefore, gameAfter)));
+}
+
+void TestJournal::saveFileLeftovers_data()
+{
+    QTest::addColumn<Kind>("kind");
+    for (Kind kind : {Kind::Install, Kind::Remove, Kind::Update, Kind::Layered})
+        QTest::addRow("%s", kindName(kind)) << kind;
+}
+
+// A kill between a save file's linking of its finished copy and its rename over the game file
+// leaves "<file>.XXXXXX" beside it: the recovery removes those of the files its journal names,
+// and no other file's.
+void TestJournal::saveFileLeftovers()
+{
+    QFETCH(Kind, kind);
+    TestGameFolder game;
+    const Scenario scenario = buildScenario(kind, game);
+    for (int i = 0; i < scenario.steps.size() / 2; ++i)
+        QVERIFY(scenario.steps.at(i)());
+    QVERIFY(game.writeFile(QStringLiteral("Program/orig.txt.QWERTY"), "half a save\n"));
+    QVERIFY(game.writeFile(QStringLiteral("RESOURCE/keep.ini.QWERTY"), "not the engine's\n"));
+
+    Mods mods(catalogUrl(), game.path());
+    QVERIFY2(mods.isStateValid(), qPrintable(mods.stateError()));
+    QVERIFY(!game.exists(QStringLiteral("Program/orig.txt.QWERTY")));
+    QCOMPARE(game.readFile(QStringLiteral("RESOURCE/keep.ini.QWERTY")), QByteArray("not the engine's\n"));
+    QVERIFY(QFile::remove(game.filePath(QStringLiteral("RESOURCE/keep.ini.QWERTY"))));
+    checkOutcome(game, scenario.expected, true);
 }
 
 QTEST_GUILESS_MAIN(TestJournal)

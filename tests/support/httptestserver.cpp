@@ -1,6 +1,7 @@
 #include "tests/support/httptestserver.h"
 
 #include <QFile>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -79,6 +80,33 @@ struct HttpTestServer::Connection
     QTimer *timer = nullptr;
 };
 
+void HttpTestListener::useTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    m_tls = true;
+    m_configuration = QSslConfiguration::defaultConfiguration();
+    m_configuration.setLocalCertificate(certificate);
+    m_configuration.setPrivateKey(key);
+    m_configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+}
+
+void HttpTestListener::incomingConnection(qintptr descriptor)
+{
+    if (!m_tls) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    // The request is read once the handshake is done: the socket hands on only what it
+    // decrypted, and a client that refuses the certificate never gets that far.
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setSslConfiguration(m_configuration);
+    socket->startServerEncryption();
+    addPendingConnection(socket);
+}
+
 HttpTestServer::HttpTestServer(QObject *parent)
     : QObject(parent)
 {
@@ -96,6 +124,11 @@ bool HttpTestServer::listen(quint16 port)
     return m_server.listen(QHostAddress::LocalHost, port);
 }
 
+void HttpTestServer::useTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    m_server.useTls(certificate, key);
+}
+
 void HttpTestServer::stopListening()
 {
     m_server.close();
@@ -108,7 +141,10 @@ quint16 HttpTestServer::port() const
 
 QUrl HttpTestServer::url(const QString &pathAndQuery) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(m_server.usesTls() ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(port())
+                    .arg(pathAndQuery));
 }
 
 void HttpTestServer::route(const QByteArray &pathOrTarget, const HttpTestReply &reply)

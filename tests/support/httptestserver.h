@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -54,6 +57,21 @@ struct HttpTestReply
     HttpTestReply &header(const QByteArray &name, const QByteArray &value);
 };
 
+// The listening socket of the test server: plain TCP, or TLS with the identity given.
+class HttpTestListener : public QTcpServer
+{
+public:
+    void useTls(const QSslCertificate &certificate, const QSslKey &key);
+    bool usesTls() const { return m_tls; }
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    bool m_tls = false;
+    QSslConfiguration m_configuration;
+};
+
 // A small HTTP/1.1 server on 127.0.0.1 for tests of network code over real sockets.
 // Answers come from routes (by path, or by path and query), from one-shot answers queued
 // for a path, or from a handler; anything else gets a 404. Every connection is closed after
@@ -68,11 +86,15 @@ public:
 
     // On 127.0.0.1 only; port 0 takes a free port.
     bool listen(quint16 port = 0);
+    // Speaks HTTPS from now on, as the certificate says; a client trusts it only where the
+    // test made the certificate one it trusts.
+    void useTls(const QSslCertificate &certificate, const QSslKey &key);
     // Stops taking connections: later requests are refused, as by a service that is down.
     void stopListening();
     quint16 port() const;
     QString errorString() const { return m_server.errorString(); }
-    // http://127.0.0.1:<port> followed by the path (which may hold a query).
+    // http://127.0.0.1:<port> (https:// once TLS is used) followed by the path (which may
+    // hold a query).
     QUrl url(const QString &pathAndQuery = QString()) const;
 
     // A lasting answer for a path ("/mods/api/catalog") or an exact target with a query.
@@ -112,7 +134,7 @@ private:
     void finishConnection(Connection *connection);
     HttpTestReply replyFor(const HttpTestRequest &request);
 
-    QTcpServer m_server;
+    HttpTestListener m_server;
     QHash<QByteArray, HttpTestReply> m_routes;
     QHash<QByteArray, QList<HttpTestReply>> m_queued;
     std::function<bool(const HttpTestRequest &, HttpTestReply *)> m_handler;

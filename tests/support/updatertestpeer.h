@@ -53,6 +53,14 @@ public:
         updater.downloadedFileHeaders = headers;
         return updater.parseFixFiles();
     }
+    // The application of one launcher update archive, as the file slot calls it.
+    static bool parseLauncherFiles(Updater &updater, const QString &archivePath,
+                                   const QMap<QByteArray, QByteArray> &headers)
+    {
+        updater.downloadedFilePath = archivePath;
+        updater.downloadedFileHeaders = headers;
+        return updater.parseLauncherFiles();
+    }
     static bool doBackUp(Updater &updater, QList<QFileInfo> files, QString *failedPath = nullptr)
     {
         return updater.doBackUp(&files, {}, failedPath);
@@ -99,6 +107,7 @@ public:
     }
 
     static int &currentRequest(Updater &updater) { return updater.currentRequest; }
+    static const QList<QUrl> &requestLog(const Updater &updater) { return updater.requestLog; }
     static bool &cancelled(Updater &updater) { return updater.cancelled; }
     static bool &replyArrived(Updater &updater) { return updater.replyArrived; }
     static bool &deferApply(Updater &updater) { return updater.deferApply; }

@@ -106,6 +106,8 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
         {QStringLiteral("settings-en.png"), QSize(880, 480)},
         {QStringLiteral("settings-fullscreen-notice-ru.png"), box, true},
         {QStringLiteral("settings-fullscreen-notice-en.png"), box, true},
+        {QStringLiteral("startup-recovery-problem-ru.png"), QSize(300, 80), true},
+        {QStringLiteral("startup-recovery-problem-en.png"), QSize(300, 80), true},
         {QStringLiteral("startvariant-ru.png"), QSize(960, 540)},
         {QStringLiteral("startvariant-en.png"), QSize(960, 540)},
     };

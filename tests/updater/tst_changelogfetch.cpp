@@ -25,7 +25,7 @@ using Servers = std::function<void(Service &first, Service &second)>;
 Q_DECLARE_METATYPE(Servers)
 
 namespace {
-const QString kNoConnection = QStringLiteral("Отсутствует соединение с сервером обновлений");
+const QString kUnreadableLog = QStringLiteral("Сервер обновлений прислал нечитаемый список изменений");
 const QString kCurrentVersion = QStringLiteral("Текущая версия: ");
 
 Version version(int major, int minor, int path, int fix, const QString &date)
@@ -227,8 +227,8 @@ void TestChangeLogFetch::servers_data()
                b.setFault(Service::GameChangeLog, Service::body("[{\"4\": {}}]"));
            })
         << kEverything << (kNumbers + QList<QByteArray> {kGameLog})
-        << Peer::paragraphs({kCurrentVersion + "v1.0.0.5 (01.02.2026)\n", kNoConnection,
-                             kCurrentVersion + "v1.0.0.5 (01.02.2026)\n", kNoConnection})
+        << Peer::paragraphs({kCurrentVersion + "v1.0.0.5 (01.02.2026)\n", kUnreadableLog,
+                             kCurrentVersion + "v1.0.0.5 (01.02.2026)\n", kUnreadableLog})
         << kShowsServed << false << true << 0;
     QTest::newRow("no server delivers the game document")
         << true << Servers([](Service &a, Service &b) {

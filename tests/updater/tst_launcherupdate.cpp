@@ -9,7 +9,9 @@
 #include "tests/support/viewtranscript.h"
 #include "tests/support/zipfixture.h"
 #include "ui/marineui.h"
+#include "updater/startuprecovery.h"
 
+#include <QProcess>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -107,6 +109,10 @@ private slots:
     void temporaryFolderStays();
     void cancelDuringBackupScan();
     void stackedViews();
+    void killedAtEveryFileOperation();
+    void interruptedUpdateSettledBeforeTheNext();
+    void links_data();
+    void links();
 
 private:
     // The updater over the services, the running launcher 1.5.5.1, the views and the bar.
@@ -446,16 +452,21 @@ void TestLauncherUpdate::copyFailureTakesAllBack()
 }
 
 namespace {
-// The renames and copies of the replacement step; the backup's copies are not among them.
-bool isReplacementStep(FileOps::Op op, const QString &path)
+// The steps of the replacement, from the journal's writing to its removal; the backup, the
+// extraction and the clean-up of the temporary folder and the archive are not among them.
+bool isReplacementStep(FileOps::Op, const QString &path)
 {
-    return op == FileOps::Op::Rename || (op == FileOps::Op::Copy && !path.startsWith(kBackup + '/'));
+    const QString relative = QDir::current().relativeFilePath(path);
+    return relative.section('/', 0, 0) != kBackup && relative.section('/', 0, 0) != kTemp
+        && !relative.startsWith(QStringLiteral("launcher_update_"));
 }
 } // namespace
 
 void TestLauncherUpdate::everyReplacementStepFailing_data()
 {
     QTest::addColumn<int>("failing");
+    // A failed second name for the old file is made up for by a copy of it.
+    QTest::addColumn<bool>("madeUpFor");
     init();
     first->setArchive(Service::LauncherLog, "5", update().addFile("plugins/new.so", "N1"));
     makeUpdater(logOf({5}), {first.get()});
@@ -467,16 +478,19 @@ void TestLauncherUpdate::everyReplacementStepFailing_data()
         steps = count.log();
     }
     cleanup();
-    // A rename and a copy for each of the three files there, a copy for the new one.
-    QCOMPARE(steps.size(), 7);
+    // The journal written; the new folder made; each of the four new copies written beside
+    // its file; the three files there linked to their ".old" names; the journal written again,
+    // complete; the four copies renamed into place; the journal removed.
+    QCOMPARE(steps.size(), 1 + 1 + 4 + 3 + 1 + 4 + 1);
     for (int n = 1; n <= steps.size(); ++n)
         QTest::addRow("%d %s %s", n, FileOps::opName(steps.at(n - 1).op), qPrintable(steps.at(n - 1).path))
-            << n;
+            << n << (steps.at(n - 1).op == FileOps::Op::Link);
 }
 
 void TestLauncherUpdate::everyReplacementStepFailing()
 {
     QFETCH(int, failing);
+    QFETCH(bool, madeUpFor);
     first->setArchive(Service::LauncherLog, "5", update().addFile("plugins/new.so", "N1"));
     makeUpdater(logOf({5}), {first.get()});
     const Files before = withoutFolder(game->snapshot(), kBackup);
@@ -484,9 +498,19 @@ void TestLauncherUpdate::everyReplacementStepFailing()
     faults.setFilter(isReplacementStep);
     faults.failAt(failing);
 
-    QVERIFY2(!run(), qPrintable(lines().join(QLatin1Char('\n'))));
+    QCOMPARE(run(), madeUpFor);
 
     QCOMPARE(faults.failures(), 1);
+    QVERIFY(!game->exists(kTemp));
+    QVERIFY(!game->exists(QStringLiteral("launcher_journal.json")));
+    if (madeUpFor) {
+        for (auto it = kLauncherFiles.cbegin(); it != kLauncherFiles.cend(); ++it)
+            QCOMPARE(game->readFile(it.key() + ".old"), it.value());
+        QCOMPARE(game->readFile("zel-launcher"), QByteArray("L1"));
+        QCOMPARE(game->readFile("plugins/new.so"), QByteArray("N1"));
+        QCOMPARE(modeOf(game->filePath("zel-launcher.old")), kExecutable);
+        return;
+    }
     const Files after = withoutFolder(game->snapshot(), kBackup);
     QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
     QVERIFY(!game->exists(kTemp));
@@ -553,6 +577,156 @@ void TestLauncherUpdate::stackedViews()
     stack.removeWidget(launcherView.get());
     gameView->setParent(nullptr);
     launcherView->setParent(nullptr);
+}
+
+namespace {
+const QString kArchiveName = QStringLiteral("launcher_update_5_20260101_120000.zip");
+const Files kOldLauncher {{"zel-launcher", "L0"}, {"lib/libzel.so", "S0"}, {"translations/ru.qm", "T0"}};
+const Files kNewLauncher {
+    {"zel-launcher", "L1"}, {"lib/libzel.so", "S1"}, {"translations/ru.qm", "T0"}, {"plugins/new.so", "N1"}};
+
+// The launcher's files as they are now, missing ones left out.
+Files launcherFiles(const TestGameFolder &game)
+{
+    Files files;
+    for (const QString &path : kNewLauncher.keys()) {
+        if (QFileInfo(game.filePath(path)).isFile())
+            files.insert(path, game.readFile(path));
+    }
+    return files;
+}
+} // namespace
+
+// Killed before each file operation of the replacement: the launcher's executable is there
+// after every kill, and the next start, whichever launcher it is, leaves the launcher wholly
+// old or wholly new, with none of the update's own files left.
+void TestLauncherUpdate::killedAtEveryFileOperation()
+{
+    const QByteArray bytes = update().addFile("plugins/new.so", "N1").toBytes();
+    const auto runChild = [](const QString &folder, int killAt, QProcess &child) {
+        child.start(QStringLiteral(ZEL_UPDATE_CRASH_CHILD),
+                    {QStringLiteral("launcher"), folder, kArchiveName, QString::number(killAt)});
+        return child.waitForFinished(60000);
+    };
+
+    QStringList operations;
+    {
+        QVERIFY(game->writeFile(kArchiveName, bytes));
+        QProcess child;
+        QVERIFY(runChild(game->path(), 0, child));
+        QCOMPARE(child.exitCode(), 0);
+        operations = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(launcherFiles(*game), kNewLauncher);
+    }
+    QVERIFY(operations.size() > 15);
+
+    int old = 0;
+    int updated = 0;
+    for (int killAt = 1; killAt <= operations.size(); ++killAt) {
+        const QString row = QStringLiteral("killed before %1: %2").arg(killAt).arg(operations.at(killAt - 1));
+        cleanup();
+        init();
+        QVERIFY(game->writeFile(kArchiveName, bytes));
+        QProcess child;
+        QVERIFY(runChild(game->path(), killAt, child));
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit, qPrintable(row));
+        const QFileInfo executable(game->filePath("zel-launcher"));
+        QVERIFY2(executable.isFile() && !executable.isSymLink(), qPrintable(row));
+        QVERIFY2(modeOf(executable.filePath()) == kExecutable, qPrintable(row));
+
+        const QStringList problems = StartupRecovery::run(game->filePath("zel-launcher"));
+        QVERIFY2(problems.isEmpty(), qPrintable(row + "\n" + problems.join('\n')));
+        const Files now = launcherFiles(*game);
+        QVERIFY2(now == kOldLauncher || now == kNewLauncher,
+                 qPrintable(row + "\n" + describeSnapshotDifference(kOldLauncher, now)));
+        (now == kOldLauncher ? old : updated) += 1;
+        QCOMPARE(modeOf(game->filePath("zel-launcher")), kExecutable);
+        // Nothing of the update is left but the old copies of a finished one and its backup.
+        const QStringList left =
+            QDir(game->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &name : left) {
+            QVERIFY2(!name.endsWith(".zel-new") && name != kTemp && name != kArchiveName
+                         && name != QStringLiteral("launcher_journal.json")
+                         && name != QStringLiteral("zel-launcher.old"),
+                     qPrintable(row + ": " + name));
+        }
+        for (const QString &path : kOldLauncher.keys()) {
+            if (path != QStringLiteral("zel-launcher"))
+                QVERIFY2(!game->exists(path + ".old") || now == kNewLauncher, qPrintable(row + ": " + path));
+        }
+    }
+    QVERIFY(old > 0);
+    QVERIFY(updated > 0);
+}
+
+// An update cut short before its copies were complete is undone by the next update before
+// it begins, when no start came in between.
+void TestLauncherUpdate::interruptedUpdateSettledBeforeTheNext()
+{
+    first->setArchive(Service::LauncherLog, "5", update().addFile("plugins/new.so", "N1"));
+    makeUpdater(logOf({5}), {first.get()});
+    ScriptedMessages script;
+    script.click(QMessageBox::Ok);
+    {
+        // Every file operation from the third new copy on fails, as if the process had died
+        // right there: the copies counted until then, everything from then on.
+        bool dead = false;
+        FaultInjector faults;
+        faults.setFilter([&dead](FileOps::Op op, const QString &path) {
+            return dead || (op == FileOps::Op::Copy && path.endsWith(".zel-new"));
+        });
+        faults.callAt(3, [&dead] { dead = true; });
+        faults.failFrom(3);
+        QVERIFY(!run());
+    }
+    QVERIFY(game->exists("launcher_journal.json"));
+    QVERIFY(game->exists("zel-launcher.zel-new"));
+    // The run that died could not clear its temporary files either, and said so.
+    const int boxes = script.shown().size();
+
+    QVERIFY2(run(), qPrintable(lines().join('\n')));
+    QCOMPARE(launcherFiles(*game), kNewLauncher);
+    QVERIFY(!game->exists("launcher_journal.json"));
+    QVERIFY(!game->exists("zel-launcher.zel-new"));
+    QCOMPARE(script.shown().size(), boxes);
+    QCOMPARE(game->readFile("zel-launcher.old"), QByteArray("L0"));
+}
+
+void TestLauncherUpdate::links_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("folder"); // a link to the outside folder, else to its file
+
+    QTest::newRow("a linked launcher folder") << "lib" << true;
+    QTest::newRow("a linked launcher file") << "translations/ru.qm" << false;
+    QTest::newRow("the linked executable") << "zel-launcher" << false;
+}
+
+// A link on a path of the update stops it before any change, naming the path; nothing outside
+// the launcher's folder is read or written.
+void TestLauncherUpdate::links()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, folder);
+
+    OutsideFolder outside;
+    QVERIFY(outside.isValid());
+    // In place of what the launcher has there.
+    QVERIFY(QFileInfo(game->filePath(link)).isDir() ? QDir(game->filePath(link)).removeRecursively()
+                                                    : QFile::remove(game->filePath(link)));
+    QVERIFY(game->makeSymlink(folder ? outside.path() : outside.path() + "/player.txt", link));
+    first->setArchive(Service::LauncherLog, "5",
+                      update().addFile("lib/player.txt", "overwritten").addFile("player.txt", "new"));
+    makeUpdater(logOf({5}), {first.get()});
+    const Files before = game->snapshot();
+
+    QVERIFY2(!run(), qPrintable(lines().join('\n')));
+
+    QVERIFY(lines().contains(QStringLiteral("Путь занят ссылкой или папкой: ") + link));
+    QVERIFY(outside.untouched());
+    const Files after = game->snapshot();
+    QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
+    QVERIFY(!lines().contains(kSuccess));
 }
 
 QTEST_MAIN(TestLauncherUpdate)

@@ -9,6 +9,7 @@
 #include "tests/support/viewtranscript.h"
 #include "tests/support/zipfixture.h"
 #include "ui/marineui.h"
+#include "updater/startuprecovery.h"
 
 #include <QProcess>
 #include <QProgressBar>
@@ -30,6 +31,7 @@ namespace {
 const QString kArchive = QStringLiteral(".zel-mods/downloads/fix_update_0_20260101_120000.zip");
 const QString kTemp = QStringLiteral("tmp_fix");
 const QString kBackup = QStringLiteral("backup_prev_path");
+const QString kJournal = QStringLiteral("patch_journal.json");
 const QString kHeading = QStringLiteral("zelmora.ru");
 const QString kUpdateError = QStringLiteral("Ошибка обновления");
 const QString kEmpty = QStringLiteral("Скачанный файл пуст");
@@ -38,6 +40,10 @@ const QString kCannotClear = QStringLiteral("Не удалось очистит�
 const QString kCannotUnpack = QStringLiteral("Не удалось распаковать файлы обновления");
 const QString kCopyError = QStringLiteral("Ошибка копирования файла: ");
 const QString kBackupError = QStringLiteral("Ошибка создания резервной копии: ");
+const QString kTaken = QStringLiteral("Путь занят ссылкой или папкой: ");
+const QString kAmbiguous = QStringLiteral("Неоднозначный регистр пути: ");
+const QString kJournalNotWritten = QStringLiteral("Не удалось записать журнал обновления игры");
+const QString kJournalNotRemoved = QStringLiteral("Не удалось удалить журнал обновления игры");
 const QString kStart = QStringLiteral("Обновление загружено успешно");
 const QString kBackingUp = QStringLiteral("Создание резервной копии");
 const QString kUpdating = QStringLiteral("Обновление...");
@@ -122,6 +128,10 @@ private slots:
     void everyOperationFailing_data();
     void everyOperationFailing();
     void killedBeforeEachOperation();
+    void killedOverPlayerEdits();
+    void interruptedPatchUndoneBeforeTheNext();
+    void linksInTheGame_data();
+    void linksInTheGame();
     void fileNameHeaderNamesNoFile();
     void existingLetterCase();
     void versionHeaderLast();
@@ -306,7 +316,7 @@ void TestPatchApply::failures_data()
     QTest::newRow("a non-empty folder where a changed file must go")
         << Files {{"Program/a.txt/inner.txt", "I0"}, {"Program/b.txt", "B0"}} << QStringList()
         << zipOf({{"Program/b.txt", "B1"}, {"Program/a.txt", "A1"}}).toBytes() << QString()
-        << kBackupError + "Program/a.txt";
+        << kTaken + "Program/a.txt";
     QTest::newRow("a file where a folder of the patch must go, after a changed file")
         << Files {{"Program/a.txt", "A0"}, {"Program/sub", "a file"}} << QStringList()
         << zipOf({{"Program/a.txt", "A1"}, {"Program/new/n.txt", "N1"}, {"Program/sub/b.txt", "B1"}})
@@ -315,7 +325,7 @@ void TestPatchApply::failures_data()
     QTest::newRow("a path two existing entries could stand for")
         << Files {{"Program/A.txt", "big"}, {"Program/a.txt", "small"}} << QStringList()
         << zipOf({{"Program/b.txt", "B1"}, {"program/a.TXT", "A1"}}).toBytes() << QString()
-        << kCopyError + "program/a.TXT";
+        << kAmbiguous + "program/a.TXT";
     QTest::newRow("zero-byte archive")
         << Files {{"Program/a.txt", "A0"}} << QStringList() << QByteArray() << kEmpty << QString();
     QTest::newRow("a damaged entry")
@@ -478,8 +488,10 @@ void TestPatchApply::everyOperationFailing()
     if (!cleanUp)
         QVERIFY(run.clean());
     QCOMPARE(run.report().contains(kCopyError) || run.report().contains(kBackupError)
-                 || run.report().contains(kCannotUnpack) || run.report().contains(kCannotClear),
+                 || run.report().contains(kCannotUnpack) || run.report().contains(kCannotClear)
+                 || run.report().contains(kJournalNotWritten) || run.report().contains(kJournalNotRemoved),
              !applied);
+    QVERIFY(!run.game.exists(kJournal));
 }
 
 // A process killed right before any file operation of the application: the version header is
@@ -507,7 +519,8 @@ void TestPatchApply::killedBeforeEachOperation()
         return run.game.writeFile(kArchive, bytes);
     };
     const auto runChild = [](const QString &game, int killAt, QProcess &child) {
-        child.start(QStringLiteral(ZEL_PATCH_CRASH_CHILD), {game, kArchive, QString::number(killAt)});
+        child.start(QStringLiteral(ZEL_UPDATE_CRASH_CHILD),
+                    {QStringLiteral("patch"), game, kArchive, QString::number(killAt)});
         return child.waitForFinished(60000);
     };
 
@@ -638,6 +651,204 @@ void TestPatchApply::backupFolderALink()
     QVERIFY(!QFileInfo(run.game.filePath(kBackup)).isSymLink());
     QCOMPARE(run.game.readFile(kBackup + "/Program/a.txt"), QByteArray("A0"));
     QVERIFY(outside.untouched());
+}
+
+namespace {
+// Files the player edited, and others: the patch replaces two edited files and the version
+// header, adds a file in a new folder and leaves one file as it is.
+const Files kEditedGame {{"Program/a.txt", "A0, edited by the player\n"},
+                         {"RESOURCE/INI/ships.ini", "frigate = 36 guns ; my own\n"},
+                         {"Program/u.txt", "U0"},
+                         {"Program/_mod_on_off.h", "#define VERSION_FIX 6\n"},
+                         {"engine.ini", "display = 1\n"}};
+const Files kPatched {{"Program/a.txt", "A1"},
+                      {"RESOURCE/INI/ships.ini", "frigate = 36 guns\n"},
+                      {"Program/u.txt", "U0"},
+                      {"RESOURCE/new/n.txt", "N1"},
+                      {"Program/_mod_on_off.h", "#define VERSION_FIX 7\n"}};
+// What the backup of a patch over the edited game holds: the player's own files.
+const Files kPlayersOriginals {{"Program/a.txt", "A0, edited by the player\n"},
+                               {"RESOURCE/INI/ships.ini", "frigate = 36 guns ; my own\n"},
+                               {"Program/_mod_on_off.h", "#define VERSION_FIX 6\n"}};
+
+QByteArray patchOverEdits()
+{
+    return ZipFixture()
+        .addFile("Program/_MOD_ON_OFF.h", "#define VERSION_FIX 7\n")
+        .addFile("Program/a.txt", "A1")
+        .addFile("RESOURCE/INI/ships.ini", "frigate = 36 guns\n")
+        .add(ZipFixture::folder("RESOURCE/new/"))
+        .addFile("RESOURCE/new/n.txt", "N1")
+        .addFile("Program/u.txt", "U0")
+        .toBytes();
+}
+
+// The game as the player sees it: no backup, nothing of the mod store.
+Files playersGame(const TestGameFolder &game)
+{
+    return withoutFolder(game.snapshot(), kBackup);
+}
+} // namespace
+
+// Killed before each file operation of a patch over files the player edited, then started
+// again: the game is byte for byte as before (the edits included) or, once the last file was
+// written, wholly patched; the same patch then applies and its backup holds the player's files.
+void TestPatchApply::killedOverPlayerEdits()
+{
+    const Files &edited = kEditedGame;
+    const QByteArray bytes = patchOverEdits();
+    const auto prepare = [&](Patching &run) {
+        for (auto it = edited.cbegin(); it != edited.cend(); ++it) {
+            if (!run.game.writeFile(it.key(), it.value()))
+                return false;
+        }
+        return run.game.writeFile(kArchive, bytes);
+    };
+    const auto runChild = [](const QString &game, int killAt, QProcess &child) {
+        child.start(QStringLiteral(ZEL_UPDATE_CRASH_CHILD),
+                    {QStringLiteral("patch"), game, kArchive, QString::number(killAt)});
+        return child.waitForFinished(60000);
+    };
+
+    QStringList operations;
+    {
+        Patching run;
+        QVERIFY(prepare(run));
+        QProcess child;
+        QVERIFY(runChild(run.game.path(), 0, child));
+        QCOMPARE(child.exitCode(), 0);
+        operations = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+    // The last write of a game file: the version header's copy.
+    const int lastWrite = operations.lastIndexOf(QStringLiteral("copy Program/_mod_on_off.h")) + 1;
+    QVERIFY(lastWrite > 1);
+
+    Files before;
+    Files after;
+    int undone = 0;
+    int kept = 0;
+    for (int killAt = 1; killAt <= operations.size(); ++killAt) {
+        const QString row = QStringLiteral("killed before %1: %2").arg(killAt).arg(operations.at(killAt - 1));
+        Patching run;
+        QVERIFY(prepare(run));
+        before = playersGame(run.game);
+        after = filesOnly(before);
+        for (auto it = kPatched.cbegin(); it != kPatched.cend(); ++it)
+            after.insert(it.key(), it.value());
+        QProcess child;
+        QVERIFY(runChild(run.game.path(), killAt, child));
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit, qPrintable(row));
+
+        const QStringList problems = StartupRecovery::run(QString());
+        QVERIFY2(problems.isEmpty(), qPrintable(row + "\n" + problems.join('\n')));
+        QVERIFY2(!run.game.exists(kJournal), qPrintable(row));
+        const Files now = playersGame(run.game);
+        if (killAt <= lastWrite) {
+            QVERIFY2(now == before, qPrintable(row + "\n" + describeSnapshotDifference(before, now)));
+            ++undone;
+        } else {
+            QVERIFY2(filesOnly(now) == after,
+                     qPrintable(row + "\n" + describeSnapshotDifference(after, now)));
+            // The killed run's backup still holds what the player had.
+            for (auto it = kPlayersOriginals.cbegin(); it != kPlayersOriginals.cend(); ++it)
+                QVERIFY2(run.game.readFile(kBackup + '/' + it.key()) == it.value(), qPrintable(row));
+            ++kept;
+        }
+        QVERIFY2(!run.game.exists(kTemp) && !run.game.exists(kArchive), qPrintable(row));
+
+        QVERIFY2(run.apply(bytes), qPrintable(row + "\n" + run.report()));
+        QVERIFY2(filesOnly(playersGame(run.game)) == after, qPrintable(row));
+        if (killAt <= lastWrite) {
+            for (auto it = kPlayersOriginals.cbegin(); it != kPlayersOriginals.cend(); ++it)
+                QVERIFY2(run.game.readFile(kBackup + '/' + it.key()) == it.value(), qPrintable(row));
+        }
+    }
+    QVERIFY(undone > 10);
+    QVERIFY(kept > 0);
+}
+
+// A patch cut short is taken back from its backup before the next one renews that backup,
+// when no start came in between.
+void TestPatchApply::interruptedPatchUndoneBeforeTheNext()
+{
+    Patching run;
+    for (auto it = kEditedGame.cbegin(); it != kEditedGame.cend(); ++it)
+        QVERIFY(run.game.writeFile(it.key(), it.value()));
+    const Files before = playersGame(run.game);
+    const QByteArray bytes = patchOverEdits();
+    {
+        // Every file operation from the first copy into the game on fails, as if the process
+        // had died there: the patch and its own undo stop half-way.
+        FaultInjector faults;
+        faults.setFilter([](FileOps::Op op, const QString &path) {
+            return op == FileOps::Op::Copy && !path.contains(kBackup) && !path.contains(kTemp);
+        });
+        faults.failFrom(2);
+        QVERIFY(!run.apply(bytes));
+    }
+    QVERIFY(run.game.exists(kJournal));
+    QVERIFY(playersGame(run.game) != before);
+
+    QVERIFY2(run.apply(bytes), qPrintable(run.report()));
+
+    for (auto it = kPlayersOriginals.cbegin(); it != kPlayersOriginals.cend(); ++it)
+        QCOMPARE(run.game.readFile(kBackup + '/' + it.key()), it.value());
+    QCOMPARE(run.game.readFile("Program/a.txt"), QByteArray("A1"));
+    QCOMPARE(run.game.readFile("Program/_mod_on_off.h"), QByteArray("#define VERSION_FIX 7\n"));
+}
+
+void TestPatchApply::linksInTheGame_data()
+{
+    QTest::addColumn<QString>("link"); // in the game folder
+    QTest::addColumn<QString>("target"); // "outside", "outside file" or "nowhere"
+    QTest::addColumn<QString>("taken"); // the path the report names
+
+    QTest::newRow("a linked game file") << "Program/a.txt"
+                                        << "outside file"
+                                        << "Program/a.txt";
+    QTest::newRow("a linked game folder") << "RESOURCE/INI"
+                                          << "outside"
+                                          << "RESOURCE/INI";
+    QTest::newRow("a linked top folder") << "RESOURCE"
+                                         << "outside"
+                                         << "RESOURCE";
+    QTest::newRow("a dangling link in place of a game file") << "Program/a.txt"
+                                                             << "nowhere"
+                                                             << "Program/a.txt";
+}
+
+// A link anywhere on a path of the patch stops it before any change, naming the path: nothing
+// outside the game folder is read or written, and the game folder stays as it was.
+void TestPatchApply::linksInTheGame()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(QString, taken);
+
+    OutsideFolder outside;
+    QVERIFY(outside.isValid());
+    Patching run;
+    QVERIFY(run.game.writeFile("Program/u.txt", "U0"));
+    QVERIFY(run.game.makeDir(QFileInfo(link).path()));
+    QVERIFY(QDir(run.game.filePath(link)).removeRecursively());
+    const QString pointsTo = target == "outside" ? outside.path()
+        : target == "outside file"               ? outside.path() + "/player.txt"
+                                                 : run.game.filePath("nowhere");
+    QVERIFY(run.game.makeSymlink(pointsTo, link));
+    const Files before = run.game.snapshot();
+
+    QVERIFY(!run.apply(ZipFixture()
+                           .addFile("Program/u.txt", "U1")
+                           .addFile("Program/a.txt", "A1")
+                           .addFile("RESOURCE/INI/player.txt", "overwritten")));
+
+    QCOMPARE(run.reportLines().value(run.reportLines().size() - 1), kTaken + taken);
+    QVERIFY(!run.report().contains("Обновлено "));
+    QVERIFY(outside.untouched());
+    const Files after = run.game.snapshot();
+    QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
+    QVERIFY(!run.game.exists(kBackup));
+    QVERIFY(run.clean());
 }
 
 QTEST_MAIN(TestPatchApply)

@@ -23,6 +23,7 @@ const QString kBadPath = QStringLiteral("Недопустимый путь в а
 const QString kRepeated = QStringLiteral("Повтор файла в архиве обновления: ");
 const QString kNoFiles = QStringLiteral("Архив обновления не содержит файлов");
 const QString kCannotUnpack = QStringLiteral("Не удалось распаковать архив обновления");
+const QString kInconsistent = QStringLiteral("Архив обновления повреждён или сжат неизвестным методом");
 
 const QString kDownloads = QStringLiteral(".zel-mods/downloads");
 
@@ -54,6 +55,8 @@ private slots:
     void missingOrEmpty_data();
     void missingOrEmpty();
     void notAnArchive();
+    void inconsistentDirectory_data();
+    void inconsistentDirectory();
     void verifyMode_data();
     void verifyMode();
     void verifyNeedsDownloadsFolder_data();
@@ -273,6 +276,35 @@ void TestPatchInspection::notAnArchive()
         outcome = inspect(cutPath, headersFor(cut), verify);
         QVERIFY(!outcome.accepted);
         QCOMPARE(outcome.message, kNoFiles);
+    }
+}
+
+// A ZIP directory the reader refuses as inconsistent is named for what it is, in both modes,
+// never as an archive without files.
+void TestPatchInspection::inconsistentDirectory_data()
+{
+    QTest::addColumn<ZipFixture::Entry>("entry");
+
+    // Method 99 marks an encrypted entry whose real method stands in data this one lacks.
+    QTest::newRow("an unknown method") << ZipFixture::file("Program/b.txt", "data").withRawMethod(99);
+    QTest::newRow("a name falsely flagged as UTF-8")
+        << ZipFixture::file("Program/\xff.txt", "data").withUtf8Flag();
+}
+
+void TestPatchInspection::inconsistentDirectory()
+{
+    QFETCH(ZipFixture::Entry, entry);
+
+    ZipFixture zip;
+    zip.addFile("Program/x.txt", "x").add(entry);
+    Headers headers;
+    const QString path = writeArchive(zip, &headers);
+
+    for (const bool verify : {false, true}) {
+        const Outcome outcome = inspect(path, headers, verify);
+        QVERIFY(!outcome.accepted);
+        QCOMPARE(outcome.message, kInconsistent);
+        QCOMPARE(outcome.files, QStringList());
     }
 }
 

@@ -1,7 +1,9 @@
 #include "updater/updater.h"
 
 #include "tests/support/fakeupdateservice.h"
+#include "tests/support/viewtranscript.h"
 #include "tests/support/updatertestpeer.h"
+#include "ui/marineui.h"
 
 #include <QProgressBar>
 #include <QTextEdit>
@@ -54,6 +56,8 @@ private slots:
     void selection();
     void selectedVersions();
     void availablePatchFields();
+    void offeredExactlyWhenSelected_data();
+    void offeredExactlyWhenSelected();
 };
 
 void TestPatchSelection::selection_data()
@@ -134,7 +138,8 @@ void TestPatchSelection::selection_data()
         << FakeUpdateService::document({patch("20", 1, 0, 0, 6), patch("3", 1, 0, 0, 8)}) << installed
         << QString() << QStringList {"3", "20"} << true << QStringList {"3", "20"} << QString();
 
-    // Keys that could not name a download: selected and listed never, shown by the rendering.
+    // Keys that are no version (they could not name a download): selected, listed and shown
+    // never.
     const QByteArray oddKeys = FakeUpdateService::document({
         patch("abc", 1, 0, 0, 6),
         patch("../x", 1, 0, 0, 6),
@@ -273,6 +278,73 @@ void TestPatchSelection::availablePatchFields()
     QCOMPARE(first.key, QStringLiteral("0042")); // the key text as the log spells it
     QCOMPARE(QList<int>({first.major, first.minor, first.path, first.fix}), QList<int>({3, 4, 5, 6}));
     QCOMPARE(first.date, QStringLiteral("07.08.2026"));
+}
+
+// The rendering offers an update ("Обновить") exactly when the update would find one, for
+// the game and for the launcher, whatever the log's keys look like: a key that is no version
+// is read by neither.
+void TestPatchSelection::offeredExactlyWhenSelected_data()
+{
+    QTest::addColumn<QString>("key"); // of the one entry newer than what runs
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<QString>("otherKey"); // of a newer entry breaking compatibility; empty: none
+
+    QTest::newRow("13") << "13" << true << QString();
+    QTest::newRow("leading zeros, 0013") << "0013" << true << QString();
+    QTest::newRow("a blank before, \" 13\"") << " 13" << false << QString();
+    QTest::newRow("a blank after, \"13 \"") << "13 " << false << QString();
+    QTest::newRow("ten digits") << "1234567890" << false << QString();
+    QTest::newRow("an exponent, 1e3") << "1e3" << false << QString();
+    QTest::newRow("an incompatible version under a key that is none")
+        << "13" << true << " 14";
+}
+
+void TestPatchSelection::offeredExactlyWhenSelected()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, offered);
+    QFETCH(QString, otherKey);
+
+    QList<Entry> gameEntries {patch("5", 1, 0, 0, 5), patch(key, 1, 0, 0, 6)};
+    QList<Entry> launcherEntries {Entry(4).version(1, 5, 5, 1), Entry(key).version(1, 5, 6, 0)};
+    if (!otherKey.isEmpty()) {
+        gameEntries << patch(otherKey, 2, 0, 0, 0).breakDown();
+        launcherEntries << Entry(otherKey).version(2, 0, 0, 0).breakDown();
+    }
+    FakeUpdateService service; // holds no archive: an update found is tried and skipped
+    QVERIFY(service.listen());
+    MarineUi::ScriptedMessages boxes;
+
+    Updater updater;
+    updater.setServerBases({service.baseUrl()});
+    QTextEdit gameView;
+    QTextEdit launcherView;
+    QProgressBar bar;
+    updater.setGameTextWidget(&gameView);
+    updater.setLaunchTextWidget(&launcherView);
+    updater.setCurVersionFix(version(1, 0, 0, 5));
+    updater.setCurVersionLaunch(version(1, 5, 5, 1));
+    Peer::gameChangeLog(updater) = FakeUpdateService::document(gameEntries);
+    Peer::launcherChangeLog(updater) = FakeUpdateService::document(launcherEntries);
+
+    updater.refreshCLFix();
+    updater.refreshCLLauncher();
+    QCOMPARE(updater.isFixUpdateAviable(), offered);
+    QCOMPARE(updater.isLaunchUpdateAviable(), offered);
+    QVERIFY(boxes.shown().isEmpty());
+
+    Peer::FixSelection selection;
+    QVERIFY(Peer::selectFixPatches(updater, QString(), selection));
+    QCOMPARE(Peer::keysOf(selection), offered ? QStringList {key} : QStringList());
+
+    updater.setGameProgressWidget(&bar);
+    launcherView.clear();
+    ViewTranscript launcherLines(launcherView);
+    updater.startUpdateLaunchProcess();
+    QCOMPARE(launcherLines.lines().value(0),
+             offered ? QStringLiteral("Найдено обновлений лаунчера: 1")
+                     : QStringLiteral("✅ Обновлений лаунчера не найдено. Текущая версия: v1.5.5.1 (01.02.2026)"));
+    QCOMPARE(service.requestCount(FakeUpdateService::LauncherArchive), offered ? 1 : 0);
 }
 
 QTEST_MAIN(TestPatchSelection)

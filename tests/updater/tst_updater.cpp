@@ -22,6 +22,7 @@ using Service = FakeUpdateService;
 
 namespace {
 const QString kNoConnection = QStringLiteral("Отсутствует соединение с сервером обновлений");
+const QString kUnreadableLog = QStringLiteral("Сервер обновлений прислал нечитаемый список изменений");
 const QString kCurrentVersion = QStringLiteral("Текущая версия: ");
 const QString kConnectionError = QStringLiteral("Ошибка подключения");
 const QString kGameVersionText = QStringLiteral("v1.0.0.5 (01.02.2026)\n");
@@ -34,13 +35,19 @@ QList<QUrl> urlsOn(const QString &base, int id)
     return {QUrl(base + paths.at(id - 1))};
 }
 
-QList<QUrl> twoServers(const QString &first, const QString &second, int id)
-{
-    return urlsOn(first, id) + urlsOn(second, id);
-}
-
 const QString kUpdateServer = QStringLiteral("http://update.zelmora.ru:666");
 const QString kWebSite = QStringLiteral("https://zelmora.ru");
+
+// Both servers of a request, but never the plain-HTTP update server for an archive.
+QList<QUrl> twoServers(const QString &first, const QString &second, int id)
+{
+    QList<QUrl> urls;
+    for (const QString &base : {first, second}) {
+        if (id < 5 || base != kUpdateServer)
+            urls += urlsOn(base, id);
+    }
+    return urls;
+}
 
 // User and system time of the whole process so far, in seconds.
 double cpuSeconds()
@@ -203,6 +210,7 @@ void TestUpdater::answers_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("reason"); // the last line of a refusal
 
     const QList<QPair<const char *, QByteArray>> rejected {
         {"empty", QByteArray()},
@@ -211,12 +219,19 @@ void TestUpdater::answers_data()
     };
     for (int id = 1; id <= 4; ++id) {
         for (const auto &row : rejected)
-            QTest::addRow("%d: %s", id, row.first) << id << row.second << false;
+            QTest::addRow("%d: %s", id, row.first) << id << row.second << false << kNoConnection;
     }
-    QTest::newRow("1: 404 in lower case") << 1 << QByteArray("404 not found") << true;
-    QTest::newRow("2: 404 in lower case") << 2 << QByteArray("404 not found") << true;
-    QTest::newRow("1: a number") << 1 << QByteArray(" 12\n") << true;
-    QTest::newRow("2: a number") << 2 << QByteArray("7") << true;
+    // The server was reached and answered: what it sent is no change log, and the player is
+    // told so rather than that the server is down.
+    for (int id = 3; id <= 4; ++id) {
+        QTest::addRow("%d: a portal page", id) << id << QByteArray("<html>Sign in to the network</html>")
+                                               << false << kUnreadableLog;
+        QTest::addRow("%d: a JSON array", id) << id << QByteArray("[1, 2]") << false << kUnreadableLog;
+    }
+    QTest::newRow("1: 404 in lower case") << 1 << QByteArray("404 not found") << true << QString();
+    QTest::newRow("2: 404 in lower case") << 2 << QByteArray("404 not found") << true << QString();
+    QTest::newRow("1: a number") << 1 << QByteArray(" 12\n") << true << QString();
+    QTest::newRow("2: a number") << 2 << QByteArray("7") << true << QString();
 }
 
 // A 200 answer that is no answer fails the request on that server, with the lines, flags and
@@ -226,6 +241,7 @@ void TestUpdater::answers()
     QFETCH(int, id);
     QFETCH(QByteArray, body);
     QFETCH(bool, accepted);
+    QFETCH(QString, reason);
 
     Service service;
     QVERIFY(service.listen());
@@ -273,11 +289,11 @@ void TestUpdater::answers()
     QVERIFY(!Peer::launcherChangeLogParsed(updater));
     QString gameView, launcherView;
     if (id <= 2)
-        gameView = Peer::paragraphs({kNoConnection});
+        gameView = Peer::paragraphs({reason});
     else if (id == 3)
-        gameView = Peer::paragraphs({kCurrentVersion + kGameVersionText, kNoConnection});
+        gameView = Peer::paragraphs({kCurrentVersion + kGameVersionText, reason});
     else
-        launcherView = Peer::paragraphs({kCurrentVersion + kLauncherVersionText, kNoConnection});
+        launcherView = Peer::paragraphs({kCurrentVersion + kLauncherVersionText, reason});
     QCOMPARE(screen.game.toPlainText(), gameView);
     QCOMPARE(screen.launcher.toPlainText(), launcherView);
     QCOMPARE(Peer::gameUpdateAvailable(updater), id != 3);

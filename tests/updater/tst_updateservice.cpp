@@ -22,8 +22,8 @@ private slots:
     void requestUrls();
     void serverOrder();
     void headerLookupIgnoresCase();
-    void archiveKey_data();
-    void archiveKey();
+    void versionKey_data();
+    void versionKey();
 };
 
 void TestUpdateService::changeLogNumber_data()
@@ -184,7 +184,7 @@ void TestUpdateService::headerLookupIgnoresCase()
     QCOMPARE(headerValue({}, "X-File-Name"), QByteArray());
 }
 
-void TestUpdateService::archiveKey_data()
+void TestUpdateService::versionKey_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("accepted");
@@ -205,11 +205,11 @@ void TestUpdateService::archiveKey_data()
     QTest::newRow("full-width digits") << "１２" << false;
 }
 
-void TestUpdateService::archiveKey()
+void TestUpdateService::versionKey()
 {
     QFETCH(QString, key);
     QFETCH(bool, accepted);
-    QCOMPARE(isArchiveKey(key), accepted);
+    QCOMPARE(isVersionKey(key), accepted);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateService)

@@ -1,7 +1,7 @@
-// Applies one game patch archive to a game folder that tst_patchapply prepared, and kills
-// itself with SIGKILL right before its n-th file operation:
+// Applies one game patch or launcher update archive to a game folder that a test prepared, and
+// kills itself with SIGKILL right before its n-th file operation:
 //
-//     patch_crash_child <game folder> <archive path relative to it> <n>
+//     update_crash_child <patch|launcher> <game folder> <archive path relative to it> <n>
 //
 // The archive's checksum header is its own MD5. n = 0 runs to the end and prints the file
 // operations made, one per line. Exit codes: 0 applied, 1 the application failed, 2 bad
@@ -22,22 +22,27 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     bool numeric = false;
-    const int killAt = arguments.value(3).toInt(&numeric);
-    if (arguments.size() != 4 || !numeric || killAt < 0 || !QDir::setCurrent(arguments.at(1)))
+    const int killAt = arguments.value(4).toInt(&numeric);
+    const QString kind = arguments.value(1);
+    if (arguments.size() != 5 || (kind != QLatin1String("patch") && kind != QLatin1String("launcher"))
+        || !numeric || killAt < 0 || !QDir::setCurrent(arguments.at(2)))
         return 2;
-    const QString archive = arguments.at(2);
+    const QString archive = arguments.at(3);
 
     Updater updater;
-    QTextEdit view;
+    QTextEdit gameView;
+    QTextEdit launcherView;
     QProgressBar bar;
-    UpdaterTestPeer::setViews(updater, &view, nullptr, &bar);
+    UpdaterTestPeer::setViews(updater, &gameView, &launcherView, &bar);
     const QMap<QByteArray, QByteArray> headers {
         {QByteArrayLiteral("X-File-Checksum"), Digest::hexOfFile(Digest::Md5, archive)}};
 
     FaultInjector faults;
     if (killAt > 0)
         faults.callAt(killAt, [] { std::raise(SIGKILL); });
-    const bool applied = UpdaterTestPeer::parseFixFiles(updater, archive, headers);
+    const bool applied = kind == QLatin1String("patch")
+        ? UpdaterTestPeer::parseFixFiles(updater, archive, headers)
+        : UpdaterTestPeer::parseLauncherFiles(updater, archive, headers);
     QTextStream out(stdout);
     for (const QString &line : faults.describe())
         out << line << '\n';

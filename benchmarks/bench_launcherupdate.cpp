@@ -1,0 +1,182 @@
+// A launcher update (the executable and 300 library, plugin and data files, 160 MiB by
+// default, every one of them replacing a file of the running launcher): the application of the
+// downloaded archive by Updater::parseLauncherFiles, against the same work done by standard
+// tools in the same run: `md5sum` of the archive, `unzip -qo` into a fresh folder, `md5sum` of
+// the new and of the old files, `cp` of the old ones into a backup folder, and a few lines of
+// Python that give each old file its ".old" name by a hard link and write the new one under a
+// temporary name, synced, renamed over it, as our update does.
+
+#include "benchmark.h"
+#include "core/digest.h"
+#include "tests/support/updatertestpeer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+const QString kArchive = QStringLiteral("launcher_update_5_20260101_120000.zip");
+const QString kExecutable = QStringLiteral("zel-launcher");
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The launcher's older version of a file: the same size, other bytes.
+QByteArray older(QByteArray bytes)
+{
+    for (int i = 0; i < bytes.size(); i += 4096)
+        bytes[i] = char(bytes.at(i) ^ 0x5a);
+    return bytes;
+}
+
+// The reference: the same steps by standard tools, run by bash in the work folder.
+const char *const kReference = R"SH(
+set -e
+md5sum archive.zip >/dev/null
+unzip -qo archive.zip -d fresh
+(cd fresh && find . -type f -print0 | xargs -0 md5sum >/dev/null)
+(cd game && find . -type f -print0 | xargs -0 md5sum >/dev/null)
+mkdir -p backup
+(cd game && find . -type f -print0 | xargs -0 cp --parents -t ../backup)
+python3 -c "$REPLACE" fresh game
+rm -rf fresh
+)SH";
+
+const char *const kReplace = R"PY(
+import os, sys
+source, target = sys.argv[1], sys.argv[2]
+for folder, _, names in os.walk(source):
+    destination = os.path.normpath(os.path.join(target, os.path.relpath(folder, source)))
+    os.makedirs(destination, exist_ok=True)
+    for name in names:
+        final = os.path.join(destination, name)
+        if os.path.exists(final):
+            if os.path.lexists(final + ".old"):
+                os.remove(final + ".old")
+            os.link(final, final + ".old")
+        temporary = final + ".new"
+        with open(os.path.join(folder, name), "rb") as inp, open(temporary, "wb") as out:
+            while True:
+                chunk = inp.read(1 << 20)
+                if not chunk:
+                    break
+                out.write(chunk)
+            out.flush()
+            os.fsync(out.fileno())
+        os.rename(temporary, final)
+)PY";
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const qint64 totalMiB = argc > 1 ? QByteArray(argv[1]).toLongLong() : 160;
+    const int fileCount = argc > 2 ? QByteArray(argv[2]).toInt() : 300;
+    const int runs = 3;
+
+    QTemporaryDir work;
+    const QString source = work.filePath(QStringLiteral("source"));
+    const QString pristine = work.filePath(QStringLiteral("pristine"));
+    const QString game = work.filePath(QStringLiteral("game"));
+    const QString archive = work.filePath(QStringLiteral("archive.zip"));
+    // A quarter of it is the executable, the rest the files beside it.
+    bench::Random random(1551);
+    const QByteArray executable = bench::generate(2, totalMiB * 1024 * 1024 / 4, random);
+    bool written = writeFile(source + QLatin1Char('/') + kExecutable, executable)
+        && writeFile(pristine + QLatin1Char('/') + kExecutable, older(executable));
+    written = written
+        && bench::forEachSampleFile(totalMiB * 1024 * 1024 * 3 / 4, fileCount,
+                                    [&](int, const QString &path, const QByteArray &bytes) {
+                                        return writeFile(source + QLatin1Char('/') + path, bytes)
+                                            && writeFile(pristine + QLatin1Char('/') + path, older(bytes));
+                                    });
+    if (!written) {
+        bench::out() << "cannot write the sample files" << Qt::endl;
+        return 1;
+    }
+    if (!bench::runTool(QStringLiteral("zip"),
+                        {QStringLiteral("-q"), QStringLiteral("-r"), archive, kExecutable,
+                         QStringLiteral("Program"), QStringLiteral("RESOURCE")},
+                        nullptr, source)) {
+        bench::out() << "zip failed (scripts/bench.sh installs it)" << Qt::endl;
+        return 1;
+    }
+    QDir(source).removeRecursively();
+    const QMap<QByteArray, QByteArray> headers {
+        {QByteArrayLiteral("X-File-Checksum"), Digest::hexOfFile(Digest::Md5, archive)}};
+
+    Updater updater;
+    QTextEdit gameView;
+    QTextEdit launcherView;
+    QProgressBar bar;
+    UpdaterTestPeer::setViews(updater, &gameView, &launcherView, &bar);
+    const auto ours = [&] { return UpdaterTestPeer::parseLauncherFiles(updater, kArchive, headers); };
+    QProcess reference;
+    const auto tools = [&] {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("REPLACE"), QString::fromLatin1(kReplace));
+        reference.setProcessEnvironment(environment);
+        reference.setWorkingDirectory(work.path());
+        reference.setProcessChannelMode(QProcess::ForwardedChannels);
+        reference.start(QStringLiteral("bash"), {QStringLiteral("-c"), QString::fromLatin1(kReference)});
+        return reference.waitForFinished(-1) && reference.exitStatus() == QProcess::NormalExit
+            && reference.exitCode() == 0;
+    };
+    // Before each run, untimed: the old launcher, the archive where the driver leaves it, the
+    // previous output gone and dirty pages written back.
+    const auto reset = [&] {
+        QDir::setCurrent(work.path());
+        QDir(work.filePath(QStringLiteral("backup"))).removeRecursively();
+        QDir(game).removeRecursively();
+        return bench::runTool(QStringLiteral("cp"), {QStringLiteral("-a"), pristine, game})
+            && QDir::setCurrent(game) && QFile::copy(archive, kArchive) && (::sync(), true);
+    };
+    // Both sides end with the new launcher in place and the old one under ".old".
+    const auto replaced = [&] {
+        QFile now(game + QLatin1Char('/') + kExecutable);
+        QFile old(game + QLatin1Char('/') + kExecutable + QStringLiteral(".old"));
+        return now.open(QIODevice::ReadOnly) && old.open(QIODevice::ReadOnly) && now.readAll() == executable
+            && old.readAll() == older(executable);
+    };
+
+    if (!reset() || !ours() || !replaced() || !reset() || !tools() || !replaced()) {
+        bench::out() << "warm-up failed: " << launcherView.toPlainText() << Qt::endl;
+        return 1;
+    }
+    double oursBest = 1e30;
+    double toolsBest = 1e30;
+    bool ok = true;
+    for (int run = 0; run < runs && ok; ++run) {
+        ok = reset();
+        oursBest = std::min(oursBest, bench::bestOf(1, [&] { ok = ok && ours(); }));
+        ok = ok && replaced() && reset();
+        toolsBest = std::min(toolsBest, bench::bestOf(1, [&] { ok = ok && tools(); }));
+        ok = ok && replaced();
+    }
+    QDir::setCurrent(work.path());
+    if (!ok) {
+        bench::out() << "a run failed: " << launcherView.toPlainText() << Qt::endl;
+        return 1;
+    }
+    bench::out() << QStringLiteral(
+                        "launcher update of %1 MiB in %2 files, every one replaced (archive %3 MiB), "
+                        "best of %4\n")
+                        .arg(totalMiB)
+                        .arg(fileCount + 1)
+                        .arg(QFileInfo(archive).size() / 1048576.0, 0, 'f', 0)
+                        .arg(runs)
+                 << QStringLiteral("  parseLauncherFiles           %1 s\n").arg(oursBest, 0, 'f', 2)
+                 << QStringLiteral("  standard tools               %1 s\n").arg(toolsBest, 0, 'f', 2)
+                 << QStringLiteral("  time ratio (ours / tools): %1\n").arg(oursBest / toolsBest, 0, 'f', 2)
+                 << Qt::flush;
+    return 0;
+}
