@@ -97,7 +97,7 @@ bool Updater::startUpdateLaunchProcess()
     const QJsonObject log = changeLogObject(launcherChangeLog);
     if (log.isEmpty()) {
         appendTo(launchTextWidget,
-                 tr("⚠️Текущая версия лаунчера: ") + launcherVersionText);
+                 tr("⚠️Текущая версия лаунчера: %1").arg(launcherVersionText));
         return false;
     }
     FixSelection selection;
@@ -109,11 +109,11 @@ bool Updater::startUpdateLaunchProcess()
     }
     if (selection.isEmpty()) {
         appendTo(launchTextWidget,
-                 tr("✅ Обновлений лаунчера не найдено. Текущая версия: ") + launcherVersionText);
+                 tr("✅ Обновлений лаунчера не найдено. Текущая версия: %1").arg(launcherVersionText));
         return false;
     }
     const int count = selection.size();
-    appendTo(launchTextWidget, tr("Найдено обновлений лаунчера: ") + QString::number(count));
+    appendTo(launchTextWidget, tr("Найдено обновлений лаунчера: %1").arg(count));
 
     const QString failedLine = tr(
         "⚠️ Патч %1 не загружен с сервера %2, пробуем следующий");
@@ -155,7 +155,8 @@ bool Updater::startUpdateLaunchProcess()
         }
     }
     // The version the running launcher was started with: the new one runs after the restart.
-    appendTo(launchTextWidget, tr("✅ Процесс обновления лаунчера завершен. Версия: ") + launcherVersionText);
+    appendTo(launchTextWidget,
+             tr("✅ Процесс обновления лаунчера завершен. Версия: %1").arg(launcherVersionText));
     return everyUpdateApplied;
 }
 
@@ -188,7 +189,7 @@ bool Updater::parseLauncherFiles()
     // A leftover folder may hold anything, a planted link among it: the extraction starts from
     // an empty folder of our own, and a link in its place goes alone.
     if (!FileOps::removeTree(kTempFolder) || !FileOps::makePath(kTempFolder)) {
-        appendTo(launchTextWidget, tr("Ошибка создания папки: ") + kTempFolder + QLatin1Char('/'));
+        appendTo(launchTextWidget, tr("Ошибка создания папки: %1").arg(kTempFolder + QLatin1Char('/')));
         FileOps::removeFile(archivePath);
         return false;
     }
@@ -241,7 +242,7 @@ bool Updater::parseLauncherFiles()
     }
     QString failedBackup;
     if (!doBackUplauncher(&backupList, backupMd5, &failedBackup)) {
-        appendTo(launchTextWidget, tr("Ошибка создания резервной копии: ") + failedBackup);
+        appendTo(launchTextWidget, tr("Ошибка создания резервной копии: %1").arg(failedBackup));
         discard();
         return false;
     }
@@ -291,19 +292,19 @@ bool Updater::parseLauncherFiles()
             || !FileOps::removeFile(staged)
             || FileOps::copyInChunks(kTempFolder + QLatin1Char('/') + file.path, staged, options)
                 != FileOps::CopyFailure::None) {
-            appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: ") + file.path);
+            appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: %1").arg(file.path));
             complete = false;
             break;
         }
         file.newMd5 = digest.hexResult();
         if (file.existed && !keepOldCopy(file.path)) {
             appendTo(launchTextWidget,
-                     tr("⚠️ Не удалось переименовать старый файл: ")
-                         + file.path);
+                     tr("⚠️ Не удалось переименовать старый файл: %1")
+                         .arg(file.path));
             complete = false;
             break;
         }
-        appendTo(launchTextWidget, tr("✅ Обновлен: ") + file.path);
+        appendTo(launchTextWidget, tr("✅ Обновлен: %1").arg(file.path));
         gameProgressWidget->setValue(gameProgressWidget->value() + 1);
     }
     if (complete) {
@@ -317,7 +318,7 @@ bool Updater::parseLauncherFiles()
     for (int index = 0; complete && index < journal.files.size(); ++index) {
         const QString &path = journal.files.at(index).path;
         if (!FileOps::rename(LauncherJournal::stagedPath(path), path)) {
-            appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: ") + path);
+            appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: %1").arg(path));
             complete = false;
         }
     }

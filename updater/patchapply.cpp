@@ -213,7 +213,7 @@ bool Updater::parseFixFiles()
 
     QString failedBackup;
     if (!doBackUp(&backupList, backupMd5, &failedBackup)) {
-        appendTo(gameTextWidget, tr("Ошибка создания резервной копии: ") + failedBackup);
+        appendTo(gameTextWidget, tr("Ошибка создания резервной копии: %1").arg(failedBackup));
         discard();
         return false;
     }
@@ -242,7 +242,7 @@ bool Updater::parseFixFiles()
         bool ok = true;
         if (!file.existed) {
             ++count;
-            appendTo(gameTextWidget, tr("Новый: ") + file.gamePath);
+            appendTo(gameTextWidget, tr("Новый: %1").arg(file.gamePath));
             FileOps::CopyOptions options;
             options.setPermissions = true;
             options.permissions = kNewFileMode;
@@ -251,14 +251,14 @@ bool Updater::parseFixFiles()
             // The replaced file keeps its mode: the save file takes the target's.
             ok = clear && FileOps::copyInChunks(source, file.gamePath) == FileOps::CopyFailure::None;
             if (ok) {
-                appendTo(gameTextWidget, tr("Перезаписан: ") + file.gamePath);
+                appendTo(gameTextWidget, tr("Перезаписан: %1").arg(file.gamePath));
                 ++count;
             }
         } else {
-            appendTo(gameTextWidget, tr("Не изменился: ") + file.gamePath);
+            appendTo(gameTextWidget, tr("Не изменился: %1").arg(file.gamePath));
         }
         if (!ok) {
-            appendTo(gameTextWidget, tr("Ошибка копирования файла: ") + file.gamePath);
+            appendTo(gameTextWidget, tr("Ошибка копирования файла: %1").arg(file.gamePath));
             copied = false;
             break;
         }
@@ -278,7 +278,7 @@ bool Updater::parseFixFiles()
     if (!copied)
         return false;
     gameProgressWidget->setFormat(tr("Обновление завершено"));
-    appendTo(gameTextWidget, tr("Обновлено ") + QString::number(count) + tr(" файлов"));
+    appendTo(gameTextWidget, tr("Обновлено %1 файлов").arg(count));
     // The file lines of this patch give way to the change log.
     refreshCLFix();
     currentRequest = 0;
@@ -305,6 +305,6 @@ void Updater::copyFolders(const QString &source, const QString &target, FolderLi
         if (!ambiguous && QFileInfo(path).isDir())
             continue;
         if (ambiguous || !FileOps::makePath(path))
-            appendTo(gameTextWidget, tr("Ошибка создания папки: ") + relative);
+            appendTo(gameTextWidget, tr("Ошибка создания папки: %1").arg(relative));
     }
 }
