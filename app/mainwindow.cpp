@@ -5,6 +5,7 @@
 #include "app/roundbuttons.h"
 #include "app/ui_mainwindow.h"
 #include "core/customsettings.h"
+#include "core/servicelimits.h"
 #include "mods/mods.h"
 #include "modsui/modswindow.h"
 #include "ui/bilingualtext.h"
@@ -194,8 +195,15 @@ void configureChangeLogView(QTextEdit *view)
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
+    : MainWindow(ServiceRequest::Timings(), ServiceLimits::kStartupGateDeadline, parent)
+{
+}
+
+MainWindow::MainWindow(const ServiceRequest::Timings &requestTimings, int startupGateDeadline,
+                       QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui_MainWindow)
+    , startupGate(startupGateDeadline)
     , cpuDialog(new QDialog)
     , cpuLayout(new QGridLayout(cpuDialog))
     , cpuLabel(new QLabel(cpuDialog))
@@ -262,12 +270,14 @@ MainWindow::MainWindow(QWidget *parent)
     shownLanguage = static_cast<Translator::availableLanguages>(translator.getCurrentLang());
     connect(&translator, &Translator::langChanged, this, &MainWindow::traslateInterface);
     updater.setCurrentLang(static_cast<Translator::availableLanguages>(translator.getCurrentLang()));
+    updater.setRequestTimings(requestTimings);
     updater.setBeforeApplyFix([this](const QStringList &files) { return prepareModsForFix(files); });
     connect(&options, &Options::patchReinstallRequested, this, &MainWindow::showPatchReinstallDialog);
 
     // What a killed update left is settled before the mod engine or any update reads the folder.
     recoverInterruptedUpdates();
     mods = new Mods(configuredCatalogUrl(), QDir::currentPath(), this);
+    mods->setRequestTimings(requestTimings);
     mods->setLanguage(englishInterface() ? QStringLiteral("en") : QStringLiteral("ru"));
     automaticUpdates = new AutomaticModUpdates(mods, this);
     // Held until the start-up gate opens.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/startupgate.h"
+#include "core/servicerequest.h"
 #include "settings/instructionset.h"
 #include "settings/options.h"
 #include "ui/translator.h"
@@ -43,6 +44,11 @@ class MainWindow : public QMainWindow
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    // The window with other times than the shipped ones (core/servicelimits.h) for every
+    // request it and its updater, engine and mod windows send, and for its start-up gate: a
+    // test waits less for services that do not answer.
+    MainWindow(const ServiceRequest::Timings &requestTimings, int startupGateDeadline,
+               QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The background picture of a start, 1 to 7, uniformly drawn: the eighth picture of the

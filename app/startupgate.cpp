@@ -1,10 +1,6 @@
 #include "app/startupgate.h"
 
-#include "core/servicelimits.h"
-
-int StartupGate::deadlineMilliseconds = ServiceLimits::kStartupGateDeadline;
-
-StartupGate::StartupGate(QObject *parent)
+StartupGate::StartupGate(int deadlineMilliseconds, QObject *parent)
     : QObject(parent)
 {
     deadline.setSingleShot(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/servicelimits.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -12,8 +14,10 @@ class StartupGate : public QObject
     Q_OBJECT
 
 public:
-    // The deadline runs from here.
-    explicit StartupGate(QObject *parent = nullptr);
+    // The deadline runs from here: the shipped one unless the owner gives another, as a test
+    // does that waits for it.
+    explicit StartupGate(int deadlineMilliseconds = ServiceLimits::kStartupGateDeadline,
+                         QObject *parent = nullptr);
 
     void changeLogsArrived();
     void catalogStatusArrived();
@@ -32,9 +36,6 @@ private:
     friend class StartupGateTestPeer;
 
     void openIfDue(bool force);
-
-    // ServiceLimits::kStartupGateDeadline; tests shorten it.
-    static int deadlineMilliseconds;
 
     QTimer deadline;
     bool changeLogsPending = true;

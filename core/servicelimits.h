@@ -5,9 +5,9 @@
 // How much the launcher takes from a service and how long it waits for it, all in one place:
 // the body cap of every request (a faulty or hostile server never fills memory or the disk
 // past it), shared with the files that keep an answer; the times every request ends by
-// (ServiceRequest::timing() makes them the setting each kind of request is sent with); and
-// what an update archive may unpack to. A request and the file of one document can never
-// disagree, and no road waits longer than it says here.
+// (ServiceRequest::shippedTiming() makes them the Timing of each kind of request, which every
+// object that sends requests starts with); and what an update archive may unpack to. A request
+// and the file of one document can never disagree, and no road waits longer than it says here.
 namespace ServiceLimits {
 
 constexpr qint64 kKiB = 1024;

@@ -6,17 +6,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 
-#include <array>
-#include <optional>
-
 namespace {
-// What tests set instead of the shipped timings, by kind.
-std::array<std::optional<ServiceRequest::Timing>, ServiceRequest::kKinds> &timingOverrides()
-{
-    static std::array<std::optional<ServiceRequest::Timing>, ServiceRequest::kKinds> overrides;
-    return overrides;
-}
-
 QByteArray headerIn(const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &name)
 {
     const QByteArray wanted = name.toLower();
@@ -101,20 +91,10 @@ ServiceRequest::Timing ServiceRequest::shippedTiming(Kind kind)
     return timing;
 }
 
-ServiceRequest::Timing ServiceRequest::timing(Kind kind)
+ServiceRequest::Timings::Timings()
 {
-    const std::optional<Timing> &changed = timingOverrides().at(size_t(kind));
-    return changed ? *changed : shippedTiming(kind);
-}
-
-void ServiceRequest::setTimingForTests(Kind kind, const Timing &timing)
-{
-    timingOverrides().at(size_t(kind)) = timing;
-}
-
-void ServiceRequest::resetTimingsForTests()
-{
-    timingOverrides().fill(std::nullopt);
+    for (int index = 0; index < kKinds; ++index)
+        m_timings[size_t(index)] = shippedTiming(Kind(index));
 }
 
 ServiceRequest::ServiceRequest(QNetworkAccessManager *manager, const QUrl &url, qint64 bodyCap,

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <array>
 #include <functional>
 
 class QNetworkAccessManager;
@@ -91,7 +92,7 @@ public:
         qint64 lowSpeedBytes = 0;
     };
 
-    // The kinds of request the launcher sends; each has its Timing, the values of
+    // The kinds of request the launcher sends; each is shipped with its Timing, the values of
     // core/servicelimits.h.
     enum class Kind {
         ModDocument, // the mod engine's API answers and manifests: idle time-out and deadline
@@ -103,14 +104,21 @@ public:
     };
     static constexpr int kKinds = int(Kind::Translation) + 1;
 
-    // The timing every request of the kind is sent with: the shipped one, unless a test
-    // changed it.
-    static Timing timing(Kind kind);
     static Timing shippedTiming(Kind kind);
-    // Tests only, for the whole process: the timing of every later request of the kind;
-    // resetTimingsForTests() brings back the shipped ones.
-    static void setTimingForTests(Kind kind, const Timing &timing);
-    static void resetTimingsForTests();
+
+    // The Timing of every kind, a setting of each object that sends requests (the engine, the
+    // updater and its downloader, a translator): the shipped ones unless its owner gives it
+    // others. A test shortens them on the objects it builds, never for the whole process.
+    class Timings
+    {
+    public:
+        Timings();
+        const Timing &operator[](Kind kind) const { return m_timings[size_t(kind)]; }
+        Timing &operator[](Kind kind) { return m_timings[size_t(kind)]; }
+
+    private:
+        std::array<Timing, kKinds> m_timings;
+    };
 
     ServiceRequest(QNetworkAccessManager *manager, const QUrl &url, qint64 bodyCap,
                    QObject *parent = nullptr);
@@ -119,7 +127,6 @@ public:
     // Settings take effect with get() or post().
     void setHeader(const QByteArray &name, const QByteArray &value);
     void setTiming(const Timing &timing);
-    void setTiming(Kind kind) { setTiming(timing(kind)); }
     void setIdleTimeout(int milliseconds);
     void setRedirectPolicy(QNetworkRequest::RedirectPolicy policy);
     void setBodyReceiver(BodyReceiver receiver);

@@ -38,7 +38,7 @@ struct World
         QDir(folder.path()).mkpath(QStringLiteral("game/RESOURCE"));
         mods = new Mods(FuzzSupport::catalogUrl(), folder.filePath(QStringLiteral("game")));
         FUZZ_CHECK(mods->isStateValid());
-        ModsTestPeer::setLocalLimitsForTests(kMaxBytes, 2 * kMaxBytes);
+        ModsTestPeer::setLocalLimits(*mods, kMaxBytes, 2 * kMaxBytes);
     }
 };
 

@@ -45,21 +45,10 @@ QUrl Mods::endpoint(const QString &path) const
     return m_catalogUrl.resolved(QUrl(path, QUrl::TolerantMode));
 }
 
-void Mods::setIdleTimeoutsForTests(int apiMilliseconds, int archiveMilliseconds)
-{
-    const auto setIdle = [](ServiceRequest::Kind kind, int milliseconds) {
-        ServiceRequest::Timing timing = ServiceRequest::timing(kind);
-        timing.idleTimeout = milliseconds > 0 ? milliseconds : ServiceRequest::shippedTiming(kind).idleTimeout;
-        ServiceRequest::setTimingForTests(kind, timing);
-    };
-    setIdle(ServiceRequest::Kind::ModDocument, apiMilliseconds);
-    setIdle(ServiceRequest::Kind::ModArchive, archiveMilliseconds);
-}
-
 ServiceRequest *Mods::newRequest(const QUrl &url, qint64 cap, ServiceRequest::Kind kind)
 {
     auto *request = new ServiceRequest(&networkManager, url, cap, this);
-    request->setTiming(kind);
+    request->setTiming(m_requestTimings[kind]);
     return request;
 }
 

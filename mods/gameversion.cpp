@@ -3,7 +3,7 @@
 
 #include "mods/mods.h"
 
-#include "core/gameversionparse.h"
+#include "core/gameversion.h"
 
 #include <QJsonValue>
 
@@ -18,10 +18,8 @@ QString text(const QJsonObject &entry, const char *key)
 
 void Mods::setLocalGameVersion(const QString &version)
 {
-    const QVector<int> parts = versionParts(version);
-    const QString stored = parts.isEmpty()
-        ? version.trimmed()
-        : QStringLiteral("%1.%2.%3.%4").arg(parts.at(0)).arg(parts.at(1)).arg(parts.at(2)).arg(parts.at(3));
+    const std::optional<GameVersion> parsed = GameVersion::parse(version);
+    const QString stored = parsed ? parsed->toString() : version.trimmed();
     if (stored == m_localGameVersion)
         return;
     m_localGameVersion = stored;
@@ -71,9 +69,9 @@ bool Mods::installedUpdateAvailable(const QString &slug) const
 
     const QString installedGame = installedEntry.value(kGameVersion).toString();
     const QString catalogGame = catalogEntry.value(kGameVersion).toString();
-    const QVector<int> installedParts = versionParts(installedGame);
-    const QVector<int> catalogParts = versionParts(catalogGame);
-    if (!installedParts.isEmpty() && !catalogParts.isEmpty())
-        return installedParts != catalogParts;
+    const std::optional<GameVersion> installedVersion = GameVersion::parse(installedGame);
+    const std::optional<GameVersion> catalogVersion = GameVersion::parse(catalogGame);
+    if (installedVersion && catalogVersion)
+        return *installedVersion != *catalogVersion;
     return installedGame != catalogGame;
 }

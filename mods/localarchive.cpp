@@ -22,23 +22,9 @@ using FileOps::entryExists;
 using StoreLayout::kBackups;
 using StoreLayout::kStaging;
 constexpr qint64 kArchiveLimit = 2147483648; // 2 GiB, the archive file itself
-constexpr qint64 kShippedFileLimit = 536870912; // 512 MiB
-constexpr qint64 kShippedTotalLimit = 2147483648; // 2 GiB
 constexpr int kNameLimit = 120;
 constexpr int kAuthorLimit = 120;
 constexpr int kDescriptionLimit = 1000;
-
-struct Limits
-{
-    qint64 file = kShippedFileLimit;
-    qint64 total = kShippedTotalLimit;
-};
-
-Limits &limits()
-{
-    static Limits value;
-    return value;
-}
 
 // One archive entry as the root search sees it.
 struct LocalEntry
@@ -51,12 +37,6 @@ struct LocalEntry
     bool folder = false;
 };
 } // namespace
-
-void Mods::setLocalLimitsForTests(qint64 fileLimit, qint64 totalLimit)
-{
-    limits().file = fileLimit > 0 ? fileLimit : kShippedFileLimit;
-    limits().total = totalLimit > 0 ? totalLimit : kShippedTotalLimit;
-}
 
 QString Mods::drawLocalSlug() const
 {
@@ -277,7 +257,7 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
         // The reader never hands on more than the declared size, so checking it before
         // inflating also bounds what is really unpacked.
         const qint64 size = local.entry.size;
-        if (size > limits().file || total + size > limits().total) {
+        if (size > localLimits.file || total + size > localLimits.total) {
             setError(error, tr("Локальный мод превышает допустимый размер: %1").arg(local.name));
             return false;
         }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/existingcase.h"
-#include "core/gameversionparse.h"
+#include "core/gameversion.h"
 #include "core/servicerequest.h"
 #include "mods/installedmods.h"
 #include "mods/modoperation.h"
@@ -93,6 +93,11 @@ public:
     static QUrl defaultCatalogUrl();
     // A service path ("/mods/api/stats", a detail path with its query) on the catalog's host.
     QUrl endpoint(const QString &path) const;
+    // How long every request to the mod service waits, the engine's own and its windows'
+    // (ModServiceRequest): the shipped times unless the engine's owner gives others, as a
+    // test does to end its requests sooner. For the requests sent after the call.
+    void setRequestTimings(const ServiceRequest::Timings &timings) { m_requestTimings = timings; }
+    const ServiceRequest::Timings &requestTimings() const { return m_requestTimings; }
     // Every reply that arrives ends in one catalogStatus; with a catalog, statistics follow.
     void refreshCatalog();
     void requestDetail(const QString &slug, const QString &language);
@@ -231,13 +236,9 @@ private:
     GameStatus catalogGameStatus(const QString &slug) const;
 
     // --- Mod service client and catalog cache (catalogclient.cpp) ---
-    // Tests only: shorter idle time-outs for API answers and for archives, so no test waits
-    // for the shipped 15 s and 30 s; 0 restores a shipped value. The deadlines and the
-    // low-speed limit stay as they are.
-    static void setIdleTimeoutsForTests(int apiMilliseconds, int archiveMilliseconds);
     // A request of the engine, not yet sent: a child of the engine, with the body cap and the
-    // timing of its kind (a document's deadline, an archive's low-speed limit), following no
-    // redirect unless the caller says so.
+    // engine's timing of its kind (a document's deadline, an archive's low-speed limit),
+    // following no redirect unless the caller says so.
     ServiceRequest *newRequest(const QUrl &url, qint64 cap,
                                ServiceRequest::Kind kind = ServiceRequest::Kind::ModDocument);
     // A JSON document of the service, revalidated with the ETag when one is given.
@@ -389,9 +390,13 @@ private:
     // spells the existing parts; appends one record per file, checked as a local mod manifest.
     bool stageLocalArchive(const QString &zipPath, const QString &slug, QList<FileRecord> *files,
                            QString *error = nullptr) const;
-    // Tests only: smaller limits for one unpacked file and for all of them together, so that
-    // no test inflates gigabytes; 0 restores a shipped limit.
-    static void setLocalLimitsForTests(qint64 fileLimit, qint64 totalLimit);
+    // What one file of a local archive and all of them together may unpack to. Tests lower
+    // them on the engine they build (ModsTestPeer), so that none inflates gigabytes.
+    struct LocalLimits
+    {
+        qint64 file = 512 * 1024 * 1024;
+        qint64 total = 2147483648; // 2 GiB
+    };
     // A new "local_" slug that is neither installed nor in the catalog.
     QString drawLocalSlug() const;
 
@@ -547,6 +552,9 @@ private:
     std::unique_ptr<FileOps::ChangedFolders> changedFolders;
     bool storeLockPending = false;
     QTimer *storeLockTimer = nullptr;
+    // How long the requests to the mod service wait; what a local archive may unpack to.
+    ServiceRequest::Timings m_requestTimings;
+    LocalLimits localLimits;
     // While another engine holds the store: the size and time of the state file last read for
     // showing what it has installed.
     qint64 shownStateSize = -1;

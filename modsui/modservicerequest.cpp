@@ -40,22 +40,9 @@ QUrl ModServiceRequest::detailPageUrl(const QUrl &catalogUrl, const QString &slu
     return page;
 }
 
-void ModServiceRequest::setTimeoutForTests(int milliseconds)
+int ModServiceRequest::timeLimit(const Mods &mods)
 {
-    if (milliseconds <= 0) {
-        ServiceRequest::setTimingForTests(ServiceRequest::Kind::ModWindow,
-                                          ServiceRequest::shippedTiming(ServiceRequest::Kind::ModWindow));
-        return;
-    }
-    ServiceRequest::Timing timing;
-    timing.idleTimeout = milliseconds;
-    timing.deadline = milliseconds;
-    ServiceRequest::setTimingForTests(ServiceRequest::Kind::ModWindow, timing);
-}
-
-int ModServiceRequest::timeLimit()
-{
-    return ServiceRequest::timing(ServiceRequest::Kind::ModWindow).deadline;
+    return mods.requestTimings()[ServiceRequest::Kind::ModWindow].deadline;
 }
 
 ModServiceRequest *ModServiceRequest::get(QNetworkAccessManager *network, const Mods &mods,
@@ -74,7 +61,7 @@ ModServiceRequest *ModServiceRequest::get(QNetworkAccessManager *network, const 
     transfer->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     // One limit for the whole request, silence included; a body announced past the cap is
     // refused as soon as its headers are in.
-    transfer->setTiming(ServiceRequest::Kind::ModWindow);
+    transfer->setTiming(mods.requestTimings()[ServiceRequest::Kind::ModWindow]);
 
     auto *request = new ModServiceRequest(transfer, parent);
     connect(transfer, &ServiceRequest::finished, request, &ModServiceRequest::onFinished);

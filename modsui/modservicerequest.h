@@ -15,9 +15,9 @@ class QNetworkAccessManager;
 
 // One read-only request of the mod windows to the mod service (icons, screenshots, comments,
 // file lists): a fixed path with a name or slug appended as exactly one path segment, on the
-// engine's service, as a plain GET that follows no redirect. It ends after at most 15 s
-// however steadily the body trickles, and as soon as the body (or the length the server
-// announces) passes the cap. No retries.
+// engine's service, as a plain GET that follows no redirect. It ends after at most 15 s (the
+// engine's timing of the mod windows' reads) however steadily the body trickles, and as soon
+// as the body (or the length the server announces) passes the cap. No retries.
 //
 // Ends in exactly one finished signal, then deletes itself and its reply; destroying it (or
 // its parent) first stops it without a signal.
@@ -41,11 +41,9 @@ public:
     // catalog URL's user name or password. Empty for a slug that cannot be one segment.
     static QUrl detailPageUrl(const QUrl &catalogUrl, const QString &slug);
 
-    // Tests only: a shorter limit than the shipped 15 s (ServiceLimits::kModWindowLimit) for
-    // silence and the whole request alike; 0 restores it.
-    static void setTimeoutForTests(int milliseconds);
-    // The limit of the whole request.
-    static int timeLimit();
+    // The limit of the whole request on the engine's service: ServiceLimits::kModWindowLimit
+    // unless the engine was given other request timings.
+    static int timeLimit(const Mods &mods);
 
 signals:
     void finished(const ServiceReply &reply);

@@ -1,7 +1,7 @@
 #include "tools/demoservices.h"
 
 #include "core/digest.h"
-#include "core/gameversionparse.h"
+#include "core/gameversion.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -98,10 +98,10 @@ void DemoServices::serveReleases()
     const auto changeLog = [](const QList<DemoRelease> &releases) {
         QList<FakeChangeLogEntry> entries;
         for (const DemoRelease &release : releases) {
-            const QVector<int> version = versionParts(release.version);
+            const GameVersion version = GameVersion::parse(release.version).value_or(GameVersion());
             FakeChangeLogEntry entry(release.key);
             entry
-                .version(version.value(0), version.value(1), version.value(2), version.value(3),
+                .version(version.major, version.minor, version.path, version.fix,
                          QStringLiteral("v%1 (%2)").arg(release.version, release.date))
                 .date(release.date)
                 .text(release.text)

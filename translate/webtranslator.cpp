@@ -195,6 +195,11 @@ bool WebTranslator::isRunning() const
     return stateMachine->isRunning();
 }
 
+void WebTranslator::setRequestTimings(const ServiceRequest::Timings &timings)
+{
+    requestTiming = timings[ServiceRequest::Kind::Translation];
+}
+
 QJsonDocument WebTranslator::toJson() const
 {
     const QJsonObject root {{QStringLiteral("examples"), recordsToJson(m_examples)},
@@ -276,14 +281,6 @@ void WebTranslator::setEndpointBase(Endpoint endpoint, const QUrl &base)
 QUrl WebTranslator::endpointBase(Endpoint endpoint)
 {
     return endpointOverrides().value(endpoint, defaultEndpointBase(endpoint));
-}
-
-void WebTranslator::setTransferTimeoutForTests(int milliseconds)
-{
-    const ServiceRequest::Kind kind = ServiceRequest::Kind::Translation;
-    ServiceRequest::Timing timing = ServiceRequest::timing(kind);
-    timing.idleTimeout = milliseconds > 0 ? milliseconds : ServiceRequest::shippedTiming(kind).idleTimeout;
-    ServiceRequest::setTimingForTests(kind, timing);
 }
 
 QState *WebTranslator::buildTopState()
@@ -416,7 +413,7 @@ ServiceRequest *WebTranslator::newRequest(const QUrl &url)
     // change-log rendering waits for finished(). The reply is read as it arrives, never past
     // its cap.
     auto *request = new ServiceRequest(networkManager, url, ServiceLimits::kTranslationReply, this);
-    request->setTiming(ServiceRequest::Kind::Translation);
+    request->setTiming(requestTiming);
     connect(request, &ServiceRequest::finished, this,
             [this, request](const ServiceReply &reply) { keepReply(request, reply); });
     return request;

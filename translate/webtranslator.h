@@ -190,6 +190,10 @@ public:
     // TransportFailed and the request's own words for it.
     void abort();
     bool isRunning() const;
+    // How long this translator's requests wait (the Translation kind of the timings): the
+    // shipped times unless its owner gives others, as a test does to end them sooner. For the
+    // requests sent after the call.
+    void setRequestTimings(const ServiceRequest::Timings &timings);
 
     // --- Results of the last flow, valid after finished() ---
     QString source() const { return m_source; }
@@ -249,9 +253,6 @@ public:
     // own HTTPS address. For the whole process, read whenever a request is built.
     static void setEndpointBase(Endpoint endpoint, const QUrl &base);
     static QUrl endpointBase(Endpoint endpoint);
-    // Tests only: the idle time-out of every later request; 0 restores 10 s. The deadline
-    // stays as it is.
-    static void setTransferTimeoutForTests(int milliseconds);
     // The address of a request to a public service: its base, the path, and a query that
     // already holds its percent-encoded parts.
     static QUrl endpointUrl(Endpoint endpoint, const QString &path, const QString &query = QString());
@@ -403,6 +404,7 @@ private:
     // The states of the flow before, which the machine refers to until it starts again.
     QObject *retiredStates;
     QPointer<ServiceRequest> currentReply;
+    ServiceRequest::Timing requestTiming = ServiceRequest::shippedTiming(ServiceRequest::Kind::Translation);
     // The answer of the request that ended last, until a parse step takes it.
     ReplyContent arrivedReply;
     bool replyKept = false;

@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 
 #include <algorithm>
-#include <tuple>
 
 QJsonObject Updater::changeLogObject(const QByteArray &document)
 {
@@ -41,10 +40,4 @@ Updater::s_game_version Updater::entryVersion(const QJsonObject &entry)
     result.fix = version.value(QLatin1String("fix")).toInt();
     result.date = entry.value(QLatin1String("date")).toString();
     return result;
-}
-
-bool Updater::isNewer(const s_game_version &version, const s_game_version &than)
-{
-    return std::tie(version.major, version.minor, version.path, version.fix)
-        > std::tie(than.major, than.minor, than.path, than.fix);
 }

@@ -96,7 +96,7 @@ void Updater::renderChangeLog(bool game)
         for (const QString &key : qAsConst(keys)) {
             const QJsonObject entry = entries.value(key).toObject();
             if (entry.value(QStringLiteral("break_down")).toBool()
-                && isNewer(entryVersion(entry), currentGameVersion)) {
+                && entryVersion(entry) > currentGameVersion) {
                 appendParagraph(view,
                                 tr("❌ Обновление невозможно: обнаружена несовместимая новая версия игры.\n"));
                 compatible = false;
@@ -115,9 +115,7 @@ void Updater::renderChangeLog(bool game)
         if (position == 0) {
             // The game is up to date unless the entry is newer; the launcher only when they are
             // the same, so that a player running a launcher newer than the log is told so.
-            const bool upToDate = game
-                ? !isNewer(version, currentGameVersion)
-                : !isNewer(version, currentLauncherVersion) && !isNewer(currentLauncherVersion, version);
+            const bool upToDate = game ? version <= currentGameVersion : version == currentLauncherVersion;
             appendParagraph(
                 view,
                 (upToDate ? tr("✅Текущая версия: %1") : tr("⚠️Текущая версия: %1"))
@@ -129,14 +127,14 @@ void Updater::renderChangeLog(bool game)
                 lastLauncherVersion = version;
                 // Only a newer launcher is an update: an older newest entry offered one that
                 // the update then could not find.
-                if (!isNewer(version, currentLauncherVersion))
+                if (version <= currentLauncherVersion)
                     launcherUpdateAvailable = false;
                 else if (!breakDown)
                     launcherUpdateAvailable = true;
             }
         }
 
-        if (game && breakDown && isNewer(version, currentGameVersion) && !boxShown) {
+        if (game && breakDown && version > currentGameVersion && !boxShown) {
             boxShown = true;
             MarineUi::plainMessage(
                 nullptr, QMessageBox::Critical, QString(),
@@ -212,6 +210,7 @@ void Updater::appendEntryText(QTextEdit *view, const QJsonObject &entry, int pos
 
     const QPointer<QTextEdit> target = view;
     std::unique_ptr<WebTranslator> translator(new WebTranslator);
+    translator->setRequestTimings(requestTimings);
     bool done = false;
     const QMetaObject::Connection finished = connect(
         translator.get(), &WebTranslator::finished, translator.get(),

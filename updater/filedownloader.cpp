@@ -28,6 +28,11 @@ void FileDownloader::setFileCap(qint64 bytes)
     fileCap = qMax<qint64>(0, bytes);
 }
 
+void FileDownloader::setRequestTimings(const ServiceRequest::Timings &timings)
+{
+    requestTimings = timings;
+}
+
 void FileDownloader::downloadUrl()
 {
     aborted = false;
@@ -63,7 +68,8 @@ void FileDownloader::start(bool intoFile)
     dropRequest();
     writeFailed = false;
     auto *sent = new ServiceRequest(&manager, url, intoFile ? fileCap : kMemoryCap, this);
-    sent->setTiming(intoFile ? ServiceRequest::Kind::UpdateArchive : ServiceRequest::Kind::UpdateDocument);
+    sent->setTiming(requestTimings[intoFile ? ServiceRequest::Kind::UpdateArchive
+                                            : ServiceRequest::Kind::UpdateDocument]);
     if (intoFile)
         sent->setBodyReceiver([this](const QByteArray &piece) { return writePiece(piece); });
     connect(sent, &ServiceRequest::downloadProgress, this, &FileDownloader::downloadProgress);

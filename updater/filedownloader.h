@@ -42,6 +42,9 @@ public:
     // The most a download into a file may take, for the downloads started after it, when the
     // answer announces no smaller length; ServiceLimits::kUpdateArchive unless set.
     void setFileCap(qint64 bytes);
+    // How long the downloads started after it wait: the shipped times unless its owner gives
+    // others, as a test does to end them sooner.
+    void setRequestTimings(const ServiceRequest::Timings &timings);
 
     // The body of the last successful in-memory download; a failure keeps it.
     QByteArray downloadedData() const;
@@ -86,6 +89,7 @@ private:
     QFile *file = nullptr;
     QString filePath;
     qint64 fileCap = ServiceLimits::kUpdateArchive;
+    ServiceRequest::Timings requestTimings;
     bool toFile = false;
     bool aborted = false;
     // A piece of the body did not reach the disk whole.

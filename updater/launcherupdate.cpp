@@ -104,7 +104,7 @@ bool Updater::startUpdateLaunchProcess()
     for (const QString &key : changeLogKeysAscending(log)) {
         const QJsonObject entry = log.value(key).toObject();
         const s_game_version version = entryVersion(entry);
-        if (!entry.value(QLatin1String("break_down")).toBool() && isNewer(version, currentLauncherVersion))
+        if (!entry.value(QLatin1String("break_down")).toBool() && version > currentLauncherVersion)
             selection.append({key, version});
     }
     if (selection.isEmpty()) {

@@ -24,7 +24,7 @@ QList<Updater::FixPatch> Updater::availableFixPatches() const
     int base = -1;
     for (const QString &key : keys) {
         const QJsonObject entry = log.value(key).toObject();
-        if (breaksDown(entry) && !isNewer(entryVersion(entry), currentGameVersion))
+        if (breaksDown(entry) && entryVersion(entry) <= currentGameVersion)
             base = changeLogKeyValue(key);
     }
 
@@ -36,7 +36,7 @@ QList<Updater::FixPatch> Updater::availableFixPatches() const
         if (!hasArchive(entry) || entry.value(QLatin1String("version")).toObject().isEmpty())
             continue;
         const s_game_version version = entryVersion(entry);
-        if (breaksDown(entry) && isNewer(version, currentGameVersion))
+        if (breaksDown(entry) && version > currentGameVersion)
             break; // patches never cross an incompatible version upwards
         patches.append({key, version.major, version.minor, version.path, version.fix, version.date});
     }
@@ -69,7 +69,7 @@ bool Updater::selectFixPatches(const QString &fromKey, FixSelection &selection)
     if (!reinstall) {
         for (const QString &key : keys) {
             const QJsonObject entry = log.value(key).toObject();
-            if (breaksDown(entry) && isNewer(entryVersion(entry), currentGameVersion)) {
+            if (breaksDown(entry) && entryVersion(entry) > currentGameVersion) {
                 appendTo(gameTextWidget,
                          tr("❌ Обновление невозможно: обнаружена несовместимая новая версия игры."));
                 return false;
@@ -81,7 +81,7 @@ bool Updater::selectFixPatches(const QString &fromKey, FixSelection &selection)
     for (const QString &key : keys) {
         const QJsonObject entry = log.value(key).toObject();
         const s_game_version version = entryVersion(entry);
-        const bool newer = isNewer(version, currentGameVersion);
+        const bool newer = version > currentGameVersion;
         if (breaksDown(entry) && newer)
             break;
         if (!reinstall) {

@@ -70,6 +70,12 @@ void Updater::cancelUpdate()
     downloader->cancel();
 }
 
+void Updater::setRequestTimings(const ServiceRequest::Timings &timings)
+{
+    requestTimings = timings;
+    downloader->setRequestTimings(timings);
+}
+
 QByteArray Updater::fileChecksum(const QString &path)
 {
     return QByteArray::fromHex(Digest::hexOfFile(Digest::Md5, path));

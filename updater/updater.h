@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/gameversion.h"
+#include "core/servicerequest.h"
 #include "ui/marineui.h"
 #include "ui/translator.h"
 
@@ -44,13 +46,10 @@ class Updater : public QObject
     Q_OBJECT
 
 public:
-    // A game or launcher version; the date is shown, never compared.
-    struct s_game_version
+    // A game or launcher version: the numbers major, minor, path, fix of GameVersion, compared
+    // as it compares them, and the date it is shown with, which is never compared.
+    struct s_game_version : GameVersion
     {
-        int major = 0;
-        int minor = 0;
-        int path = 0;
-        int fix = 0;
         QString date;
 
         // "v1.5.5.1 (11.10.2026)" and a line break: how every status line shows a version.
@@ -78,6 +77,10 @@ public:
 
     // For good: every wait ends, and whatever still arrives is ignored.
     void cancelUpdate();
+    // How long the updater's requests wait: its downloads and the translations of its change
+    // logs. The shipped times unless its owner gives others, as a test does to end them
+    // sooner; for the requests sent after the call.
+    void setRequestTimings(const ServiceRequest::Timings &timings);
 
     // --- What the main window sets and reads (versions.cpp) ---
     // The installed game and the running launcher; nothing is rendered.
@@ -251,8 +254,6 @@ private:
     static QStringList changeLogKeysAscending(const QJsonObject &log);
     // An entry's "version" numbers with its "date"; a missing or mistyped member reads as 0.
     static s_game_version entryVersion(const QJsonObject &entry);
-    // Strictly newer, component by component from major to fix; dates play no part.
-    static bool isNewer(const s_game_version &version, const s_game_version &than);
 
     // patchinspection.cpp
     // Opens the archive and lists the game files it writes, checking every entry name and
@@ -345,6 +346,7 @@ private:
     // was asked for what.
     QList<QUrl> requestLog;
     FileDownloader *downloader = nullptr;
+    ServiceRequest::Timings requestTimings;
     QString downloadedFilePath;
     QMap<QByteArray, QByteArray> downloadedFileHeaders;
     int localGameNumber = -1;

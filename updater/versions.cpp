@@ -4,7 +4,7 @@
 
 QString Updater::s_game_version::text() const
 {
-    return QStringLiteral("v%1.%2.%3.%4 (%5)\n").arg(major).arg(minor).arg(path).arg(fix).arg(date);
+    return QStringLiteral("v%1 (%2)\n").arg(toString(), date);
 }
 
 QString Updater::downloadLine(const QString &text, int position, int count, const s_game_version &version)

@@ -95,7 +95,6 @@ private slots:
 
 void TestDeadlines::cleanup()
 {
-    ServiceRequest::resetTimingsForTests();
     WebTranslator::setEndpointBase(WebTranslator::GoogleWeb, QUrl());
     Updater::err_cnt = 0;
 }
@@ -136,9 +135,12 @@ void TestDeadlines::requestKinds()
     std::function<void()> afterwards; // checks of the failure path once it ended
 
     Updater updater;
+    updater.setRequestTimings(timings);
     Mods mods(catalogUrl, game.path());
+    mods.setRequestTimings(timings);
     QNetworkAccessManager network;
     WebTranslator translator;
+    translator.setRequestTimings(timings);
     const QString slug = ModReleases::kSlug;
     ModsTestPeer::setCatalog(mods, QJsonObject {{slug, QJsonObject {{"name", "Ship pack"}}}});
 
@@ -253,8 +255,8 @@ void TestDeadlines::requestKinds()
 // status still comes, and the gate opens.
 void TestDeadlines::startupGateOpens()
 {
-    const ShortTimings timings(kIdle, kLimit);
     MainWindowFixture world;
+    world.requestTimings = ShortTimings(kIdle, kLimit);
     world.service.server.setHandler([](const HttpTestRequest &, HttpTestReply *reply) {
         *reply = drip();
         return true;
@@ -306,7 +308,7 @@ void TestDeadlines::gameUpdateEndsAndWindowCloses()
     QVERIFY(!world.widget<QWidget>("updateVariantButton")->isHidden());
     const auto before = world.game.snapshot();
 
-    const ShortTimings timings(kIdle, kLimit);
+    Peer::updater(window).setRequestTimings(ShortTimings(kIdle, kLimit));
     world.updates.setFault(Service::FixArchive, makeDrip);
     // A close while the patch downloads is refused with a notice.
     world.messages.pressEnter();

@@ -139,8 +139,7 @@ void TestStartupGate::opensOnce()
 // Nothing arrives: the deadline opens the gate, once; what arrives later is still recorded.
 void TestStartupGate::deadlineOpens()
 {
-    StartupGateTestPeer shortDeadline(50);
-    StartupGate gate;
+    StartupGate gate(50);
     QCOMPARE(StartupGateTestPeer::deadline(gate), 50);
     QSignalSpy opened(&gate, &StartupGate::opened);
     QVERIFY(!gate.isOpen());
@@ -156,10 +155,10 @@ void TestStartupGate::deadlineOpens()
     QCOMPARE(opened.count(), 1);
 
     // Opened by its inputs, the gate's deadline has nothing more to do.
-    StartupGate early;
+    StartupGate early(50);
     QSignalSpy earlyOpened(&early, &StartupGate::opened);
     early.force();
-    StartupGate witness;
+    StartupGate witness(50);
     QVERIFY(waitUntil([&] { return witness.isOpen(); }));
     QCOMPARE(earlyOpened.count(), 1);
 }
@@ -374,8 +373,8 @@ void TestStartupGate::servicesThatDoNotAnswer()
 {
     QFETCH(QString, updateService);
 
-    StartupGateTestPeer shortDeadline(300);
     MainWindowFixture world;
+    world.startupGateDeadline = 300;
     offerGameUpdate(world);
     if (updateService == QLatin1String("hold")) {
         world.updates.setFault(FakeUpdateService::GameNumber,
@@ -430,8 +429,8 @@ void TestStartupGate::servicesThatDoNotAnswer()
 // launcher closes, ending the check that still waited.
 void TestStartupGate::launchWhileServicesHang()
 {
-    StartupGateTestPeer shortDeadline(300);
     MainWindowFixture world;
+    world.startupGateDeadline = 300;
     QVERIFY(world.game.makeEngineScript());
     QVERIFY(world.game.writeFile(QStringLiteral("launcher.ini"), "GameRunner=\n"));
     world.updates.setFault(FakeUpdateService::GameNumber, [](HttpTestReply &reply) { reply.silent = true; });
@@ -454,8 +453,8 @@ void TestStartupGate::launchWhileServicesHang()
 // deadline leaves the bar and the buttons as they are.
 void TestStartupGate::openedOnlyOnce()
 {
-    StartupGateTestPeer shortDeadline(100);
     MainWindowFixture world;
+    world.startupGateDeadline = 100;
     world.service.holdCatalogBody = true;
     MainWindow &window = world.start();
     window.show();

@@ -419,15 +419,19 @@ void TestServiceRequest::everyKindEnds_data()
 }
 
 // An idle time-out alone never ends a drip: every kind has a deadline of at most 30 s, or, for
-// archives, which may take long on a slow line, a low-speed limit.
+// archives, which may take long on a slow line, a low-speed limit; and so has every object
+// that sends requests until its owner gives it other times.
 void TestServiceRequest::everyKindEnds()
 {
     QFETCH(int, kind);
-    const ServiceRequest::Timing timing = ServiceRequest::shippedTiming(ServiceRequest::Kind(kind));
-    QVERIFY(timing.idleTimeout > 0);
-    const bool deadline = timing.deadline > 0 && timing.deadline <= 30000;
-    const bool lowSpeed = timing.lowSpeedWindow > 0 && timing.lowSpeedBytes > 0;
-    QVERIFY(deadline || lowSpeed);
+    const ServiceRequest::Timings objectTimings;
+    for (const ServiceRequest::Timing &timing :
+         {ServiceRequest::shippedTiming(ServiceRequest::Kind(kind)), objectTimings[ServiceRequest::Kind(kind)]}) {
+        QVERIFY(timing.idleTimeout > 0);
+        const bool deadline = timing.deadline > 0 && timing.deadline <= 30000;
+        const bool lowSpeed = timing.lowSpeedWindow > 0 && timing.lowSpeedBytes > 0;
+        QVERIFY(deadline || lowSpeed);
+    }
 }
 
 void TestServiceRequest::redirects_data()

@@ -86,6 +86,7 @@ public:
             game.writeFile(".zel-mods/catalog.source", catalogUrl().toEncoded());
         }
         mods = std::make_unique<Mods>(catalogUrl(), game.path());
+        mods->setRequestTimings(requestTimings);
         mods->setLocalGameVersion("1.5");
         connect(mods.get(), &Mods::operationStatus, this,
                 [this](const QString &message) { events.append("status:" + message); });
@@ -142,6 +143,8 @@ public:
     HttpTestServer server;
     TestGameFolder game;
     QJsonObject catalog;
+    // What the engine start() makes sends its requests with.
+    ServiceRequest::Timings requestTimings;
     std::unique_ptr<Mods> mods;
     QStringList events;
     QList<QPair<qint64, qint64>> progress;

@@ -4,6 +4,7 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/httptestserver.h"
 #include "tests/support/modstestpeer.h"
+#include "tests/support/shorttimings.h"
 
 #include <QtTest>
 #include <QNetworkReply>
@@ -145,7 +146,6 @@ void TestCatalogClient::init()
 void TestCatalogClient::cleanup()
 {
     FileOps::setFaultHook(nullptr);
-    ModsTestPeer::setIdleTimeoutsForTests(0, 0);
     f.reset();
 }
 
@@ -686,7 +686,6 @@ void TestCatalogClient::idleTimeout()
     QFETCH(QString, kind);
     QFETCH(bool, cutOff);
 
-    ModsTestPeer::setIdleTimeoutsForTests(400, 800);
     QByteArray body = kCatalogBody;
     body.append(QByteArray(2000 - body.size(), ' '));
     HttpTestReply answer = HttpTestReply::ok(body);
@@ -703,6 +702,7 @@ void TestCatalogClient::idleTimeout()
     f->server.route("/mods/api/stats", HttpTestReply::withStatus(404));
 
     auto mods = f->engine();
+    mods->setRequestTimings(ShortTimings::modEngineIdle(400, 800));
     SignalLog log(mods.get());
     mods->refreshCatalog();
     QVERIFY(log.waitFor(QStringLiteral("status:")));

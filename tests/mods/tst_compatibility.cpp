@@ -2,6 +2,7 @@
 #include "mods/mods.h"
 #include "tests/mods/roadfixture.h"
 #include "tests/support/modstestpeer.h"
+#include "tests/support/shorttimings.h"
 
 #include <QtTest>
 
@@ -194,7 +195,6 @@ class TestCompatibility : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void resolvedByPatch_data();
     void resolvedByPatch();
     void failures_data();
@@ -208,11 +208,6 @@ private slots:
     void removalDropsPatch_data();
     void removalDropsPatch();
 };
-
-void TestCompatibility::cleanup()
-{
-    ModsTestPeer::setIdleTimeoutsForTests(0, 0);
-}
 
 void TestCompatibility::resolvedByPatch_data()
 {
@@ -513,9 +508,9 @@ void TestCompatibility::failures()
     // Short idle limits for the rows that wait for one (yet long enough that a busy machine
     // never stalls a flowing transfer that long); a cancelled download must end by the cancel
     // alone.
-    if (during != During::CancelRequests)
-        ModsTestPeer::setIdleTimeoutsForTests(2000, 2000);
     World world;
+    if (during != During::CancelRequests)
+        world.road.requestTimings = ShortTimings::modEngineIdle(2000, 2000);
     prepare(world);
     QVERIFY(world.startWithAlpha());
     const auto before = world.picture();

@@ -3,6 +3,7 @@
 #include "mods/mods.h"
 #include "tests/mods/roadfixture.h"
 #include "tests/support/modstestpeer.h"
+#include "tests/support/shorttimings.h"
 
 #include <QtTest>
 
@@ -36,7 +37,6 @@ class TestInstallRoad : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void refusalsAndFailures_data();
     void refusalsAndFailures();
     void ignoredWhileBusyOrSuspended();
@@ -49,11 +49,6 @@ private slots:
     void archiveSizeLimit_data();
     void archiveSizeLimit();
 };
-
-void TestInstallRoad::cleanup()
-{
-    ModsTestPeer::setIdleTimeoutsForTests(0, 0);
-}
 
 void TestInstallRoad::refusalsAndFailures_data()
 {
@@ -246,8 +241,8 @@ void TestInstallRoad::refusalsAndFailures()
 
     // Long enough that a busy machine never stalls a flowing transfer that long, short enough
     // for the rows that wait for a time-out.
-    ModsTestPeer::setIdleTimeoutsForTests(2000, 2000);
     Road road;
+    road.requestTimings = ShortTimings::modEngineIdle(2000, 2000);
     prepare(road);
     road.start(!road.catalog.isEmpty());
     const bool stateValid = road.mods->isStateValid();

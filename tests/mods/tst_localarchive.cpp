@@ -106,7 +106,6 @@ class TestLocalArchive : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void installs_data();
     void installs();
     void refusals_data();
@@ -116,11 +115,6 @@ private slots:
     void failureAtEveryStep_data();
     void failureAtEveryStep();
 };
-
-void TestLocalArchive::cleanup()
-{
-    ModsTestPeer::setLocalLimitsForTests(0, 0);
-}
 
 void TestLocalArchive::installs_data()
 {
@@ -423,7 +417,7 @@ void TestLocalArchive::limits()
     TestGameFolder game;
     const QString zipPath = archiveOf(entries)(outside.path());
     Mods mods(catalogUrl(), game.path());
-    ModsTestPeer::setLocalLimitsForTests(10, 25);
+    ModsTestPeer::setLocalLimits(mods, 10, 25);
     QString error;
     const bool ok = mods.installLocalArchive(zipPath, "N", "A", "D", nullptr, &error);
     QCOMPARE(error,

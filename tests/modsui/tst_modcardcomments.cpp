@@ -8,6 +8,7 @@
 #include "tests/support/modcardfixture.h"
 #include "tests/support/processmemory.h"
 #include "tests/support/processtime.h"
+#include "tests/support/shorttimings.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -148,7 +149,6 @@ class TestModCardComments : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void commentsCard();
     void firstRequest();
     void pages();
@@ -168,11 +168,6 @@ private slots:
     void manySmallComments_data();
     void manySmallComments();
 };
-
-void TestModCardComments::cleanup()
-{
-    ModServiceRequest::setTimeoutForTests(0);
-}
 
 void TestModCardComments::commentsCard()
 {
@@ -494,8 +489,9 @@ void TestModCardComments::failures()
 {
     QFETCH(HttpTestReply, reply);
     QFETCH(int, timeLimit);
-    ModServiceRequest::setTimeoutForTests(timeLimit);
     ModCardFixture world;
+    if (timeLimit > 0)
+        world.requestTimings = ShortTimings::modWindowLimit(timeLimit);
     world.service.catalog.insert(kSlug, mod(12));
     world.service.server.route(pageTarget(kSlug, 1), reply);
     world.startAlone();
@@ -512,7 +508,7 @@ void TestModCardComments::failures()
     QCOMPARE(tabText(world, 1), QStringLiteral("Комментарии (12)"));
 
     // Refresh tries again.
-    ModServiceRequest::setTimeoutForTests(0);
+    world.mods->setRequestTimings(ServiceRequest::Timings());
     world.service.server.route(pageTarget(kSlug, 1), HttpTestReply::ok(page({comment("T1")}, 1, 1, 1)));
     button(world, "commentsRefreshButton")->click();
     QVERIFY(pageIn(card));

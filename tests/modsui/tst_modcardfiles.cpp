@@ -5,6 +5,7 @@
 #include "modsui/moddetaildialog.h"
 
 #include "tests/support/modcardfixture.h"
+#include "tests/support/shorttimings.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -99,7 +100,6 @@ class TestModCardFiles : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void theWindow();
     void englishRows();
     void russianRows();
@@ -113,11 +113,6 @@ private slots:
     void bodyAtTheCap();
     void noModShown();
 };
-
-void TestModCardFiles::cleanup()
-{
-    ModServiceRequest::setTimeoutForTests(0);
-}
 
 void TestModCardFiles::theWindow()
 {
@@ -325,8 +320,9 @@ void TestModCardFiles::failures()
 {
     QFETCH(HttpTestReply, reply);
     QFETCH(int, timeLimit);
-    ModServiceRequest::setTimeoutForTests(timeLimit);
     ModCardFixture world;
+    if (timeLimit > 0)
+        world.requestTimings = ShortTimings::modWindowLimit(timeLimit);
     QVERIFY(openWith(world, reply, QStringLiteral("ru")));
     QCOMPARE(status(world)->text(), kFailed);
     QCOMPARE(table(world)->rowCount(), 0);

@@ -8,6 +8,7 @@
 #include "tests/support/modcardfixture.h"
 #include "tests/support/processtime.h"
 #include "tests/support/pixels.h"
+#include "tests/support/shorttimings.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -125,7 +126,6 @@ class TestModCardGallery : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void galleryWidgets();
     void threeImages();
     void cachedSize_data();
@@ -154,11 +154,6 @@ private slots:
     void manyScreenshots();
     void anotherModDoesNotWait();
 };
-
-void TestModCardGallery::cleanup()
-{
-    ModServiceRequest::setTimeoutForTests(0);
-}
 
 void TestModCardGallery::galleryWidgets()
 {
@@ -330,7 +325,7 @@ void TestModCardGallery::failedDownload()
     world.service.catalog.insert(kSlug, modWithImages({"shot.png"}));
     world.service.server.enqueue(kImages + "shot.png", reply);
     world.service.server.route(kImages + "shot.png", pngReply(png(QSize(64, 48))));
-    ModServiceRequest::setTimeoutForTests(500);
+    world.requestTimings = ShortTimings::modWindowLimit(500);
     world.start();
     ModDetailDialog &card = *world.card;
     card.showMod(kSlug, QStringLiteral("ru"));

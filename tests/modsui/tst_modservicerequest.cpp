@@ -5,6 +5,7 @@
 #include "tests/support/eventwait.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/httptestserver.h"
+#include "tests/support/shorttimings.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -31,7 +32,6 @@ public:
         server.listen();
         mods = std::make_unique<Mods>(server.url(catalogPathAndQuery), game.path());
     }
-    ~Client() { ModServiceRequest::setTimeoutForTests(0); }
 
     ModServiceRequest *get(const QString &name, qint64 cap,
                            const ModServiceRequest::Headers &headers = ModServiceRequest::Headers())
@@ -90,6 +90,7 @@ private slots:
     void largeBodyCutOffEarly();
     void timeLimit_data();
     void timeLimit();
+    void limitOfItsEngine();
     void shippedTimeLimit();
     void ownerGoneFirst();
 };
@@ -311,7 +312,7 @@ void TestModServiceRequest::timeLimit()
     QFETCH(bool, trickle);
 
     Client client;
-    ModServiceRequest::setTimeoutForTests(400);
+    client.mods->setRequestTimings(ShortTimings::modWindowLimit(400));
     HttpTestReply answer = HttpTestReply::ok(QByteArray(100000, 'p'), "image/png");
     if (trickle) {
         answer.chunkSize = 10;
@@ -334,11 +335,33 @@ void TestModServiceRequest::timeLimit()
     QVERIFY(waitUntil([&client] { return client.server.openConnections() == 0; }));
 }
 
+// The limit is a setting of the engine the request goes through: a request over another
+// engine, sent at the same time, keeps the shipped limit.
+void TestModServiceRequest::limitOfItsEngine()
+{
+    Client shortened;
+    Client shipped;
+    shortened.mods->setRequestTimings(ShortTimings::modWindowLimit(300));
+    HttpTestReply silent;
+    silent.silent = true;
+    shortened.server.route("/mods/images/silent.png", silent);
+    shipped.server.route("/mods/images/silent.png", silent);
+    QVERIFY(shipped.get(QStringLiteral("silent.png"), 1024));
+    QVERIFY(shortened.get(QStringLiteral("silent.png"), 1024));
+
+    QVERIFY(shortened.waitForReplies(1));
+    QCOMPARE(shortened.replies.at(0).failure, ServiceReply::TimedOut);
+    QVERIFY(shipped.replies.isEmpty());
+    QCOMPARE(shipped.server.openConnections(), 1);
+    QCOMPARE(ModServiceRequest::timeLimit(*shortened.mods), 300);
+    QCOMPARE(ModServiceRequest::timeLimit(*shipped.mods), 15000);
+}
+
 // Once at the shipped limit: still waiting after 10 s, ended by 15 s and a margin.
 void TestModServiceRequest::shippedTimeLimit()
 {
     Client client;
-    QCOMPARE(ModServiceRequest::timeLimit(), 15000);
+    QCOMPARE(ModServiceRequest::timeLimit(*client.mods), 15000);
     HttpTestReply answer;
     answer.silent = true;
     client.server.route("/mods/images/silent.png", answer);

@@ -4,6 +4,7 @@
 #include "tests/support/modswindowfixture.h"
 #include "tests/support/pixels.h"
 #include "tests/support/processmemory.h"
+#include "tests/support/shorttimings.h"
 
 #include <QBuffer>
 #include <QHeaderView>
@@ -76,7 +77,6 @@ public:
         if (installed)
             recordInstalled({{"a", QJsonObject {{"version", "1.0"}, {"game_version", "1.5"}}}});
     }
-    ~IconWorld() { ModServiceRequest::setTimeoutForTests(0); }
 
     QTableWidget *table() const { return widget<QTableWidget>("modsTable"); }
     QHash<QString, QPixmap> &cache() { return Peer::iconCache(*window); }
@@ -303,7 +303,7 @@ void TestTableIcons::stalledServerCutOff()
     HttpTestReply silent;
     silent.silent = true;
     world.service.server.route(kImages + "slow.png", silent);
-    ModServiceRequest::setTimeoutForTests(300);
+    world.requestTimings = ShortTimings::modWindowLimit(300);
     world.start();
     QVERIFY(world.waitForIconRequests(1));
     QVERIFY(waitUntil([&] { return world.service.server.openConnections() == 0; }));

@@ -53,7 +53,6 @@ struct GoogleStandIn
     ~GoogleStandIn()
     {
         WebTranslator::setEndpointBase(WebTranslator::GoogleWeb, QUrl());
-        WebTranslator::setTransferTimeoutForTests(0);
     }
     static QString translated(const QString &text) { return "<b>EN</b> " + text; }
     QStringList askedTexts() const

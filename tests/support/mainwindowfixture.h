@@ -6,6 +6,8 @@
 // anything else; a scripted answer for every box.
 
 #include "app/mainwindow.h"
+#include "core/servicelimits.h"
+#include "core/servicerequest.h"
 #include "tests/support/currentdir.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
@@ -79,7 +81,7 @@ public:
 
     MainWindow &start()
     {
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(requestTimings, startupGateDeadline);
         return *window;
     }
 
@@ -93,6 +95,10 @@ public:
     TestModService service;
     FakeUpdateService updates;
     MarineUi::ScriptedMessages messages;
+    // What the window start() makes waits with: for its requests (its updater's, its engine's
+    // and its mod windows') and for its start-up gate.
+    ServiceRequest::Timings requestTimings;
+    int startupGateDeadline = ServiceLimits::kStartupGateDeadline;
     std::unique_ptr<MainWindow> window;
 
 private:

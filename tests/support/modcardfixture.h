@@ -43,6 +43,7 @@ public:
     {
         cacheCatalog();
         mods = std::make_unique<Mods>(catalogUrl, game.path());
+        mods->setRequestTimings(requestTimings);
         requestsBeforeCard = service.server.requestCount();
         alone = std::make_unique<ModDetailDialog>(mods.get());
         card = alone.get();

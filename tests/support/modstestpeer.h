@@ -13,14 +13,13 @@ public:
     using FolderListings = Mods::FolderListings;
     using FileRecord = Mods::FileRecord;
 
-    // --- Limits only tests change ---
-    static void setIdleTimeoutsForTests(int apiMilliseconds, int archiveMilliseconds)
+    // --- Limits only tests change, on the engine they build ---
+    // Smaller limits for one unpacked file of a local archive and for all of them together,
+    // so that no test inflates gigabytes.
+    static void setLocalLimits(Mods &mods, qint64 fileLimit, qint64 totalLimit)
     {
-        Mods::setIdleTimeoutsForTests(apiMilliseconds, archiveMilliseconds);
-    }
-    static void setLocalLimitsForTests(qint64 fileLimit, qint64 totalLimit)
-    {
-        Mods::setLocalLimitsForTests(fileLimit, totalLimit);
+        mods.localLimits.file = fileLimit;
+        mods.localLimits.total = totalLimit;
     }
 
     // --- Storage layout, path rules and file primitives ---

@@ -99,6 +99,7 @@ public:
     void start()
     {
         mods = std::make_unique<Mods>(catalogUrl, game.path());
+        mods->setRequestTimings(requestTimings);
         QObject::connect(mods.get(), &Mods::catalogStatus, mods.get(),
                          [this](const QString &message) { catalogStatuses.append(message); });
         window = std::make_unique<ModsWindow>(mods.get());
@@ -119,6 +120,8 @@ public:
     TestModService service;
     // The engine's catalog URL: the service's, unless a test gives it a query.
     QUrl catalogUrl;
+    // What the engine start() makes sends its requests and its windows' with.
+    ServiceRequest::Timings requestTimings;
     MarineUi::ScriptedMessages messages;
     std::unique_ptr<Mods> mods;
     std::unique_ptr<ModsWindow> window; // goes before the engine it is connected to

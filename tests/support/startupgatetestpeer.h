@@ -1,20 +1,11 @@
 #pragma once
 
 #include "app/startupgate.h"
-#include "core/servicelimits.h"
 
-// The start-up gate's deadline for tests: shortened while an object of this class lives, for
-// every gate made meanwhile (also the main window's own).
+// What tests read of a start-up gate; its deadline is given to the gate itself (or to the main
+// window, which passes it on).
 class StartupGateTestPeer
 {
 public:
-    explicit StartupGateTestPeer(int deadlineMilliseconds)
-    {
-        StartupGate::deadlineMilliseconds = deadlineMilliseconds;
-    }
-    ~StartupGateTestPeer() { StartupGate::deadlineMilliseconds = ServiceLimits::kStartupGateDeadline; }
-    StartupGateTestPeer(const StartupGateTestPeer &) = delete;
-    StartupGateTestPeer &operator=(const StartupGateTestPeer &) = delete;
-
     static int deadline(const StartupGate &gate) { return gate.deadline.interval(); }
 };

@@ -5,7 +5,7 @@
 #include "core/archivereader.h"
 #include "core/customsettings.h"
 #include "core/digest.h"
-#include "core/gameversionparse.h"
+#include "core/gameversion.h"
 #include "mods/mods.h"
 #include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"

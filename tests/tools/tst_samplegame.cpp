@@ -2,7 +2,7 @@
 // it, the stand-in engine, and the command that makes it.
 
 #include "core/customsettings.h"
-#include "core/gameversionparse.h"
+#include "core/gameversion.h"
 #include "tools/samplegame.h"
 
 #include <QDir>

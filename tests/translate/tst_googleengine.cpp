@@ -1,5 +1,6 @@
 #include "translate/webtranslator.h"
 #include "tests/support/httptestserver.h"
+#include "tests/support/shorttimings.h"
 #include "tests/translate/enginetest.h"
 #include "tests/support/webtranslatortestpeer.h"
 
@@ -89,7 +90,6 @@ void TestGoogleEngine::cleanup()
 {
     server.reset();
     W::setEndpointBase(W::GoogleWeb, QUrl());
-    W::setTransferTimeoutForTests(0);
     QLocale::setDefault(QLocale::c());
 }
 
@@ -250,6 +250,7 @@ void TestGoogleEngine::refusalsAndErrors()
     QFETCH(W::TranslationError, error);
     QFETCH(QString, message);
 
+    W translator;
     if (answer == "page")
         server->enqueue(
             kPath, HttpTestReply::ok("<html><body>Our systems have detected</body></html>", "text/html"));
@@ -271,10 +272,9 @@ void TestGoogleEngine::refusalsAndErrors()
         HttpTestReply silent;
         silent.silent = true;
         server->enqueue(kPath, silent);
-        W::setTransferTimeoutForTests(500);
+        translator.setRequestTimings(ShortTimings::translationIdle(500));
     }
 
-    W translator;
     QSignalSpy finished(&translator, &W::finished);
     translator.translate(QStringLiteral("Привет"), W::Google, W::English, W::Auto, W::English);
     QVERIFY(waitForOneFinished(finished));

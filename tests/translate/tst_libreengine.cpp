@@ -1,5 +1,6 @@
 #include "translate/webtranslator.h"
 #include "tests/support/httptestserver.h"
+#include "tests/support/shorttimings.h"
 #include "tests/translate/enginetest.h"
 
 #include <QSignalSpy>
@@ -61,7 +62,6 @@ void TestLibreEngine::init()
 void TestLibreEngine::cleanup()
 {
     server.reset();
-    W::setTransferTimeoutForTests(0);
     QLocale::setDefault(QLocale::c());
 }
 
@@ -177,6 +177,7 @@ void TestLibreEngine::failures()
     QString url = server->url().toString();
     server->route(kDetectPath, HttpTestReply::ok(detectReply("es")));
     server->route(kTranslatePath, HttpTestReply::ok(translateReply("x")));
+    W translator;
     if (failing == "detect") {
         server->enqueue(kDetectPath, HttpTestReply::withStatus(400, R"({"error":"Invalid API key"})"));
     } else if (failing == "chunk") {
@@ -188,10 +189,9 @@ void TestLibreEngine::failures()
         HttpTestReply silent;
         silent.silent = true;
         server->enqueue(kDetectPath, silent);
-        W::setTransferTimeoutForTests(500);
+        translator.setRequestTimings(ShortTimings::translationIdle(500));
     }
 
-    W translator;
     translator.setEngineUrl(W::LibreTranslate, url);
     QSignalSpy finished(&translator, &W::finished);
     translator.translate(QString(200, 'a'), W::LibreTranslate, W::English, W::Auto, W::English);

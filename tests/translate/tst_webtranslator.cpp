@@ -55,7 +55,6 @@ private slots:
 
 void TestWebTranslator::cleanup()
 {
-    ServiceRequest::resetTimingsForTests();
     QLocale::setDefault(QLocale::c());
     for (W::Endpoint endpoint : kEndpoints)
         W::setEndpointBase(endpoint, QUrl());

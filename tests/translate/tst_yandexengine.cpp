@@ -1,5 +1,6 @@
 #include "translate/webtranslator.h"
 #include "tests/support/httptestserver.h"
+#include "tests/support/shorttimings.h"
 #include "tests/translate/enginetest.h"
 
 #include <QJsonArray>
@@ -114,7 +115,6 @@ void TestYandexEngine::cleanup()
     server.reset();
     W::setEndpointBase(W::YandexTranslate, QUrl());
     W::setEndpointBase(W::YandexDictionary, QUrl());
-    W::setTransferTimeoutForTests(0);
     W::s_yandexUcid = clientId;
     QLocale::setDefault(QLocale::c());
 }
@@ -366,6 +366,7 @@ void TestYandexEngine::serviceErrors()
 
     const QByteArray idBefore = W::s_yandexUcid;
     QVERIFY(!idBefore.isEmpty());
+    W translator;
     if (answer == "403")
         server->enqueue(kTranslatePath,
                         HttpTestReply::withStatus(403, R"({"code":403,"message":"Key blocked"})"));
@@ -377,10 +378,9 @@ void TestYandexEngine::serviceErrors()
         HttpTestReply silent;
         silent.silent = true;
         server->enqueue(kTranslatePath, silent);
-        W::setTransferTimeoutForTests(500);
+        translator.setRequestTimings(ShortTimings::translationIdle(500));
     }
 
-    W translator;
     QSignalSpy finished(&translator, &W::finished);
     translator.translate(QStringLiteral("мир вам"), W::Yandex, W::English, W::Auto, W::English);
     QVERIFY(waitForOneFinished(finished));

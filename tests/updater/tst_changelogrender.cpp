@@ -5,6 +5,7 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/googlestandin.h"
 #include "tests/support/httptestserver.h"
+#include "tests/support/shorttimings.h"
 #include "tests/support/updatertestpeer.h"
 #include "translate/webtranslator.h"
 #include "updater/updateservice.h"
@@ -608,8 +609,8 @@ void TestChangeLogRender::unreachableTranslatorAskedOnce()
     GoogleStandIn google;
     QVERIFY(google.listen());
     google.silent = true;
-    WebTranslator::setTransferTimeoutForTests(300);
     Screen screen;
+    screen.updater.setRequestTimings(ShortTimings::translationIdle(300));
     screen.updater.setCurrentLang(Translator::langEnglish);
     screen.load(true, untranslatedLog(3));
 

@@ -100,7 +100,6 @@ void TestFileDownloader::init()
 
 void TestFileDownloader::cleanup()
 {
-    ServiceRequest::resetTimingsForTests();
     server.reset();
     folder.reset();
 }
@@ -282,17 +281,17 @@ void TestFileDownloader::limits()
 
     // A drip of a byte every 100 ms outlasts every idle time-out below; only the deadline and
     // the low-speed limit end it.
-    ServiceRequest::Timing document = ServiceRequest::shippedTiming(ServiceRequest::Kind::UpdateDocument);
+    ServiceRequest::Timings timings;
+    ServiceRequest::Timing &document = timings[ServiceRequest::Kind::UpdateDocument];
     document.idleTimeout = 500;
     document.deadline = 1200;
-    ServiceRequest::setTimingForTests(ServiceRequest::Kind::UpdateDocument, document);
-    ServiceRequest::Timing archive = ServiceRequest::shippedTiming(ServiceRequest::Kind::UpdateArchive);
+    ServiceRequest::Timing &archive = timings[ServiceRequest::Kind::UpdateArchive];
     archive.idleTimeout = 500;
     archive.lowSpeedWindow = 1200;
-    ServiceRequest::setTimingForTests(ServiceRequest::Kind::UpdateArchive, archive);
 
     server->route("/answer", reply);
     FileDownloader downloader(server->url("/answer"));
+    downloader.setRequestTimings(timings);
     if (fileCap > 0)
         downloader.setFileCap(fileCap);
     Outcomes outcomes(downloader);

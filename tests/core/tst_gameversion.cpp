@@ -1,14 +1,18 @@
-#include "core/gameversionparse.h"
+#include "core/gameversion.h"
 
 #include <QtTest>
 
-class TestGameVersionParse : public QObject
+class TestGameVersion : public QObject
 {
     Q_OBJECT
 
 private slots:
     void versionParts_data();
     void versionParts();
+    void order_data();
+    void order();
+    void text_data();
+    void text();
     void status_data();
     void status();
     void statusText_data();
@@ -18,7 +22,7 @@ private slots:
 using Parts = QVector<int>;
 Q_DECLARE_METATYPE(GameStatus)
 
-void TestGameVersionParse::versionParts_data()
+void TestGameVersion::versionParts_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Parts>("expected");
@@ -48,14 +52,77 @@ void TestGameVersionParse::versionParts_data()
     QTest::newRow("comma") << "1,2" << Parts();
 }
 
-void TestGameVersionParse::versionParts()
+void TestGameVersion::versionParts()
 {
     QFETCH(QString, text);
     QFETCH(Parts, expected);
     QCOMPARE(::versionParts(text), expected);
 }
 
-void TestGameVersionParse::status_data()
+void TestGameVersion::order_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("expected"); // -1 older, 0 the same version, 1 newer
+
+    QTest::newRow("same numbers") << "1.0.0.5" << "1.0.0.5" << 0;
+    QTest::newRow("missing numbers are 0") << "1.0" << "v 1.0.0.0" << 0;
+    QTest::newRow("leading zeros") << "01.05" << "1.5" << 0;
+    QTest::newRow("fix") << "1.0.0.6" << "1.0.0.5" << 1;
+    QTest::newRow("path before fix") << "1.0.1.0" << "1.0.0.9" << 1;
+    QTest::newRow("minor before path") << "1.1.0.0" << "1.0.9.9" << 1;
+    QTest::newRow("major first") << "0.9.9.9" << "1.0.0.0" << -1;
+    QTest::newRow("numbers, not text") << "1.9" << "1.10" << -1;
+    QTest::newRow("largest numbers") << "2147483647.2147483647.2147483647.2147483647"
+                                     << "2147483647.2147483647.2147483647.2147483646" << 1;
+}
+
+// Every comparison agrees with the one order: the first number that differs decides.
+void TestGameVersion::order()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, expected);
+
+    const std::optional<GameVersion> a = GameVersion::parse(first);
+    const std::optional<GameVersion> b = GameVersion::parse(second);
+    QVERIFY(a && b);
+    QCOMPARE(*a == *b, expected == 0);
+    QCOMPARE(*a != *b, expected != 0);
+    QCOMPARE(*a < *b, expected < 0);
+    QCOMPARE(*a > *b, expected > 0);
+    QCOMPARE(*a <= *b, expected <= 0);
+    QCOMPARE(*a >= *b, expected >= 0);
+    QCOMPARE(*b < *a, expected > 0);
+}
+
+void TestGameVersion::text_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("two numbers") << "1.5" << "1.5.0.0";
+    QTest::newRow("leading zeros and v") << "V 01 . 05 . 00" << "1.5.0.0";
+    QTest::newRow("four numbers") << "1.0.0.5" << "1.0.0.5";
+    QTest::newRow("largest int") << "2147483647.0.0.2147483647" << "2147483647.0.0.2147483647";
+}
+
+// A version is written as four plain numbers, which read back as the same version.
+void TestGameVersion::text()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+
+    const std::optional<GameVersion> version = GameVersion::parse(text);
+    QVERIFY(version);
+    QCOMPARE(version->toString(), written);
+    const std::optional<GameVersion> again = GameVersion::parse(written);
+    QVERIFY(again);
+    QVERIFY(*again == *version);
+    QCOMPARE(GameVersion().toString(), QStringLiteral("0.0.0.0"));
+}
+
+void TestGameVersion::status_data()
 {
     QTest::addColumn<QString>("mod");
     QTest::addColumn<QString>("game");
@@ -96,7 +163,7 @@ void TestGameVersionParse::status_data()
                                              << "unknown";
 }
 
-void TestGameVersionParse::status()
+void TestGameVersion::status()
 {
     QFETCH(QString, mod);
     QFETCH(QString, game);
@@ -106,7 +173,7 @@ void TestGameVersionParse::status()
 
 // The texts the windows, the automatic updates and the fuzz target compare with: one per
 // status, each spelled once.
-void TestGameVersionParse::statusText_data()
+void TestGameVersion::statusText_data()
 {
     QTest::addColumn<GameStatus>("status");
     QTest::addColumn<QString>("text");
@@ -117,12 +184,12 @@ void TestGameVersionParse::statusText_data()
     QTest::newRow("unknown") << GameStatus::Unknown << "unknown";
 }
 
-void TestGameVersionParse::statusText()
+void TestGameVersion::statusText()
 {
     QFETCH(GameStatus, status);
     QFETCH(QString, text);
     QCOMPARE(gameStatusText(status), text);
 }
 
-QTEST_GUILESS_MAIN(TestGameVersionParse)
-#include "tst_gameversionparse.moc"
+QTEST_GUILESS_MAIN(TestGameVersion)
+#include "tst_gameversion.moc"

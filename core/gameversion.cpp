@@ -1,9 +1,9 @@
-#include "core/gameversionparse.h"
+#include "core/gameversion.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
-QVector<int> versionParts(const QString &text)
+std::optional<GameVersion> GameVersion::parse(const QString &text)
 {
     // Without the Unicode-properties option \d and \s mean ASCII digits and blanks only, so
     // a version written with other digits is not mistaken for a number.
@@ -11,34 +11,41 @@ QVector<int> versionParts(const QString &text)
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(text.trimmed());
     if (!match.hasMatch())
-        return {};
+        return std::nullopt;
 
-    QVector<int> parts;
-    parts.reserve(4);
+    int numbers[4] = {0, 0, 0, 0};
     const QStringList pieces = match.captured(1).split(QLatin1Char('.'));
-    for (const QString &piece : pieces) {
+    for (int index = 0; index < pieces.size(); ++index) {
         bool ok = false;
-        const int number = piece.trimmed().toInt(&ok, 10);
+        numbers[index] = pieces.at(index).trimmed().toInt(&ok, 10);
         if (!ok)
-            return {};
-        parts.append(number);
+            return std::nullopt;
     }
-    while (parts.size() < 4)
-        parts.append(0);
-    return parts;
+    return GameVersion {numbers[0], numbers[1], numbers[2], numbers[3]};
+}
+
+QString GameVersion::toString() const
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(path).arg(fix);
+}
+
+QVector<int> versionParts(const QString &text)
+{
+    const std::optional<GameVersion> version = GameVersion::parse(text);
+    if (!version)
+        return {};
+    return {version->major, version->minor, version->path, version->fix};
 }
 
 GameStatus gameVersionStatus(const QString &modVersion, const QString &gameVersion)
 {
-    const QVector<int> game = versionParts(gameVersion);
-    const QVector<int> mod = versionParts(modVersion);
-    if (game.isEmpty() || mod.isEmpty())
+    const std::optional<GameVersion> game = GameVersion::parse(gameVersion);
+    const std::optional<GameVersion> mod = GameVersion::parse(modVersion);
+    if (!game || !mod)
         return GameStatus::Unknown;
-    for (int i = 0; i < 4; ++i) {
-        if (mod.at(i) != game.at(i))
-            return mod.at(i) < game.at(i) ? GameStatus::Outdated : GameStatus::Future;
-    }
-    return GameStatus::Current;
+    if (*mod == *game)
+        return GameStatus::Current;
+    return *mod < *game ? GameStatus::Outdated : GameStatus::Future;
 }
 
 QString gameStatusText(GameStatus status)
