@@ -45,33 +45,10 @@ unzip -qo archive.zip -d fresh
 (cd game && find . -type f -print0 | xargs -0 md5sum >/dev/null)
 mkdir -p backup
 (cd game && find . -type f -print0 | xargs -0 cp --parents -t ../backup)
-python3 -c "$REPLACE" fresh game
+python3 -c "$DURABLE_COPY" fresh game --keep-old
 rm -rf fresh
 )SH";
 
-const char *const kReplace = R"PY(
-import os, sys
-source, target = sys.argv[1], sys.argv[2]
-for folder, _, names in os.walk(source):
-    destination = os.path.normpath(os.path.join(target, os.path.relpath(folder, source)))
-    os.makedirs(destination, exist_ok=True)
-    for name in names:
-        final = os.path.join(destination, name)
-        if os.path.exists(final):
-            if os.path.lexists(final + ".old"):
-                os.remove(final + ".old")
-            os.link(final, final + ".old")
-        temporary = final + ".new"
-        with open(os.path.join(folder, name), "rb") as inp, open(temporary, "wb") as out:
-            while True:
-                chunk = inp.read(1 << 20)
-                if not chunk:
-                    break
-                out.write(chunk)
-            out.flush()
-            os.fsync(out.fileno())
-        os.rename(temporary, final)
-)PY";
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,7 +100,7 @@ int main(int argc, char **argv)
     QProcess reference;
     const auto tools = [&] {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("REPLACE"), QString::fromLatin1(kReplace));
+        environment.insert(QStringLiteral("DURABLE_COPY"), QString::fromLatin1(bench::kDurableCopy));
         reference.setProcessEnvironment(environment);
         reference.setWorkingDirectory(work.path());
         reference.setProcessChannelMode(QProcess::ForwardedChannels);

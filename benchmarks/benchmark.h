@@ -56,16 +56,23 @@ inline long peakRssKiB()
 }
 
 // A few lines of Python that copy every file below a folder durably, as our whole-file writer
-// does: each written under a temporary name, synced and renamed. Arguments: source, target.
+// does: each written under a temporary name, synced and renamed. Arguments: source, target,
+// and "--keep-old" to keep each replaced file as a hard link "<name>.old" first, as the
+// launcher's own update does.
 inline const char *const kDurableCopy = R"PY(
 import os, sys
 source, target = sys.argv[1], sys.argv[2]
+keep_old = sys.argv[3:] == ["--keep-old"]
 for folder, _, names in os.walk(source):
     relative = os.path.relpath(folder, source)
     destination = os.path.normpath(os.path.join(target, relative))
     os.makedirs(destination, exist_ok=True)
     for name in names:
         final = os.path.join(destination, name)
+        if keep_old and os.path.exists(final):
+            if os.path.lexists(final + ".old"):
+                os.remove(final + ".old")
+            os.link(final, final + ".old")
         temporary = final + ".tmp"
         with open(os.path.join(folder, name), "rb") as inp, open(temporary, "wb") as out:
             while True:

@@ -1036,6 +1036,8 @@ Please download the new version using the links below: %1, VK, or Discord</trans
     <message>
         <source>✅ Процесс обновления лаунчера завершен. Версия: %1</source>
         <translation>✅ Launcher updated successfully. Version: %1</translation>
+        <source>✅ Процесс обновления лаунчера завершен. Версия: </source>
+        <translation>✅ Launcher update process completed. Version: </translation>
     </message>
     <message>
         <source>Обновление лаунчера...</source>

@@ -2,6 +2,8 @@
 #include "ui/marineui.h"
 #include "tests/support/gamefolder.h"
 
+#include <algorithm>
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -181,6 +183,8 @@ private slots:
     void catalogueRules_data();
     void catalogueRules();
     void sameMessagesInBoth();
+    void closingLinesClaimNoSuccess_data();
+    void closingLinesClaimNoSuccess();
     void switchToRussianNeverFallsThrough();
 
 private:
@@ -348,6 +352,29 @@ void TestCatalogues::sameMessagesInBoth()
     for (const QString &key : english - russian)
         problems.append(key + QStringLiteral(" only in ZELLauncher_en_US.ts"));
     QVERIFY2(problems.isEmpty(), qPrintable(listed(problems)));
+}
+
+// The drivers end with these lines whatever became of the updates: after every server
+// failed ("skipped") too. The Russian says the process is over; the English must not say
+// more than that.
+void TestCatalogues::closingLinesClaimNoSuccess_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("launcher") << QStringLiteral("✅ Процесс обновления лаунчера завершен. Версия: ");
+    QTest::newRow("game") << QStringLiteral("✅ Процесс обновления игры завершен. Версия: ");
+}
+
+void TestCatalogues::closingLinesClaimNoSuccess()
+{
+    QFETCH(QString, source);
+    const Catalogue english = readCatalogue(QStringLiteral(ZEL_ENGLISH_CATALOGUE));
+    QVERIFY2(english.error.isEmpty(), qPrintable(english.error));
+    const auto found = std::find_if(english.messages.cbegin(), english.messages.cend(),
+                                    [&source](const Message &message) { return message.source == source; });
+    QVERIFY2(found != english.messages.cend(), qPrintable(source));
+    QVERIFY2(!found->translation.contains(QStringLiteral("success"), Qt::CaseInsensitive),
+             qPrintable(found->translation));
+    QVERIFY(found->translation.endsWith(QStringLiteral("Version: ")));
 }
 
 // The main window's instance and the settings dialog's are both installed. When the first
