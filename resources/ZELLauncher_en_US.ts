@@ -1035,9 +1035,7 @@ Please download the new version using the links below: %1, VK, or Discord</trans
     </message>
     <message>
         <source>✅ Процесс обновления лаунчера завершен. Версия: %1</source>
-        <translation>✅ Launcher updated successfully. Version: %1</translation>
-        <source>✅ Процесс обновления лаунчера завершен. Версия: </source>
-        <translation>✅ Launcher update process completed. Version: </translation>
+        <translation>✅ Launcher update process completed. Version: %1</translation>
     </message>
     <message>
         <source>Обновление лаунчера...</source>
