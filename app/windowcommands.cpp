@@ -16,7 +16,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QDir>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -172,7 +171,7 @@ void MainWindow::startGame()
     // Whether or not the game came up, the launcher's part is done; a start that failed is
     // told first, with the command, so that the player can set the runner right.
     QString command;
-    if (!GameRunner::start(QDir::currentPath(), &command))
+    if (!GameRunner::start(gameRoot, &command))
         MarineUi::plainMessage(this, QMessageBox::Critical, tr("Игра не запустилась"),
                                tr("Не удалось запустить игру командой:\n%1").arg(command));
     close();

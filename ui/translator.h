@@ -21,7 +21,8 @@ class Translator : public QTranslator
 public:
     enum availableLanguages { langRussian = 0, langEnglish = 1 };
 
-    Translator();
+    // The language file is the one of the game folder at gameRoot.
+    explicit Translator(const QString &gameRoot);
     ~Translator() override;
 
     int getCurrentLang() const { return currentLang; }
@@ -57,11 +58,14 @@ private:
     // Qt's own texts in the language, for every instance.
     static void applyQtTexts(int language);
     bool languageFileAvailable() const;
+    // The language file as the game folder spells it.
+    QString languageFilePath() const;
 
     friend class TranslatorTestPeer;
 
     QTranslator translator;
     QList<availableLanguages> languages;
+    QString gameRoot;
     QString languageFile;
     QMap<int, QString> buttonPictures;
     QMap<int, QString> catalogues;

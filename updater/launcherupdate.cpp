@@ -3,6 +3,7 @@
 #include "core/archivereader.h"
 #include "core/digest.h"
 #include "core/fileops.h"
+#include "core/gamelayout.h"
 #include "core/pathrules.h"
 #include "ui/marineui.h"
 #include "updater/launcherjournal.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -23,9 +23,8 @@
 #include <algorithm>
 
 namespace {
-const QString kTempFolder = QStringLiteral("tmp_launcher");
+const QString &kTempFolder = GameLayout::kLauncherUnpackFolder;
 const QString kBackupFolder = QStringLiteral("backup_prev_launcher");
-const QString kLauncherRoot = QStringLiteral(".");
 
 constexpr QFileDevice::Permissions kOwnerGroupOther = QFileDevice::ReadOwner | QFileDevice::WriteOwner
     | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
@@ -49,12 +48,12 @@ QFileDevice::Permissions modeFor(const QString &path, bool replacing, const Arch
 
 // The folders the update needs that are not there yet, parents first: every folder entry and
 // every folder above a file.
-QStringList missingFolders(const QList<QPair<QString, bool>> &entries)
+QStringList missingFolders(const QString &root, const QList<QPair<QString, bool>> &entries)
 {
     QStringList missing;
     QSet<QString> seen;
     const auto add = [&](const QString &folder) {
-        if (!seen.contains(folder) && !FileOps::entryExists(folder))
+        if (!seen.contains(folder) && !FileOps::entryExists(GameLayout::path(root, folder)))
             missing.append(folder);
         seen.insert(folder);
     };
@@ -132,9 +131,9 @@ bool Updater::startUpdateLaunchProcess()
         bool applied = false;
         for (const s_updater *record : qAsConst(launcherRequests)) {
             for (int server = 0; server < record->urls.size() && !applied; ++server) {
-                const QString target =
+                const QString target = gameFile(
                     QStringLiteral("launcher_update_%1_%2.zip")
-                        .arg(key, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")));
+                        .arg(key, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"))));
                 switch (downloadArchive(*record, server, key, target, position, count)) {
                 case ArchiveAttempt::Cancelled:
                     FileOps::removeFile(target);
@@ -176,7 +175,7 @@ bool Updater::parseLauncherFiles()
     };
     // An update cut short is settled before another one touches the same files.
     QString unsettled;
-    if (!LauncherJournal::settle(&unsettled)) {
+    if (!LauncherJournal::settle(gameRoot, &unsettled)) {
         appendTo(launchTextWidget, unsettled);
         FileOps::removeFile(archivePath);
         return false;
@@ -188,7 +187,8 @@ bool Updater::parseLauncherFiles()
 
     // A leftover folder may hold anything, a planted link among it: the extraction starts from
     // an empty folder of our own, and a link in its place goes alone.
-    if (!FileOps::removeTree(kTempFolder) || !FileOps::makePath(kTempFolder)) {
+    const QString temporaryFolder = gameFile(kTempFolder);
+    if (!FileOps::removeTree(temporaryFolder) || !FileOps::makePath(temporaryFolder)) {
         appendTo(launchTextWidget, tr("Ошибка создания папки: %1").arg(kTempFolder + QLatin1Char('/')));
         FileOps::removeFile(archivePath);
         return false;
@@ -196,17 +196,18 @@ bool Updater::parseLauncherFiles()
     ArchiveReader reader;
     const auto discard = [&] {
         reader.close();
-        const bool folderRemoved = FileOps::removeTree(kTempFolder);
+        const bool folderRemoved = FileOps::removeTree(temporaryFolder);
         return FileOps::removeFile(archivePath) && folderRemoved;
     };
     // The rules of a game patch: every name as stored, no link, no file twice in any letter
     // case, no more unpacked than the disk and the archive's size allow, each entry inflated
     // to exactly its size with a matching CRC.
     if (!reader.open(archivePath) || UpdateArchive::listFiles(reader).problem != UpdateArchive::Listing::None
-        || UpdateArchive::unpackingCheck(UpdateArchive::declaredFileBytes(reader), QFileInfo(archivePath).size(),
-                                         QStorageInfo(QDir::currentPath()).bytesAvailable())
+        || UpdateArchive::unpackingCheck(UpdateArchive::declaredFileBytes(reader),
+                                         QFileInfo(archivePath).size(),
+                                         QStorageInfo(gameRoot).bytesAvailable())
             != UpdateArchive::Unpacking::Fits
-        || !UpdateArchive::extractAll(reader, kTempFolder)) {
+        || !UpdateArchive::extractAll(reader, temporaryFolder)) {
         discard();
         return refuseWithBox(
             tr("Невозможно распаковать архив лаунчера. Возможно, повреждён или несовместимый "
@@ -221,15 +222,15 @@ bool Updater::parseLauncherFiles()
     const bool scanned = scanEntries(reader, [&](const QString &path, bool folder) {
         // A link would carry the backup's reading and the update's writing out of the
         // launcher's folder; a folder where a file goes would stop the update half-way.
-        const QString taken = FileOps::linkOrFolderInTheWay(kLauncherRoot, path, !folder);
+        const QString taken = FileOps::linkOrFolderInTheWay(gameRoot, path, !folder);
         if (!taken.isEmpty()) {
             appendTo(launchTextWidget, tr("Путь занят ссылкой или папкой: %1").arg(taken));
             return false;
         }
         QByteArray oldMd5;
         QByteArray newMd5;
-        if (!folder && FileOps::entryExists(path)
-            && changedOnDisk(path, kTempFolder + QLatin1Char('/') + path, oldMd5, newMd5)) {
+        if (!folder && FileOps::entryExists(gameFile(path))
+            && changedOnDisk(gameFile(path), temporaryFolder + QLatin1Char('/') + path, oldMd5, newMd5)) {
             backupList.append(QFileInfo(path));
             backupMd5.insert(path, oldMd5);
             appendTo(launchTextWidget, path);
@@ -254,6 +255,7 @@ bool Updater::parseLauncherFiles()
     // before the first new copy is written beside it; once every copy is complete and
     // recorded, each takes its file's place by a rename.
     LauncherJournal journal;
+    journal.root = gameRoot;
     QList<ArchiveReader::Entry> fileEntries;
     QList<QPair<QString, bool>> paths;
     for (qint64 index = 0; index < entryCount; ++index) {
@@ -263,11 +265,11 @@ bool Updater::parseLauncherFiles()
         const bool folder = entry.kind == ArchiveReader::Kind::Folder;
         paths.append({path, folder});
         if (!folder) {
-            journal.files.append({path, FileOps::entryExists(path), QByteArray()});
+            journal.files.append({path, FileOps::entryExists(gameFile(path)), QByteArray()});
             fileEntries.append(entry);
         }
     }
-    journal.folders = missingFolders(paths);
+    journal.folders = missingFolders(gameRoot, paths);
     if (!journal.save()) {
         appendTo(launchTextWidget, tr("Не удалось записать журнал обновления лаунчера"));
         discard();
@@ -276,28 +278,28 @@ bool Updater::parseLauncherFiles()
     FileOps::ChangedFolders changed;
     // A folder that cannot be made shows at the first file that goes into it.
     for (const QString &folder : qAsConst(journal.folders))
-        FileOps::makePath(folder);
+        FileOps::makePath(gameFile(folder));
     bool complete = true;
     for (int index = 0; index < journal.files.size() && complete; ++index) {
         LauncherJournal::File &file = journal.files[index];
-        const QString staged = LauncherJournal::stagedPath(file.path);
+        const QString staged = gameFile(LauncherJournal::stagedPath(file.path));
         Digest digest(Digest::Md5);
         FileOps::CopyOptions options;
         options.setPermissions = true;
-        options.permissions = modeFor(file.path, file.existed, fileEntries.at(index));
+        options.permissions = modeFor(gameFile(file.path), file.existed, fileEntries.at(index));
         options.digest = &digest;
         // A leftover or a link at the copy's name goes as an entry first: a save file writes
         // through a link.
-        if (!FileOps::linkOrFolderInTheWay(kLauncherRoot, file.path, true).isEmpty()
+        if (!FileOps::linkOrFolderInTheWay(gameRoot, file.path, true).isEmpty()
             || !FileOps::removeFile(staged)
-            || FileOps::copyInChunks(kTempFolder + QLatin1Char('/') + file.path, staged, options)
+            || FileOps::copyInChunks(temporaryFolder + QLatin1Char('/') + file.path, staged, options)
                 != FileOps::CopyFailure::None) {
             appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: %1").arg(file.path));
             complete = false;
             break;
         }
         file.newMd5 = digest.hexResult();
-        if (file.existed && !keepOldCopy(file.path)) {
+        if (file.existed && !keepOldCopy(gameFile(file.path))) {
             appendTo(launchTextWidget,
                      tr("⚠️ Не удалось переименовать старый файл: %1")
                          .arg(file.path));
@@ -317,12 +319,12 @@ bool Updater::parseLauncherFiles()
     }
     for (int index = 0; complete && index < journal.files.size(); ++index) {
         const QString &path = journal.files.at(index).path;
-        if (!FileOps::rename(LauncherJournal::stagedPath(path), path)) {
+        if (!FileOps::rename(gameFile(LauncherJournal::stagedPath(path)), gameFile(path))) {
             appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: %1").arg(path));
             complete = false;
         }
     }
-    if (complete && (!changed.sync() || !FileOps::removeFile(LauncherJournal::fileName()))) {
+    if (complete && (!changed.sync() || !FileOps::removeFile(gameFile(LauncherJournal::fileName())))) {
         appendTo(launchTextWidget, tr("Не удалось удалить журнал обновления лаунчера"));
         complete = false;
     }
@@ -345,7 +347,7 @@ bool Updater::parseLauncherFiles()
 bool Updater::doBackUplauncher(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath,
                                QString *failedPath)
 {
-    return backUpFiles(kBackupFolder, files ? *files : QList<QFileInfo>(), md5ByPath, failedPath);
+    return backUpFiles(gameRoot, kBackupFolder, files ? *files : QList<QFileInfo>(), md5ByPath, failedPath);
 }
 
 void Updater::showLauncherView()

@@ -4,6 +4,7 @@
 #include "core/digest.h"
 #include "core/existingcase.h"
 #include "core/fileops.h"
+#include "core/gamelayout.h"
 #include "ui/marineui.h"
 #include "updater/patchjournal.h"
 #include "updater/updatearchive.h"
@@ -18,12 +19,11 @@
 #include <algorithm>
 
 namespace {
-const QString kTempFolder = QStringLiteral("tmp_fix");
-const QString kGameRoot = QStringLiteral(".");
+const QString &kTempFolder = GameLayout::kPatchUnpackFolder;
 // The game reads its version from here, and so does the launcher at its next start. Written
 // last, a patch cut short still reads as the old version until the next start has taken it
 // back whole, and is offered again.
-const QString kVersionHeader = QStringLiteral("Program/_mod_on_off.h");
+const QString &kVersionHeader = GameLayout::kVersionHeader;
 
 constexpr QFileDevice::Permissions kNewFileMode =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -46,10 +46,10 @@ bool isVersionHeader(const PatchFile &file)
     return file.entryPath.compare(kVersionHeader, Qt::CaseInsensitive) == 0;
 }
 
-bool allExtracted(const QStringList &files)
+bool allExtracted(const QString &temporaryFolder, const QStringList &files)
 {
-    return std::all_of(files.cbegin(), files.cend(), [](const QString &path) {
-        const QFileInfo extracted(kTempFolder + QLatin1Char('/') + path);
+    return std::all_of(files.cbegin(), files.cend(), [&temporaryFolder](const QString &path) {
+        const QFileInfo extracted(temporaryFolder + QLatin1Char('/') + path);
         return extracted.isFile() && !extracted.isSymLink();
     });
 }
@@ -74,13 +74,13 @@ QStringList foldersBelow(const QString &source)
 
 // The folders copyFolders is about to make below the game folder, as it will spell them,
 // parents first: for the journal, before the first of them exists.
-QStringList missingFolders(const QString &source, FolderListings listings)
+QStringList missingFolders(const QString &gameRoot, const QString &source, FolderListings listings)
 {
     QStringList missing;
     for (const QString &relative : foldersBelow(source)) {
         bool ambiguous = false;
-        const QString spelled = pathWithExistingCase(kGameRoot, relative, &ambiguous, &listings, true);
-        if (!ambiguous && !FileOps::entryExists(spelled))
+        const QString spelled = pathWithExistingCase(gameRoot, relative, &ambiguous, &listings, true);
+        if (!ambiguous && !FileOps::entryExists(GameLayout::path(gameRoot, spelled)))
             missing.append(spelled);
     }
     return missing;
@@ -88,9 +88,11 @@ QStringList missingFolders(const QString &source, FolderListings listings)
 
 // The journal's record of the files a patch writes, in the order it writes them. The last
 // one's new digest is what tells a later start that the patch got through.
-PatchJournal journalOf(const QList<PatchFile> &patch, const QStringList &folders)
+PatchJournal journalOf(const QString &gameRoot, const QString &temporaryFolder, const QList<PatchFile> &patch,
+                       const QStringList &folders)
 {
     PatchJournal journal;
+    journal.root = gameRoot;
     journal.folders = folders;
     for (const PatchFile &file : patch) {
         if (file.changed())
@@ -100,7 +102,7 @@ PatchJournal journalOf(const QList<PatchFile> &patch, const QStringList &folders
         const auto last = std::find_if(patch.crbegin(), patch.crend(),
                                        [](const PatchFile &file) { return file.changed(); });
         journal.files.last().newMd5 =
-            Digest::hexOfFile(Digest::Md5, kTempFolder + QLatin1Char('/') + last->entryPath);
+            Digest::hexOfFile(Digest::Md5, temporaryFolder + QLatin1Char('/') + last->entryPath);
     }
     return journal;
 }
@@ -120,7 +122,7 @@ bool Updater::parseFixFiles()
     };
     // A patch cut short is taken back from its backup before anything can renew that backup.
     QString unsettled;
-    if (!PatchJournal::settle(&unsettled)) {
+    if (!PatchJournal::settle(gameRoot, &unsettled)) {
         appendTo(gameTextWidget, unsettled);
         FileOps::removeFile(archivePath);
         return false;
@@ -144,9 +146,10 @@ bool Updater::parseFixFiles()
 
     // Never followed: a link here would carry the extraction, and its later removal, into
     // whatever it points to.
-    const QFileInfo temporary(kTempFolder);
+    const QString temporaryFolder = gameFile(kTempFolder);
+    const QFileInfo temporary(temporaryFolder);
     if (temporary.isSymLink() || (temporary.exists() && !temporary.isDir())
-        || !FileOps::removeTree(kTempFolder)) {
+        || !FileOps::removeTree(temporaryFolder)) {
         appendTo(gameTextWidget, tr("Не удалось очистить временную папку обновления"));
         FileOps::removeFile(archivePath);
         return false;
@@ -154,11 +157,11 @@ bool Updater::parseFixFiles()
     const auto discard = [&] {
         reader.close();
         archive.close();
-        FileOps::removeTree(kTempFolder);
+        FileOps::removeTree(temporaryFolder);
         FileOps::removeFile(archivePath);
     };
-    if (!FileOps::makePath(kTempFolder) || !UpdateArchive::extractAll(reader, kTempFolder)
-        || !allExtracted(files)) {
+    if (!FileOps::makePath(temporaryFolder) || !UpdateArchive::extractAll(reader, temporaryFolder)
+        || !allExtracted(temporaryFolder, files)) {
         appendTo(gameTextWidget, tr("Не удалось распаковать файлы обновления"));
         discard();
         return false;
@@ -179,14 +182,14 @@ bool Updater::parseFixFiles()
     QHash<QString, QByteArray> backupMd5;
     const bool scanned = scanEntries(reader, [&](const QString &path, bool folder) {
         bool ambiguous = false;
-        const QString gamePath = pathWithExistingCase(kGameRoot, path, &ambiguous, &listings, true);
+        const QString gamePath = pathWithExistingCase(gameRoot, path, &ambiguous, &listings, true);
         if (ambiguous) {
             appendTo(gameTextWidget, tr("Неоднозначный регистр пути: %1").arg(path));
             return false;
         }
         // A link would carry the backup's reading and the patch's writing out of the game
         // folder; a folder where a file goes would stop the patch half-way.
-        const QString taken = FileOps::linkOrFolderInTheWay(kGameRoot, gamePath, !folder);
+        const QString taken = FileOps::linkOrFolderInTheWay(gameRoot, gamePath, !folder);
         if (!taken.isEmpty()) {
             appendTo(gameTextWidget, tr("Путь занят ссылкой или папкой: %1").arg(taken));
             return false;
@@ -195,9 +198,10 @@ bool Updater::parseFixFiles()
             PatchFile file;
             file.entryPath = path;
             file.gamePath = gamePath;
-            file.existed = FileOps::entryExists(gamePath);
+            file.existed = FileOps::entryExists(gameFile(gamePath));
             if (file.existed
-                && changedOnDisk(gamePath, kTempFolder + QLatin1Char('/') + path, file.oldMd5, file.newMd5)) {
+                && changedOnDisk(gameFile(gamePath), temporaryFolder + QLatin1Char('/') + path, file.oldMd5,
+                                 file.newMd5)) {
                 backupList.append(QFileInfo(gamePath));
                 backupMd5.insert(gamePath, file.oldMd5);
                 appendTo(gameTextWidget, gamePath);
@@ -219,7 +223,8 @@ bool Updater::parseFixFiles()
     }
     std::stable_partition(patch.begin(), patch.end(),
                           [](const PatchFile &file) { return !isVersionHeader(file); });
-    const PatchJournal journal = journalOf(patch, missingFolders(kTempFolder, listings));
+    const PatchJournal journal =
+        journalOf(gameRoot, temporaryFolder, patch, missingFolders(gameRoot, temporaryFolder, listings));
     const bool journaled = !journal.files.isEmpty() || !journal.folders.isEmpty();
     if (journaled && !journal.save()) {
         appendTo(gameTextWidget, tr("Не удалось записать журнал обновления игры"));
@@ -227,7 +232,7 @@ bool Updater::parseFixFiles()
         return false;
     }
     FileOps::ChangedFolders changed;
-    copyFolders(kTempFolder + QLatin1Char('/'), QStringLiteral("./"), &listings);
+    copyFolders(temporaryFolder + QLatin1Char('/'), gameRoot, &listings);
 
     appendTo(gameTextWidget, tr("Обновление..."));
     gameProgressWidget->setValue(0);
@@ -235,10 +240,10 @@ bool Updater::parseFixFiles()
     int count = 0;
     bool copied = true;
     for (const PatchFile &file : qAsConst(patch)) {
-        const QString source = kTempFolder + QLatin1Char('/') + file.entryPath;
+        const QString source = temporaryFolder + QLatin1Char('/') + file.entryPath;
         // Looked at again right before the write: a save file writes through a link.
         const bool clear =
-            !file.changed() || FileOps::linkOrFolderInTheWay(kGameRoot, file.gamePath, true).isEmpty();
+            !file.changed() || FileOps::linkOrFolderInTheWay(gameRoot, file.gamePath, true).isEmpty();
         bool ok = true;
         if (!file.existed) {
             ++count;
@@ -246,10 +251,13 @@ bool Updater::parseFixFiles()
             FileOps::CopyOptions options;
             options.setPermissions = true;
             options.permissions = kNewFileMode;
-            ok = clear && FileOps::copyInChunks(source, file.gamePath, options) == FileOps::CopyFailure::None;
+            ok = clear
+                && FileOps::copyInChunks(source, gameFile(file.gamePath), options)
+                    == FileOps::CopyFailure::None;
         } else if (file.changed()) {
             // The replaced file keeps its mode: the save file takes the target's.
-            ok = clear && FileOps::copyInChunks(source, file.gamePath) == FileOps::CopyFailure::None;
+            ok =
+                clear && FileOps::copyInChunks(source, gameFile(file.gamePath)) == FileOps::CopyFailure::None;
             if (ok) {
                 appendTo(gameTextWidget, tr("Перезаписан: %1").arg(file.gamePath));
                 ++count;
@@ -266,7 +274,8 @@ bool Updater::parseFixFiles()
     }
     // The journal's removal makes the patch final: every file and folder entry must be on the
     // disk before it. A patch that cannot be made final is taken back like a failed one.
-    if (copied && journaled && (!changed.sync() || !FileOps::removeFile(PatchJournal::fileName()))) {
+    if (copied && journaled
+        && (!changed.sync() || !FileOps::removeFile(gameFile(PatchJournal::fileName())))) {
         appendTo(gameTextWidget, tr("Не удалось удалить журнал обновления игры"));
         copied = false;
     }
@@ -288,7 +297,7 @@ bool Updater::parseFixFiles()
 bool Updater::doBackUp(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath,
                        QString *failedPath)
 {
-    return backUpFiles(PatchJournal::backupFolder(), files ? *files : QList<QFileInfo>(), md5ByPath,
+    return backUpFiles(gameRoot, PatchJournal::backupFolder(), files ? *files : QList<QFileInfo>(), md5ByPath,
                        failedPath);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/digest.h"
 #include "core/fileops.h"
+#include "core/gamelayout.h"
 #include "updater/updatearchive.h"
 
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QRegularExpression>
 
 namespace {
-const QString kGameRoot = QStringLiteral(".");
 // The most a journal of ours can need: one record per file of a patch archive.
 constexpr qint64 kJournalCap = 64 * 1024 * 1024;
 
@@ -56,9 +56,14 @@ QString PatchJournal::backupFolder()
     return QStringLiteral("backup_prev_path");
 }
 
-bool PatchJournal::exists()
+bool PatchJournal::exists(const QString &root)
 {
-    return FileOps::entryExists(fileName());
+    return FileOps::entryExists(GameLayout::path(root, fileName()));
+}
+
+QString PatchJournal::at(const QString &path) const
+{
+    return GameLayout::path(root, path);
 }
 
 bool PatchJournal::save() const
@@ -74,18 +79,20 @@ bool PatchJournal::save() const
     }
     const QJsonObject journal {{QStringLiteral("files"), fileArray},
                                {QStringLiteral("folders"), QJsonArray::fromStringList(folders)}};
-    if (!FileOps::writeBytes(fileName(), QJsonDocument(journal).toJson(QJsonDocument::Indented)))
+    if (!FileOps::writeBytes(at(fileName()), QJsonDocument(journal).toJson(QJsonDocument::Indented)))
         return false;
     // The journal's entry must be durable before the first game file changes, or a power cut
     // could leave changed files and nothing that says how to take them back.
-    return FileOps::syncDirectory(kGameRoot);
+    return FileOps::syncDirectory(root);
 }
 
-bool PatchJournal::load(PatchJournal &journal, QString *error)
+bool PatchJournal::load(const QString &root, PatchJournal &journal, QString *error)
 {
     journal = PatchJournal();
-    QFile file(fileName());
-    if (QFileInfo(fileName()).isSymLink() || !file.open(QIODevice::ReadOnly) || file.size() > kJournalCap)
+    journal.root = root;
+    QFile file(journal.at(fileName()));
+    if (QFileInfo(file.fileName()).isSymLink() || !file.open(QIODevice::ReadOnly)
+        || file.size() > kJournalCap)
         return setError(error, tr("Повреждён журнал обновления игры"));
     const QJsonDocument document = QJsonDocument::fromJson(file.read(kJournalCap));
     const QJsonObject object = document.object();
@@ -116,15 +123,15 @@ bool PatchJournal::undo(QString *error) const
 {
     // Nothing changes before every step is known to be possible: no write through a link,
     // and no file put back from a copy that is not the file it stands for.
-    if (QFileInfo(backupFolder()).isSymLink())
+    if (QFileInfo(at(backupFolder())).isSymLink())
         return setError(error, tr("Путь занят ссылкой или папкой: %1").arg(backupFolder()));
     QList<bool> restore;
     for (const File &file : files) {
-        const QString taken = FileOps::linkOrFolderInTheWay(kGameRoot, file.path, true);
+        const QString taken = FileOps::linkOrFolderInTheWay(root, file.path, true);
         if (!taken.isEmpty())
             return setError(error, tr("Путь занят ссылкой или папкой: %1").arg(taken));
-        const bool differs = file.existed && md5Of(file.path) != file.oldMd5;
-        if (differs && md5Of(backupOf(file.path)) != file.oldMd5)
+        const bool differs = file.existed && md5Of(at(file.path)) != file.oldMd5;
+        if (differs && md5Of(at(backupOf(file.path))) != file.oldMd5)
             return setError(error, tr("Резервная копия файла повреждена: %1").arg(file.path));
         restore.append(differs);
     }
@@ -136,43 +143,44 @@ bool PatchJournal::undo(QString *error) const
         const File &file = files.at(index);
         bool restored = true;
         if (!file.existed)
-            restored = FileOps::removeFile(file.path);
+            restored = FileOps::removeFile(at(file.path));
         else if (restore.at(index))
-            restored = FileOps::copyInChunks(backupOf(file.path), file.path) == FileOps::CopyFailure::None;
+            restored =
+                FileOps::copyInChunks(at(backupOf(file.path)), at(file.path)) == FileOps::CopyFailure::None;
         if (!restored)
             return setError(error, tr("Не удалось вернуть файл игры: %1").arg(file.path));
     }
     // A folder the player filled meanwhile stays, with what is in it.
     for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
-        const QFileInfo info(*folder);
+        const QFileInfo info(at(*folder));
         if (info.isDir() && !info.isSymLink())
-            FileOps::removeEmptyDir(*folder);
+            FileOps::removeEmptyDir(at(*folder));
     }
     for (const File &file : files)
-        FileOps::removeSaveFileLeftovers(file.path);
+        FileOps::removeSaveFileLeftovers(at(file.path));
     changed.sync();
-    if (!FileOps::removeFile(fileName()))
+    if (!FileOps::removeFile(at(fileName())))
         return setError(error, tr("Не удалось удалить журнал обновления игры"));
-    FileOps::syncDirectory(kGameRoot);
+    FileOps::syncDirectory(root);
     return true;
 }
 
-bool PatchJournal::settle(QString *error)
+bool PatchJournal::settle(const QString &root, QString *error)
 {
-    if (!exists())
+    if (!exists(root))
         return true;
     PatchJournal journal;
-    if (!load(journal, error))
+    if (!load(root, journal, error))
         return false;
     const File *last = journal.files.isEmpty() ? nullptr : &journal.files.constLast();
-    if (last && !last->newMd5.isEmpty() && md5Of(last->path) == last->newMd5
-        && FileOps::linkOrFolderInTheWay(kGameRoot, last->path, true).isEmpty()) {
+    if (last && !last->newMd5.isEmpty() && md5Of(journal.at(last->path)) == last->newMd5
+        && FileOps::linkOrFolderInTheWay(root, last->path, true).isEmpty()) {
         // Every file is in: only the journal's removal was cut short.
         for (const File &file : qAsConst(journal.files))
-            FileOps::removeSaveFileLeftovers(file.path);
-        if (!FileOps::removeFile(fileName()))
+            FileOps::removeSaveFileLeftovers(journal.at(file.path));
+        if (!FileOps::removeFile(journal.at(fileName())))
             return setError(error, tr("Не удалось удалить журнал обновления игры"));
-        FileOps::syncDirectory(kGameRoot);
+        FileOps::syncDirectory(root);
         return true;
     }
     return journal.undo(error);

@@ -188,13 +188,11 @@ private slots:
     void switchToRussianNeverFallsThrough();
 
 private:
-    QString previousDir;
     std::unique_ptr<MarineUi::ScriptedMessages> script;
 };
 
 void TestCatalogues::init()
 {
-    previousDir = QDir::currentPath();
     script.reset(new MarineUi::ScriptedMessages);
     script->click(QMessageBox::Ok, 5);
 }
@@ -202,7 +200,6 @@ void TestCatalogues::init()
 void TestCatalogues::cleanup()
 {
     script.reset();
-    QDir::setCurrent(previousDir);
 }
 
 void TestCatalogues::codeTextsInBothCatalogues()
@@ -384,7 +381,6 @@ void TestCatalogues::switchToRussianNeverFallsThrough()
     TestGameFolder game;
     QVERIFY(
         game.writeFile(QStringLiteral("RESOURCE/INI/texts/language.ini"), "defaultLanguage = english\r\n"));
-    QDir::setCurrent(game.path());
 
     const Catalogue english = readCatalogue(QStringLiteral(ZEL_ENGLISH_CATALOGUE));
     QVERIFY2(english.error.isEmpty(), qPrintable(english.error));
@@ -395,8 +391,8 @@ void TestCatalogues::switchToRussianNeverFallsThrough()
     }
     QVERIFY(!translated.isEmpty());
 
-    Translator mainWindows;
-    Translator settingsDialogs;
+    Translator mainWindows(game.path());
+    Translator settingsDialogs(game.path());
     QCOMPARE(mainWindows.getCurrentLang(), int(Translator::langEnglish));
     QCOMPARE(settingsDialogs.getCurrentLang(), int(Translator::langEnglish));
 
