@@ -1,6 +1,7 @@
 #include "app/gamerunner.h"
 
 #include "core/existingcase.h"
+#include "core/gamelayout.h"
 
 #include <QDir>
 #include <QProcess>
@@ -11,16 +12,14 @@
 
 namespace {
 
-const char kLauncherSettings[] = "launcher.ini";
 const char kRunnerKey[] = "GameRunner";
 const char kDefaultRunner[] = "wine";
-const char kEngine[] = "engine.exe";
 
 // The runner's command line as written. QSettings reads an unquoted value with a comma as a
 // list; joined again, "env A=1,2 wine" stays the command it was.
 QString runnerLine(const QString &gameFolder, bool *present)
 {
-    const QSettings settings(QDir(gameFolder).filePath(QLatin1String(kLauncherSettings)),
+    const QSettings settings(GameLayout::path(gameFolder, GameLayout::kLauncherSettings),
                              QSettings::IniFormat);
     const QVariant value = settings.value(QLatin1String(kRunnerKey));
     *present = value.isValid();
@@ -32,10 +31,10 @@ QString runnerLine(const QString &gameFolder, bool *present)
 QString enginePath(const QString &gameFolder)
 {
     bool ambiguous = false;
-    QString name = pathWithExistingCase(gameFolder, QLatin1String(kEngine), &ambiguous);
+    QString name = pathWithExistingCase(gameFolder, GameLayout::kEngine, &ambiguous);
     // Two spellings of the name side by side: the one the game ships with.
     if (name.isEmpty())
-        name = QLatin1String(kEngine);
+        name = GameLayout::kEngine;
     return QDir(gameFolder).absoluteFilePath(name);
 }
 

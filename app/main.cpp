@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -18,7 +19,9 @@ int main(int argc, char *argv[])
     // whatever theme the desktop has.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    MainWindow window;
+    // The player starts the launcher in the game folder: every file it reads or writes there is
+    // named below this one root, decided once.
+    MainWindow window(QDir::currentPath());
     window.show();
     // On the first turn of the loop, so the window is on screen before the change logs load.
     QTimer::singleShot(0, &window, [&window] {

@@ -5,16 +5,17 @@
 #include "app/roundbuttons.h"
 #include "app/ui_mainwindow.h"
 #include "core/customsettings.h"
+#include "core/gamelayout.h"
 #include "core/servicelimits.h"
 #include "mods/mods.h"
 #include "modsui/modswindow.h"
+#include "ui/bilingualtext.h"
 #include "ui/clickablelabel.h"
 #include "ui/marineui.h"
 #include "updater/startuprecovery.h"
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFrame>
@@ -193,16 +194,20 @@ void configureChangeLogView(QTextEdit *view)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
-    : MainWindow(ServiceRequest::Timings(), ServiceLimits::kStartupGateDeadline, parent)
+MainWindow::MainWindow(const QString &gameRoot, QWidget *parent)
+    : MainWindow(gameRoot, ServiceRequest::Timings(), ServiceLimits::kStartupGateDeadline, parent)
 {
 }
 
-MainWindow::MainWindow(const ServiceRequest::Timings &requestTimings, int startupGateDeadline,
-                       QWidget *parent)
+MainWindow::MainWindow(const QString &gameRoot, const ServiceRequest::Timings &requestTimings,
+                       int startupGateDeadline, QWidget *parent)
     : QMainWindow(parent)
+    , gameRoot(gameRoot)
     , ui(new Ui_MainWindow)
     , startupGate(startupGateDeadline)
+    , updater(gameRoot)
+    , translator(gameRoot)
+    , options(gameRoot)
     , cpuDialog(new QDialog)
     , cpuLayout(new QGridLayout(cpuDialog))
     , cpuLabel(new QLabel(cpuDialog))
@@ -275,7 +280,7 @@ MainWindow::MainWindow(const ServiceRequest::Timings &requestTimings, int startu
 
     // What a killed update left is settled before the mod engine or any update reads the folder.
     recoverInterruptedUpdates();
-    mods = new Mods(configuredCatalogUrl(), QDir::currentPath(), this);
+    mods = new Mods(configuredCatalogUrl(gameRoot), gameRoot, this);
     mods->setRequestTimings(requestTimings);
     mods->setLanguage(englishInterface() ? QStringLiteral("en") : QStringLiteral("ru"));
     automaticUpdates = new AutomaticModUpdates(mods, this);
@@ -355,12 +360,13 @@ void MainWindow::placeRoundButtons()
     connect(languageButton, &ClickableLabel::clicked, this, &MainWindow::changeLang);
 }
 
-QUrl MainWindow::configuredCatalogUrl()
+QUrl MainWindow::configuredCatalogUrl(const QString &gameRoot)
 {
     // An empty variable counts as unset, so a blank export cannot switch the mod service off.
     QString text = qEnvironmentVariable(kCatalogUrlVariable);
     if (text.isEmpty()) {
-        const QSettings launcherSettings(QStringLiteral("launcher.ini"), QSettings::IniFormat);
+        const QSettings launcherSettings(GameLayout::path(gameRoot, GameLayout::kLauncherSettings),
+                                         QSettings::IniFormat);
         text = launcherSettings.value(QStringLiteral("ModsCatalogUrl"), Mods::defaultCatalogUrl().toString())
                    .toString();
     }
@@ -394,12 +400,12 @@ void MainWindow::readGameVersion()
 {
     // Checked without creating the header: an empty one written here would silence this very
     // warning at the next start while the game still has no version.
-    if (!CustomSettings::isExistingAvailable(modOnOffPath))
+    if (!CustomSettings::isExistingAvailable(GameLayout::existingPath(gameRoot, modOnOffPath)))
         MarineUi::plainMessage(nullptr, QMessageBox::Critical, fileErrorTitle, fileErrorText);
     // A header that is only readable still gives its defines.
     const auto define = [this](const char *key) {
-        return CustomSettings::getParamsValue(modOnOffPath, QLatin1String(key), true,
-                                              CustomSettings::VerbatimValue)
+        return CustomSettings::getParamsValue(GameLayout::existingPath(gameRoot, modOnOffPath),
+                                              QLatin1String(key), true, CustomSettings::VerbatimValue)
             .remove(QLatin1Char('"'));
     };
     gameVersionMajor = define("VERSION_MAJOR");
@@ -543,7 +549,7 @@ void MainWindow::recoverInterruptedUpdates()
 {
     // A launcher update or a game patch cut short is settled, and only then do the leftovers of
     // a self-update go: the ".old" copy of a half update may be what puts the launcher back.
-    const QStringList problems = StartupRecovery::run(QCoreApplication::applicationFilePath());
+    const QStringList problems = StartupRecovery::run(gameRoot, QCoreApplication::applicationFilePath());
     if (!problems.isEmpty())
         MarineUi::plainMessage(this, QMessageBox::Critical, tr("Прерванное обновление"),
                                problems.join(QLatin1Char('\n')));
@@ -554,9 +560,9 @@ bool MainWindow::englishInterface() const
     return translator.getCurrentLang() == Translator::langEnglish;
 }
 
-QString MainWindow::chooseText(const char *english, const char *russian) const
+QString MainWindow::inLanguage(const BilingualText &text) const
 {
-    return QString::fromUtf8(englishInterface() ? english : russian);
+    return text.in(Translator::languageOfFlag(englishInterface()));
 }
 
 void MainWindow::traslateInterface()
@@ -569,10 +575,10 @@ void MainWindow::traslateInterface()
     mods->setLanguage(language);
     automaticUpdates->setEnglish(english);
     languageButton->setPixmap(MarineUi::languageIcon(english, kLanguageButton.size()));
-    languageButton->setToolTip(chooseText("Language: English", "Язык: русский"));
-    modsButton->setAccessibleName(chooseText("Mods", "Моды"));
-    settingsButton->setToolTip(chooseText("Settings", "Настройки"));
-    siteLinkButton->setToolTip(chooseText("Website", "Сайт"));
+    languageButton->setToolTip(inLanguage({English("Language: English"), Russian("Язык: русский")}));
+    modsButton->setAccessibleName(inLanguage({English("Mods"), Russian("Моды")}));
+    settingsButton->setToolTip(inLanguage({English("Settings"), Russian("Настройки")}));
+    siteLinkButton->setToolTip(inLanguage({English("Website"), Russian("Сайт")}));
     updateModNotifications();
     if (modLibraryWindow)
         modLibraryWindow->setLanguage(language);

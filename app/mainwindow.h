@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/startupgate.h"
+#include "core/gamelayout.h"
 #include "core/servicerequest.h"
 #include "settings/instructionset.h"
 #include "settings/options.h"
@@ -16,6 +17,7 @@
 #include <functional>
 
 class AutomaticModUpdates;
+class BilingualText;
 class ClickableLabel;
 class Mods;
 class ModsWindow;
@@ -32,8 +34,8 @@ class Ui_MainWindow;
 
 // The launcher's one frameless window: the round buttons, launch and update, the busy bar,
 // the change-log panel over a background picture. It owns the updater, the interface
-// language and the settings dialog, and creates the mod engine over the game folder, which
-// is the working folder.
+// language and the settings dialog, and creates the mod engine over the game folder, the one
+// main() hands it.
 //
 // Its handlers share nothing but its phase, the start-up gate and the automatic mod updates;
 // every step after a call that runs the event loop tests for the closing phase first.
@@ -42,12 +44,13 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // Over the game folder at gameRoot, which also holds the launcher's own files.
+    explicit MainWindow(const QString &gameRoot, QWidget *parent = nullptr);
     // The window with other times than the shipped ones (core/servicelimits.h) for every
     // request it and its updater, engine and mod windows send, and for its start-up gate: a
     // test waits less for services that do not answer.
-    MainWindow(const ServiceRequest::Timings &requestTimings, int startupGateDeadline,
-               QWidget *parent = nullptr);
+    MainWindow(const QString &gameRoot, const ServiceRequest::Timings &requestTimings,
+               int startupGateDeadline, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The background picture of a start, 1 to 7, uniformly drawn: the eighth picture of the
@@ -120,7 +123,7 @@ private:
 
     // Construction, in the constructor's order.
     void placeRoundButtons();
-    static QUrl configuredCatalogUrl();
+    static QUrl configuredCatalogUrl(const QString &gameRoot);
     void styleLaunchButton(ClickableLabel *button);
     static void setLaunchButtonText(ClickableLabel *button, const QString &text);
     void readGameVersion();
@@ -176,9 +179,10 @@ private:
     // "%1.%2.%3.%4" of the version defines as last read.
     QString gameVersion() const;
     bool englishInterface() const;
-    // The text of a pair in the interface language.
-    QString chooseText(const char *english, const char *russian) const;
+    // The form of a text in the interface language.
+    QString inLanguage(const BilingualText &text) const;
 
+    QString gameRoot;
     Ui_MainWindow *ui;
     // Its deadline runs from the window's construction.
     StartupGate startupGate;
@@ -211,7 +215,7 @@ private:
     QTextEdit *gameChangeLogView;
     QTextEdit *launcherChangeLogView;
 
-    QString modOnOffPath = QStringLiteral("Program/_mod_on_off.h");
+    QString modOnOffPath = GameLayout::kVersionHeader;
     QString gameVersionMajor;
     QString gameVersionMinor;
     QString gameVersionPath;

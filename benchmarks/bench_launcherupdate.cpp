@@ -64,6 +64,7 @@ int main(int argc, char **argv)
     const QString source = work.filePath(QStringLiteral("source"));
     const QString pristine = work.filePath(QStringLiteral("pristine"));
     const QString game = work.filePath(QStringLiteral("game"));
+    const QString gameArchive = QDir(game).filePath(kArchive);
     const QString archive = work.filePath(QStringLiteral("archive.zip"));
     // A quarter of it is the executable, the rest the files beside it.
     bench::Random random(1551);
@@ -91,12 +92,12 @@ int main(int argc, char **argv)
     const QMap<QByteArray, QByteArray> headers {
         {QByteArrayLiteral("X-File-Checksum"), Digest::hexOfFile(Digest::Md5, archive)}};
 
-    Updater updater;
+    Updater updater(game);
     QTextEdit gameView;
     QTextEdit launcherView;
     QProgressBar bar;
     UpdaterTestPeer::setViews(updater, &gameView, &launcherView, &bar);
-    const auto ours = [&] { return UpdaterTestPeer::parseLauncherFiles(updater, kArchive, headers); };
+    const auto ours = [&] { return UpdaterTestPeer::parseLauncherFiles(updater, gameArchive, headers); };
     QProcess reference;
     const auto tools = [&] {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -111,11 +112,10 @@ int main(int argc, char **argv)
     // Before each run, untimed: the old launcher, the archive where the driver leaves it, the
     // previous output gone and dirty pages written back.
     const auto reset = [&] {
-        QDir::setCurrent(work.path());
         QDir(work.filePath(QStringLiteral("backup"))).removeRecursively();
         QDir(game).removeRecursively();
         return bench::runTool(QStringLiteral("cp"), {QStringLiteral("-a"), pristine, game})
-            && QDir::setCurrent(game) && QFile::copy(archive, kArchive) && (::sync(), true);
+            && QFile::copy(archive, gameArchive) && (::sync(), true);
     };
     // Both sides end with the new launcher in place and the old one under ".old".
     const auto replaced = [&] {
@@ -139,7 +139,6 @@ int main(int argc, char **argv)
         toolsBest = std::min(toolsBest, bench::bestOf(1, [&] { ok = ok && tools(); }));
         ok = ok && replaced();
     }
-    QDir::setCurrent(work.path());
     if (!ok) {
         bench::out() << "a run failed: " << launcherView.toPlainText() << Qt::endl;
         return 1;

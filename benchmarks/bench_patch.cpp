@@ -65,6 +65,7 @@ int main(int argc, char **argv)
     const QString source = work.filePath(QStringLiteral("source"));
     const QString pristine = work.filePath(QStringLiteral("pristine"));
     const QString game = work.filePath(QStringLiteral("game"));
+    const QString gameArchive = QDir(game).filePath(kArchive);
     const QString archive = work.filePath(QStringLiteral("archive.zip"));
     QStringList replaced;
     const bool written = bench::forEachSampleFile(
@@ -96,16 +97,16 @@ int main(int argc, char **argv)
     const QMap<QByteArray, QByteArray> headers {
         {QByteArrayLiteral("X-File-Checksum"), Digest::hexOfFile(Digest::Md5, archive)}};
 
-    Updater updater;
+    Updater updater(game);
     QTextEdit view;
     QProgressBar bar;
     UpdaterTestPeer::setViews(updater, &view, nullptr, &bar);
     QString error;
     const auto ours = [&] {
         QStringList files;
-        if (!Updater::inspectFixArchive(kArchive, headers, files, &error, true))
+        if (!Updater::inspectFixArchive(game, gameArchive, headers, files, &error, true))
             return false;
-        if (!UpdaterTestPeer::parseFixFiles(updater, kArchive, headers)) {
+        if (!UpdaterTestPeer::parseFixFiles(updater, gameArchive, headers)) {
             error = view.toPlainText().split('\n').value(view.toPlainText().count('\n'));
             return false;
         }
@@ -126,8 +127,7 @@ int main(int argc, char **argv)
     // the previous output gone and dirty pages written back.
     const auto reset = [&] {
         QDir(work.filePath(QStringLiteral("backup"))).removeRecursively();
-        return copyTree(pristine, game) && QDir::setCurrent(game) && QFile::copy(archive, kArchive)
-            && (::sync(), true);
+        return copyTree(pristine, game) && QFile::copy(archive, gameArchive) && (::sync(), true);
     };
 
     // The idle figure is taken before the first application, so the peak covers every run.
@@ -148,7 +148,6 @@ int main(int argc, char **argv)
         toolsBest = std::min(toolsBest, bench::bestOf(1, [&] { ok = ok && tools(); }));
     }
     const qint64 peakKiB = ProcessMemory::peakResidentKiB();
-    QDir::setCurrent(work.path());
     if (!ok) {
         bench::out() << "a run failed: " << error << Qt::endl;
         return 1;

@@ -1,11 +1,8 @@
 #include "core/customsettings.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
-#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -158,34 +155,6 @@ QString defineValue(const QString &text, int keyEnd, CustomSettings::ParamsType 
     return value;
 }
 
-// The path with each part spelled as the entry that exists in the game folder: the game's
-// files come from Windows, where "Engine.ini" and "engine.ini" are the same file. A part
-// that exists as written is kept; otherwise the first entry (by name) that matches it
-// ignoring case; a part with no match ends the walk, the rest stays as written.
-QString onDiskPath(const QString &path)
-{
-    if (path.isEmpty() || QDir::isAbsolutePath(path))
-        return path;
-    QStringList parts = path.split(QLatin1Char('/'));
-    QDir current = QDir::current();
-    for (QString &part : parts) {
-        if (!part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..")
-            && !QFileInfo::exists(current.filePath(part))) {
-            const QStringList entries = current.entryList(
-                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-            const auto match = std::find_if(entries.cbegin(), entries.cend(), [&part](const QString &entry) {
-                return entry.compare(part, Qt::CaseInsensitive) == 0;
-            });
-            if (match == entries.cend())
-                break;
-            part = *match;
-        }
-        if (!current.cd(part))
-            break;
-    }
-    return parts.join(QLatin1Char('/'));
-}
-
 bool readText(const QString &path, QIODevice::OpenMode mode, ConfigText *text)
 {
     QFile file(path);
@@ -204,7 +173,7 @@ QString firstTaken(const QString &path, const QString &key, const LineTaker &tak
     if (path.isEmpty() || key.isEmpty())
         return QString();
     ConfigText text;
-    if (!readText(onDiskPath(path), QIODevice::ReadOnly, &text))
+    if (!readText(path, QIODevice::ReadOnly, &text))
         return QString();
     for (const QByteArray &line : qAsConst(text.lines)) {
         if (std::optional<QString> taken = take(line, lineText(line)))
@@ -233,7 +202,7 @@ using LineReplacer = std::function<std::optional<QByteArray>(const QString &text
 
 int rewrite(const QString &path, const LineReplacer &replace)
 {
-    const QString target = onDiskPath(path);
+    const QString target = path;
     ConfigText text;
     // Read-write, so that a file the player made read-only is reported and never replaced.
     if (!readText(target, QIODevice::ReadWrite, &text))
@@ -271,13 +240,13 @@ int rewrite(const QString &path, const QStringList &keys, const QStringList &val
 
 bool CustomSettings::isAvailable(const QString &path)
 {
-    QFile file(onDiskPath(path));
+    QFile file(path);
     return file.open(QIODevice::ReadWrite);
 }
 
 bool CustomSettings::isExistingAvailable(const QString &path)
 {
-    QFile file(onDiskPath(path));
+    QFile file(path);
     return file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
 }
 
@@ -330,7 +299,7 @@ QByteArray CustomSettings::getDefineLine(const QString &path, const QString &key
     if (path.isEmpty() || key.isEmpty())
         return QByteArray();
     ConfigText text;
-    if (!readText(onDiskPath(path), QIODevice::ReadOnly, &text))
+    if (!readText(path, QIODevice::ReadOnly, &text))
         return QByteArray();
     for (const QByteArray &line : qAsConst(text.lines)) {
         if (defineKeyEnd(lineText(line), key) >= 0)

@@ -12,9 +12,9 @@
 // tab or "=" for key/value lines, or when it is "#define" and the key; lines starting with ";"
 // never belong to a key.
 //
-// Relative paths are taken below the working directory (the game folder) with the letter
-// case of the entries found there, so "engine.ini" opens "Engine.INI" when that is the
-// file that exists.
+// Paths are used as given; a game file's path comes from GameLayout::existingPath, which
+// spells it in the letter case of the game folder, so "engine.ini" opens "Engine.INI" when
+// that is the file that exists.
 //
 // No state: every member is static, and an object made with the empty constructor works too.
 class CustomSettings

@@ -1,5 +1,7 @@
 #include "core/pathrules.h"
 
+#include "core/gamelayout.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
@@ -26,7 +28,7 @@ bool isSafeRelativePath(const QString &path)
 
     static const QRegularExpression forbidden(QStringLiteral("[<>\"|?*\\x00-\\x1f]"));
     const QStringList parts = path.split(QLatin1Char('/'));
-    if (parts.first().compare(kStorageRootName, Qt::CaseInsensitive) == 0)
+    if (parts.first().compare(GameLayout::kStorageRoot, Qt::CaseInsensitive) == 0)
         return false;
     for (const QString &part : parts) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))

@@ -3,13 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-// The folder of the mod store in the game folder, which no path from outside may reach: the
-// engine keeps its store there (mods/storelayout.h), the updater its downloads.
-inline const QString kStorageRootName = QStringLiteral(".zel-mods");
-
 // The one check every relative path from outside (a manifest, an archive entry, a stored
 // record, a journal) passes before any file is touched: "/"-separated, relative, already
-// clean, never into the storage root, and nothing Windows would read as something else
+// clean, never into the mod store (GameLayout::kStorageRoot: the engine keeps its store
+// there, the updater its downloads), and nothing Windows would read as something else
 // (drive letters, streams, device names, trailing dots or blanks).
 bool isSafeRelativePath(const QString &path);
 

@@ -10,6 +10,7 @@
 #include "tests/support/updatertestpeer.h"
 #include "updater/updater.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -37,7 +38,7 @@ void checkKeys(const QStringList &keys)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     FuzzSupport::initialize(argc, argv);
-    updater = new Updater;
+    updater = new Updater(QDir::currentPath());
     return 0;
 }
 

@@ -34,7 +34,7 @@ struct World
         FUZZ_CHECK(QDir().mkpath(game + QStringLiteral("/.zel-mods/downloads")));
         FUZZ_CHECK(QDir().mkpath(game + QStringLiteral("/Program")));
         FuzzSupport::writeFile(game + QStringLiteral("/engine.exe"), "MZ");
-        archive = QStringLiteral(".zel-mods/downloads/fix_update_0_20260101_120000.zip");
+        archive = game + QStringLiteral("/.zel-mods/downloads/fix_update_0_20260101_120000.zip");
     }
 };
 
@@ -58,8 +58,7 @@ QMap<QString, qint64> everything()
 // the trial's own folder.
 bool insideTrialFolder(const QString &path)
 {
-    const QString trials = QStringLiteral(".zel-mods/downloads/inspect-");
-    return path.startsWith(trials) || path.startsWith(QDir::currentPath() + QLatin1Char('/') + trials);
+    return path.startsWith(world->game + QStringLiteral("/.zel-mods/downloads/inspect-"));
 }
 
 // Whether the archive stays within the bounds, judged by what its central directory declares:
@@ -76,20 +75,6 @@ bool withinBounds()
         total += reader.entry(i).size;
     return total <= kMaxBytes;
 }
-// The updater works in the game folder; libFuzzer's own paths are relative to where it started.
-class InGameFolder
-{
-public:
-    InGameFolder()
-        : m_previous(QDir::currentPath())
-    {
-        FUZZ_CHECK(QDir::setCurrent(world->game));
-    }
-    ~InGameFolder() { QDir::setCurrent(m_previous); }
-
-private:
-    QString m_previous;
-};
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -101,7 +86,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const InGameFolder inGame;
     const QByteArray bytes = FuzzSupport::bytesOf(data, size);
     FuzzSupport::writeFile(world->archive, bytes);
     if (!withinBounds())
@@ -117,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             strayPath = path;
         return true;
     });
-    const bool accepted = Updater::inspectFixArchive(world->archive, headers, files, &message, true);
+    const bool accepted =
+        Updater::inspectFixArchive(world->game, world->archive, headers, files, &message, true);
     FileOps::setFaultHook(nullptr);
     if (!strayPath.isEmpty())
         std::fprintf(stderr, "written outside the trial folder: %s\n", qPrintable(strayPath));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/gamelayout.h"
 #include "core/pathrules.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ namespace StoreLayout {
 
 // The storage root in the game folder. The game updater keeps a "downloads" folder of its own
 // in it, which the engine never uses or removes.
-inline const QString kRoot = kStorageRootName;
+inline const QString kRoot = GameLayout::kStorageRoot;
 
 // Files at the storage root.
 inline const QString kStateFile = QStringLiteral("state.json");

@@ -74,9 +74,9 @@ void Options::displayChanged(int index)
             resolutionCombo->addItem(mode->resolution, mode->resolution);
         }
     }
-    const QString height = CustomSettings::getParamsValue(engineSettingsFile, QStringLiteral("screen_y"),
+    const QString height = CustomSettings::getParamsValue(engineSettingsPath(), QStringLiteral("screen_y"),
                                                           false, CustomSettings::CompactValue);
-    const QString width = CustomSettings::getParamsValue(engineSettingsFile, QStringLiteral("screen_x"),
+    const QString width = CustomSettings::getParamsValue(engineSettingsPath(), QStringLiteral("screen_x"),
                                                          false, CustomSettings::CompactValue);
     const int stored =
         resolutionCombo->findData(width + QLatin1Char('x') + height, Qt::UserRole, Qt::MatchExactly);

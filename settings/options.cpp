@@ -1,6 +1,8 @@
 #include "settings/options.h"
 
 #include "core/customsettings.h"
+#include "core/gamelayout.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QComboBox>
@@ -17,7 +19,7 @@
 
 namespace {
 
-const QString kLauncherSettingsFile = QStringLiteral("launcher.ini");
+const QString &kLauncherSettingsFile = GameLayout::kLauncherSettings;
 const QString kServerPriorityKey = QStringLiteral("ServerPriority");
 const QString kTestModeKey = QStringLiteral("MOD_BETTATESTMODE");
 
@@ -130,9 +132,11 @@ void selectStored(QComboBox *combo, int index)
 
 } // namespace
 
-Options::Options()
-    : engineSettingsFile(QStringLiteral("engine.ini"))
-    , gameHeaderFile(QStringLiteral("Program/_mod_on_off.h"))
+Options::Options(const QString &gameRoot)
+    : gameRoot(gameRoot)
+    , translator(gameRoot)
+    , engineSettingsFile(GameLayout::kEngineSettings)
+    , gameHeaderFile(GameLayout::kVersionHeader)
     , warningResolutions {
           QStringLiteral("720x480"),   QStringLiteral("720x576"),   QStringLiteral("640x480"),
           QStringLiteral("800x600"),   QStringLiteral("1024x768"),  QStringLiteral("1152x864"),
@@ -289,18 +293,20 @@ void Options::setFieldTexts()
 void Options::setLanguage(bool english)
 {
     englishTexts = english;
-    const auto pick = [english](const char *russian, const char *inEnglish) {
-        return english ? QString::fromUtf8(inEnglish) : QString::fromUtf8(russian);
-    };
-    dialog->setWindowTitle(pick("Настройки · ZEL Launcher", "Settings · ZEL Launcher"));
-    titleLabel->setText(pick("Настройки игры", "Game settings"));
-    introLabel->setText(
-        pick("Экран, графика и параметры обновлений", "Display, graphics and update preferences"));
-    displayTitle->setText(pick("Экран", "Display"));
-    graphicsTitle->setText(pick("Графика и производительность", "Graphics & performance"));
-    updatesTitle->setText(pick("Обновления", "Updates"));
-    reinstallPatchesButton->setText(pick("Переустановить патчи", "Reinstall patches"));
-    advancedTitle->setText(pick("Дополнительно", "Advanced"));
+    const Translator::availableLanguages shown = Translator::languageOfFlag(english);
+    const auto inLanguage = [shown](const BilingualText &text) { return text.in(shown); };
+    dialog->setWindowTitle(
+        inLanguage({Russian("Настройки · ZEL Launcher"), English("Settings · ZEL Launcher")}));
+    titleLabel->setText(inLanguage({Russian("Настройки игры"), English("Game settings")}));
+    introLabel->setText(inLanguage({Russian("Экран, графика и параметры обновлений"),
+                                    English("Display, graphics and update preferences")}));
+    displayTitle->setText(inLanguage({Russian("Экран"), English("Display")}));
+    graphicsTitle->setText(
+        inLanguage({Russian("Графика и производительность"), English("Graphics & performance")}));
+    updatesTitle->setText(inLanguage({Russian("Обновления"), English("Updates")}));
+    reinstallPatchesButton->setText(
+        inLanguage({Russian("Переустановить патчи"), English("Reinstall patches")}));
+    advancedTitle->setText(inLanguage({Russian("Дополнительно"), English("Advanced")}));
 }
 
 void Options::setDebugMode(bool debug)
@@ -319,9 +325,11 @@ void Options::setReinstallPatchesEnabled(bool enabled)
     reinstallPatchesButton->setEnabled(enabled);
 }
 
-int Options::getFirstServer()
+int Options::getFirstServer(const QString &gameRoot)
 {
-    return QSettings(kLauncherSettingsFile, QSettings::IniFormat).value(kServerPriorityKey).toInt();
+    return QSettings(GameLayout::path(gameRoot, kLauncherSettingsFile), QSettings::IniFormat)
+        .value(kServerPriorityKey)
+        .toInt();
 }
 
 QWidget *Options::getOptionsWidget()
@@ -337,7 +345,7 @@ QWidget *Options::getOptionsWidget()
                              serverCombo, testModeCombo})
         combo->clear();
 
-    if (!CustomSettings::isAvailable(engineSettingsFile))
+    if (!CustomSettings::isAvailable(engineSettingsPath()))
         return nullptr;
 
     setFieldTexts();
@@ -345,7 +353,7 @@ QWidget *Options::getOptionsWidget()
 
     monitorNames = getDisplayNames();
     displayCombo->addItems(monitorNames);
-    selectStored(displayCombo, readEngineInt(engineSettingsFile, QStringLiteral("display")));
+    selectStored(displayCombo, readEngineInt(engineSettingsPath(), QStringLiteral("display")));
     connect(displayCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(displayChanged(int)));
 
     resolutionCombo->setToolTip(
@@ -357,46 +365,46 @@ QWidget *Options::getOptionsWidget()
                              "MSAAx16. Для лучшей производительности отключите сглаживание."));
     msaaCombo->addItems({tr("MSAA выкл"), QStringLiteral("MSAAx2"), QStringLiteral("MSAAx4"),
                          QStringLiteral("MSAAx6"), QStringLiteral("MSAAx8"), QStringLiteral("MSAAx16")});
-    const int msaa = readEngineInt(engineSettingsFile, QStringLiteral("msaa"));
+    const int msaa = readEngineInt(engineSettingsPath(), QStringLiteral("msaa"));
     selectStored(msaaCombo, msaa == 16 ? 5 : msaa / 2);
 
     vsyncCombo->setToolTip(tr("Вертикальная синхронизация. Включите, если видите сильные разрывы экрана. "
                               "Отключите, если видите задержку ввода или пропускание кадров"));
     vsyncCombo->addItems({tr("Выключить VSync"), tr("Включить VSync")});
-    selectStored(vsyncCombo, readEngineInt(engineSettingsFile, QStringLiteral("vsync")));
+    selectStored(vsyncCombo, readEngineInt(engineSettingsPath(), QStringLiteral("vsync")));
 
     fpsCombo->setToolTip(tr("Показывать количество кадров в игре"));
     fpsCombo->addItems({tr("Скрыть FPS"), tr("Отображать FPS")});
-    selectStored(fpsCombo, readEngineInt(engineSettingsFile, QStringLiteral("show_fps")));
+    selectStored(fpsCombo, readEngineInt(engineSettingsPath(), QStringLiteral("show_fps")));
 
     frameLimitSpin->setRange(0, 300);
     frameLimitSpin->setPrefix(QString());
     frameLimitSpin->setSuffix(QStringLiteral(" FPS"));
-    frameLimitSpin->setValue(readEngineInt(engineSettingsFile, QStringLiteral("max_fps")));
+    frameLimitSpin->setValue(readEngineInt(engineSettingsPath(), QStringLiteral("max_fps")));
 
     launchModeCombo->setToolTip(tr("Сворачивание окна не поддеживается в полноэкранном режиме"));
     launchModeCombo->addItems({tr("В окне"), tr("На весь экран")});
-    selectStored(launchModeCombo, readEngineInt(engineSettingsFile, QStringLiteral("full_screen")));
+    selectStored(launchModeCombo, readEngineInt(engineSettingsPath(), QStringLiteral("full_screen")));
 
     serverCombo->setToolTip(
         tr("Приоритет сервера обновлений. Поменяйте сервер если не скачиваются обновления. "
            "Требуется перезапуск лаунчера для применения настроек!"));
     serverCombo->addItems({tr("Россия"), tr("Нидерланды")});
-    const int server = getFirstServer();
+    const int server = getFirstServer(gameRoot);
     serverCombo->setCurrentIndex(server >= 0 && server < serverCombo->count() ? server : 0);
     // Connected only now, so that the stored full-screen value never raises the warning.
     connect(launchModeCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(checkFullScreen(int)));
 
     // Checked without creating it: an empty header made here would hide its absence from the
     // main window's check at the next start.
-    if (!CustomSettings::isExistingAvailable(gameHeaderFile))
+    if (!CustomSettings::isExistingAvailable(gameHeaderPath()))
         showFileError();
 
     testModeCombo->setToolTip(kTestModeKey);
     testModeCombo->addItems(
         {QStringLiteral("\"Off\""), QStringLiteral("\"On\""), QStringLiteral("\"Test\"")});
     const int testMode = testModeCombo->findText(
-        CustomSettings::getParamsValue(gameHeaderFile, kTestModeKey, true, CustomSettings::VerbatimValue));
+        CustomSettings::getParamsValue(gameHeaderPath(), kTestModeKey, true, CustomSettings::VerbatimValue));
     if (testMode >= 0)
         testModeCombo->setCurrentIndex(testMode);
 
@@ -409,8 +417,8 @@ QWidget *Options::getOptionsWidget()
 
 void Options::acceptOptions()
 {
-    if (!CustomSettings::isAvailable(engineSettingsFile)
-        || !CustomSettings::isExistingAvailable(gameHeaderFile)) {
+    if (!CustomSettings::isAvailable(engineSettingsPath())
+        || !CustomSettings::isExistingAvailable(gameHeaderPath())) {
         showFileError();
         return;
     }
@@ -442,10 +450,10 @@ void Options::acceptOptions()
     addSelected("vsync", vsyncCombo, vsyncCombo->currentIndex());
     addSelected("show_fps", fpsCombo, fpsCombo->currentIndex());
     addSelected("full_screen", launchModeCombo, launchModeCombo->currentIndex());
-    CustomSettings::updateParam(engineSettingsFile, &keys, &values);
+    CustomSettings::updateParam(engineSettingsPath(), &keys, &values);
 
     {
-        QSettings launcherSettings(kLauncherSettingsFile, QSettings::IniFormat);
+        QSettings launcherSettings(GameLayout::path(gameRoot, kLauncherSettingsFile), QSettings::IniFormat);
         launcherSettings.setValue(kServerPriorityKey, serverCombo->currentIndex());
     }
 
@@ -459,9 +467,9 @@ void Options::acceptOptions()
 // the rest of the line (blanks, tabs, comment, line end, bytes in any code page) as it was.
 void Options::writeTestMode()
 {
-    const QByteArray line = CustomSettings::getDefineLine(gameHeaderFile, kTestModeKey);
+    const QByteArray line = CustomSettings::getDefineLine(gameHeaderPath(), kTestModeKey);
     const QByteArray oldValue =
-        CustomSettings::getParamsValue(gameHeaderFile, kTestModeKey, true, CustomSettings::CompactValue)
+        CustomSettings::getParamsValue(gameHeaderPath(), kTestModeKey, true, CustomSettings::CompactValue)
             .toUtf8();
     // Without a value there is nothing to put the choice in place of; the line stays whole.
     if (line.isEmpty() || oldValue.isEmpty())
@@ -473,7 +481,7 @@ void Options::writeTestMode()
         return;
     QByteArray newLine = line;
     newLine.replace(at, oldValue.size(), testModeCombo->currentText().toUtf8());
-    CustomSettings::updateDefineLine(gameHeaderFile, kTestModeKey, newLine);
+    CustomSettings::updateDefineLine(gameHeaderPath(), kTestModeKey, newLine);
 }
 
 void Options::closeOptions()
@@ -495,4 +503,14 @@ void Options::showFileError()
     const QString title = tr("Ошибка файла");
     const QString text = tr("Невозможно открыть файл настроек");
     MarineUi::message(dialog, title, text, QMessageBox::Ok);
+}
+
+QString Options::engineSettingsPath() const
+{
+    return GameLayout::existingPath(gameRoot, engineSettingsFile);
+}
+
+QString Options::gameHeaderPath() const
+{
+    return GameLayout::existingPath(gameRoot, gameHeaderFile);
 }

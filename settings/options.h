@@ -36,7 +36,8 @@ public:
         QString monitor;
     };
 
-    Options();
+    // Edits the files of the game folder at gameRoot.
+    explicit Options(const QString &gameRoot);
     ~Options() override;
 
     // Reloads every field and returns the dialog for the caller to place and show, or null
@@ -50,8 +51,8 @@ public:
     bool closeWindow();
     void setReinstallPatchesEnabled(bool enabled);
 
-    // ServerPriority of launcher.ini; 0 when absent or not a number.
-    static int getFirstServer();
+    // ServerPriority of launcher.ini in the game folder; 0 when absent or not a number.
+    static int getFirstServer(const QString &gameRoot);
 
     // Widest first; heights play no part.
     static bool compareResolution(const s_display *a, const s_display *b);
@@ -73,7 +74,11 @@ private:
     void setFieldTexts();
     void showFileError();
     void writeTestMode();
+    // The two game files as the game folder spells them.
+    QString engineSettingsPath() const;
+    QString gameHeaderPath() const;
 
+    QString gameRoot;
     Translator translator;
     QString engineSettingsFile;
     QString gameHeaderFile;

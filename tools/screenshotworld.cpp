@@ -37,7 +37,7 @@ ScreenshotWorld::ScreenshotWorld(const DemoContent &content, const QString &lang
         fail(error);
         return;
     }
-    // The launcher runs in the game folder and finds the game's files from there.
+    // The player starts the launcher in the game folder, where an open-file dialog then starts.
     QDir::setCurrent(m_game.path());
 
     m_messages = std::make_unique<MarineUi::ScriptedMessages>();
@@ -48,7 +48,7 @@ ScreenshotWorld::ScreenshotWorld(const DemoContent &content, const QString &lang
 
     // As a player's last switch leaves it: the language in the game's language file and its
     // catalogue installed, so the engine's own messages come in the world's language too.
-    m_translator = std::make_unique<Translator>();
+    m_translator = std::make_unique<Translator>(m_game.path());
     const auto wanted = language == QLatin1String("en") ? Translator::langEnglish : Translator::langRussian;
     if (m_translator->getCurrentLang() != wanted && !m_translator->setCurrentLang(wanted))
         fail(QStringLiteral("Cannot load the interface catalogue of \"%1\"").arg(language));
@@ -103,7 +103,7 @@ Mods *ScreenshotWorld::mods()
 MainWindow *ScreenshotWorld::startMainWindow()
 {
     // The window reads its language from the game's language file, as the world left it.
-    auto *window = keep(new MainWindow);
+    auto *window = keep(new MainWindow(gameFolder()));
     if (Mods *engine = window->findChild<Mods *>())
         watch(engine);
     window->show();

@@ -1,6 +1,7 @@
 #include "ui/translator.h"
 
 #include "core/customsettings.h"
+#include "core/gamelayout.h"
 #include "ui/marineui.h"
 
 #include <QCoreApplication>
@@ -199,9 +200,10 @@ QString reworded(const QString &text, int from, int to, int depth)
 }
 } // namespace
 
-Translator::Translator()
+Translator::Translator(const QString &gameRoot)
     : languages {langRussian, langEnglish}
-    , languageFile(QStringLiteral("RESOURCE/INI/texts/language.ini"))
+    , gameRoot(gameRoot)
+    , languageFile(GameLayout::kLanguageFile)
     , buttonPictures {{langRussian, QStringLiteral(":/Assets/buttons/lang_button_ru.png")},
                       {langEnglish, QStringLiteral(":/Assets/buttons/lang_button_eng.png")}}
     , catalogues {{langRussian, QStringLiteral(":/translations/ZELLauncher_ru_RU")},
@@ -216,8 +218,8 @@ Translator::Translator()
         // English, and Qt's own texts follow it.
         showFileError();
     } else {
-        const QString stored =
-            CustomSettings::getParamsValue(languageFile, kLanguageKey, false, CustomSettings::CompactValue);
+        const QString stored = CustomSettings::getParamsValue(languageFilePath(), kLanguageKey, false,
+                                                              CustomSettings::CompactValue);
         for (availableLanguages language : qAsConst(languages)) {
             if (languageNames.value(language) == stored) {
                 currentLang = language;
@@ -265,7 +267,7 @@ bool Translator::setCurrentLang(availableLanguages language)
     emit langChanged();
     if (!languageFileAvailable())
         showFileError();
-    CustomSettings::updateParam(languageFile, kLanguageKey, languageNames.value(currentLang));
+    CustomSettings::updateParam(languageFilePath(), kLanguageKey, languageNames.value(currentLang));
     return true;
 }
 
@@ -282,6 +284,16 @@ QString Translator::retranslated(const QString &text, availableLanguages from, a
     return reworded(text, from, to, 0);
 }
 
+Translator::availableLanguages Translator::languageOfCode(const QString &code)
+{
+    return code == QLatin1String("en") ? langEnglish : langRussian;
+}
+
+Translator::availableLanguages Translator::languageOfFlag(bool english)
+{
+    return english ? langEnglish : langRussian;
+}
+
 void Translator::applyQtTexts(int language)
 {
     QTranslator &russian = qtTexts().russian;
@@ -292,7 +304,12 @@ void Translator::applyQtTexts(int language)
 
 bool Translator::languageFileAvailable() const
 {
-    return CustomSettings::isAvailable(languageFile);
+    return CustomSettings::isAvailable(languageFilePath());
+}
+
+QString Translator::languageFilePath() const
+{
+    return GameLayout::existingPath(gameRoot, languageFile);
 }
 
 void Translator::showFileError()

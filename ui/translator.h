@@ -21,7 +21,8 @@ class Translator : public QTranslator
 public:
     enum availableLanguages { langRussian = 0, langEnglish = 1 };
 
-    Translator();
+    // The language file is the one of the game folder at gameRoot.
+    explicit Translator(const QString &gameRoot);
     ~Translator() override;
 
     int getCurrentLang() const { return currentLang; }
@@ -41,6 +42,13 @@ public:
     // it is.
     static QString retranslated(const QString &text, availableLanguages from, availableLanguages to);
 
+    // The language of a mod window's code: "en" is English, any other code (a German "de", an
+    // empty one, "EN") Russian.
+    static availableLanguages languageOfCode(const QString &code);
+    // English when `english` is true, else Russian: the windows that are told the language as
+    // a flag.
+    static availableLanguages languageOfFlag(bool english);
+
 signals:
     // After a switched catalogue is installed and before the language file is rewritten.
     void langChanged();
@@ -50,11 +58,14 @@ private:
     // Qt's own texts in the language, for every instance.
     static void applyQtTexts(int language);
     bool languageFileAvailable() const;
+    // The language file as the game folder spells it.
+    QString languageFilePath() const;
 
     friend class TranslatorTestPeer;
 
     QTranslator translator;
     QList<availableLanguages> languages;
+    QString gameRoot;
     QString languageFile;
     QMap<int, QString> buttonPictures;
     QMap<int, QString> catalogues;

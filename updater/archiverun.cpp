@@ -1,6 +1,7 @@
 #include "updater/archiverun.h"
 
 #include "core/fileops.h"
+#include "core/gamelayout.h"
 #include "ui/marineui.h"
 #include "updater/updateservice.h"
 
@@ -28,7 +29,7 @@ bool Updater::applyArchive(const ArchiveRun &run)
     };
 
     ArchiveRefusal refusal;
-    if (!run.settle(&refusal.text))
+    if (!run.settle(run.targetFolder, &refusal.text))
         return refuse(refusal);
     if (QFileInfo(archivePath).size() <= 0)
         return refuse({tr("Скачанный файл пуст"), true});
@@ -60,9 +61,10 @@ bool Updater::applyArchive(const ArchiveRun &run)
             return false;
         }
         if (!entry.folder) {
-            entry.existed = FileOps::entryExists(entry.targetPath);
+            const QString existing = GameLayout::path(run.targetFolder, entry.targetPath);
+            entry.existed = FileOps::entryExists(existing);
             if (entry.existed
-                && changedOnDisk(entry.targetPath, run.temporaryFolder + QLatin1Char('/') + path, entry.oldMd5,
+                && changedOnDisk(existing, run.temporaryFolder + QLatin1Char('/') + path, entry.oldMd5,
                                  entry.newMd5)) {
                 backupList.append(QFileInfo(entry.targetPath));
                 backupMd5.insert(entry.targetPath, entry.oldMd5);
@@ -78,7 +80,7 @@ bool Updater::applyArchive(const ArchiveRun &run)
     }
     QString failedBackup;
     if (!(this->*run.backUp)(&backupList, backupMd5, &failedBackup)) {
-        appendTo(run.view, tr("Ошибка создания резервной копии: ") + failedBackup);
+        appendTo(run.view, tr("Ошибка создания резервной копии: %1").arg(failedBackup));
         discard();
         return false;
     }

@@ -16,7 +16,8 @@ struct ArchiveEntry
 {
     ArchiveReader::Entry entry; // as the archive lists it
     QString path; // the accepted archive path, also its place below the temporary folder
-    QString targetPath; // the same entry in the target folder, spelled as the folder spells it
+    // The same entry relative to the target folder, spelled as the folder spells it.
+    QString targetPath;
     bool folder = false;
     bool existed = false; // the target folder has a file there
     // Taken once by the scan, when the target folder has the file.
@@ -43,8 +44,9 @@ struct Updater::ArchiveRun
     // Renews the update's backup folder with the files the archive is about to change.
     using BackUp = bool (Updater::*)(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath,
                                      QString *failedPath);
-    // Settles the journal of an update cut short; false with a message when it cannot.
-    using Settle = bool (*)(QString *message);
+    // Settles the journal of an update cut short below the root; false with a message when it
+    // cannot.
+    using Settle = bool (*)(const QString &root, QString *message);
 
     ArchiveRun(QTextEdit *view, const QString &targetFolder, const QString &temporaryFolder, BackUp backUp,
                Settle settle)
@@ -53,8 +55,8 @@ struct Updater::ArchiveRun
     }
 
     QTextEdit *view;
-    QString targetFolder;
-    QString temporaryFolder;
+    QString targetFolder; // the game folder: also the launcher's
+    QString temporaryFolder; // below it, as a path to open
     BackUp backUp;
     // An update cut short is settled before another one touches the same files.
     Settle settle;
@@ -63,8 +65,8 @@ struct Updater::ArchiveRun
     std::function<bool(ArchiveReader &reader, const QString &archivePath, bool &temporaryMade,
                        ArchiveRefusal &refusal)>
         unpack;
-    // The target folder's spelling of an archive path; false, after its line, when the
-    // entry cannot go there.
+    // The target folder's spelling of an archive path, relative to it; false, after its line,
+    // when the entry cannot go there.
     std::function<bool(const QString &path, QString &targetPath)> spell;
     // Puts the scanned entries, archive order, in place: all of them, or none.
     std::function<bool(const QList<ArchiveEntry> &entries)> replace;

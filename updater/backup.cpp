@@ -3,12 +3,13 @@
 #include "core/archivereader.h"
 #include "core/digest.h"
 #include "core/fileops.h"
+#include "core/gamelayout.h"
 #include "updater/updatearchive.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
 
-bool Updater::backUpFiles(const QString &folder, const QList<QFileInfo> &files,
+bool Updater::backUpFiles(const QString &root, const QString &folder, const QList<QFileInfo> &files,
                           const QHash<QString, QByteArray> &md5ByPath, QString *failedPath)
 {
     const auto fail = [failedPath](const QString &path) {
@@ -18,7 +19,8 @@ bool Updater::backUpFiles(const QString &folder, const QList<QFileInfo> &files,
     };
     // A link in place of the folder goes alone, never what it points to; the backup is then
     // made in a folder of our own.
-    if (!FileOps::removeTree(folder) || !FileOps::makePath(folder))
+    const QString backup = GameLayout::path(root, folder);
+    if (!FileOps::removeTree(backup) || !FileOps::makePath(backup))
         return fail(folder);
     for (const QFileInfo &file : files) {
         const QString relative = file.filePath();
@@ -26,7 +28,8 @@ bool Updater::backUpFiles(const QString &folder, const QList<QFileInfo> &files,
         FileOps::CopyOptions options;
         options.makeFolder = true;
         options.digest = &digest;
-        if (FileOps::copyInChunks(file.absoluteFilePath(), folder + QLatin1Char('/') + relative, options)
+        if (FileOps::copyInChunks(GameLayout::path(root, relative), backup + QLatin1Char('/') + relative,
+                                  options)
             != FileOps::CopyFailure::None)
             return fail(relative);
         // The copy must hold what was judged changed: the only copy of a file the update is

@@ -25,12 +25,12 @@ bool canRead(const QString &path)
 
 int Updater::getLocalGameCLPathNum()
 {
-    return loadCachedLog(gameChangeLogFile, gameChangeLog);
+    return loadCachedLog(gameFile(gameChangeLogFile), gameChangeLog);
 }
 
 int Updater::getLocalLauncherCLPathNum()
 {
-    return loadCachedLog(launcherChangeLogFile, launcherChangeLog);
+    return loadCachedLog(gameFile(launcherChangeLogFile), launcherChangeLog);
 }
 
 int Updater::loadCachedLog(const QString &path, QByteArray &document)
@@ -45,15 +45,15 @@ int Updater::loadCachedLog(const QString &path, QByteArray &document)
 
 void Updater::createGameJSONLocalFile(const QByteArray &data)
 {
-    storeCachedLog(gameChangeLogFile, data);
+    storeCachedLog(gameFile(gameChangeLogFile), data);
 }
 
 void Updater::createLaucnherJSONLocalFile(const QByteArray &data)
 {
-    storeCachedLog(launcherChangeLogFile, data);
+    storeCachedLog(gameFile(launcherChangeLogFile), data);
 }
 
 bool Updater::checkLocalCL()
 {
-    return canRead(gameChangeLogFile) && canRead(launcherChangeLogFile);
+    return canRead(gameFile(gameChangeLogFile)) && canRead(gameFile(launcherChangeLogFile));
 }

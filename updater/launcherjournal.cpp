@@ -1,16 +1,42 @@
 #include "updater/launcherjournal.h"
 
+#include "core/digest.h"
 #include "core/fileops.h"
-#include "updater/journalfile.h"
+#include "core/gamelayout.h"
+#include "updater/updatearchive.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
-
-using namespace JournalFile;
+#include <QRegularExpression>
 
 namespace {
-const QString kLauncherRoot = QStringLiteral(".");
+constexpr qint64 kJournalCap = 64 * 1024 * 1024;
+
+bool setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool isDigest(const QByteArray &value)
+{
+    static const QRegularExpression hex(QStringLiteral("\\A[0-9a-f]{32}\\z"));
+    return hex.match(QString::fromLatin1(value)).hasMatch();
+}
+
+bool isUpdatePath(const QString &path)
+{
+    return !path.isEmpty() && UpdateArchive::normalisedPath(path) == path;
+}
+
+QByteArray md5Of(const QString &path)
+{
+    return Digest::hexOfFile(Digest::Md5, path);
+}
 } // namespace
 
 QString LauncherJournal::fileName()
@@ -28,9 +54,14 @@ QString LauncherJournal::oldPath(const QString &path)
     return path + QStringLiteral(".old");
 }
 
-bool LauncherJournal::exists()
+bool LauncherJournal::exists(const QString &root)
 {
-    return FileOps::entryExists(fileName());
+    return FileOps::entryExists(GameLayout::path(root, fileName()));
+}
+
+QString LauncherJournal::at(const QString &path) const
+{
+    return GameLayout::path(root, path);
 }
 
 bool LauncherJournal::save() const
@@ -46,16 +77,20 @@ bool LauncherJournal::save() const
         {QStringLiteral("phase"), replacing ? QStringLiteral("replacing") : QStringLiteral("staging")},
         {QStringLiteral("files"), fileArray},
         {QStringLiteral("folders"), QJsonArray::fromStringList(folders)}};
-    return JournalFile::write(fileName(), journal);
+    return FileOps::writeBytes(at(fileName()), QJsonDocument(journal).toJson(QJsonDocument::Indented))
+        && FileOps::syncDirectory(root);
 }
 
-bool LauncherJournal::load(LauncherJournal &journal, QString *error)
+bool LauncherJournal::load(const QString &root, LauncherJournal &journal, QString *error)
 {
     journal = LauncherJournal();
+    journal.root = root;
     const QString damaged = tr("Повреждён журнал обновления лаунчера");
-    QJsonObject object;
-    if (!JournalFile::read(fileName(), object))
+    QFile file(journal.at(fileName()));
+    if (QFileInfo(file.fileName()).isSymLink() || !file.open(QIODevice::ReadOnly)
+        || file.size() > kJournalCap)
         return setError(error, damaged);
+    const QJsonObject object = QJsonDocument::fromJson(file.read(kJournalCap)).object();
     const QString phase = object.value(QLatin1String("phase")).toString();
     if (phase != QLatin1String("staging") && phase != QLatin1String("replacing"))
         return setError(error, damaged);
@@ -86,61 +121,72 @@ bool LauncherJournal::undo(QString *error) const
 {
     FileOps::ChangedFolders changed;
     for (auto file = files.crbegin(); file != files.crend(); ++file) {
-        const QString staged = stagedPath(file->path);
-        const QString old = oldPath(file->path);
+        const QString staged = at(stagedPath(file->path));
+        const QString old = at(oldPath(file->path));
         bool undone = true;
         if (FileOps::entryExists(staged)) {
             // Not in place yet: the file is still the old one. Its ".old" copy goes when it is
             // only the second name this update gave it; an older update's copy stays.
             undone = FileOps::removeFile(staged)
-                && (!file->existed || !QFileInfo(old).isFile() || md5Of(old) != md5Of(file->path)
+                && (!file->existed || !QFileInfo(old).isFile() || md5Of(old) != md5Of(at(file->path))
                     || FileOps::removeFile(old));
         } else if (replacing) {
             // In place: the old file comes back under its name by a rename, which never leaves
             // the name empty.
-            undone = file->existed ? FileOps::rename(old, file->path) : FileOps::removeFile(file->path);
+            undone =
+                file->existed ? FileOps::rename(old, at(file->path)) : FileOps::removeFile(at(file->path));
         }
         if (!undone)
             return setError(error, tr("Не удалось отменить обновление лаунчера: %1").arg(file->path));
     }
-    removeEmptyFolders(folders);
-    return close(changed, error);
+    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
+        const QFileInfo info(at(*folder));
+        if (info.isDir() && !info.isSymLink())
+            FileOps::removeEmptyDir(at(*folder));
+    }
+    for (const File &file : files) {
+        for (const QString &path : {file.path, stagedPath(file.path), oldPath(file.path)})
+            FileOps::removeSaveFileLeftovers(at(path));
+    }
+    changed.sync();
+    if (!FileOps::removeFile(at(fileName())))
+        return setError(error, tr("Не удалось удалить журнал обновления лаунчера"));
+    FileOps::syncDirectory(root);
+    return true;
 }
 
 bool LauncherJournal::finish(QString *error) const
 {
     for (const File &file : files) {
-        const QString staged = stagedPath(file.path);
+        const QString staged = at(stagedPath(file.path));
         const bool complete =
-            FileOps::entryExists(staged) ? md5Of(staged) == file.newMd5 : md5Of(file.path) == file.newMd5;
-        if (!complete || !FileOps::linkOrFolderInTheWay(kLauncherRoot, file.path, true).isEmpty())
+            FileOps::entryExists(staged) ? md5Of(staged) == file.newMd5 : md5Of(at(file.path)) == file.newMd5;
+        if (!complete || !FileOps::linkOrFolderInTheWay(root, file.path, true).isEmpty())
             return undo(error);
     }
     FileOps::ChangedFolders changed;
     for (const File &file : files) {
-        const QString staged = stagedPath(file.path);
-        if (FileOps::entryExists(staged) && !FileOps::rename(staged, file.path))
+        const QString staged = at(stagedPath(file.path));
+        if (FileOps::entryExists(staged) && !FileOps::rename(staged, at(file.path)))
             return setError(error, tr("Не удалось завершить обновление лаунчера: %1").arg(file.path));
     }
-    return close(changed, error);
-}
-
-bool LauncherJournal::close(FileOps::ChangedFolders &changed, QString *error) const
-{
     for (const File &file : files) {
         for (const QString &path : {file.path, stagedPath(file.path), oldPath(file.path)})
-            FileOps::removeSaveFileLeftovers(path);
+            FileOps::removeSaveFileLeftovers(at(path));
     }
     changed.sync();
-    return JournalFile::remove(fileName(), error, tr("Не удалось удалить журнал обновления лаунчера"));
+    if (!FileOps::removeFile(at(fileName())))
+        return setError(error, tr("Не удалось удалить журнал обновления лаунчера"));
+    FileOps::syncDirectory(root);
+    return true;
 }
 
-bool LauncherJournal::settle(QString *error)
+bool LauncherJournal::settle(const QString &root, QString *error)
 {
-    if (!exists())
+    if (!exists(root))
         return true;
     LauncherJournal journal;
-    if (!load(journal, error))
+    if (!load(root, journal, error))
         return false;
     return journal.replacing ? journal.finish(error) : journal.undo(error);
 }

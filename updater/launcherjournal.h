@@ -6,12 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace FileOps {
-class ChangedFolders;
-}
-
 // The record of a launcher update while it replaces the launcher's files, beside them in the
-// launcher's folder (the working folder). No file of the launcher is ever missing: each new
+// launcher's folder (the game folder). No file of the launcher is ever missing: each new
 // copy is written complete beside its file ("<path>.zel-new"), the old file is kept as
 // "<path>.old" by a second name, and only then does each new copy take its file's place by a
 // rename. A start that finds the journal, whichever launcher it is, settles the update before
@@ -35,15 +31,18 @@ public:
     QList<File> files;
     // The folders the update makes, parents first.
     QStringList folders;
+    // The launcher's folder, which every path above and the journal's own name are relative to.
+    QString root;
 
     static QString fileName();
     static QString stagedPath(const QString &path);
     static QString oldPath(const QString &path);
 
-    static bool exists();
+    static bool exists(const QString &root);
     // Written whole and durable, or not at all.
     bool save() const;
-    static bool load(LauncherJournal &journal, QString *error);
+    // The journal in the folder, its root set to it.
+    static bool load(const QString &root, LauncherJournal &journal, QString *error);
 
     // Every file back as it was: new copies not yet in place deleted, files already replaced
     // given back their ".old" copy by a rename, files the update added deleted, its folders
@@ -55,10 +54,9 @@ public:
     bool finish(QString *error) const;
 
     // Nothing to do without a journal; else undo() or finish() as far as the update had got.
-    static bool settle(QString *error);
+    static bool settle(const QString &root, QString *error);
 
 private:
-    // The end of undo() and finish(): no save file's leftovers beside the update's files, the
-    // folders they changed durable, then the journal gone.
-    bool close(FileOps::ChangedFolders &changed, QString *error) const;
+    // A path relative to the root as the file operations take it.
+    QString at(const QString &path) const;
 };

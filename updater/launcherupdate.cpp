@@ -3,15 +3,16 @@
 #include "core/archivereader.h"
 #include "core/digest.h"
 #include "core/fileops.h"
+#include "core/gamelayout.h"
 #include "core/pathrules.h"
 #include "ui/marineui.h"
 #include "updater/archiverun.h"
 #include "updater/launcherjournal.h"
 #include "updater/updatearchive.h"
+#include "updater/updateservice.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -23,9 +24,8 @@
 #include <algorithm>
 
 namespace {
-const QString kTempFolder = QStringLiteral("tmp_launcher");
+const QString &kTempFolder = GameLayout::kLauncherUnpackFolder;
 const QString kBackupFolder = QStringLiteral("backup_prev_launcher");
-const QString kLauncherRoot = QStringLiteral(".");
 
 constexpr QFileDevice::Permissions kOwnerGroupOther = QFileDevice::ReadOwner | QFileDevice::WriteOwner
     | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
@@ -49,12 +49,12 @@ QFileDevice::Permissions modeFor(const QString &path, bool replacing, const Arch
 
 // The folders the update needs that are not there yet, parents first: every folder entry and
 // every folder above a file.
-QStringList missingFolders(const QList<QPair<QString, bool>> &entries)
+QStringList missingFolders(const QString &root, const QList<QPair<QString, bool>> &entries)
 {
     QStringList missing;
     QSet<QString> seen;
     const auto add = [&](const QString &folder) {
-        if (!seen.contains(folder) && !FileOps::entryExists(folder))
+        if (!seen.contains(folder) && !FileOps::entryExists(GameLayout::path(root, folder)))
             missing.append(folder);
         seen.insert(folder);
     };
@@ -97,7 +97,7 @@ bool Updater::startUpdateLaunchProcess()
     const QJsonObject log = changeLogObject(launcherChangeLog);
     if (log.isEmpty()) {
         appendTo(launchTextWidget,
-                 tr("⚠️Текущая версия лаунчера: ") + launcherVersionText);
+                 tr("⚠️Текущая версия лаунчера: %1").arg(launcherVersionText));
         return false;
     }
     FixSelection selection;
@@ -109,11 +109,11 @@ bool Updater::startUpdateLaunchProcess()
     }
     if (selection.isEmpty()) {
         appendTo(launchTextWidget,
-                 tr("✅ Обновлений лаунчера не найдено. Текущая версия: ") + launcherVersionText);
+                 tr("✅ Обновлений лаунчера не найдено. Текущая версия: %1").arg(launcherVersionText));
         return false;
     }
     const int count = selection.size();
-    appendTo(launchTextWidget, tr("Найдено обновлений лаунчера: ") + QString::number(count));
+    appendTo(launchTextWidget, tr("Найдено обновлений лаунчера: %1").arg(count));
 
     const QString failedLine = tr(
         "⚠️ Патч %1 не загружен с сервера %2, пробуем следующий");
@@ -132,9 +132,9 @@ bool Updater::startUpdateLaunchProcess()
         bool applied = false;
         for (const s_updater *record : qAsConst(launcherRequests)) {
             for (int server = 0; server < record->urls.size() && !applied; ++server) {
-                const QString target =
+                const QString target = gameFile(
                     QStringLiteral("launcher_update_%1_%2.zip")
-                        .arg(key, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")));
+                        .arg(key, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"))));
                 switch (downloadArchive(*record, server, key, target, position, count)) {
                 case ArchiveAttempt::Cancelled:
                     FileOps::removeFile(target);
@@ -155,7 +155,8 @@ bool Updater::startUpdateLaunchProcess()
         }
     }
     // The version the running launcher was started with: the new one runs after the restart.
-    appendTo(launchTextWidget, tr("✅ Процесс обновления лаунчера завершен. Версия: ") + launcherVersionText);
+    appendTo(launchTextWidget,
+             tr("✅ Процесс обновления лаунчера завершен. Версия: %1").arg(launcherVersionText));
     return everyUpdateApplied;
 }
 
@@ -166,14 +167,16 @@ bool Updater::parseLauncherFiles()
     showLauncherView();
 
     const QString archivePath = downloadedFilePath;
-    ArchiveRun run(launchTextWidget, kLauncherRoot, kTempFolder, &Updater::doBackUplauncher,
+    const QString temporaryFolder = gameFile(kTempFolder);
+    // An update cut short is settled before another one touches the same files.
+    ArchiveRun run(launchTextWidget, gameRoot, temporaryFolder, &Updater::doBackUplauncher,
                    &LauncherJournal::settle);
-    run.unpack = [](ArchiveReader &reader, const QString &archivePath, bool &temporaryMade,
-                    ArchiveRefusal &refusal) {
+    run.unpack = [this, &temporaryFolder](ArchiveReader &reader, const QString &archivePath, bool &temporaryMade,
+                                          ArchiveRefusal &refusal) {
         // A leftover folder may hold anything, a planted link among it: the extraction starts
         // from an empty folder of our own, and a link in its place goes alone.
-        if (!FileOps::removeTree(kTempFolder) || !FileOps::makePath(kTempFolder)) {
-            refusal.text = tr("Ошибка создания папки: ") + kTempFolder + QLatin1Char('/');
+        if (!FileOps::removeTree(temporaryFolder) || !FileOps::makePath(temporaryFolder)) {
+            refusal.text = tr("Ошибка создания папки: %1").arg(kTempFolder + QLatin1Char('/'));
             return false;
         }
         temporaryMade = true;
@@ -183,9 +186,9 @@ bool Updater::parseLauncherFiles()
         if (!reader.open(archivePath)
             || UpdateArchive::listFiles(reader).problem != UpdateArchive::Listing::None
             || UpdateArchive::unpackingCheck(UpdateArchive::declaredFileBytes(reader), QFileInfo(archivePath).size(),
-                                             QStorageInfo(QDir::currentPath()).bytesAvailable())
+                                             QStorageInfo(gameRoot).bytesAvailable())
                 != UpdateArchive::Unpacking::Fits
-            || !UpdateArchive::extractAll(reader, kTempFolder)) {
+            || !UpdateArchive::extractAll(reader, temporaryFolder)) {
             refusal = {tr("Невозможно распаковать архив лаунчера. Возможно, повреждён или несовместимый "
                           "формат сжатия."),
                        true};
@@ -197,7 +200,7 @@ bool Updater::parseLauncherFiles()
         targetPath = path;
         return true;
     };
-    run.replace = [this](const QList<ArchiveEntry> &entries) {
+    run.replace = [&](const QList<ArchiveEntry> &entries) {
         appendTo(launchTextWidget, tr("Обновление лаунчера..."));
         gameProgressWidget->setValue(0);
         gameProgressWidget->setMaximum(entries.size());
@@ -205,16 +208,17 @@ bool Updater::parseLauncherFiles()
         // file before the first new copy is written beside it; once every copy is complete
         // and recorded, each takes its file's place by a rename.
         LauncherJournal journal;
+        journal.root = gameRoot;
         QList<ArchiveReader::Entry> fileEntries;
         QList<QPair<QString, bool>> paths;
         for (const ArchiveEntry &entry : entries) {
             paths.append({entry.path, entry.folder});
             if (!entry.folder) {
-                journal.files.append({entry.path, FileOps::entryExists(entry.path), QByteArray()});
+                journal.files.append({entry.path, FileOps::entryExists(gameFile(entry.path)), QByteArray()});
                 fileEntries.append(entry.entry);
             }
         }
-        journal.folders = missingFolders(paths);
+        journal.folders = missingFolders(gameRoot, paths);
         if (!journal.save()) {
             appendTo(launchTextWidget, tr("Не удалось записать журнал обновления лаунчера"));
             return false;
@@ -222,33 +226,33 @@ bool Updater::parseLauncherFiles()
         FileOps::ChangedFolders changed;
         // A folder that cannot be made shows at the first file that goes into it.
         for (const QString &folder : qAsConst(journal.folders))
-            FileOps::makePath(folder);
+            FileOps::makePath(gameFile(folder));
         bool complete = true;
         for (int index = 0; index < journal.files.size() && complete; ++index) {
             LauncherJournal::File &file = journal.files[index];
-            const QString staged = LauncherJournal::stagedPath(file.path);
+            const QString staged = gameFile(LauncherJournal::stagedPath(file.path));
             Digest digest(Digest::Md5);
             FileOps::CopyOptions options;
             options.setPermissions = true;
-            options.permissions = modeFor(file.path, file.existed, fileEntries.at(index));
+            options.permissions = modeFor(gameFile(file.path), file.existed, fileEntries.at(index));
             options.digest = &digest;
             // A leftover or a link at the copy's name goes as an entry first: a save file
             // writes through a link.
-            if (!FileOps::linkOrFolderInTheWay(kLauncherRoot, file.path, true).isEmpty()
+            if (!FileOps::linkOrFolderInTheWay(gameRoot, file.path, true).isEmpty()
                 || !FileOps::removeFile(staged)
-                || FileOps::copyInChunks(kTempFolder + QLatin1Char('/') + file.path, staged, options)
+                || FileOps::copyInChunks(temporaryFolder + QLatin1Char('/') + file.path, staged, options)
                     != FileOps::CopyFailure::None) {
-                appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: ") + file.path);
+                appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: %1").arg(file.path));
                 complete = false;
                 break;
             }
             file.newMd5 = digest.hexResult();
-            if (file.existed && !keepOldCopy(file.path)) {
-                appendTo(launchTextWidget, tr("⚠️ Не удалось переименовать старый файл: ") + file.path);
+            if (file.existed && !keepOldCopy(gameFile(file.path))) {
+                appendTo(launchTextWidget, tr("⚠️ Не удалось переименовать старый файл: %1").arg(file.path));
                 complete = false;
                 break;
             }
-            appendTo(launchTextWidget, tr("✅ Обновлен: ") + file.path);
+            appendTo(launchTextWidget, tr("✅ Обновлен: %1").arg(file.path));
             gameProgressWidget->setValue(gameProgressWidget->value() + 1);
         }
         if (complete) {
@@ -261,12 +265,12 @@ bool Updater::parseLauncherFiles()
         }
         for (int index = 0; complete && index < journal.files.size(); ++index) {
             const QString &path = journal.files.at(index).path;
-            if (!FileOps::rename(LauncherJournal::stagedPath(path), path)) {
-                appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: ") + path);
+            if (!FileOps::rename(gameFile(LauncherJournal::stagedPath(path)), gameFile(path))) {
+                appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: %1").arg(path));
                 complete = false;
             }
         }
-        if (complete && (!changed.sync() || !FileOps::removeFile(LauncherJournal::fileName()))) {
+        if (complete && (!changed.sync() || !FileOps::removeFile(gameFile(LauncherJournal::fileName())))) {
             appendTo(launchTextWidget, tr("Не удалось удалить журнал обновления лаунчера"));
             complete = false;
         }
@@ -293,7 +297,7 @@ bool Updater::parseLauncherFiles()
 bool Updater::doBackUplauncher(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath,
                                QString *failedPath)
 {
-    return backUpFiles(kBackupFolder, files ? *files : QList<QFileInfo>(), md5ByPath, failedPath);
+    return backUpFiles(gameRoot, kBackupFolder, files ? *files : QList<QFileInfo>(), md5ByPath, failedPath);
 }
 
 void Updater::showLauncherView()

@@ -4,6 +4,7 @@
 #include "core/digest.h"
 #include "core/existingcase.h"
 #include "core/fileops.h"
+#include "core/gamelayout.h"
 #include "updater/archiverun.h"
 #include "updater/patchjournal.h"
 #include "updater/updatearchive.h"
@@ -18,12 +19,11 @@
 #include <iterator>
 
 namespace {
-const QString kTempFolder = QStringLiteral("tmp_fix");
-const QString kGameRoot = QStringLiteral(".");
+const QString &kTempFolder = GameLayout::kPatchUnpackFolder;
 // The game reads its version from here, and so does the launcher at its next start. Written
 // last, a patch cut short still reads as the old version until the next start has taken it
 // back whole, and is offered again.
-const QString kVersionHeader = QStringLiteral("Program/_mod_on_off.h");
+const QString &kVersionHeader = GameLayout::kVersionHeader;
 
 constexpr QFileDevice::Permissions kNewFileMode =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -33,10 +33,10 @@ bool isVersionHeader(const ArchiveEntry &file)
     return file.path.compare(kVersionHeader, Qt::CaseInsensitive) == 0;
 }
 
-bool allExtracted(const QStringList &files)
+bool allExtracted(const QString &temporaryFolder, const QStringList &files)
 {
-    return std::all_of(files.cbegin(), files.cend(), [](const QString &path) {
-        const QFileInfo extracted(kTempFolder + QLatin1Char('/') + path);
+    return std::all_of(files.cbegin(), files.cend(), [&temporaryFolder](const QString &path) {
+        const QFileInfo extracted(temporaryFolder + QLatin1Char('/') + path);
         return extracted.isFile() && !extracted.isSymLink();
     });
 }
@@ -61,13 +61,13 @@ QStringList foldersBelow(const QString &source)
 
 // The folders copyFolders is about to make below the game folder, as it will spell them,
 // parents first: for the journal, before the first of them exists.
-QStringList missingFolders(const QString &source, FolderListings listings)
+QStringList missingFolders(const QString &gameRoot, const QString &source, FolderListings listings)
 {
     QStringList missing;
     for (const QString &relative : foldersBelow(source)) {
         bool ambiguous = false;
-        const QString spelled = pathWithExistingCase(kGameRoot, relative, &ambiguous, &listings, true);
-        if (!ambiguous && !FileOps::entryExists(spelled))
+        const QString spelled = pathWithExistingCase(gameRoot, relative, &ambiguous, &listings, true);
+        if (!ambiguous && !FileOps::entryExists(GameLayout::path(gameRoot, spelled)))
             missing.append(spelled);
     }
     return missing;
@@ -75,9 +75,11 @@ QStringList missingFolders(const QString &source, FolderListings listings)
 
 // The journal's record of the files a patch writes, in the order it writes them. The last
 // one's new digest is what tells a later start that the patch got through.
-PatchJournal journalOf(const QList<ArchiveEntry> &patch, const QStringList &folders)
+PatchJournal journalOf(const QString &gameRoot, const QString &temporaryFolder, const QList<ArchiveEntry> &patch,
+                       const QStringList &folders)
 {
     PatchJournal journal;
+    journal.root = gameRoot;
     journal.folders = folders;
     for (const ArchiveEntry &file : patch) {
         if (file.changed())
@@ -86,7 +88,8 @@ PatchJournal journalOf(const QList<ArchiveEntry> &patch, const QStringList &fold
     if (!journal.files.isEmpty() && journal.files.constLast().newMd5.isEmpty()) {
         const auto last = std::find_if(patch.crbegin(), patch.crend(),
                                        [](const ArchiveEntry &file) { return file.changed(); });
-        journal.files.last().newMd5 = Digest::hexOfFile(Digest::Md5, kTempFolder + QLatin1Char('/') + last->path);
+        journal.files.last().newMd5 =
+            Digest::hexOfFile(Digest::Md5, temporaryFolder + QLatin1Char('/') + last->path);
     }
     return journal;
 }
@@ -100,11 +103,12 @@ bool Updater::parseFixFiles()
     // changes, the lookups shared by the scan and the folders the patch makes.
     FolderListings listings;
     int count = 0;
+    const QString temporaryFolder = gameFile(kTempFolder);
 
     // A patch cut short is taken back from its backup before anything can renew that backup.
-    ArchiveRun run(gameTextWidget, kGameRoot, kTempFolder, &Updater::doBackUp, &PatchJournal::settle);
-    run.unpack = [](ArchiveReader &reader, const QString &archivePath, bool &temporaryMade,
-                    ArchiveRefusal &refusal) {
+    ArchiveRun run(gameTextWidget, gameRoot, temporaryFolder, &Updater::doBackUp, &PatchJournal::settle);
+    run.unpack = [&temporaryFolder](ArchiveReader &reader, const QString &archivePath, bool &temporaryMade,
+                                    ArchiveRefusal &refusal) {
         if (!QFile(archivePath).open(QIODevice::ReadOnly)) {
             refusal = {tr("Невозможно скачать файл обновлений в эту папку"), true};
             return false;
@@ -114,15 +118,15 @@ bool Updater::parseFixFiles()
             return false;
         // Never followed: a link here would carry the extraction, and its later removal,
         // into whatever it points to.
-        const QFileInfo temporary(kTempFolder);
+        const QFileInfo temporary(temporaryFolder);
         if (temporary.isSymLink() || (temporary.exists() && !temporary.isDir())
-            || !FileOps::removeTree(kTempFolder)) {
+            || !FileOps::removeTree(temporaryFolder)) {
             refusal.text = tr("Не удалось очистить временную папку обновления");
             return false;
         }
         temporaryMade = true;
-        if (!FileOps::makePath(kTempFolder) || !UpdateArchive::extractAll(reader, kTempFolder)
-            || !allExtracted(files)) {
+        if (!FileOps::makePath(temporaryFolder) || !UpdateArchive::extractAll(reader, temporaryFolder)
+            || !allExtracted(temporaryFolder, files)) {
             refusal.text = tr("Не удалось распаковать файлы обновления");
             return false;
         }
@@ -131,7 +135,7 @@ bool Updater::parseFixFiles()
     // A path two existing entries could stand for stops the patch right here.
     run.spell = [this, &listings](const QString &path, QString &gamePath) {
         bool ambiguous = false;
-        gamePath = pathWithExistingCase(kGameRoot, path, &ambiguous, &listings, true);
+        gamePath = pathWithExistingCase(gameRoot, path, &ambiguous, &listings, true);
         if (ambiguous)
             appendTo(gameTextWidget, tr("Неоднозначный регистр пути: %1").arg(path));
         return !ambiguous;
@@ -142,45 +146,48 @@ bool Updater::parseFixFiles()
                      [](const ArchiveEntry &entry) { return !entry.folder; });
         std::stable_partition(patch.begin(), patch.end(),
                               [](const ArchiveEntry &file) { return !isVersionHeader(file); });
-        const PatchJournal journal = journalOf(patch, missingFolders(kTempFolder, listings));
+        const PatchJournal journal =
+            journalOf(gameRoot, temporaryFolder, patch, missingFolders(gameRoot, temporaryFolder, listings));
         const bool journaled = !journal.files.isEmpty() || !journal.folders.isEmpty();
         if (journaled && !journal.save()) {
             appendTo(gameTextWidget, tr("Не удалось записать журнал обновления игры"));
             return false;
         }
         FileOps::ChangedFolders changed;
-        copyFolders(kTempFolder + QLatin1Char('/'), QStringLiteral("./"), &listings);
+        copyFolders(temporaryFolder + QLatin1Char('/'), gameRoot, &listings);
 
         appendTo(gameTextWidget, tr("Обновление..."));
         gameProgressWidget->setValue(0);
         gameProgressWidget->setMaximum(entries.size());
         bool copied = true;
         for (const ArchiveEntry &file : qAsConst(patch)) {
-            const QString source = kTempFolder + QLatin1Char('/') + file.path;
+            const QString source = temporaryFolder + QLatin1Char('/') + file.path;
             // Looked at again right before the write: a save file writes through a link.
             const bool clear =
-                !file.changed() || FileOps::linkOrFolderInTheWay(kGameRoot, file.targetPath, true).isEmpty();
+                !file.changed() || FileOps::linkOrFolderInTheWay(gameRoot, file.targetPath, true).isEmpty();
             bool ok = true;
             if (!file.existed) {
                 ++count;
-                appendTo(gameTextWidget, tr("Новый: ") + file.targetPath);
+                appendTo(gameTextWidget, tr("Новый: %1").arg(file.targetPath));
                 FileOps::CopyOptions options;
                 options.setPermissions = true;
                 options.permissions = kNewFileMode;
                 ok = clear
-                    && FileOps::copyInChunks(source, file.targetPath, options) == FileOps::CopyFailure::None;
+                    && FileOps::copyInChunks(source, gameFile(file.targetPath), options)
+                        == FileOps::CopyFailure::None;
             } else if (file.changed()) {
                 // The replaced file keeps its mode: the save file takes the target's.
-                ok = clear && FileOps::copyInChunks(source, file.targetPath) == FileOps::CopyFailure::None;
+                ok = clear
+                    && FileOps::copyInChunks(source, gameFile(file.targetPath)) == FileOps::CopyFailure::None;
                 if (ok) {
-                    appendTo(gameTextWidget, tr("Перезаписан: ") + file.targetPath);
+                    appendTo(gameTextWidget, tr("Перезаписан: %1").arg(file.targetPath));
                     ++count;
                 }
             } else {
-                appendTo(gameTextWidget, tr("Не изменился: ") + file.targetPath);
+                appendTo(gameTextWidget, tr("Не изменился: %1").arg(file.targetPath));
             }
             if (!ok) {
-                appendTo(gameTextWidget, tr("Ошибка копирования файла: ") + file.targetPath);
+                appendTo(gameTextWidget, tr("Ошибка копирования файла: %1").arg(file.targetPath));
                 copied = false;
                 break;
             }
@@ -189,7 +196,8 @@ bool Updater::parseFixFiles()
         // The journal's removal makes the patch final: every file and folder entry must be
         // on the disk before it. A patch that cannot be made final is taken back like a
         // failed one.
-        if (copied && journaled && (!changed.sync() || !FileOps::removeFile(PatchJournal::fileName()))) {
+        if (copied && journaled
+            && (!changed.sync() || !FileOps::removeFile(gameFile(PatchJournal::fileName())))) {
             appendTo(gameTextWidget, tr("Не удалось удалить журнал обновления игры"));
             copied = false;
         }
@@ -202,7 +210,7 @@ bool Updater::parseFixFiles()
         if (!copied)
             return false;
         gameProgressWidget->setFormat(tr("Обновление завершено"));
-        appendTo(gameTextWidget, tr("Обновлено ") + QString::number(count) + tr(" файлов"));
+        appendTo(gameTextWidget, tr("Обновлено %1 файлов").arg(count));
         // The file lines of this patch give way to the change log.
         refreshCLFix();
         currentRequest = 0;
@@ -214,7 +222,7 @@ bool Updater::parseFixFiles()
 bool Updater::doBackUp(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath,
                        QString *failedPath)
 {
-    return backUpFiles(PatchJournal::backupFolder(), files ? *files : QList<QFileInfo>(), md5ByPath,
+    return backUpFiles(gameRoot, PatchJournal::backupFolder(), files ? *files : QList<QFileInfo>(), md5ByPath,
                        failedPath);
 }
 
@@ -231,6 +239,6 @@ void Updater::copyFolders(const QString &source, const QString &target, FolderLi
         if (!ambiguous && QFileInfo(path).isDir())
             continue;
         if (ambiguous || !FileOps::makePath(path))
-            appendTo(gameTextWidget, tr("Ошибка создания папки: ") + relative);
+            appendTo(gameTextWidget, tr("Ошибка создания папки: %1").arg(relative));
     }
 }

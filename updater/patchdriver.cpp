@@ -1,6 +1,7 @@
 #include "updater/updater.h"
 
 #include "core/fileops.h"
+#include "core/gamelayout.h"
 #include "updater/updateservice.h"
 
 #include <QDateTime>
@@ -17,9 +18,9 @@ struct PendingFix
 
 // The file of one download attempt. Only the patch's place in the selection and the time
 // name it: no text of the service ever names a local file.
-QString attemptPath(int position)
+QString attemptPath(const QString &gameRoot, int position)
 {
-    return UpdateService::downloadsFolder()
+    return GameLayout::path(gameRoot, UpdateService::downloadsFolder())
         + QStringLiteral("/fix_update_%1_%2.zip")
               .arg(position)
               .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")));
@@ -27,10 +28,10 @@ QString attemptPath(int position)
 
 // The updater's folder for archives, made when missing. Never reached through a link: the
 // archives and the trial extractions must stay inside the game folder's own store.
-bool prepareDownloadsFolder()
+bool prepareDownloadsFolder(const QString &gameRoot)
 {
-    const QString store = UpdateService::modStoreFolder();
-    const QString downloads = UpdateService::downloadsFolder();
+    const QString store = GameLayout::path(gameRoot, UpdateService::modStoreFolder());
+    const QString downloads = GameLayout::path(gameRoot, UpdateService::downloadsFolder());
     return !QFileInfo(store).isSymLink() && !QFileInfo(downloads).isSymLink() && FileOps::makePath(downloads)
         && !QFileInfo(downloads).isSymLink();
 }
@@ -57,8 +58,8 @@ bool Updater::runFixUpdate(const QString &fromKey)
     if (selection.isEmpty())
         return selected;
     const int count = selection.size();
-    appendTo(gameTextWidget, tr("Найдено обновлений игры: ") + QString::number(count));
-    if (!prepareDownloadsFolder()) {
+    appendTo(gameTextWidget, tr("Найдено обновлений игры: %1").arg(count));
+    if (!prepareDownloadsFolder(gameRoot)) {
         appendTo(gameTextWidget, tr("Не удалось подготовить папку загрузки обновлений"));
         return false;
     }
@@ -90,7 +91,7 @@ bool Updater::runFixUpdate(const QString &fromKey)
         bool delivered = false;
         for (const s_updater *record : qAsConst(fixRequests)) {
             for (int server = 0; server < record->urls.size() && !delivered; ++server) {
-                attempt = attemptPath(position);
+                attempt = attemptPath(gameRoot, position);
                 const ArchiveAttempt outcome =
                     downloadArchive(*record, server, key, attempt, position, count);
                 if (outcome == ArchiveAttempt::Cancelled)
@@ -99,8 +100,8 @@ bool Updater::runFixUpdate(const QString &fromKey)
                 QStringList patchFiles;
                 QString message;
                 if (outcome == ArchiveAttempt::Delivered
-                    && inspectFixArchive(downloadedFilePath, downloadedFileHeaders, patchFiles, &message,
-                                         true)) {
+                    && inspectFixArchive(gameRoot, downloadedFilePath, downloadedFileHeaders, patchFiles,
+                                         &message, true)) {
                     pending.append({version, downloadedFilePath, downloadedFileHeaders});
                     attempt.clear();
                     files += patchFiles;
@@ -143,6 +144,6 @@ bool Updater::runFixUpdate(const QString &fromKey)
         }
     }
     finish(true);
-    appendTo(gameTextWidget, tr("✅ Процесс обновления игры завершен. Версия: ") + gameVersionText);
+    appendTo(gameTextWidget, tr("✅ Процесс обновления игры завершен. Версия: %1").arg(gameVersionText));
     return true;
 }

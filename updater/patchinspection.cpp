@@ -1,11 +1,11 @@
 #include "updater/updater.h"
 
 #include "core/archivereader.h"
+#include "core/gamelayout.h"
 #include "core/servicelimits.h"
 #include "updater/updatearchive.h"
 #include "updater/updateservice.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -19,8 +19,9 @@ bool refuse(QString *message, const QString &text)
 }
 } // namespace
 
-bool Updater::inspectFixArchive(const QString &archivePath, const QMap<QByteArray, QByteArray> &headers,
-                                QStringList &files, QString *message, bool verify)
+bool Updater::inspectFixArchive(const QString &gameRoot, const QString &archivePath,
+                                const QMap<QByteArray, QByteArray> &headers, QStringList &files,
+                                QString *message, bool verify)
 {
     files.clear();
     const QFileInfo archive(archivePath);
@@ -39,7 +40,8 @@ bool Updater::inspectFixArchive(const QString &archivePath, const QMap<QByteArra
     // is written: a small archive that inflates without end would fill the game's disk.
     const qint64 unpacked = UpdateArchive::declaredFileBytes(reader);
     const QString unpackedMiB = QString::number((unpacked + ServiceLimits::kMiB - 1) / ServiceLimits::kMiB);
-    switch (UpdateArchive::unpackingCheck(unpacked, archive.size(), QStorageInfo(QDir::currentPath()).bytesAvailable())) {
+    switch (
+        UpdateArchive::unpackingCheck(unpacked, archive.size(), QStorageInfo(gameRoot).bytesAvailable())) {
     case UpdateArchive::Unpacking::PastFreeSpace:
         return refuse(message, tr("Архив обновления распаковывается в %1 МиБ: на диске с игрой не хватает места")
                                    .arg(unpackedMiB));
@@ -53,8 +55,9 @@ bool Updater::inspectFixArchive(const QString &archivePath, const QMap<QByteArra
 
     // The trial extraction stays inside the updater's own folder; a link on the way there
     // would carry it elsewhere.
-    const QString downloads = UpdateService::downloadsFolder();
-    if (QFileInfo(UpdateService::modStoreFolder()).isSymLink() || QFileInfo(downloads).isSymLink())
+    const QString downloads = GameLayout::path(gameRoot, UpdateService::downloadsFolder());
+    if (QFileInfo(GameLayout::path(gameRoot, UpdateService::modStoreFolder())).isSymLink()
+        || QFileInfo(downloads).isSymLink())
         return refuse(message, tr("Не удалось распаковать архив обновления"));
     QTemporaryDir trial(downloads + QStringLiteral("/inspect-XXXXXX"));
     if (!trial.isValid() || !UpdateArchive::extractAll(reader, trial.path()))
@@ -62,7 +65,7 @@ bool Updater::inspectFixArchive(const QString &archivePath, const QMap<QByteArra
     for (const QString &path : qAsConst(files)) {
         const QFileInfo extracted(trial.path() + QLatin1Char('/') + path);
         if (!extracted.isFile() || extracted.isSymLink())
-            return refuse(message, tr("В архиве обновления недоступен файл: ") + path);
+            return refuse(message, tr("В архиве обновления недоступен файл: %1").arg(path));
     }
     return true;
 }
@@ -85,9 +88,9 @@ bool Updater::listFixArchive(ArchiveReader &reader, const QString &archivePath, 
     files = listing.files;
     switch (listing.problem) {
     case UpdateArchive::Listing::BadPath:
-        return refuse(message, tr("Недопустимый путь в архиве обновления: ") + listing.offendingName);
+        return refuse(message, tr("Недопустимый путь в архиве обновления: %1").arg(listing.offendingName));
     case UpdateArchive::Listing::RepeatedFile:
-        return refuse(message, tr("Повтор файла в архиве обновления: ") + listing.offendingName);
+        return refuse(message, tr("Повтор файла в архиве обновления: %1").arg(listing.offendingName));
     case UpdateArchive::Listing::None:
         break;
     }

@@ -29,17 +29,20 @@ public:
     QList<File> files;
     // The folders it makes, parents first.
     QStringList folders;
+    // The game folder, which every path above is relative to.
+    QString root;
 
-    // Both relative to the game folder, the working folder.
+    // Both relative to the game folder.
     static QString fileName();
     static QString backupFolder();
 
-    static bool exists();
+    static bool exists(const QString &root);
     // Written whole and durable, or not at all.
     bool save() const;
-    // The journal on disk; false with a message when it cannot be read or holds anything but
-    // a journal of ours (a path the update rules refuse, a digest that is none).
-    static bool load(PatchJournal &journal, QString *error);
+    // The journal of the game folder, its root set to it; false with a message when it cannot
+    // be read or holds anything but a journal of ours (a path the update rules refuse, a
+    // digest that is none).
+    static bool load(const QString &root, PatchJournal &journal, QString *error);
 
     // Every file the patch may have written back to its previous content, every file it added
     // and every folder it made gone, then the journal. The backup is checked whole before the
@@ -51,5 +54,9 @@ public:
     // Nothing to do without a journal. A patch whose last file is in is kept, since its files
     // went in one after another; any other is undone. The journal is gone when this returns
     // true.
-    static bool settle(QString *error);
+    static bool settle(const QString &root, QString *error);
+
+private:
+    // A path relative to the root as the file operations take it.
+    QString at(const QString &path) const;
 };

@@ -2,6 +2,7 @@
 
 #include "core/existingcase.h"
 #include "core/fileops.h"
+#include "core/gamelayout.h"
 #include "updater/launcherjournal.h"
 #include "updater/patchjournal.h"
 #include "updater/updateservice.h"
@@ -13,9 +14,9 @@
 namespace {
 // The files the launcher rewrites in place without a journal (the game's settings, its version
 // header, the language, its own settings and change-log caches), relative to the game folder.
-const char *const kFilesWrittenInPlace[] = {
-    "Program/_mod_on_off.h", "engine.ini", "RESOURCE/INI/texts/language.ini",
-    "launcher.ini",          "game_cl",    "launcher_cl",
+const QString *const kFilesWrittenInPlace[] = {
+    &GameLayout::kVersionHeader,    &GameLayout::kEngineSettings, &GameLayout::kLanguageFile,
+    &GameLayout::kLauncherSettings, &GameLayout::kGameChangeLog,  &GameLayout::kLauncherChangeLog,
 };
 
 // The names the updater gives its downloads and trial extractions ("yyyyMMdd_hhmmss" after the
@@ -24,7 +25,8 @@ const QRegularExpression kPatchDownload(QStringLiteral("\\Afix_update_[0-9]+_[0-
 const QRegularExpression kInspection(QStringLiteral("\\Ainspect-[A-Za-z]{6}\\z"));
 const QRegularExpression
     kLauncherDownload(QStringLiteral("\\Alauncher_update_[0-9]{1,9}_[0-9]{8}_[0-9]{6}\\.zip\\z"));
-const char *const kTemporaryFolders[] = {"tmp_fix", "tmp_launcher"};
+const QString *const kTemporaryFolders[] = {&GameLayout::kPatchUnpackFolder,
+                                            &GameLayout::kLauncherUnpackFolder};
 
 // What an earlier self-update of the Windows launcher left beside it.
 const char *const kOldWindowsLaunchers[] = {"old_launcher.exe", "launcher_old.exe", "launcher.exe.old"};
@@ -48,44 +50,43 @@ void removeMatching(const QString &folder, const QRegularExpression &pattern)
 
 namespace StartupRecovery {
 
-QStringList run(const QString &launcherExecutable)
+QStringList run(const QString &gameRoot, const QString &launcherExecutable)
 {
     QStringList problems;
     QString problem;
-    if (!LauncherJournal::settle(&problem))
+    if (!LauncherJournal::settle(gameRoot, &problem))
         problems << problem;
-    if (!PatchJournal::settle(&problem))
+    if (!PatchJournal::settle(gameRoot, &problem))
         problems << problem;
-    removeLeftovers(launcherExecutable);
+    removeLeftovers(gameRoot, launcherExecutable);
     return problems;
 }
 
-void removeLeftovers(const QString &launcherExecutable)
+void removeLeftovers(const QString &gameRoot, const QString &launcherExecutable)
 {
-    const QString store = UpdateService::modStoreFolder();
-    const QString downloads = UpdateService::downloadsFolder();
+    const QString store = GameLayout::path(gameRoot, UpdateService::modStoreFolder());
+    const QString downloads = GameLayout::path(gameRoot, UpdateService::downloadsFolder());
     // The updater's own folder, never reached through a link.
     if (!QFileInfo(store).isSymLink() && !QFileInfo(downloads).isSymLink() && QFileInfo(downloads).isDir()) {
         removeMatching(downloads, kPatchDownload);
         removeMatching(downloads, kInspection);
     }
-    removeMatching(QStringLiteral("."), kLauncherDownload);
-    for (const char *folder : kTemporaryFolders)
-        FileOps::removeTree(QLatin1String(folder));
+    removeMatching(gameRoot, kLauncherDownload);
+    for (const QString *folder : kTemporaryFolders)
+        FileOps::removeTree(GameLayout::path(gameRoot, *folder));
 
-    for (const char *file : kFilesWrittenInPlace) {
+    for (const QString *file : kFilesWrittenInPlace) {
         bool ambiguous = false;
-        const QString path = pathWithExistingCase(QStringLiteral("."), QLatin1String(file), &ambiguous);
-        if (!ambiguous
-            && FileOps::linkOrFolderInTheWay(QStringLiteral("."), QFileInfo(path).path(), false).isEmpty())
-            FileOps::removeSaveFileLeftovers(path);
+        const QString path = pathWithExistingCase(gameRoot, *file, &ambiguous);
+        if (!ambiguous && FileOps::linkOrFolderInTheWay(gameRoot, QFileInfo(path).path(), false).isEmpty())
+            FileOps::removeSaveFileLeftovers(GameLayout::path(gameRoot, path));
     }
 
     // The old copies stay as long as a launcher update that could still need them is unsettled.
-    if (LauncherJournal::exists())
+    if (LauncherJournal::exists(gameRoot))
         return;
     for (const char *name : kOldWindowsLaunchers)
-        FileOps::removeFile(QLatin1String(name));
+        FileOps::removeFile(GameLayout::path(gameRoot, QLatin1String(name)));
     if (!launcherExecutable.isEmpty())
         FileOps::removeFile(LauncherJournal::oldPath(launcherExecutable));
 }

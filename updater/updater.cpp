@@ -1,6 +1,7 @@
 #include "updater/updater.h"
 
 #include "core/digest.h"
+#include "core/gamelayout.h"
 #include "settings/options.h"
 #include "updater/filedownloader.h"
 #include "updater/updateservice.h"
@@ -9,24 +10,27 @@
 #include <QTextEdit>
 
 namespace {
-const QString kLauncherSettingsFile = QStringLiteral("launcher.ini");
+const QString &kLauncherSettingsFile = GameLayout::kLauncherSettings;
 const QString kTestServerKey = QStringLiteral("TestUpdaterUrl");
 const char kTestServerVariable[] = "ZEL_TEST_UPDATER_URL";
 
 // The local test server's address as written: the environment, when it has the variable at
 // all, speaks over launcher.ini.
-QString testServerText()
+QString testServerText(const QString &gameRoot)
 {
     if (qEnvironmentVariableIsSet(kTestServerVariable))
         return qEnvironmentVariable(kTestServerVariable);
-    return QSettings(kLauncherSettingsFile, QSettings::IniFormat).value(kTestServerKey).toString();
+    return QSettings(GameLayout::path(gameRoot, kLauncherSettingsFile), QSettings::IniFormat)
+        .value(kTestServerKey)
+        .toString();
 }
 } // namespace
 
 int Updater::err_cnt = 0;
 
-Updater::Updater()
-    : downloader(new FileDownloader(QUrl()))
+Updater::Updater(const QString &gameRoot)
+    : gameRoot(gameRoot)
+    , downloader(new FileDownloader(QUrl()))
 {
     connect(downloader, &FileDownloader::downloaded, this, &Updater::endOfDownload);
     connect(downloader, &FileDownloader::errorOccurred, this, &Updater::downloadError);
@@ -46,11 +50,11 @@ Updater::Updater()
     fixRequests = {&requests[4]};
     launcherRequests = {&requests[5]};
 
-    const QUrl testServer = UpdateService::testServerOverride(testServerText());
+    const QUrl testServer = UpdateService::testServerOverride(testServerText(gameRoot));
     if (testServer.isValid())
         setServerBases({testServer});
     else
-        setServerBases(UpdateService::serverBases(Options::getFirstServer()));
+        setServerBases(UpdateService::serverBases(Options::getFirstServer(gameRoot)));
     for (const s_updater &record : requests)
         constructedUrls.append(record.urls);
 }
@@ -74,6 +78,11 @@ void Updater::setRequestTimings(const ServiceRequest::Timings &timings)
 {
     requestTimings = timings;
     downloader->setRequestTimings(timings);
+}
+
+QString Updater::gameFile(const QString &relative) const
+{
+    return GameLayout::path(gameRoot, relative);
 }
 
 QByteArray Updater::fileChecksum(const QString &path)

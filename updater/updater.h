@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/archivereader.h"
+#include "core/gamelayout.h"
 #include "core/gameversion.h"
 #include "core/servicerequest.h"
 #include "ui/marineui.h"
@@ -72,7 +73,8 @@ public:
         bool result = false;
     };
 
-    Updater();
+    // Keeps the game folder at gameRoot, which is also the launcher's folder, up to date.
+    explicit Updater(const QString &gameRoot);
     ~Updater() override;
 
     // For good: every wait ends, and whatever still arrives is ignored.
@@ -164,14 +166,15 @@ public:
     // one that no server delivers. True only when at least one was found and every one found
     // is in: then the launcher is to restart. Blocks the caller meanwhile, the window live.
     bool startUpdateLaunchProcess();
-    // Whether a downloaded patch archive may be applied over the game folder: present and not
-    // empty, its checksum, every entry name, no file twice whatever the letter case, at least
-    // one file; in verify mode also a trial extraction below ".zel-mods/downloads". `files`
-    // receives the game paths it writes, in archive order; `message` (may be null) the reason
-    // of a refusal. Reads the archive only; verify mode writes only into its own temporary
-    // folder, which it always removes.
-    static bool inspectFixArchive(const QString &archivePath, const QMap<QByteArray, QByteArray> &headers,
-                                  QStringList &files, QString *message, bool verify);
+    // Whether a downloaded patch archive may be applied over the game folder at gameRoot:
+    // present and not empty, its checksum, every entry name, no file twice whatever the letter
+    // case, at least one file; in verify mode also a trial extraction below
+    // ".zel-mods/downloads" of that folder. `files` receives the game paths it writes, in
+    // archive order; `message` (may be null) the reason of a refusal. Reads the archive only;
+    // verify mode writes only into its own temporary folder, which it always removes.
+    static bool inspectFixArchive(const QString &gameRoot, const QString &archivePath,
+                                  const QMap<QByteArray, QByteArray> &headers, QStringList &files,
+                                  QString *message, bool verify);
 
 private slots:
     bool parseFixCLNum();
@@ -194,6 +197,8 @@ private:
     friend class UpdaterTestPeer;
 
     // updater.cpp
+    // A file or folder of the game folder by its relative name.
+    QString gameFile(const QString &relative) const;
     s_updater *requestRecord(int id);
     const s_updater *requestRecord(int id) const;
     bool runHandler(s_updater &record);
@@ -288,7 +293,7 @@ private:
     // The same for the launcher's files and "backup_prev_launcher".
     bool doBackUplauncher(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath = {},
                           QString *failedPath = nullptr);
-    static bool backUpFiles(const QString &folder, const QList<QFileInfo> &files,
+    static bool backUpFiles(const QString &root, const QString &folder, const QList<QFileInfo> &files,
                             const QHash<QString, QByteArray> &md5ByPath, QString *failedPath);
 
     // archiverun.cpp
@@ -318,6 +323,7 @@ private:
     // returns, after at most one line in the game view.
     bool selectFixPatches(const QString &fromKey, FixSelection &selection);
 
+    QString gameRoot;
     s_game_version lastGameVersion;
     s_game_version currentGameVersion;
     s_game_version lastLauncherVersion;
@@ -362,8 +368,8 @@ private:
     int localLauncherNumber = -1;
     int remoteGameNumber = 0;
     int remoteLauncherNumber = 0;
-    QString gameChangeLogFile = QStringLiteral("game_cl");
-    QString launcherChangeLogFile = QStringLiteral("launcher_cl");
+    QString gameChangeLogFile = GameLayout::kGameChangeLog;
+    QString launcherChangeLogFile = GameLayout::kLauncherChangeLog;
     bool cancelled = false;
     // While set, a finished game-patch download is only recorded, not applied.
     bool deferApply = false;

@@ -1,6 +1,7 @@
 #include "updater/updateservice.h"
 
 #include "core/digest.h"
+#include "core/gamelayout.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -124,12 +125,12 @@ QByteArray headerValue(const QMap<QByteArray, QByteArray> &headers, const QByteA
 
 QString modStoreFolder()
 {
-    return QStringLiteral(".zel-mods");
+    return GameLayout::kStorageRoot;
 }
 
 QString downloadsFolder()
 {
-    return modStoreFolder() + QStringLiteral("/downloads");
+    return GameLayout::kUpdateDownloads;
 }
 
 bool isVersionKey(const QString &key)

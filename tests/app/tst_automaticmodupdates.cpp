@@ -6,7 +6,6 @@
 #include "app/automaticmodupdates.h"
 #include "app/mainwindow.h"
 #include "mods/mods.h"
-#include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/mainwindowtestpeer.h"
@@ -66,8 +65,7 @@ public:
     };
 
     explicit EngineWorld(bool english = false)
-        : current(game.path())
-        , englishTexts(english)
+        : englishTexts(english)
     {
         game.writeFile(QStringLiteral("Program/_mod_on_off.h"), MainWindowFixture::versionHeader());
         QObject::connect(
@@ -152,7 +150,6 @@ public:
     QList<Summary> summaries;
 
 private:
-    CurrentDir current;
     bool englishTexts;
 };
 

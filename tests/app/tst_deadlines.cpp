@@ -9,7 +9,6 @@
 #include "core/servicelimits.h"
 #include "mods/mods.h"
 #include "modsui/modservicerequest.h"
-#include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/httptestserver.h"
@@ -115,7 +114,6 @@ void TestDeadlines::requestKinds()
 
     TestGameFolder game;
     QVERIFY(game.isValid());
-    CurrentDir inGame(game.path());
     HttpTestServer server;
     QVERIFY(server.listen());
     // Everything drips, but for what a row serves at once from the server's routes.
@@ -134,7 +132,7 @@ void TestDeadlines::requestKinds()
     QString failure; // what the road reports, where it reports anything
     std::function<void()> afterwards; // checks of the failure path once it ended
 
-    Updater updater;
+    Updater updater(game.path());
     updater.setRequestTimings(timings);
     Mods mods(catalogUrl, game.path());
     mods.setRequestTimings(timings);

@@ -1,5 +1,5 @@
 #include "core/customsettings.h"
-#include "tests/support/currentdir.h"
+#include "core/gamelayout.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/gamefolder.h"
 
@@ -394,17 +394,16 @@ void TestCustomSettings::existingLetterCase()
     QVERIFY(QDir(game.filePath(QStringLiteral("RESOURCE"))).removeRecursively());
     QVERIFY(game.writeFile(onDisk, "key = old\r\n#define KEY 7\r\n"));
     const auto before = game.snapshot();
-    CurrentDir inGame(game.path());
+    const QString path = GameLayout::existingPath(game.path(), asked);
 
-    QVERIFY(CustomSettings::isExistingAvailable(asked));
-    QVERIFY(CustomSettings::isAvailable(asked));
-    QCOMPARE(
-        CustomSettings::getParamsValue(asked, QStringLiteral("key"), false, CustomSettings::CompactValue),
-        QStringLiteral("old"));
-    QCOMPARE(CustomSettings::getParamsValue(asked, QStringLiteral("KEY"), true, CustomSettings::CompactValue),
+    QVERIFY(CustomSettings::isExistingAvailable(path));
+    QVERIFY(CustomSettings::isAvailable(path));
+    QCOMPARE(CustomSettings::getParamsValue(path, QStringLiteral("key"), false, CustomSettings::CompactValue),
+             QStringLiteral("old"));
+    QCOMPARE(CustomSettings::getParamsValue(path, QStringLiteral("KEY"), true, CustomSettings::CompactValue),
              QStringLiteral("7"));
-    QCOMPARE(CustomSettings::getParamRawLine(asked, QStringLiteral("key")), QStringLiteral("key = old\r\n"));
-    QCOMPARE(CustomSettings::updateParam(asked, QStringLiteral("key"), QStringLiteral("new")),
+    QCOMPARE(CustomSettings::getParamRawLine(path, QStringLiteral("key")), QStringLiteral("key = old\r\n"));
+    QCOMPARE(CustomSettings::updateParam(path, QStringLiteral("key"), QStringLiteral("new")),
              int(CustomSettings::Written));
 
     // The file found is the one changed; no second spelling appeared beside it.
@@ -454,9 +453,8 @@ void TestCustomSettings::existingOnlyCheck()
     if (!file.isEmpty())
         QVERIFY(game.writeFile(file, "#define VERSION_MAJOR 1\r\n"));
     const auto before = game.snapshot();
-    CurrentDir inGame(game.path());
 
-    QVERIFY(!CustomSettings::isExistingAvailable(asked));
+    QVERIFY(!CustomSettings::isExistingAvailable(GameLayout::existingPath(game.path(), asked)));
     const auto after = game.snapshot();
     QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
 }

@@ -6,7 +6,6 @@
 
 #include "modsui/modservicerequest.h"
 #include "mods/mods.h"
-#include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/modswindowtestpeer.h"
 #include "tests/support/pixels.h"
@@ -35,7 +34,6 @@ private slots:
 
 private:
     QTemporaryDir folder;
-    std::unique_ptr<CurrentDir> current;
     DemoServices services;
 };
 
@@ -44,7 +42,6 @@ void TestCatalogDemo::initTestCase()
     QVERIFY(folder.isValid());
     QString error;
     QVERIFY2(SampleGame::create(folder.path(), &error), qPrintable(error));
-    current = std::make_unique<CurrentDir>(folder.path());
     QVERIFY2(services.start(0, &error), qPrintable(error));
 }
 

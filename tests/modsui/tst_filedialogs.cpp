@@ -24,20 +24,17 @@ private slots:
     void texts();
 
 private:
-    QString previousDir;
     std::unique_ptr<MarineUi::ScriptedMessages> script;
 };
 
 void TestFileDialogs::init()
 {
-    previousDir = QDir::currentPath();
     script.reset(new MarineUi::ScriptedMessages);
 }
 
 void TestFileDialogs::cleanup()
 {
     script.reset();
-    QDir::setCurrent(previousDir);
 }
 
 void TestFileDialogs::texts_data()
@@ -54,8 +51,7 @@ void TestFileDialogs::texts()
     TestGameFolder game;
     QVERIFY(game.writeFile(QStringLiteral("RESOURCE/INI/texts/language.ini"),
                            english ? "defaultLanguage = english\r\n" : "defaultLanguage = russian\r\n"));
-    QDir::setCurrent(game.path());
-    Translator translator;
+    Translator translator(game.path());
 
     QFileDialog dialog;
     const QString caption = english ? QStringLiteral("Choose mod archive") : QStringLiteral("Выберите архив мода");

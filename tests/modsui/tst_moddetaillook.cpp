@@ -2,7 +2,6 @@
 
 #include "mods/mods.h"
 #include "modsui/modswindow.h"
-#include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/modswindowfixture.h"
 #include "tests/support/pixels.h"
@@ -45,7 +44,6 @@ private:
 
     DemoContent content;
     std::unique_ptr<QTemporaryDir> temporary;
-    std::unique_ptr<CurrentDir> current;
     std::unique_ptr<DemoServices> services;
     std::unique_ptr<Mods> mods;
     std::unique_ptr<ModsWindow> window;
@@ -65,7 +63,6 @@ void TestModDetailLook::init()
     const QString game = temporary->filePath(QStringLiteral("game"));
     QString error;
     QVERIFY2(SampleGame::create(game, &error), qPrintable(error));
-    current = std::make_unique<CurrentDir>(game);
     services = std::make_unique<DemoServices>();
     services->setContent(content);
     QVERIFY2(services->start(0, &error), qPrintable(error));
@@ -89,7 +86,6 @@ void TestModDetailLook::cleanup()
     window.reset();
     mods.reset();
     services.reset();
-    current.reset();
     temporary.reset();
 }
 

@@ -1,7 +1,6 @@
 #include "modsui/modservicerequest.h"
 
 #include "mods/mods.h"
-#include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/httptestserver.h"
@@ -27,7 +26,6 @@ class Client
 {
 public:
     explicit Client(const QString &catalogPathAndQuery = QStringLiteral("/mods/api/catalog"))
-        : current(game.path())
     {
         server.listen();
         mods = std::make_unique<Mods>(server.url(catalogPathAndQuery), game.path());
@@ -64,9 +62,6 @@ public:
     QNetworkAccessManager network;
     QObject owner;
     QList<ServiceReply> replies;
-
-private:
-    CurrentDir current;
 };
 
 } // namespace

@@ -188,13 +188,11 @@ private slots:
     void switchToRussianNeverFallsThrough();
 
 private:
-    QString previousDir;
     std::unique_ptr<MarineUi::ScriptedMessages> script;
 };
 
 void TestCatalogues::init()
 {
-    previousDir = QDir::currentPath();
     script.reset(new MarineUi::ScriptedMessages);
     script->click(QMessageBox::Ok, 5);
 }
@@ -202,7 +200,6 @@ void TestCatalogues::init()
 void TestCatalogues::cleanup()
 {
     script.reset();
-    QDir::setCurrent(previousDir);
 }
 
 void TestCatalogues::codeTextsInBothCatalogues()
@@ -360,8 +357,8 @@ void TestCatalogues::sameMessagesInBoth()
 void TestCatalogues::closingLinesClaimNoSuccess_data()
 {
     QTest::addColumn<QString>("source");
-    QTest::newRow("launcher") << QStringLiteral("✅ Процесс обновления лаунчера завершен. Версия: ");
-    QTest::newRow("game") << QStringLiteral("✅ Процесс обновления игры завершен. Версия: ");
+    QTest::newRow("launcher") << QStringLiteral("✅ Процесс обновления лаунчера завершен. Версия: %1");
+    QTest::newRow("game") << QStringLiteral("✅ Процесс обновления игры завершен. Версия: %1");
 }
 
 void TestCatalogues::closingLinesClaimNoSuccess()
@@ -374,7 +371,7 @@ void TestCatalogues::closingLinesClaimNoSuccess()
     QVERIFY2(found != english.messages.cend(), qPrintable(source));
     QVERIFY2(!found->translation.contains(QStringLiteral("success"), Qt::CaseInsensitive),
              qPrintable(found->translation));
-    QVERIFY(found->translation.endsWith(QStringLiteral("Version: ")));
+    QVERIFY(found->translation.endsWith(QStringLiteral("Version: %1")));
 }
 
 // The main window's instance and the settings dialog's are both installed. When the first
@@ -384,7 +381,6 @@ void TestCatalogues::switchToRussianNeverFallsThrough()
     TestGameFolder game;
     QVERIFY(
         game.writeFile(QStringLiteral("RESOURCE/INI/texts/language.ini"), "defaultLanguage = english\r\n"));
-    QDir::setCurrent(game.path());
 
     const Catalogue english = readCatalogue(QStringLiteral(ZEL_ENGLISH_CATALOGUE));
     QVERIFY2(english.error.isEmpty(), qPrintable(english.error));
@@ -395,8 +391,8 @@ void TestCatalogues::switchToRussianNeverFallsThrough()
     }
     QVERIFY(!translated.isEmpty());
 
-    Translator mainWindows;
-    Translator settingsDialogs;
+    Translator mainWindows(game.path());
+    Translator settingsDialogs(game.path());
     QCOMPARE(mainWindows.getCurrentLang(), int(Translator::langEnglish));
     QCOMPARE(settingsDialogs.getCurrentLang(), int(Translator::langEnglish));
 

@@ -1,10 +1,9 @@
 #pragma once
 
-// What the settings dialog's tests share: a game folder that is the working directory, the
+// What the settings dialog's tests share: a game folder for the dialog to edit, the
 // display devices the dialog enumerates, and a scripted answer for every box.
 
 #include "settings/displaydevices.h"
-#include "tests/support/currentdir.h"
 #include "tests/support/gamefolder.h"
 #include "ui/marineui.h"
 
@@ -69,7 +68,6 @@ class SettingsGame
 public:
     explicit SettingsGame(const QByteArray &engineIni, const QByteArray &language = "russian",
                           const QByteArray &header = "#define MOD_BETTATESTMODE\t\"Off\" // test mode\r\n")
-        : current(game.path())
     {
         game.writeFile(QStringLiteral("engine.ini"), engineIni);
         game.writeFile(QStringLiteral("RESOURCE/INI/texts/language.ini"),
@@ -80,9 +78,6 @@ public:
 
     TestGameFolder game;
     MarineUi::ScriptedMessages script;
-
-private:
-    CurrentDir current;
 };
 
 } // namespace SettingsFixture

@@ -164,7 +164,7 @@ void TestDisplays::monitorsAndModes()
 
     SettingsGame settings(engineIni);
     SuppliedDisplays displays(adapters);
-    Options options;
+    Options options(settings.game.path());
     QWidget *dialog = options.getOptionsWidget();
     QVERIFY(dialog);
     auto *displayCombo = dialog->findChild<QComboBox *>(QStringLiteral("displayCombo"));
@@ -297,7 +297,7 @@ void TestDisplays::thisMachine()
     qInfo().noquote() << "display devices of this machine:" << describe(adapters);
 
     SettingsGame settings("display = 0\r\n");
-    Options options;
+    Options options(settings.game.path());
     QWidget *dialog = options.getOptionsWidget();
     QVERIFY(dialog);
     auto *displayCombo = dialog->findChild<QComboBox *>(QStringLiteral("displayCombo"));

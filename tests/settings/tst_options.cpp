@@ -190,7 +190,7 @@ void TestOptions::openShowsStoredValues()
     if (!launcherIni.isNull())
         QVERIFY(settings.game.writeFile(QStringLiteral("launcher.ini"), launcherIni));
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     QWidget *dialog = options.getOptionsWidget();
     QVERIFY(dialog);
     QCOMPARE(describeFields(dialog), expected);
@@ -254,7 +254,7 @@ void TestOptions::saveWritesBack()
     if (!launcherIni.isNull())
         QVERIFY(settings.game.writeFile(QStringLiteral("launcher.ini"), launcherIni));
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     QWidget *dialog = options.getOptionsWidget();
     QVERIFY(dialog);
     dialog->show();
@@ -266,7 +266,7 @@ void TestOptions::saveWritesBack()
                  .value(QStringLiteral("ServerPriority"))
                  .toInt(),
              expectedServer);
-    QCOMPARE(Options::getFirstServer(), expectedServer);
+    QCOMPARE(Options::getFirstServer(settings.game.path()), expectedServer);
     // Outside debug mode the game header is never touched.
     QCOMPARE(settings.game.readFile(QStringLiteral("Program/_mod_on_off.h")), kHeader);
     QVERIFY(!dialog->isVisible());
@@ -319,7 +319,7 @@ void TestOptions::debugSaveRewritesTestMode()
 
     SettingsGame settings(kEngineIni, "russian", header);
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     options.setDebugMode(true);
     QWidget *dialog = options.getOptionsWidget();
     QVERIFY(dialog);
@@ -349,7 +349,7 @@ void TestOptions::closingWritesNothing()
 
     SettingsGame settings(kEngineIni, "russian", kHeader);
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     options.setDebugMode(true);
     QWidget *dialog = options.getOptionsWidget();
     QVERIFY(dialog);
@@ -380,7 +380,7 @@ void TestOptions::unreadableEngineIniGivesNoDialog()
     SettingsGame settings(kEngineIni);
     QVERIFY(replaceWithFolder(settings.game, QStringLiteral("engine.ini")));
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     QCOMPARE(options.getOptionsWidget(), nullptr);
     QVERIFY(!options.settingsDialog()->isVisible());
     QCOMPARE(shownTitles(settings.script), QStringList());
@@ -391,7 +391,7 @@ void TestOptions::unreadableHeaderAtOpening()
     SettingsGame settings(kEngineIni, "russian", "#define MOD_BETTATESTMODE \"Test\"\r\n");
     QVERIFY(replaceWithFolder(settings.game, QStringLiteral("Program/_mod_on_off.h")));
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     QWidget *dialog = options.getOptionsWidget();
     QVERIFY(dialog);
     QCOMPARE(shownTitles(settings.script), QStringList {kFileError});
@@ -422,7 +422,7 @@ void TestOptions::missingHeaderStaysMissing()
     const QString header = QStringLiteral("Program/_mod_on_off.h");
     QVERIFY(QFile::remove(settings.game.filePath(header)));
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     options.setDebugMode(debug);
     QWidget *dialog = options.getOptionsWidget();
     QVERIFY(dialog);
@@ -455,7 +455,7 @@ void TestOptions::saveRefusedWhenFileUnreadable()
 
     SettingsGame settings(kEngineIni, "russian", kHeader);
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     QWidget *dialog = options.getOptionsWidget();
     QVERIFY(dialog);
     dialog->show();
@@ -475,7 +475,7 @@ void TestOptions::fullScreenWarning()
 {
     SettingsGame settings("full_screen = 1\r\n");
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     QWidget *dialog = options.getOptionsWidget();
     QVERIFY(dialog);
     auto *launchMode = field<QComboBox>(dialog, "launchModeCombo");
@@ -498,7 +498,7 @@ void TestOptions::noticeOverDialogStyled()
 {
     SettingsGame settings("full_screen = 0\r\n");
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     QWidget *dialog = options.getOptionsWidget();
     QVERIFY(dialog);
     dialog->show();
@@ -520,7 +520,7 @@ void TestOptions::reopeningConnectsOnce()
 {
     SettingsGame settings(kEngineIni);
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     QVERIFY(options.getOptionsWidget());
     QVERIFY(options.getOptionsWidget());
     QWidget *dialog = options.getOptionsWidget();
@@ -539,7 +539,7 @@ void TestOptions::reinstallRequest()
 {
     SettingsGame settings(kEngineIni);
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     QWidget *dialog = options.getOptionsWidget();
     QVERIFY(dialog);
     dialog->show();
@@ -585,7 +585,7 @@ void TestOptions::enterSaves()
 
     SettingsGame settings("msaa = 4\r\n", "russian", kHeader);
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     options.setDebugMode(true);
     QSignalSpy requests(&options, &Options::patchReinstallRequested);
     QWidget *dialog = options.getOptionsWidget();
@@ -607,7 +607,7 @@ void TestOptions::enterSaves()
     QCOMPARE(requests.count(), 0);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(settings.game.readFile(QStringLiteral("engine.ini")), QByteArray("msaa = 16\r\n"));
-    QCOMPARE(Options::getFirstServer(), 1);
+    QCOMPARE(Options::getFirstServer(settings.game.path()), 1);
     QVERIFY(settings.script.shown().isEmpty());
     // Neither made the default when the dialog showed nor by having the focus.
     QVERIFY(!reinstallDefault);
@@ -633,17 +633,16 @@ void TestOptions::firstServer()
     QFETCH(int, expected);
 
     TestGameFolder game;
-    CurrentDir current(game.path());
     if (!launcherIni.isNull())
         QVERIFY(game.writeFile(QStringLiteral("launcher.ini"), launcherIni));
-    QCOMPARE(Options::getFirstServer(), expected);
+    QCOMPARE(Options::getFirstServer(game.path()), expected);
 }
 
 void TestOptions::debugCard()
 {
     SettingsGame settings(kEngineIni);
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     QWidget *dialog = options.getOptionsWidget();
     QVERIFY(dialog);
     QWidget *card = field<QComboBox>(dialog, "testModeCombo")->parentWidget();
@@ -756,7 +755,7 @@ void TestOptions::texts()
 
     SettingsGame settings(kEngineIni, language, kHeader);
     SuppliedDisplays displays(twoMonitors());
-    Options options;
+    Options options(settings.game.path());
     options.setLanguage(english);
     QWidget *dialog = options.getOptionsWidget();
     QVERIFY(dialog);
@@ -799,7 +798,7 @@ void TestOptions::textsFit()
 
     SettingsGame settings(kEngineIni, language, kHeader);
     SuppliedDisplays displays({adapter({monitor("DEL4064")}, "3840x2160 1920x1200 1920x1080")});
-    Options options;
+    Options options(settings.game.path());
     options.setDebugMode(true);
     options.setLanguage(english);
     QWidget *dialog = options.getOptionsWidget();

@@ -51,6 +51,18 @@ QStringList FaultInjector::describe() const
     return lines;
 }
 
+QStringList FaultInjector::describe(const QString &root) const
+{
+    const QString prefix = root + QLatin1Char('/');
+    QStringList lines;
+    for (const Operation &operation : m_log) {
+        const QString path =
+            operation.path.startsWith(prefix) ? operation.path.mid(prefix.size()) : operation.path;
+        lines << QStringLiteral("%1 %2").arg(QLatin1String(FileOps::opName(operation.op)), path);
+    }
+    return lines;
+}
+
 void FaultInjector::reset()
 {
     m_log.clear();

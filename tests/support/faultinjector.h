@@ -47,6 +47,9 @@ public:
     const QList<Operation> &log() const { return m_log; }
     // "write /path" lines of the log, for failure messages and for a child to report.
     QStringList describe() const;
+    // The same with the paths below `root` named relative to it ("write game_cl"), as the game
+    // folder names its files.
+    QStringList describe(const QString &root) const;
     // Forgets counts, log and plans; the filter stays.
     void reset();
 

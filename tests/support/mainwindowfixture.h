@@ -1,14 +1,13 @@
 #pragma once
 
-// The world of a main window test: a game folder that is the working directory, with its
-// language file and version header; the mod service and the update service on 127.0.0.1
-// named by the environment, so neither the engine nor the updater the window creates asks
-// anything else; a scripted answer for every box.
+// The world of a main window test: a game folder, with its language file and version header,
+// that the window is made over; the mod service and the update service on 127.0.0.1 named by
+// the environment, so neither the engine nor the updater the window creates asks anything
+// else; a scripted answer for every box.
 
 #include "app/mainwindow.h"
 #include "core/servicelimits.h"
 #include "core/servicerequest.h"
-#include "tests/support/currentdir.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/mainwindowtestpeer.h"
@@ -37,8 +36,7 @@ public:
     }
 
     explicit MainWindowFixture(Translator::availableLanguages language = Translator::langRussian)
-        : current(game.path())
-        , hadCatalogUrl(qEnvironmentVariableIsSet(kCatalogUrlVariable))
+        : hadCatalogUrl(qEnvironmentVariableIsSet(kCatalogUrlVariable))
         , previousCatalogUrl(qgetenv(kCatalogUrlVariable))
         , hadUpdaterUrl(qEnvironmentVariableIsSet(kUpdaterUrlVariable))
         , previousUpdaterUrl(qgetenv(kUpdaterUrlVariable))
@@ -81,7 +79,7 @@ public:
 
     MainWindow &start()
     {
-        window = std::make_unique<MainWindow>(requestTimings, startupGateDeadline);
+        window = std::make_unique<MainWindow>(game.path(), requestTimings, startupGateDeadline);
         return *window;
     }
 
@@ -110,7 +108,6 @@ private:
             qunsetenv(variable);
     }
 
-    CurrentDir current;
     bool hadCatalogUrl;
     QByteArray previousCatalogUrl;
     bool hadUpdaterUrl;

@@ -1,13 +1,12 @@
 #pragma once
 
-// The world of a mod window test: a game folder that is the working directory, the mod
+// The world of a mod window test: a game folder, the mod
 // service on 127.0.0.1, the real engine over both, its library window, and a scripted answer
 // for every box.
 
 #include "core/servicerequest.h"
 #include "mods/mods.h"
 #include "modsui/modswindow.h"
-#include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/modservice.h"
@@ -52,7 +51,6 @@ class ModsWindowFixture
 public:
     ModsWindowFixture()
         : catalogUrl(service.catalogUrl())
-        , current(game.path())
     {
     }
 
@@ -126,7 +124,4 @@ public:
     std::unique_ptr<Mods> mods;
     std::unique_ptr<ModsWindow> window; // goes before the engine it is connected to
     QStringList catalogStatuses;
-
-private:
-    CurrentDir current;
 };

@@ -7,7 +7,6 @@
 #include "core/digest.h"
 #include "core/gameversion.h"
 #include "mods/mods.h"
-#include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/modstestpeer.h"
 #include "tools/demoservices.h"
@@ -684,9 +683,8 @@ void TestDemoServices::updateServiceThroughTheUpdater()
 {
     // The launcher takes the demo's address as its loopback test server, and sends every
     // request there.
-    CurrentDir current(game);
     qputenv("ZEL_TEST_UPDATER_URL", services->updaterUrl().toEncoded());
-    Updater updater;
+    Updater updater(game);
     qunsetenv("ZEL_TEST_UPDATER_URL");
     QList<QUrl> urls;
     for (int id = UpdateService::kFirstRequest; id <= UpdateService::kLastRequest; ++id)

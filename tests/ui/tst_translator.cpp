@@ -72,7 +72,6 @@ private slots:
 private:
     // Answers every error box and keeps what it showed.
     std::unique_ptr<MarineUi::ScriptedMessages> script;
-    QString previousDir;
 };
 
 void TestTranslator::init()
@@ -82,13 +81,11 @@ void TestTranslator::init()
     QCoreApplication::sendPostedEvents();
     script.reset(new MarineUi::ScriptedMessages);
     script->click(QMessageBox::Ok, 5);
-    previousDir = QDir::currentPath();
 }
 
 void TestTranslator::cleanup()
 {
     script.reset();
-    QDir::setCurrent(previousDir);
 }
 
 void TestTranslator::startLanguage_data()
@@ -126,11 +123,10 @@ void TestTranslator::startLanguage()
         QVERIFY(QDir(game.filePath(QStringLiteral("RESOURCE"))).removeRecursively());
     QVERIFY(game.writeFile(file, content));
     const auto before = game.snapshot();
-    QDir::setCurrent(game.path());
 
     LanguageChanges changes;
     {
-        Translator translator;
+        Translator translator(game.path());
         QSignalSpy switched(&translator, &Translator::langChanged);
         QCOMPARE(translator.getCurrentLang(), language);
         QCOMPARE(shownTitle(), expectedTitle(language));
@@ -167,8 +163,7 @@ void TestTranslator::switchRoundTrip()
 
     TestGameFolder game;
     QVERIFY(game.writeFile(kLanguageFile, head + line + tail));
-    QDir::setCurrent(game.path());
-    Translator translator;
+    Translator translator(game.path());
     QSignalSpy switched(&translator, &Translator::langChanged);
     const QByteArray stored[] = {"defaultLanguage = russian\r\n", "defaultLanguage = english\r\n"};
 
@@ -190,7 +185,7 @@ void TestTranslator::switchRoundTrip()
     QVERIFY(script->shown().isEmpty());
 
     // The next start picks up the choice.
-    Translator restarted;
+    Translator restarted(game.path());
     QCOMPARE(restarted.getCurrentLang(), language);
 }
 
@@ -198,8 +193,7 @@ void TestTranslator::signalBeforeFileChanges()
 {
     TestGameFolder game;
     QVERIFY(game.writeFile(kLanguageFile, "defaultLanguage = russian\r\n"));
-    QDir::setCurrent(game.path());
-    Translator translator;
+    Translator translator(game.path());
 
     QByteArray fileSeen;
     int languageSeen = -1;
@@ -223,9 +217,8 @@ void TestTranslator::fileWithoutKey()
     TestGameFolder game;
     const QByteArray content("; no language here\r\nfontScale = 1\r\n");
     QVERIFY(game.writeFile(kLanguageFile, content));
-    QDir::setCurrent(game.path());
     {
-        Translator translator;
+        Translator translator(game.path());
         QSignalSpy switched(&translator, &Translator::langChanged);
         QCOMPARE(translator.getCurrentLang(), int(Translator::langRussian));
         translator.incrementCurrentLang();
@@ -235,7 +228,7 @@ void TestTranslator::fileWithoutKey()
     }
     // The switch worked but is not remembered: no key is ever appended.
     QCOMPARE(game.readFile(kLanguageFile), content);
-    Translator restarted;
+    Translator restarted(game.path());
     QCOMPARE(restarted.getCurrentLang(), int(Translator::langRussian));
     QVERIFY(script->shown().isEmpty());
 }
@@ -245,10 +238,9 @@ void TestTranslator::missingFolder()
     TestGameFolder game;
     QVERIFY(QDir(game.filePath(QStringLiteral("RESOURCE"))).removeRecursively());
     const auto before = game.snapshot();
-    QDir::setCurrent(game.path());
 
     LanguageChanges changes;
-    Translator translator;
+    Translator translator(game.path());
     QSignalSpy switched(&translator, &Translator::langChanged);
     // One box, in the source language, before any catalogue is installed.
     QCOMPARE(script->shown().size(), 1);
@@ -277,8 +269,7 @@ void TestTranslator::unloadableCatalogueKeepsLanguage()
 {
     TestGameFolder game;
     QVERIFY(game.writeFile(kLanguageFile, "defaultLanguage = english\r\n"));
-    QDir::setCurrent(game.path());
-    Translator translator;
+    Translator translator(game.path());
     QSignalSpy switched(&translator, &Translator::langChanged);
     LanguageChanges changes;
 
@@ -338,9 +329,8 @@ void TestTranslator::qtTextsFollow()
 
     TestGameFolder game;
     QVERIFY(game.writeFile(kLanguageFile, content));
-    QDir::setCurrent(game.path());
     {
-        Translator translator;
+        Translator translator(game.path());
         QCOMPARE(shownIn(language), QString());
         translator.incrementCurrentLang();
         QCOMPARE(shownIn(1 - language), QString());
@@ -356,9 +346,8 @@ void TestTranslator::qtTextsOfTheLastSwitch()
 {
     TestGameFolder game;
     QVERIFY(game.writeFile(kLanguageFile, "defaultLanguage = russian\r\n"));
-    QDir::setCurrent(game.path());
-    Translator mainWindows;
-    auto settingsDialogs = std::make_unique<Translator>();
+    Translator mainWindows(game.path());
+    auto settingsDialogs = std::make_unique<Translator>(game.path());
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QString::fromUtf8("&Нет"));
 
     mainWindows.incrementCurrentLang();

@@ -4,7 +4,6 @@
 
 #include "updater/updater.h"
 
-#include "tests/support/currentdir.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/tlsidentity.h"
@@ -55,7 +54,6 @@ private:
     TlsIdentity trusted;
     TlsIdentity untrusted;
     std::unique_ptr<TestGameFolder> game;
-    std::unique_ptr<CurrentDir> inGame;
     std::unique_ptr<Service> plain;
     std::unique_ptr<Service> secure;
     std::unique_ptr<Service> refused;
@@ -76,7 +74,6 @@ void TestArchiveSources::init()
     qunsetenv("ZEL_TEST_UPDATER_URL");
     game = std::make_unique<TestGameFolder>();
     QVERIFY(game->isValid());
-    inGame = std::make_unique<CurrentDir>(game->path());
     plain = std::make_unique<Service>();
     secure = std::make_unique<Service>();
     refused = std::make_unique<Service>();
@@ -94,7 +91,6 @@ void TestArchiveSources::cleanup()
     plain.reset();
     secure.reset();
     refused.reset();
-    inGame.reset();
     game.reset();
 }
 
@@ -157,7 +153,7 @@ void TestArchiveSources::sources()
     QVERIFY(game->writeFile("zel-launcher", "L0"));
     MarineUi::ScriptedMessages boxes;
     boxes.click(QMessageBox::Ok, 4);
-    Updater updater;
+    Updater updater(game->path());
     QList<QUrl> bases;
     for (Server server : servers)
         bases << baseOf(server);
@@ -200,7 +196,7 @@ void TestArchiveSources::listsOfTheServers()
 {
     for (const QString &priority : {QStringLiteral("0"), QStringLiteral("1")}) {
         QVERIFY(game->writeFile("launcher.ini", "[General]\nServerPriority=" + priority.toUtf8() + "\n"));
-        Updater updater;
+        Updater updater(game->path());
         for (int id = 1; id <= 4; ++id) {
             QCOMPARE(updater.requestUrls(id).size(), 2);
             QVERIFY(std::any_of(updater.requestUrls(id).cbegin(), updater.requestUrls(id).cend(),

@@ -1,6 +1,5 @@
 #include "updater/updater.h"
 
-#include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/faultinjector.h"
@@ -88,7 +87,6 @@ private:
     QString rendered(bool game, const QByteArray &document);
 
     std::unique_ptr<TestGameFolder> game;
-    std::unique_ptr<CurrentDir> inGame;
     std::unique_ptr<Service> first;
     std::unique_ptr<Service> second;
     QTextEdit gameView;
@@ -102,7 +100,6 @@ void TestChangeLogFetch::init()
     Updater::err_cnt = 0;
     game = std::make_unique<TestGameFolder>();
     QVERIFY(game->isValid());
-    inGame = std::make_unique<CurrentDir>(game->path());
     first = std::make_unique<Service>();
     second = std::make_unique<Service>();
     QVERIFY(first->listen());
@@ -119,13 +116,12 @@ void TestChangeLogFetch::cleanup()
 {
     first.reset();
     second.reset();
-    inGame.reset();
     game.reset();
 }
 
 std::unique_ptr<Updater> TestChangeLogFetch::makeUpdater()
 {
-    auto updater = std::make_unique<Updater>();
+    auto updater = std::make_unique<Updater>(game->path());
     updater->setServerBases({first->baseUrl(), second->baseUrl()});
     updater->setGameTextWidget(&gameView);
     updater->setLaunchTextWidget(&launcherView);
@@ -138,12 +134,11 @@ std::unique_ptr<Updater> TestChangeLogFetch::makeUpdater()
 QString TestChangeLogFetch::rendered(bool game, const QByteArray &document)
 {
     QTemporaryDir folder;
-    CurrentDir inFolder(folder.path());
-    QFile cache(game ? "game_cl" : "launcher_cl");
+    QFile cache(folder.filePath(game ? "game_cl" : "launcher_cl"));
     if (!cache.open(QIODevice::WriteOnly) || cache.write(document) != document.size())
         return QStringLiteral("<cannot write the cache>");
     cache.close();
-    Updater updater;
+    Updater updater(folder.path());
     QTextEdit view;
     updater.setCurVersionFix(version(1, 0, 0, 5, "01.02.2026"));
     updater.setCurVersionLaunch(version(1, 5, 5, 1, "11.10.2026"));
@@ -312,7 +307,7 @@ void TestChangeLogFetch::cacheWriteRefused()
     updater->startUpdateCLProcess();
 
     QCOMPARE(faults.failures(), 2);
-    QCOMPARE(faults.describe(), QStringList({"write game_cl", "write launcher_cl"}));
+    QCOMPARE(faults.describe(game->path()), QStringList({"write game_cl", "write launcher_cl"}));
     QCOMPARE(game->readFile("game_cl"), kCachedGame);
     QCOMPARE(game->readFile("launcher_cl"), kCachedLauncher);
     QCOMPARE(QDir(game->path()).entryList({"*_cl*"}, QDir::Files | QDir::Hidden),
@@ -400,7 +395,7 @@ void TestChangeLogFetch::cacheLoading()
         else if (!file.isNull())
             QVERIFY(game->writeFile(name, file));
     }
-    Updater updater;
+    Updater updater(game->path());
     QCOMPARE(updater.checkLocalCL(), loaded);
     Peer::gameChangeLog(updater) = "held game";
     Peer::launcherChangeLog(updater) = "held launcher";

@@ -1,6 +1,5 @@
 #include "updater/updater.h"
 
-#include "tests/support/currentdir.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/googlestandin.h"
@@ -58,11 +57,14 @@ const QLocale::Language kUnsupportedInterfaceLanguage = QLocale::Georgian;
 // the running launcher 1.5.5.1, Russian texts.
 struct Screen
 {
+    QString gameRoot;
     Updater updater;
     QTextEdit game;
     QTextEdit launcher;
 
-    Screen()
+    explicit Screen(const QString &gameRoot)
+        : gameRoot(gameRoot)
+        , updater(gameRoot)
     {
         updater.setGameTextWidget(&game);
         updater.setLaunchTextWidget(&launcher);
@@ -72,7 +74,7 @@ struct Screen
     // Through the cache file, as at a start without a connection.
     bool load(bool isGame, const QByteArray &log)
     {
-        QFile cache(isGame ? "game_cl" : "launcher_cl");
+        QFile cache(QDir(gameRoot).filePath(isGame ? "game_cl" : "launcher_cl"));
         if (!cache.open(QIODevice::WriteOnly) || cache.write(log) != log.size())
             return false;
         cache.close();
@@ -185,7 +187,6 @@ private slots:
 
 private:
     std::unique_ptr<TestGameFolder> game;
-    std::unique_ptr<CurrentDir> inGame;
 };
 
 void TestChangeLogRender::init()
@@ -194,12 +195,10 @@ void TestChangeLogRender::init()
     Updater::err_cnt = 0;
     game = std::make_unique<TestGameFolder>();
     QVERIFY(game->isValid());
-    inGame = std::make_unique<CurrentDir>(game->path());
 }
 
 void TestChangeLogRender::cleanup()
 {
-    inGame.reset();
     game.reset();
 }
 
@@ -224,7 +223,7 @@ void TestChangeLogRender::versionText()
 // nothing is rendered or decided until a log is.
 void TestChangeLogRender::currentVersions()
 {
-    Updater updater;
+    Updater updater(game->path());
     QTextEdit gameView;
     QTextEdit launcherView;
     QVERIFY(updater.setGameTextWidget(&gameView));
@@ -249,7 +248,7 @@ void TestChangeLogRender::nullViewKeepsThePrevious()
     QVERIFY(service.listen());
     service.setFault(Service::GameChangeLog, Service::status(500));
     service.setFault(Service::LauncherChangeLog, Service::status(500));
-    Updater updater;
+    Updater updater(game->path());
     updater.setServerBases({service.baseUrl()});
     QTextEdit gameView;
     QTextEdit launcherView;
@@ -272,7 +271,7 @@ void TestChangeLogRender::nullBarKeepsThePrevious()
     QVERIFY(service.listen());
     service.setNumberBody(Service::GameLog, QByteArray(4000, '7'));
     service.setFault(Service::GameChangeLog, Service::status(500));
-    Updater updater;
+    Updater updater(game->path());
     updater.setServerBases({service.baseUrl()});
     QProgressBar bar;
     bar.setRange(0, 100);
@@ -366,7 +365,7 @@ void TestChangeLogRender::outcomes()
     QFETCH(bool, flag);
     QFETCH(Version, last);
 
-    Screen screen;
+    Screen screen(game->path());
     screen.load(isGame, log);
     (isGame ? Peer::gameUpdateAvailable(screen.updater) : Peer::launcherUpdateAvailable(screen.updater)) =
         flagBefore;
@@ -452,7 +451,7 @@ void TestChangeLogRender::looks()
     QFETCH(bool, isGame);
     QFETCH(QList<Paragraph>, expected);
 
-    Screen screen;
+    Screen screen(game->path());
     QVERIFY(screen.load(isGame,
                         Service::document({FakeChangeLogEntry(9).version(1, 0, 0, 9).text("девять"),
                                            FakeChangeLogEntry(10)
@@ -488,7 +487,7 @@ void TestChangeLogRender::shownFromTheTop()
     QList<FakeChangeLogEntry> entries;
     for (int key = 1; key <= 30; ++key)
         entries << FakeChangeLogEntry(key).version(1, 0, 1, key).text("текст");
-    Screen screen;
+    Screen screen(game->path());
     screen.game.resize(300, 150);
     screen.game.show();
     QVERIFY(screen.load(true, Service::document(entries)));
@@ -507,7 +506,7 @@ void TestChangeLogRender::serviceTextsArePlain()
     const QString picture = QStringLiteral("<img src=\"http://127.0.0.1:9/track.png\">");
     const QString link = QStringLiteral("<a href=\"http://127.0.0.1:9/\">сюда</a>");
     const QString bold = QStringLiteral("<b>1.0.0.6</b>");
-    Screen screen;
+    Screen screen(game->path());
     QVERIFY(screen.load(
         true,
         Service::document({FakeChangeLogEntry(2).version(1, 0, 0, 6, bold).text(picture).textEn(picture),
@@ -541,7 +540,7 @@ void TestChangeLogRender::translatesTheTenNewest()
 {
     GoogleStandIn google;
     QVERIFY(google.listen());
-    Screen screen;
+    Screen screen(game->path());
     screen.updater.setCurrentLang(Translator::langEnglish);
     screen.load(true, untranslatedLog(12));
 
@@ -588,7 +587,7 @@ void TestChangeLogRender::noTranslationNeeded()
 
     GoogleStandIn google;
     QVERIFY(google.listen());
-    Screen screen;
+    Screen screen(game->path());
     screen.updater.setCurrentLang(Translator::availableLanguages(lang));
     FakeChangeLogEntry entry(1);
     entry.version(1, 0, 0, 6).text("текст");
@@ -609,7 +608,7 @@ void TestChangeLogRender::unreachableTranslatorAskedOnce()
     GoogleStandIn google;
     QVERIFY(google.listen());
     google.silent = true;
-    Screen screen;
+    Screen screen(game->path());
     screen.updater.setRequestTimings(ShortTimings::translationIdle(300));
     screen.updater.setCurrentLang(Translator::langEnglish);
     screen.load(true, untranslatedLog(3));
@@ -639,7 +638,7 @@ void TestChangeLogRender::cancelDuringTranslation()
     GoogleStandIn google;
     QVERIFY(google.listen());
     google.silent = true;
-    Screen screen;
+    Screen screen(game->path());
     screen.game.resize(200, 60);
     screen.game.show();
     screen.updater.setCurrentLang(Translator::langEnglish);
@@ -667,7 +666,7 @@ void TestChangeLogRender::translationFinishedInsideTranslate()
     QVERIFY(google.listen());
     const QLocale previous;
     QLocale::setDefault(QLocale(kUnsupportedInterfaceLanguage));
-    Screen screen;
+    Screen screen(game->path());
     screen.updater.setCurrentLang(Translator::langEnglish);
     screen.load(true, untranslatedLog(3));
     // Only a wait that never ends meets this.
@@ -703,7 +702,7 @@ void TestChangeLogRender::failedEntryTranslation()
 
     GoogleStandIn google;
     QVERIFY(google.listen());
-    Screen screen;
+    Screen screen(game->path());
     screen.updater.setCurrentLang(Translator::langEnglish);
     screen.load(true, untranslatedLog(12));
     const bool refused = failure == QLatin1String("refused");
@@ -764,7 +763,7 @@ void TestChangeLogRender::renderingDuringTranslation()
     GoogleStandIn google;
     google.holdFirst = true;
     QVERIFY(google.listen());
-    Screen screen;
+    Screen screen(game->path());
     screen.updater.setCurrentLang(Translator::langEnglish);
     screen.load(true, untranslatedLog(3));
     screen.load(false, untranslatedLog(2));

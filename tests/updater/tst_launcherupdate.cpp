@@ -1,7 +1,6 @@
 #include "updater/updater.h"
 
 #include "core/fileops.h"
-#include "tests/support/currentdir.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
@@ -123,7 +122,6 @@ private:
     void verifyUntouched(const Files &before);
 
     std::unique_ptr<TestGameFolder> game;
-    std::unique_ptr<CurrentDir> inGame;
     std::unique_ptr<Service> first;
     std::unique_ptr<Service> second;
     std::unique_ptr<Updater> updater;
@@ -141,7 +139,6 @@ void TestLauncherUpdate::init()
     for (auto it = kLauncherFiles.cbegin(); it != kLauncherFiles.cend(); ++it)
         QVERIFY(game->writeFile(it.key(), it.value()));
     QVERIFY(QFile::setPermissions(game->filePath("zel-launcher"), kExecutable));
-    inGame = std::make_unique<CurrentDir>(game->path());
     first = std::make_unique<Service>();
     second = std::make_unique<Service>();
     QVERIFY(first->listen());
@@ -156,13 +153,12 @@ void TestLauncherUpdate::cleanup()
     gameView.reset();
     first.reset();
     second.reset();
-    inGame.reset();
     game.reset();
 }
 
 void TestLauncherUpdate::makeUpdater(const QByteArray &log, const QList<Service *> &servers)
 {
-    updater = std::make_unique<Updater>();
+    updater = std::make_unique<Updater>(game->path());
     gameView = std::make_unique<QTextEdit>();
     launcherView = std::make_unique<QTextEdit>();
     transcript = std::make_unique<ViewTranscript>(*launcherView);
@@ -452,13 +448,16 @@ void TestLauncherUpdate::copyFailureTakesAllBack()
 }
 
 namespace {
-// The steps of the replacement, from the journal's writing to its removal; the backup, the
-// extraction and the clean-up of the temporary folder and the archive are not among them.
-bool isReplacementStep(FileOps::Op, const QString &path)
+// The steps of the replacement in the game folder, from the journal's writing to its removal;
+// the backup, the extraction and the clean-up of the temporary folder and the archive are not
+// among them.
+FaultInjector::Filter replacementSteps(const QString &game)
 {
-    const QString relative = QDir::current().relativeFilePath(path);
-    return relative.section('/', 0, 0) != kBackup && relative.section('/', 0, 0) != kTemp
-        && !relative.startsWith(QStringLiteral("launcher_update_"));
+    return [game](FileOps::Op, const QString &path) {
+        const QString relative = QDir(game).relativeFilePath(path);
+        return relative.section('/', 0, 0) != kBackup && relative.section('/', 0, 0) != kTemp
+            && !relative.startsWith(QStringLiteral("launcher_update_"));
+    };
 }
 } // namespace
 
@@ -473,17 +472,19 @@ void TestLauncherUpdate::everyReplacementStepFailing_data()
     QList<FaultInjector::Operation> steps;
     {
         FaultInjector count;
-        count.setFilter(isReplacementStep);
+        count.setFilter(replacementSteps(game->path()));
         QVERIFY(run());
         steps = count.log();
     }
+    const QDir gameFolder(game->path());
     cleanup();
     // The journal written; the new folder made; each of the four new copies written beside
     // its file; the three files there linked to their ".old" names; the journal written again,
     // complete; the four copies renamed into place; the journal removed.
     QCOMPARE(steps.size(), 1 + 1 + 4 + 3 + 1 + 4 + 1);
     for (int n = 1; n <= steps.size(); ++n)
-        QTest::addRow("%d %s %s", n, FileOps::opName(steps.at(n - 1).op), qPrintable(steps.at(n - 1).path))
+        QTest::addRow("%d %s %s", n, FileOps::opName(steps.at(n - 1).op),
+                      qPrintable(gameFolder.relativeFilePath(steps.at(n - 1).path)))
             << n << (steps.at(n - 1).op == FileOps::Op::Link);
 }
 
@@ -495,7 +496,7 @@ void TestLauncherUpdate::everyReplacementStepFailing()
     makeUpdater(logOf({5}), {first.get()});
     const Files before = withoutFolder(game->snapshot(), kBackup);
     FaultInjector faults;
-    faults.setFilter(isReplacementStep);
+    faults.setFilter(replacementSteps(game->path()));
     faults.failAt(failing);
 
     QCOMPARE(run(), madeUpFor);
@@ -524,8 +525,9 @@ void TestLauncherUpdate::temporaryFolderStays()
     first->setArchive(Service::LauncherLog, "5", update());
     makeUpdater(logOf({5}), {first.get()});
     FaultInjector faults;
-    faults.setFilter(
-        [](FileOps::Op op, const QString &path) { return op == FileOps::Op::RemoveTree && path == kTemp; });
+    faults.setFilter([temporary = game->filePath(kTemp)](FileOps::Op op, const QString &path) {
+        return op == FileOps::Op::RemoveTree && path == temporary;
+    });
     faults.failAt(1);
     ScriptedMessages script;
     script.click(QMessageBox::Ok);
@@ -634,7 +636,7 @@ void TestLauncherUpdate::killedAtEveryFileOperation()
         QVERIFY2(executable.isFile() && !executable.isSymLink(), qPrintable(row));
         QVERIFY2(modeOf(executable.filePath()) == kExecutable, qPrintable(row));
 
-        const QStringList problems = StartupRecovery::run(game->filePath("zel-launcher"));
+        const QStringList problems = StartupRecovery::run(game->path(), game->filePath("zel-launcher"));
         QVERIFY2(problems.isEmpty(), qPrintable(row + "\n" + problems.join('\n')));
         const Files now = launcherFiles(*game);
         QVERIFY2(now == kOldLauncher || now == kNewLauncher,

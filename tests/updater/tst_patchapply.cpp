@@ -1,7 +1,6 @@
 #include "updater/updater.h"
 
 #include "core/fileops.h"
-#include "tests/support/currentdir.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
@@ -75,13 +74,12 @@ Files gameFiles(const TestGameFolder &game)
     return withoutFolder(game.snapshot(), kBackup);
 }
 
-// A game folder as the working folder, an updater with its view and bar, and the report the
+// A game folder, an updater over it with its view and bar, and the report the
 // view showed before the change log took its place again.
 struct Patching
 {
     TestGameFolder game;
-    CurrentDir inGame {game.path()};
-    Updater updater;
+    Updater updater {game.path()};
     QTextEdit view;
     QProgressBar bar;
     ViewTranscript transcript {view};
@@ -100,7 +98,7 @@ struct Patching
         transcript.clear();
         if (!game.writeFile(kArchive, bytes))
             return false;
-        return Peer::parseFixFiles(updater, kArchive, headers);
+        return Peer::parseFixFiles(updater, game.filePath(kArchive), headers);
     }
     // What the application reported before the change log took the view again.
     QStringList reportLines() const { return transcript.linesBefore(kHeading); }
@@ -449,7 +447,7 @@ void TestPatchApply::everyOperationFailing_data()
     QList<FaultInjector::Operation> operations;
     {
         FaultInjector count;
-        QVERIFY(Peer::parseFixFiles(dry.updater, kArchive, headersFor(bytes)));
+        QVERIFY(Peer::parseFixFiles(dry.updater, dry.game.filePath(kArchive), headersFor(bytes)));
         operations = count.log();
     }
     QVERIFY(operations.size() > 10);
@@ -739,7 +737,7 @@ void TestPatchApply::killedOverPlayerEdits()
         QVERIFY(runChild(run.game.path(), killAt, child));
         QVERIFY2(child.exitStatus() == QProcess::CrashExit, qPrintable(row));
 
-        const QStringList problems = StartupRecovery::run(QString());
+        const QStringList problems = StartupRecovery::run(run.game.path(), QString());
         QVERIFY2(problems.isEmpty(), qPrintable(row + "\n" + problems.join('\n')));
         QVERIFY2(!run.game.exists(kJournal), qPrintable(row));
         const Files now = playersGame(run.game);

@@ -1,6 +1,5 @@
 #include "updater/updater.h"
 
-#include "tests/support/currentdir.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/updatertestpeer.h"
@@ -103,7 +102,6 @@ private:
     bool run(const QString &fromKey = QString());
 
     std::unique_ptr<TestGameFolder> game;
-    std::unique_ptr<CurrentDir> inGame;
     std::unique_ptr<Service> first;
     std::unique_ptr<Service> second;
     std::unique_ptr<Updater> updater;
@@ -122,7 +120,6 @@ void TestPatchDriver::init()
     QVERIFY(game->isValid());
     for (auto it = kGameBefore.cbegin(); it != kGameBefore.cend(); ++it)
         QVERIFY(game->writeFile(it.key(), it.value()));
-    inGame = std::make_unique<CurrentDir>(game->path());
     first = std::make_unique<Service>();
     second = std::make_unique<Service>();
     QVERIFY(first->listen());
@@ -143,13 +140,12 @@ void TestPatchDriver::cleanup()
     view.reset();
     first.reset();
     second.reset();
-    inGame.reset();
     game.reset();
 }
 
 void TestPatchDriver::makeUpdater(bool consent, bool withCallback)
 {
-    updater = std::make_unique<Updater>();
+    updater = std::make_unique<Updater>(game->path());
     view = std::make_unique<QTextEdit>();
     transcript = std::make_unique<ViewTranscript>(*view);
     updater->setServerBases({first->baseUrl(), second->baseUrl()});

@@ -1,6 +1,5 @@
 #include "updater/updater.h"
 
-#include "tests/support/currentdir.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/gamefolder.h"
@@ -71,7 +70,6 @@ private:
     QString writeArchive(const ZipFixture &zip, Headers *headers = nullptr);
 
     std::unique_ptr<TestGameFolder> game;
-    std::unique_ptr<CurrentDir> inGame;
 };
 
 void TestPatchInspection::init()
@@ -79,12 +77,10 @@ void TestPatchInspection::init()
     game = std::make_unique<TestGameFolder>();
     QVERIFY(game->isValid());
     QVERIFY(game->makeDir(kDownloads));
-    inGame = std::make_unique<CurrentDir>(game->path());
 }
 
 void TestPatchInspection::cleanup()
 {
-    inGame.reset();
     game.reset();
 }
 
@@ -105,12 +101,14 @@ Outcome TestPatchInspection::inspect(const QString &path, const Headers &headers
     Outcome outcome;
     outcome.files = QStringList {QStringLiteral("stale")};
     outcome.message = QStringLiteral("untouched");
-    outcome.accepted = Updater::inspectFixArchive(path, headers, outcome.files, &outcome.message, verify);
+    outcome.accepted = Updater::inspectFixArchive(game->path(), game->filePath(path), headers, outcome.files,
+                                                  &outcome.message, verify);
     if (outcome.accepted)
         outcome.message.clear();
 
     QStringList files {QStringLiteral("stale")};
-    const bool again = Updater::inspectFixArchive(path, headers, files, nullptr, verify);
+    const bool again =
+        Updater::inspectFixArchive(game->path(), game->filePath(path), headers, files, nullptr, verify);
     const auto after = game->snapshot(TestGameFolder::Everything);
     if (again != outcome.accepted || files != outcome.files)
         outcome.message = QStringLiteral("a null message pointer changed the outcome");
@@ -426,7 +424,7 @@ void TestPatchInspection::unpackedSize()
     Headers headers;
     const QString path = writeArchive(zip, &headers);
     QVERIFY(!path.isEmpty());
-    QVERIFY(QFileInfo(path).size() < 4 * 1024 * 1024);
+    QVERIFY(QFileInfo(game->filePath(path)).size() < 4 * 1024 * 1024);
     Outcome outcome;
     {
         std::unique_ptr<FileSizeLimit> limit;

@@ -6,6 +6,7 @@
 #include "ui/marineui.h"
 
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -58,6 +59,10 @@ private slots:
     void availablePatchFields();
     void offeredExactlyWhenSelected_data();
     void offeredExactlyWhenSelected();
+
+private:
+    // Selecting patches reads and writes nothing of the game folder.
+    QTemporaryDir emptyGame;
 };
 
 void TestPatchSelection::selection_data()
@@ -226,7 +231,7 @@ void TestPatchSelection::selection()
     QFETCH(QStringList, selected);
     QFETCH(QString, line);
 
-    Updater updater;
+    Updater updater(emptyGame.path());
     QTextEdit view;
     QProgressBar bar;
     Peer::setViews(updater, &view, nullptr, &bar);
@@ -253,7 +258,7 @@ void TestPatchSelection::selection()
 // Each selected patch carries the version and date of its entry.
 void TestPatchSelection::selectedVersions()
 {
-    Updater updater;
+    Updater updater(emptyGame.path());
     Peer::currentGameVersion(updater) = version(1, 0, 0, 5);
     Peer::FixSelection selection;
     Peer::gameChangeLog(updater) = FakeUpdateService::document(
@@ -269,7 +274,7 @@ void TestPatchSelection::selectedVersions()
 
 void TestPatchSelection::availablePatchFields()
 {
-    Updater updater;
+    Updater updater(emptyGame.path());
     Peer::gameChangeLog(updater) = FakeUpdateService::document(
         {patch("0042", 3, 4, 5, 6).date(QStringLiteral("07.08.2026")), patch("43", 3, 4, 5, 7)});
     const QList<Updater::FixPatch> patches = updater.availableFixPatches();
@@ -315,7 +320,7 @@ void TestPatchSelection::offeredExactlyWhenSelected()
     QVERIFY(service.listen());
     MarineUi::ScriptedMessages boxes;
 
-    Updater updater;
+    Updater updater(emptyGame.path());
     updater.setServerBases({service.baseUrl()});
     QTextEdit gameView;
     QTextEdit launcherView;

@@ -1,6 +1,5 @@
 #include "updater/updater.h"
 
-#include "tests/support/currentdir.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
@@ -108,7 +107,6 @@ private slots:
 
 private:
     std::unique_ptr<TestGameFolder> game;
-    std::unique_ptr<CurrentDir> inGame;
 };
 
 void TestUpdater::initTestCase()
@@ -122,13 +120,11 @@ void TestUpdater::init()
     Updater::err_cnt = 0;
     game = std::make_unique<TestGameFolder>();
     QVERIFY(game->isValid());
-    inGame = std::make_unique<CurrentDir>(game->path());
 }
 
 void TestUpdater::cleanup()
 {
     qunsetenv("ZEL_TEST_UPDATER_URL");
-    inGame.reset();
     game.reset();
 }
 
@@ -152,7 +148,7 @@ void TestUpdater::serverPriority()
     if (!launcherIni.isEmpty())
         QVERIFY(game->writeFile("launcher.ini", launcherIni));
 
-    Updater updater;
+    Updater updater(game->path());
     for (int id = 1; id <= 6; ++id) {
         const QList<QUrl> expected = updateServerFirst ? twoServers(kUpdateServer, kWebSite, id)
                                                        : twoServers(kWebSite, kUpdateServer, id);
@@ -197,7 +193,7 @@ void TestUpdater::testServerOverride()
     if (environmentSet)
         qputenv("ZEL_TEST_UPDATER_URL", inEnvironment.toUtf8());
 
-    Updater updater;
+    Updater updater(game->path());
     for (int id = 1; id <= 6; ++id) {
         const QList<QUrl> expected =
             server.isEmpty() ? twoServers(kUpdateServer, kWebSite, id) : urlsOn(server, id);
@@ -246,7 +242,7 @@ void TestUpdater::answers()
     Service service;
     QVERIFY(service.listen());
     service.setFault(Service::Route(id), Service::body(body));
-    Updater updater;
+    Updater updater(game->path());
     updater.setServerBases({service.baseUrl()});
     Screen screen(updater);
     Peer::localGameNumber(updater) = 12;
@@ -341,7 +337,7 @@ void TestUpdater::downloadErrors()
     service.setArchiveBytes(Service::GameLog, "11", "archive");
     service.setArchiveBytes(Service::LauncherLog, "5", "archive");
     service.setFault(Service::Route(id), Service::status(500, "<html>Internal Server Error</html>"));
-    Updater updater;
+    Updater updater(game->path());
     updater.setServerBases({service.baseUrl()});
     Screen screen(updater);
 
@@ -369,7 +365,7 @@ void TestUpdater::thirdErrorClearsReplyArrived()
     Service service;
     QVERIFY(service.listen());
     service.setNumberBody(Service::GameLog, "3");
-    Updater updater;
+    Updater updater(game->path());
     updater.setServerBases({service.baseUrl()});
     const QUrl good = updater.requestUrls(1).first();
     const QUrl bad = QUrl(service.baseUrl().toString() + "/nowhere");
@@ -397,7 +393,7 @@ void TestUpdater::cancelDuringWait()
     QVERIFY(service.listen());
     service.setNumberBody(Service::GameLog, "9");
     service.setFault(Service::GameNumber, Service::delay(1500));
-    Updater updater;
+    Updater updater(game->path());
     updater.setServerBases({service.baseUrl()});
     Screen screen(updater);
 
@@ -426,7 +422,7 @@ void TestUpdater::nothingAfterCancel()
     Service service;
     QVERIFY(service.listen());
     service.setNumberBody(Service::GameLog, "9");
-    Updater updater;
+    Updater updater(game->path());
     updater.setServerBases({service.baseUrl()});
     QVERIFY(Peer::awaitRequest(updater, 1, updater.requestUrls(1).first())); // data to hand
     Peer::gameNumberFetched(updater) = false;
@@ -468,7 +464,7 @@ void TestUpdater::destroyedWhileDownloading()
         reply.chunkSize = 64 * 1024;
         reply.chunkIntervalMs = 50;
     });
-    auto updater = std::make_unique<Updater>();
+    auto updater = std::make_unique<Updater>(game->path());
     updater->setServerBases({service.baseUrl()});
     const QString target = game->filePath(".zel-mods/downloads/fix_update_0_1.zip");
     FileDownloader *downloader = Peer::downloader(*updater);
@@ -491,7 +487,7 @@ void TestUpdater::archiveDownloadRecorded()
     const QByteArray archive = "PK archive bytes";
     service.setArchiveBytes(Service::GameLog, "11", archive, "fix_11.zip");
     service.setFault(Service::FixArchive, Service::lowerCaseHeaderNames());
-    Updater updater;
+    Updater updater(game->path());
     updater.setServerBases({service.baseUrl()});
     Screen screen(updater);
     Peer::deferApply(updater) = true;
@@ -521,12 +517,13 @@ void TestUpdater::fileChecksum()
 {
     QVERIFY(game->writeFile("patch.zip", "patch bytes"));
     QVERIFY(game->writeFile("empty.zip", QByteArray()));
-    QCOMPARE(Updater::fileChecksum("patch.zip"),
+    QCOMPARE(Updater::fileChecksum(game->filePath("patch.zip")),
              QCryptographicHash::hash("patch bytes", QCryptographicHash::Md5));
-    QCOMPARE(Updater::fileChecksum("patch.zip").size(), 16);
-    QCOMPARE(Updater::fileChecksum("empty.zip").toHex(), QByteArray("d41d8cd98f00b204e9800998ecf8427e"));
-    QCOMPARE(Updater::fileChecksum("missing.zip"), QByteArray());
-    QCOMPARE(Updater::fileChecksum("Program"), QByteArray());
+    QCOMPARE(Updater::fileChecksum(game->filePath("patch.zip")).size(), 16);
+    QCOMPARE(Updater::fileChecksum(game->filePath("empty.zip")).toHex(),
+             QByteArray("d41d8cd98f00b204e9800998ecf8427e"));
+    QCOMPARE(Updater::fileChecksum(game->filePath("missing.zip")), QByteArray());
+    QCOMPARE(Updater::fileChecksum(game->filePath("Program")), QByteArray());
 }
 
 // Two services stand for the two servers: every request walks them in the given order.
@@ -544,7 +541,7 @@ void TestUpdater::serverBases()
     connect(&second.server(), &HttpTestServer::requestReceived, this,
             [&](const HttpTestRequest &request) { asked << "second " + request.target; });
 
-    Updater updater;
+    Updater updater(game->path());
     const QList<QUrl> constructed = updater.requestUrls(1);
     updater.setServerBases({first.baseUrl().resolved(QUrl("/ignored/path?q=1")), second.baseUrl()});
     for (int id = 1; id <= 6; ++id)
@@ -570,7 +567,7 @@ void TestUpdater::waitSleepsWhileIdle()
     Service service;
     QVERIFY(service.listen());
     service.setNumberBody(Service::GameLog, "4");
-    Updater updater;
+    Updater updater(game->path());
     updater.setServerBases({service.baseUrl()});
     // A finished reply waits for its deletion meanwhile, as in every driver after its first
     // request.
@@ -591,7 +588,7 @@ void TestUpdater::waitEndsOnCallerCondition()
     QVERIFY(service.listen());
     service.setNumberBody(Service::GameLog, "4");
     service.setFault(Service::GameNumber, Service::silence());
-    Updater updater;
+    Updater updater(game->path());
     updater.setServerBases({service.baseUrl()});
 
     bool stop = false;

@@ -25,11 +25,12 @@ int main(int argc, char **argv)
     const int killAt = arguments.value(4).toInt(&numeric);
     const QString kind = arguments.value(1);
     if (arguments.size() != 5 || (kind != QLatin1String("patch") && kind != QLatin1String("launcher"))
-        || !numeric || killAt < 0 || !QDir::setCurrent(arguments.at(2)))
+        || !numeric || killAt < 0)
         return 2;
-    const QString archive = arguments.at(3);
+    const QString game = arguments.at(2);
+    const QString archive = QDir(game).filePath(arguments.at(3));
 
-    Updater updater;
+    Updater updater(game);
     QTextEdit gameView;
     QTextEdit launcherView;
     QProgressBar bar;
@@ -44,7 +45,7 @@ int main(int argc, char **argv)
         ? UpdaterTestPeer::parseFixFiles(updater, archive, headers)
         : UpdaterTestPeer::parseLauncherFiles(updater, archive, headers);
     QTextStream out(stdout);
-    for (const QString &line : faults.describe())
+    for (const QString &line : faults.describe(game))
         out << line << '\n';
     return applied ? 0 : 1;
 }

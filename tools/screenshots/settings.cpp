@@ -30,7 +30,7 @@ QWidget *openSettings(ScreenshotWorld &world, const QString &language)
 {
     static const PictureMonitor monitor;
     DisplayDevices::setReplacement(&monitor);
-    auto *options = world.keep(new Options);
+    auto *options = world.keep(new Options(world.gameFolder()));
     options->setDebugMode(false);
     options->setLanguage(language == QLatin1String("en"));
     QWidget *dialog = options->getOptionsWidget();

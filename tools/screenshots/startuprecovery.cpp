@@ -30,7 +30,7 @@ const ScreenshotRegistration unsettledUpdate({
             return;
         }
         world.messages().click(QMessageBox::Ok);
-        world.keep(new MainWindow);
+        world.keep(new MainWindow(world.gameFolder()));
     },
     nullptr,
 });

@@ -16,7 +16,7 @@ namespace {
 const ScreenshotRegistration cpuView({
     QStringLiteral("cpuview"),
     [](ScreenshotWorld &world, const QString &) -> QWidget * {
-        auto *window = world.keep(new MainWindow);
+        auto *window = world.keep(new MainWindow(world.gameFolder()));
         window->show();
         auto *settingsButton = window->findChild<QWidget *>(QStringLiteral("settingsButton"));
         // The modifiers reach the window with the click, as the player's keyboard gives them.
