@@ -1,6 +1,7 @@
 #include "app/automaticmodupdates.h"
 
 #include "mods/mods.h"
+#include "ui/bilingualtext.h"
 
 #include <QJsonObject>
 #include <QTimer>
@@ -125,22 +126,25 @@ void AutomaticModUpdates::process()
     summarise();
 }
 
+QString AutomaticModUpdates::inLanguage(const BilingualText &text) const
+{
+    return text.in(Translator::languageOfFlag(english));
+}
+
 void AutomaticModUpdates::summarise()
 {
     QStringList parts;
     if (!updatedNames.isEmpty())
-        parts.append(
-            (english ? QStringLiteral("Updated mods:\n• %1") : QStringLiteral("Обновлены моды:\n• %1"))
-                .arg(updatedNames.join(kBullet)));
+        parts.append(inLanguage({English("Updated mods:\n• %1"), Russian("Обновлены моды:\n• %1")})
+                         .arg(updatedNames.join(kBullet)));
     if (!failures.isEmpty())
-        parts.append((english ? QStringLiteral("Could not update:\n• %1")
-                              : QStringLiteral("Не удалось обновить:\n• %1"))
+        parts.append(inLanguage({English("Could not update:\n• %1"), Russian("Не удалось обновить:\n• %1")})
                          .arg(failures.join(kBullet)));
     // Cleared before the box runs its own event loop: a batch that ends meanwhile gets a
     // summary of its own, never this one again.
     updatedNames.clear();
     failures.clear();
-    emit summaryReady(english ? QStringLiteral("Mod updates") : QStringLiteral("Обновление модов"),
+    emit summaryReady(inLanguage({English("Mod updates"), Russian("Обновление модов")}),
                       parts.join(QStringLiteral("\n\n")));
 }
 

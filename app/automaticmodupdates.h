@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class BilingualText;
 class Mods;
 
 // The main window's automatic mod updates: once the launcher itself is up to date and a
@@ -73,6 +74,8 @@ private:
     // Every result of the engine: one of an automatic update, or one the queue waited for.
     void operationFinished(const QString &slug, bool success, const QString &message);
     void summarise();
+    // The form of a text in the summary's language.
+    QString inLanguage(const BilingualText &text) const;
 
     QPointer<Mods> mods;
     bool catalogReady = false;

@@ -5,6 +5,7 @@
 
 #include "app/automaticmodupdates.h"
 #include "mods/mods.h"
+#include "ui/bilingualtext.h"
 #include "ui/clickablelabel.h"
 #include "ui/marineui.h"
 
@@ -29,16 +30,15 @@ void MainWindow::updateModNotifications()
     const int commentCount = mods->unreadCommentIds().size();
     const int total = newCount + updatedCount + commentCount;
 
-    const bool english = englishInterface();
     QString tooltip;
     if (total > 0)
-        tooltip = (english ? QStringLiteral("New mods and patches: %1 · Updates: %2 · Comments: %3")
-                           : QStringLiteral("Новых модов и патчей: %1 · Обновлений: %2 · Комментариев: %3"))
+        tooltip = inLanguage({English("New mods and patches: %1 · Updates: %2 · Comments: %3"),
+                              Russian("Новых модов и патчей: %1 · Обновлений: %2 · Комментариев: %3")})
                       .arg(newCount)
                       .arg(updatedCount)
                       .arg(commentCount);
     else
-        tooltip = english ? QStringLiteral("Open mod library") : QStringLiteral("Открыть каталог модов");
+        tooltip = inLanguage({English("Open mod library"), Russian("Открыть каталог модов")});
 
     modsBadge->setText(total > 9 ? QStringLiteral("9+") : QString::number(total));
     modsBadge->setToolTip(tooltip);

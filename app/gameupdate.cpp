@@ -6,6 +6,7 @@
 #include "app/automaticmodupdates.h"
 #include "app/patchreinstalldialog.h"
 #include "mods/mods.h"
+#include "ui/bilingualtext.h"
 #include "ui/clickablelabel.h"
 #include "ui/marineui.h"
 
@@ -91,11 +92,13 @@ void MainWindow::runGameUpdate(const QString &patchKey)
 
     if (!patchKey.isEmpty()) {
         MarineUi::message(
-            this, chooseText("Reinstall patches", "Переустановить патчи"),
-            ok ? chooseText("Patches reinstalled successfully.", "Патчи успешно переустановлены.")
-               : chooseText("Reinstallation could not finish. See the game update log and try again.",
-                            "Переустановка не завершена. Посмотрите журнал обновлений игры и повторите "
-                            "попытку."));
+            this, inLanguage({English("Reinstall patches"), Russian("Переустановить патчи")}),
+            ok ? inLanguage(
+                {English("Patches reinstalled successfully."), Russian("Патчи успешно переустановлены.")})
+               : inLanguage(
+                   {English("Reinstallation could not finish. See the game update log and try again."),
+                    Russian("Переустановка не завершена. Посмотрите журнал обновлений игры и повторите "
+                            "попытку.")}));
     }
 }
 
@@ -114,7 +117,8 @@ bool MainWindow::prepareModsForFix(const QStringList &files)
     if (isClosing() || !mods || !mods->isStateValid())
         return false;
     const bool english = englishInterface();
-    const QString removalFailedTitle = chooseText("Could not remove mods", "Не удалось удалить моды");
+    const QString removalFailedTitle =
+        inLanguage({English("Could not remove mods"), Russian("Не удалось удалить моды")});
 
     QString error;
     if (phase == Phase::ReinstallUpdate) {
@@ -134,17 +138,20 @@ bool MainWindow::prepareModsForFix(const QStringList &files)
     for (const QString &slug : mods->installedSlugs())
         (affected.contains(slug) ? removed : kept).append(modLabel(slug, english));
 
-    QString question = chooseText("This game update changes files used by these mods. They will be "
-                                  "removed:\n• %1",
-                                  "Обновление игры затрагивает файлы этих модов. Они будут удалены:\n• %1")
-                           .arg(removed.join(kBullet));
+    QString question =
+        inLanguage({English("This game update changes files used by these mods. They will be "
+                            "removed:\n• %1"),
+                    Russian("Обновление игры затрагивает файлы этих модов. Они будут удалены:\n• %1")})
+            .arg(removed.join(kBullet));
     if (!kept.isEmpty())
-        question += chooseText("\n\nThese mods will remain installed:\n• %1",
-                               "\n\nЭти моды останутся установленными:\n• %1")
+        question += inLanguage({English("\n\nThese mods will remain installed:\n• %1"),
+                                Russian("\n\nЭти моды останутся установленными:\n• %1")})
                         .arg(kept.join(kBullet));
-    question += chooseText("\n\nContinue updating the game?", "\n\nПродолжить обновление игры?");
-    const int answer = MarineUi::message(this, chooseText("Game update and mods", "Обновление игры и моды"),
-                                         question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    question +=
+        inLanguage({English("\n\nContinue updating the game?"), Russian("\n\nПродолжить обновление игры?")});
+    const int answer = MarineUi::message(
+        this, inLanguage({English("Game update and mods"), Russian("Обновление игры и моды")}), question,
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes || isClosing())
         return false;
 
@@ -163,22 +170,25 @@ void MainWindow::showPatchReinstallDialog()
     // Only from an idle window whose change logs are in: the list of patches comes from them.
     if (phase != Phase::Idle || startupGate.waitingForChangeLogs() || !mods || mods->isBusy()
         || !automaticUpdates->running().isEmpty()) {
-        MarineUi::message(options.settingsDialog(), chooseText("Please wait", "Подождите"),
-                          chooseText("Wait for initialization or the current update to finish.",
-                                     "Дождитесь окончания инициализации или текущего обновления."));
+        MarineUi::message(
+            options.settingsDialog(), inLanguage({English("Please wait"), Russian("Подождите")}),
+            inLanguage({English("Wait for initialization or the current update to finish."),
+                        Russian("Дождитесь окончания инициализации или текущего обновления.")}));
         return;
     }
     if (!mods->isStateValid()) {
-        MarineUi::message(this, chooseText("Mod state error", "Ошибка состояния модов"), mods->stateError());
+        MarineUi::message(this, inLanguage({English("Mod state error"), Russian("Ошибка состояния модов")}),
+                          mods->stateError());
         return;
     }
     const QList<Updater::FixPatch> patches = updater.availableFixPatches();
     if (patches.isEmpty()) {
-        MarineUi::message(this, chooseText("Reinstall patches", "Переустановить патчи"),
-                          chooseText("No patch list is available. Connect to the server and restart the "
-                                     "launcher.",
-                                     "Список патчей недоступен. Подключитесь к серверу и перезапустите "
-                                     "лаунчер."));
+        MarineUi::message(
+            this, inLanguage({English("Reinstall patches"), Russian("Переустановить патчи")}),
+            inLanguage({English("No patch list is available. Connect to the server and restart the "
+                                "launcher."),
+                        Russian("Список патчей недоступен. Подключитесь к серверу и перезапустите "
+                                "лаунчер.")}));
         return;
     }
 

@@ -9,6 +9,7 @@
 #include "core/servicelimits.h"
 #include "mods/mods.h"
 #include "modsui/modswindow.h"
+#include "ui/bilingualtext.h"
 #include "ui/clickablelabel.h"
 #include "ui/marineui.h"
 #include "updater/startuprecovery.h"
@@ -559,9 +560,9 @@ bool MainWindow::englishInterface() const
     return translator.getCurrentLang() == Translator::langEnglish;
 }
 
-QString MainWindow::chooseText(const char *english, const char *russian) const
+QString MainWindow::inLanguage(const BilingualText &text) const
 {
-    return QString::fromUtf8(englishInterface() ? english : russian);
+    return text.in(Translator::languageOfFlag(englishInterface()));
 }
 
 void MainWindow::traslateInterface()
@@ -574,10 +575,10 @@ void MainWindow::traslateInterface()
     mods->setLanguage(language);
     automaticUpdates->setEnglish(english);
     languageButton->setPixmap(MarineUi::languageIcon(english, kLanguageButton.size()));
-    languageButton->setToolTip(chooseText("Language: English", "Язык: русский"));
-    modsButton->setAccessibleName(chooseText("Mods", "Моды"));
-    settingsButton->setToolTip(chooseText("Settings", "Настройки"));
-    siteLinkButton->setToolTip(chooseText("Website", "Сайт"));
+    languageButton->setToolTip(inLanguage({English("Language: English"), Russian("Язык: русский")}));
+    modsButton->setAccessibleName(inLanguage({English("Mods"), Russian("Моды")}));
+    settingsButton->setToolTip(inLanguage({English("Settings"), Russian("Настройки")}));
+    siteLinkButton->setToolTip(inLanguage({English("Website"), Russian("Сайт")}));
     updateModNotifications();
     if (modLibraryWindow)
         modLibraryWindow->setLanguage(language);

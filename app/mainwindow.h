@@ -17,6 +17,7 @@
 #include <functional>
 
 class AutomaticModUpdates;
+class BilingualText;
 class ClickableLabel;
 class Mods;
 class ModsWindow;
@@ -178,8 +179,8 @@ private:
     // "%1.%2.%3.%4" of the version defines as last read.
     QString gameVersion() const;
     bool englishInterface() const;
-    // The text of a pair in the interface language.
-    QString chooseText(const char *english, const char *russian) const;
+    // The form of a text in the interface language.
+    QString inLanguage(const BilingualText &text) const;
 
     QString gameRoot;
     Ui_MainWindow *ui;

@@ -1,5 +1,6 @@
 #include "app/patchreinstalldialog.h"
 
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QComboBox>
@@ -52,13 +53,12 @@ PatchReinstallDialog::PatchReinstallDialog(const QList<Updater::FixPatch> &patch
     : QDialog(parent)
     , combo(new QComboBox)
 {
-    const auto choose = [english](const char *englishText, const char *russianText) {
-        return QString::fromUtf8(english ? englishText : russianText);
-    };
+    const Translator::availableLanguages shown = Translator::languageOfFlag(english);
+    const auto inLanguage = [shown](const BilingualText &text) { return text.in(shown); };
 
     setObjectName(QStringLiteral("patchReinstallDialog"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowTitle(choose("Reinstall patches", "Переустановить патчи"));
+    setWindowTitle(inLanguage({English("Reinstall patches"), Russian("Переустановить патчи")}));
     setMinimumWidth(kMinimumWidth);
     setMaximumWidth(kMaximumWidth);
     setStyleSheet(dialogStyleSheet());
@@ -68,23 +68,25 @@ PatchReinstallDialog::PatchReinstallDialog(const QList<Updater::FixPatch> &patch
         combo->addItem(itemText(patch), patch.key);
     combo->setCurrentIndex(combo->count() - 1);
 
-    QLabel *intro = wrappingLabel(
-        choose("Reinstall patches if something broke after manually editing game files. The selected patch "
-               "and all later patches will be downloaded again and installed in order.",
-               "Переустановите патчи, если что-то сломалось после самостоятельного редактирования игровых "
-               "файлов. Выбранный патч и все последующие будут заново скачаны и установлены по порядку."));
-    auto *comboLabel = new QLabel(choose("Reinstall starting from:", "Переустановить начиная с патча:"));
+    QLabel *intro = wrappingLabel(inLanguage(
+        {English("Reinstall patches if something broke after manually editing game files. The selected patch "
+                 "and all later patches will be downloaded again and installed in order."),
+         Russian(
+             "Переустановите патчи, если что-то сломалось после самостоятельного редактирования игровых "
+             "файлов. Выбранный патч и все последующие будут заново скачаны и установлены по порядку.")}));
+    auto *comboLabel = new QLabel(
+        inLanguage({English("Reinstall starting from:"), Russian("Переустановить начиная с патча:")}));
     comboLabel->setBuddy(combo);
-    QLabel *warning = wrappingLabel(
-        choose("Warning: ALL installed mods will be removed, including local mods and compatibility "
-               "patches. Changes to files belonging to mods will also be discarded.",
-               "Внимание: будут удалены ВСЕ установленные моды, включая локальные моды и патчи "
-               "совместимости. Самостоятельные изменения файлов, принадлежащих модам, также будут "
-               "сброшены."));
+    QLabel *warning = wrappingLabel(inLanguage(
+        {English("Warning: ALL installed mods will be removed, including local mods and compatibility "
+                 "patches. Changes to files belonging to mods will also be discarded."),
+         Russian("Внимание: будут удалены ВСЕ установленные моды, включая локальные моды и патчи "
+                 "совместимости. Самостоятельные изменения файлов, принадлежащих модам, также будут "
+                 "сброшены.")}));
     warning->setObjectName(QStringLiteral("repairWarning"));
 
-    auto *cancelButton = new QPushButton(choose("Cancel", "Отмена"));
-    auto *reinstallButton = new QPushButton(choose("Reinstall", "Переустановить"));
+    auto *cancelButton = new QPushButton(inLanguage({English("Cancel"), Russian("Отмена")}));
+    auto *reinstallButton = new QPushButton(inLanguage({English("Reinstall"), Russian("Переустановить")}));
     styleButton(cancelButton);
     styleButton(reinstallButton);
     reinstallButton->setDefault(true);

@@ -8,6 +8,7 @@
 #include "app/gamerunner.h"
 #include "mods/mods.h"
 #include "modsui/modswindow.h"
+#include "ui/bilingualtext.h"
 #include "ui/clickablelabel.h"
 #include "ui/marineui.h"
 
@@ -154,11 +155,12 @@ void MainWindow::changeLang()
 void MainWindow::startGame()
 {
     if (updateRunning() || automaticUpdates->pending() || (mods && mods->isBusy())) {
-        MarineUi::message(this, chooseText("Please wait", "Подождите"),
-                          chooseText("An update is being downloaded or installed. Wait for it to finish "
-                                     "before launching the game.",
-                                     "Идёт скачивание или установка обновления. Дождитесь окончания "
-                                     "процесса перед запуском игры."));
+        MarineUi::message(
+            this, inLanguage({English("Please wait"), Russian("Подождите")}),
+            inLanguage({English("An update is being downloaded or installed. Wait for it to finish "
+                                "before launching the game."),
+                        Russian("Идёт скачивание или установка обновления. Дождитесь окончания "
+                                "процесса перед запуском игры.")}));
         return;
     }
     if (mods && !mods->isStateValid()) {
@@ -214,11 +216,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (updateRunning() || (mods && mods->isBusy())) {
         event->ignore();
-        MarineUi::message(this, chooseText("Please wait", "Подождите"),
-                          chooseText("An update is being downloaded or installed. The launcher cannot "
-                                     "close until it finishes.",
-                                     "Идёт скачивание или установка обновления. Лаунчер нельзя закрыть "
-                                     "до завершения процесса."));
+        MarineUi::message(
+            this, inLanguage({English("Please wait"), Russian("Подождите")}),
+            inLanguage({English("An update is being downloaded or installed. The launcher cannot "
+                                "close until it finishes."),
+                        Russian("Идёт скачивание или установка обновления. Лаунчер нельзя закрыть "
+                                "до завершения процесса.")}));
         return;
     }
     if (isClosing()) {

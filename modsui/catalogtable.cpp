@@ -9,6 +9,7 @@
 #include "modsui/plaintooltip.h"
 #include "modsui/sortitem.h"
 #include "modsui/tableicons.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QHeaderView>
@@ -90,6 +91,35 @@ QString foldedForSearch(QString text)
     return text;
 }
 
+// The texts of the cells, made once: every row of a rebuild asks for some of them.
+struct CellTexts
+{
+    const BilingualText outdated {English("Outdated"), Russian("Устарел")};
+    const BilingualText future {English("Future"), Russian("Будущий")};
+    const BilingualText currentOnServer {English("Current on server"), Russian("Актуален на сервере")};
+    const BilingualText unknown {English("Unknown"), Russian("Неизвестно")};
+    const BilingualText localInstallation {English("Local installation"), Russian("Локальная установка")};
+    const BilingualText removedFromServer {English("Removed from server"), Russian("Нет на сервере")};
+    const BilingualText update {English("Update"), Russian("Обновить")};
+    const BilingualText isNew {English("New"), Russian("Новый")};
+    const BilingualText updated {English("Updated"), Russian("Обновлён")};
+    const BilingualText newerGame {English("Newer game"), Russian("Игра старее")};
+    const BilingualText oldMod {English("Old mod"), Russian("Старый мод")};
+    const BilingualText installed {English("Installed"), Russian("Установлен")};
+    const BilingualText compatible {English("Compatible"), Russian("Совместим")};
+    const BilingualText localDescription {
+        English("Local installation from a ZIP archive. Version and compatibility unknown.\n\n"),
+        Russian("Локальная установка из ZIP-архива. Версия и совместимость неизвестны.\n\n")};
+    const BilingualText goneDescription {English("This mod is no longer in the server catalog."),
+                                         Russian("Этого мода больше нет в каталоге сервера.")};
+};
+
+const CellTexts &cellTexts()
+{
+    static const CellTexts texts;
+    return texts;
+}
+
 // The mark before the name of a mod that is new or updated on the server.
 const QString kNewMark = QStringLiteral("● ");
 
@@ -141,19 +171,7 @@ QAbstractItemDelegate *ModsWindow::makeCellDelegate(QObject *parent)
 
 QString ModsWindow::localizedField(const QJsonObject &object, const QString &key) const
 {
-    if (key == QLatin1String("description")) {
-        const QString own =
-            object.value(QLatin1String("descriptions")).toObject().value(language).toString().trimmed();
-        if (!own.isEmpty())
-            return own;
-    }
-    const QString suffix = language == QLatin1String("en") ? QStringLiteral("_en") : QStringLiteral("_ru");
-    for (const QString &name : {key + suffix, key}) {
-        const QString value = object.value(name).toString().trimmed();
-        if (!value.isEmpty())
-            return value;
-    }
-    return QString();
+    return EntryFields::localized(object, key, language);
 }
 
 QString ModsWindow::statusText(const QString &slug, const QJsonObject &entry, bool local, bool listed,
@@ -162,41 +180,41 @@ QString ModsWindow::statusText(const QString &slug, const QJsonObject &entry, bo
     const QString serverStatus = text(entry, "game_status");
     const auto serverStatusText = [this, &serverStatus] {
         if (serverStatus == QLatin1String("outdated"))
-            return chooseText("Outdated", "Устарел");
+            return inLanguage(cellTexts().outdated);
         if (serverStatus == QLatin1String("future"))
-            return chooseText("Future", "Будущий");
+            return inLanguage(cellTexts().future);
         if (serverStatus == QLatin1String("current"))
-            return chooseText("Current on server", "Актуален на сервере");
-        return chooseText("Unknown", "Неизвестно");
+            return inLanguage(cellTexts().currentOnServer);
+        return inLanguage(cellTexts().unknown);
     };
 
     if (local)
-        return chooseText("Local installation", "Локальная установка");
+        return inLanguage(cellTexts().localInstallation);
     if (!listed)
-        return chooseText("Removed from server", "Нет на сервере");
+        return inLanguage(cellTexts().removedFromServer);
     if (mods->installedUpdateAvailable(slug))
-        return chooseText("Update", "Обновить");
+        return inLanguage(cellTexts().update);
     if (mods->newMods().contains(slug))
-        return chooseText("New", "Новый");
+        return inLanguage(cellTexts().isNew);
     if (mods->updatedMods().contains(slug))
-        return chooseText("Updated", "Обновлён");
+        return inLanguage(cellTexts().updated);
     const QString localStatus = mods->localGameStatus(slug);
     if (localStatus == QLatin1String("future"))
-        return chooseText("Newer game", "Игра старее");
+        return inLanguage(cellTexts().newerGame);
     if (localStatus == QLatin1String("outdated"))
-        return chooseText("Old mod", "Старый мод");
+        return inLanguage(cellTexts().oldMod);
     if (localStatus == QLatin1String("unknown"))
         return serverStatusText();
     const QString installedStatus = installed ? mods->installedGameStatus(slug) : QString();
     if (serverStatus == QLatin1String("unknown") || installedStatus == QLatin1String("unknown"))
-        return chooseText("Unknown", "Неизвестно");
+        return inLanguage(cellTexts().unknown);
     if (installed && installedStatus != QLatin1String("current"))
-        return chooseText("Old mod", "Старый мод");
+        return inLanguage(cellTexts().oldMod);
     if (serverStatus == QLatin1String("outdated") || serverStatus == QLatin1String("future"))
         return serverStatusText();
     if (installed)
-        return chooseText("Installed", "Установлен");
-    return chooseText("Compatible", "Совместим");
+        return inLanguage(cellTexts().installed);
+    return inLanguage(cellTexts().compatible);
 }
 
 void ModsWindow::populateTable()
@@ -274,7 +292,7 @@ void ModsWindow::fillRow(int row, const CatalogRow &catalogRow, const Placeholde
     icon->setData(Qt::DecorationRole, cached.isNull() ? (installed ? placeholders.installed : placeholders.plain)
                                                       : tableIcon(cached, installed));
     if (installed)
-        icon->setToolTip(chooseText("Installed", "Установлен"));
+        icon->setToolTip(inLanguage(cellTexts().installed));
     icon->setTextAlignment(Qt::AlignCenter);
     modsTable->setItem(row, kIconColumn, icon);
 
@@ -288,7 +306,7 @@ void ModsWindow::fillRow(int row, const CatalogRow &catalogRow, const Placeholde
 
     modsTable->setItem(row, kAuthorColumn, plainCell(text(entry, "author")));
 
-    const QString version = local ? chooseText("Unknown", "Неизвестно")
+    const QString version = local ? inLanguage(cellTexts().unknown)
         : listed                  ? text(entry, "version")
                                   : mods->installedVersion(slug);
     modsTable->setItem(row, kVersionColumn, new SortItem(version, versionKey(version)));
@@ -312,15 +330,11 @@ void ModsWindow::fillRow(int row, const CatalogRow &catalogRow, const Placeholde
 
     QString description;
     if (local)
-        description =
-            chooseText("Local installation from a ZIP archive. Version and compatibility unknown.\n\n",
-                       "Локальная установка из ZIP-архива. Версия и совместимость неизвестны.\n\n")
-            + text(entry, "description");
+        description = inLanguage(cellTexts().localDescription) + text(entry, "description");
     else if (listed)
         description = localizedField(entry, QStringLiteral("description"));
     else
-        description = chooseText("This mod is no longer in the server catalog.",
-                                 "Этого мода больше нет в каталоге сервера.");
+        description = inLanguage(cellTexts().goneDescription);
     auto *descriptionCell = new SortItem(shownDescription(description), description);
     descriptionCell->setToolTip(description);
     modsTable->setItem(row, kDescriptionColumn, descriptionCell);
@@ -396,11 +410,10 @@ void ModsWindow::updateFilter()
     modsTable->setUpdatesEnabled(true);
 
     if (installedTab)
-        countLabel->setText(chooseText("Installed: %1", "Установлено: %1").arg(shown));
-    else if (language == QLatin1String("en"))
-        countLabel->setText(shown == 1 ? QStringLiteral("1 mod") : QStringLiteral("%1 mods").arg(shown));
+        countLabel->setText(inLanguage({English("Installed: %1"), Russian("Установлено: %1")}).arg(shown));
     else
-        countLabel->setText(QStringLiteral("Модов: %1").arg(shown));
+        countLabel->setText(
+            inLanguage({English(shown == 1 ? "1 mod" : "%1 mods"), Russian("Модов: %1")}).arg(shown));
 
     const int current = modsTable->currentRow();
     if (current >= 0 && modsTable->isRowHidden(current))

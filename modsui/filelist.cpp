@@ -1,5 +1,7 @@
 #include "modsui/filelist.h"
 
+#include "ui/bilingualtext.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,9 +37,9 @@ bool FileList::read(const QByteArray &body, QVector<FileListRow> *rows)
 
 QString FileList::sizeText(double bytes, const QString &language)
 {
-    const bool english = language == QLatin1String("en");
-    const QLocale locale = english ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                   : QLocale(QLocale::Russian, QLocale::Russia);
+    const Translator::availableLanguages shown = Translator::languageOfCode(language);
+    const QLocale locale = shown == Translator::langEnglish ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                            : QLocale(QLocale::Russian, QLocale::Russia);
     // Written as a double: a size past what an integer holds still reads as digits.
-    return locale.toString(bytes, 'f', 0) + (english ? QStringLiteral(" B") : QStringLiteral(" Б"));
+    return BilingualText {English("%1 B"), Russian("%1 Б")}.in(shown).arg(locale.toString(bytes, 'f', 0));
 }

@@ -1,5 +1,6 @@
 #include "modsui/localmodeditor.h"
 
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QDialogButtonBox>
@@ -40,14 +41,12 @@ LocalModEditor::LocalModEditor(const QString &language, QWidget *parent)
     , descriptionEdit(new QPlainTextEdit)
     , counter(new QLabel)
 {
-    const bool english = language == QLatin1String("en");
-    const auto choose = [english](const char *englishText, const char *russianText) {
-        return QString::fromUtf8(english ? englishText : russianText);
-    };
+    const Translator::availableLanguages shown = Translator::languageOfCode(language);
+    const auto inLanguage = [shown](const BilingualText &text) { return text.in(shown); };
 
     setObjectName(QStringLiteral("localModEditor"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowTitle(choose("Local mod details", "Данные локального мода"));
+    setWindowTitle(inLanguage({English("Local mod details"), Russian("Данные локального мода")}));
     setMinimumWidth(540);
     setStyleSheet(editorStyleSheet());
 
@@ -62,16 +61,19 @@ LocalModEditor::LocalModEditor(const QString &language, QWidget *parent)
 
     auto *form = new QFormLayout;
     form->setSpacing(10);
-    form->addRow(choose("Mod name", "Название мода"), nameEdit);
-    form->addRow(choose("Author", "Автор"), authorEdit);
-    form->addRow(choose("Description (up to 1000 characters)", "Описание (до 1000 символов)"),
-                 descriptionEdit);
+    form->addRow(inLanguage({English("Mod name"), Russian("Название мода")}), nameEdit);
+    form->addRow(inLanguage({English("Author"), Russian("Автор")}), authorEdit);
+    form->addRow(
+        inLanguage({English("Description (up to 1000 characters)"), Russian("Описание (до 1000 символов)")}),
+        descriptionEdit);
 
     // Buttons of our own rather than the standard Ok and Cancel, whose texts Qt writes anew
     // from its own catalogue at every language change.
     auto *buttons = new QDialogButtonBox;
-    installButton = buttons->addButton(choose("Install", "Установить"), QDialogButtonBox::AcceptRole);
-    QPushButton *cancelButton = buttons->addButton(choose("Cancel", "Отмена"), QDialogButtonBox::RejectRole);
+    installButton = buttons->addButton(inLanguage({English("Install"), Russian("Установить")}),
+                                       QDialogButtonBox::AcceptRole);
+    QPushButton *cancelButton =
+        buttons->addButton(inLanguage({English("Cancel"), Russian("Отмена")}), QDialogButtonBox::RejectRole);
     styleButton(installButton);
     styleButton(cancelButton);
     // Enter in a field must not install a half-described mod: only a click (or Space on the

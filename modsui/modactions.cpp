@@ -6,12 +6,13 @@
 #include "mods/mods.h"
 #include "modsui/filedialogs.h"
 #include "modsui/localmodeditor.h"
+#include "modsui/selectedpanel.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QApplication>
 #include <QJsonObject>
 #include <QLabel>
-#include <QProgressBar>
 #include <QTabBar>
 #include <QTableWidget>
 
@@ -21,12 +22,6 @@ const QString kParagraph = QStringLiteral("\n\n");
 constexpr int kInstalledTab = 1;
 
 } // namespace
-
-void ModsWindow::showBusy()
-{
-    modDownloadBar->setRange(0, 0);
-    modDownloadBar->show();
-}
 
 void ModsWindow::performModAction(const QString &slug)
 {
@@ -40,11 +35,14 @@ void ModsWindow::performModAction(const QString &slug)
         if (mods->remove(slug, &error)) {
             showStatus(ownStatusText(OwnStatus::ModDeleted, language));
             MarineUi::message(
-                this, chooseText("Mod deleted", "Мод удалён"),
-                chooseText("%1 was deleted successfully.", "Мод «%1» успешно удалён.").arg(name));
+                this, inLanguage({English("Mod deleted"), Russian("Мод удалён")}),
+                inLanguage({English("%1 was deleted successfully."), Russian("Мод «%1» успешно удалён.")})
+                    .arg(name));
         } else {
             showStatus(error);
-            MarineUi::message(this, chooseText("Could not delete mod", "Не удалось удалить мод"), error);
+            MarineUi::message(
+                this, inLanguage({English("Could not delete mod"), Russian("Не удалось удалить мод")}),
+                error);
         }
         updateSelection();
         return;
@@ -54,18 +52,19 @@ void ModsWindow::performModAction(const QString &slug)
     const bool plain = mods->localGameStatus(slug) == QLatin1String("current")
         && !entry.value(QLatin1String("requires_new_game")).toBool(false);
     QString question =
-        chooseText("The developers are not responsible for installed modifications. Bug reports "
-                   "with mods installed will not be processed.",
-                   "Разработчики не несут ответственности за установленные модификации. Баг "
-                   "репорты с установленными модами не будут обрабатываться");
+        inLanguage({English("The developers are not responsible for installed modifications. Bug reports "
+                            "with mods installed will not be processed."),
+                    Russian("Разработчики не несут ответственности за установленные модификации. Баг "
+                            "репорты с установленными модами не будут обрабатываться")});
     const QStringList warnings = plain ? QStringList() : warningsForMod(slug, entry);
     if (!warnings.isEmpty())
         question += kParagraph + warnings.join(QLatin1Char('\n'));
     question += kParagraph
-        + (plain ? chooseText("Install this mod?", "Установить этот мод?")
-                 : chooseText("Install this mod anyway?", "Всё равно установить мод?"));
-    const QString title = plain ? chooseText("Install mod", "Установка мода")
-                                : chooseText("Installation warning", "Предупреждение об установке");
+        + (plain ? inLanguage({English("Install this mod?"), Russian("Установить этот мод?")})
+                 : inLanguage({English("Install this mod anyway?"), Russian("Всё равно установить мод?")}));
+    const QString title = plain
+        ? inLanguage({English("Install mod"), Russian("Установка мода")})
+        : inLanguage({English("Installation warning"), Russian("Предупреждение об установке")});
     if (MarineUi::message(this, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
@@ -75,7 +74,7 @@ void ModsWindow::performModAction(const QString &slug)
         refuseAction();
         return;
     }
-    showBusy();
+    modsDetails->showBusy();
     pendingSlug = slug;
     pendingIsUpdate = false;
     mods->install(slug);
@@ -93,18 +92,20 @@ void ModsWindow::updateSelectedMod()
         return;
     const QJsonObject entry = mods->catalog().value(slug).toObject();
     QString question =
-        chooseText("Server changes are available. Installed mod: %1; server mod: %2; game: %3. "
-                   "Update now? The archive will be checked before game files are replaced.",
-                   "На сервере есть изменения. Установлен мод %1; на сервере %2; версия игры %3. "
-                   "Обновить?")
+        inLanguage({English("Server changes are available. Installed mod: %1; server mod: %2; game: %3. "
+                            "Update now? The archive will be checked before game files are replaced."),
+                    Russian("На сервере есть изменения. Установлен мод %1; на сервере %2; версия игры %3. "
+                            "Обновить?")})
             .arg(mods->installedVersion(slug), entry.value(QLatin1String("version")).toString(),
                  entry.value(QLatin1String("game_version")).toString());
     if (entry.value(QLatin1String("requires_new_game")).toBool(false))
-        question = chooseText("This mod requires a new game. Existing saves may not work.",
-                              "Для этого мода требуется начать новую игру. Существующие сохранения могут не "
-                              "работать.")
+        question =
+            inLanguage(
+                {English("This mod requires a new game. Existing saves may not work."),
+                 Russian("Для этого мода требуется начать новую игру. Существующие сохранения могут не "
+                         "работать.")})
             + kParagraph + question;
-    if (MarineUi::message(this, chooseText("Update mod", "Обновление мода"), question,
+    if (MarineUi::message(this, inLanguage({English("Update mod"), Russian("Обновление мода")}), question,
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
@@ -113,7 +114,7 @@ void ModsWindow::updateSelectedMod()
         refuseAction();
         return;
     }
-    showBusy();
+    modsDetails->showBusy();
     pendingSlug = slug;
     pendingIsUpdate = true;
     mods->update(slug);
@@ -125,25 +126,26 @@ void ModsWindow::installFromFile()
     if (!actionsAllowed())
         return;
     if (MarineUi::message(
-            this, chooseText("Local mod installation", "Установка локального мода"),
-            chooseText("The developers are not responsible for installed modifications. Bug reports "
-                       "with mods installed will not be processed.\n\nContinue with a local ZIP "
-                       "archive?",
-                       "Разработчики не несут ответственности за установленные модификации. Баг "
-                       "репорты с установленными модами не будут обрабатываться.\n\nПродолжить "
-                       "установку локального ZIP-архива?"),
+            this, inLanguage({English("Local mod installation"), Russian("Установка локального мода")}),
+            inLanguage({English("The developers are not responsible for installed modifications. Bug reports "
+                                "with mods installed will not be processed.\n\nContinue with a local ZIP "
+                                "archive?"),
+                        Russian("Разработчики не несут ответственности за установленные модификации. Баг "
+                                "репорты с установленными модами не будут обрабатываться.\n\nПродолжить "
+                                "установку локального ZIP-архива?")}),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    const QString path = chooseOpenFile(this, chooseText("Choose mod archive", "Выберите архив мода"),
-                                        QStringLiteral("ZIP (*.zip)"));
+    const QString path =
+        chooseOpenFile(this, inLanguage({English("Choose mod archive"), Russian("Выберите архив мода")}),
+                       QStringLiteral("ZIP (*.zip)"));
     if (path.isEmpty())
         return;
     LocalModEditor editor(language, this);
     if (editor.exec() != QDialog::Accepted)
         return;
 
-    showBusy();
+    modsDetails->showBusy();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The bar is painted before the installation holds the event loop.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -152,10 +154,12 @@ void ModsWindow::installFromFile()
     const bool installed =
         mods->installLocalArchive(path, editor.name(), editor.author(), editor.description(), &slug, &error);
     QApplication::restoreOverrideCursor();
-    modDownloadBar->hide();
+    modsDetails->hideProgress();
 
     if (!installed) {
-        MarineUi::message(this, chooseText("Could not install mod", "Не удалось установить мод"), error);
+        MarineUi::message(
+            this, inLanguage({English("Could not install mod"), Russian("Не удалось установить мод")}),
+            error);
         return;
     }
     modsTabs->setCurrentIndex(kInstalledTab);
@@ -164,26 +168,28 @@ void ModsWindow::installFromFile()
         modsTable->selectRow(row);
     showStatus(ownStatusText(OwnStatus::LocalModInstalled, language));
     updateSelection();
-    QString notice = chooseText("%1 was installed successfully.", "Мод «%1» успешно установлен.")
-                         .arg(editor.name().trimmed());
+    QString notice =
+        inLanguage({English("%1 was installed successfully."), Russian("Мод «%1» успешно установлен.")})
+            .arg(editor.name().trimmed());
     const QString mergeWarning = mods->automaticMergeWarning(slug);
     if (!mergeWarning.isEmpty())
         notice += kParagraph + mergeWarning;
-    MarineUi::message(this, chooseText("Mod installed", "Мод установлен"), notice);
+    MarineUi::message(this, inLanguage({English("Mod installed"), Russian("Мод установлен")}), notice);
 }
 
 void ModsWindow::refuseAction()
 {
     const QString notice = ownStatusText(OwnStatus::OperationsUnavailable, language);
     showStatus(notice);
-    MarineUi::message(this, chooseText("Mod operation failed", "Не удалось выполнить операцию с модом"),
-                      notice);
+    MarineUi::message(
+        this, inLanguage({English("Mod operation failed"), Russian("Не удалось выполнить операцию с модом")}),
+        notice);
     updateSelection();
 }
 
 void ModsWindow::showOperationResult(const QString &slug, bool success, const QString &message)
 {
-    modDownloadBar->hide();
+    modsDetails->hideProgress();
     showStatus(message);
     updateSelection();
     if (slug != pendingSlug)
@@ -193,10 +199,12 @@ void ModsWindow::showOperationResult(const QString &slug, bool success, const QS
         return;
     if (success)
         MarineUi::message(this,
-                          pendingIsUpdate ? chooseText("Mod updated", "Мод обновлён")
-                                          : chooseText("Mod installed", "Мод установлен"),
+                          pendingIsUpdate ? inLanguage({English("Mod updated"), Russian("Мод обновлён")})
+                                          : inLanguage({English("Mod installed"), Russian("Мод установлен")}),
                           mods->displayName(slug) + kParagraph + message);
     else
-        MarineUi::message(this, chooseText("Mod operation failed", "Не удалось выполнить операцию с модом"),
-                          message);
+        MarineUi::message(
+            this,
+            inLanguage({English("Mod operation failed"), Russian("Не удалось выполнить операцию с модом")}),
+            message);
 }

@@ -2,7 +2,7 @@
 // loaded page by page, threads with their replies indented below them. The card only reads;
 // writing goes through the web site.
 
-#include "modsui/moddetaildialog.h"
+#include "modsui/modcardcomments.h"
 
 #include "core/servicelimits.h"
 #include "mods/mods.h"
@@ -11,6 +11,7 @@
 #include "modsui/modservicerequest.h"
 #include "modsui/servicejson.h"
 #include "modsui/wrappinglabel.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QFrame>
@@ -20,9 +21,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTabBar>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+
+#include <limits>
 
 using namespace MarineUi;
 using namespace ModCardParts;
@@ -105,11 +108,17 @@ QWidget *commentRow(const CommentRow &comment, const RowTexts &texts)
 
 } // namespace
 
-QWidget *ModDetailDialog::buildCommentsCard()
+ModCardComments::ModCardComments(Mods *mods, QNetworkAccessManager *network, QScrollArea *page,
+                                 QWidget *parent)
+    : QFrame(parent)
+    , mods(mods)
+    , network(network)
+    , pageArea(page)
 {
-    QFrame *card = makeCard("modCardComments");
-    card->setStyleSheet(card->styleSheet() + commentRowRules());
-    auto *layout = new QVBoxLayout(card);
+    setObjectName(QStringLiteral("modCardComments"));
+    styleCard(this);
+    setStyleSheet(styleSheet() + commentRowRules());
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 18);
     layout->setSpacing(12);
 
@@ -132,16 +141,54 @@ QWidget *ModDetailDialog::buildCommentsCard()
 
     commentsMoreButton = makeButton("commentsMoreButton");
     layout->addWidget(commentsMoreButton, 0, Qt::AlignHCenter);
-    return card;
+
+    connect(commentsRefreshButton, &QPushButton::clicked, this, [this] { request(1); });
+    connect(commentsMoreButton, &QPushButton::clicked, this, [this] { requestMore(); });
+    // Further comment rows as the player nears the end of those shown: after the layout that
+    // moved the end, never inside it.
+    commentRowsCheck = new QTimer(this);
+    commentRowsCheck->setSingleShot(true);
+    commentRowsCheck->setInterval(0);
+    connect(commentRowsCheck, &QTimer::timeout, this, [this] { showCommentRowsInSight(); });
+    QScrollBar *pageBar = pageArea->verticalScrollBar();
+    const auto rowsInSight = [this] { commentRowsCheck->start(); };
+    connect(pageBar, &QScrollBar::valueChanged, this, rowsInSight);
+    connect(pageBar, &QScrollBar::rangeChanged, this, rowsInSight);
 }
 
-void ModDetailDialog::resetComments()
+QString ModCardComments::inLanguage(const BilingualText &text) const
+{
+    return text.in(Translator::languageOfCode(language));
+}
+
+void ModCardComments::setLanguage(const QString &newLanguage)
+{
+    language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
+    render();
+}
+
+bool ModCardComments::takeTotal(int total)
+{
+    if (commentsLoaded || commentsReply)
+        return false;
+    commentsTotalComments = total;
+    return true;
+}
+
+void ModCardComments::requestMore()
+{
+    if (commentsPage < std::numeric_limits<int>::max())
+        request(commentsPage + 1);
+}
+
+void ModCardComments::reset(const QString &newSlug)
 {
     // Forgotten before it is stopped: whatever the stop brings is then no page of this card.
     if (ModServiceRequest *running = commentsReply.data()) {
         commentsReply = nullptr;
         delete running;
     }
+    slug = newSlug;
     loadedComments = QJsonArray();
     commentsPage = 0;
     commentsPages = 0;
@@ -150,41 +197,41 @@ void ModDetailDialog::resetComments()
         ServiceJson::wholeCount(mods->catalog().value(slug).toObject().value(QLatin1String("comment_count")));
     commentsLoaded = false;
     commentsFailed = false;
-    renderComments();
+    render();
 }
 
-void ModDetailDialog::requestComments(int page)
+void ModCardComments::request(int pageNumber)
 {
-    if (slug.isEmpty() || page < 1 || commentsReply)
+    if (slug.isEmpty() || pageNumber < 1 || commentsReply)
         return;
-    if (page == 1) {
+    if (pageNumber == 1) {
         loadedComments = QJsonArray();
         commentsLoaded = false;
         commentsFailed = false;
-        renderComments();
+        render();
     }
 
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("page"), QString::number(page));
+    query.addQueryItem(QStringLiteral("page"), QString::number(pageNumber));
     ModServiceRequest *request = ModServiceRequest::get(
         network, *mods, QStringLiteral("/mods/api/comments/"), slug, ServiceLimits::kCommentPage, this,
         {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}}, query);
     // A slug of "." or ".." would name another path of the service: no discussion to load.
     if (!request) {
         commentsFailed = true;
-        updateCommentLabels();
+        updateLabels();
         return;
     }
     commentsReply = request;
     const QString requestSlug = slug;
     connect(request, &ModServiceRequest::finished, this,
-            [this, request, requestSlug, page](const ServiceReply &reply) {
-                takeCommentPage(request, requestSlug, page, reply);
+            [this, request, requestSlug, pageNumber](const ServiceReply &reply) {
+                takeCommentPage(request, requestSlug, pageNumber, reply);
             });
-    updateCommentLabels();
+    updateLabels();
 }
 
-void ModDetailDialog::takeCommentPage(const ModServiceRequest *request, const QString &requestSlug, int page,
+void ModCardComments::takeCommentPage(const ModServiceRequest *request, const QString &requestSlug, int page,
                                       const ServiceReply &reply)
 {
     // The request deletes itself after this.
@@ -212,10 +259,10 @@ void ModDetailDialog::takeCommentPage(const ModServiceRequest *request, const QS
         // The pages already shown stay; the player may try the next one again.
         commentsFailed = true;
     }
-    updateCommentLabels();
+    updateLabels();
 }
 
-void ModDetailDialog::renderComments()
+void ModCardComments::render()
 {
     while (QLayoutItem *item = commentsList->takeAt(0)) {
         delete item->widget();
@@ -224,14 +271,14 @@ void ModDetailDialog::renderComments()
     commentRows = CommentThreads::rows(loadedComments);
     shownCommentRows = 0;
     showMoreCommentRows();
-    updateCommentLabels();
+    updateLabels();
 }
 
-void ModDetailDialog::showMoreCommentRows()
+void ModCardComments::showMoreCommentRows()
 {
-    const RowTexts texts {labelText(QStringLiteral("Изменён: "), QStringLiteral("Edited: ")),
-                          labelText(QStringLiteral("Копировать"), QStringLiteral("Copy")),
-                          labelText(QStringLiteral("Выделить всё"), QStringLiteral("Select all"))};
+    const RowTexts texts {inLanguage({Russian("Изменён: "), English("Edited: ")}),
+                          inLanguage({Russian("Копировать"), English("Copy")}),
+                          inLanguage({Russian("Выделить всё"), English("Select all")})};
     const int end = qMin(commentRows.size(), shownCommentRows + kCommentRowsAtOnce);
     if (shownCommentRows >= end)
         return;
@@ -247,44 +294,42 @@ void ModDetailDialog::showMoreCommentRows()
     commentsList->addWidget(block);
 }
 
-void ModDetailDialog::showCommentRowsInSight()
+void ModCardComments::showCommentRowsInSight()
 {
     if (shownCommentRows >= commentRows.size())
         return;
-    const QScrollBar *bar = scrollArea->verticalScrollBar();
-    const bool endInSight = tabs->currentIndex() == 1 && bar->value() >= bar->maximum() - bar->pageStep();
+    const QScrollBar *bar = pageArea->verticalScrollBar();
+    // The card shows its comments page, where this card lies, only on its comments tab.
+    const bool onShow = isVisibleTo(pageArea->widget());
+    const bool endInSight = onShow && bar->value() >= bar->maximum() - bar->pageStep();
     if (shownCommentRows < kCommentRowsAtOnce || endInSight)
         showMoreCommentRows();
 }
 
-void ModDetailDialog::updateCommentLabels()
+void ModCardComments::updateLabels()
 {
-    tabs->setTabText(0, labelText(QStringLiteral("Описание"), QStringLiteral("Description")));
-    tabs->setTabText(1,
-                     labelText(QStringLiteral("Комментарии (%1)"), QStringLiteral("Comments (%1)"))
-                         .arg(commentsTotalComments));
-    commentsTitle->setText(labelText(QStringLiteral("Комментарии: %1"), QStringLiteral("Comments: %1"))
-                               .arg(commentsTotalComments));
+    commentsTitle->setText(
+        inLanguage({Russian("Комментарии: %1"), English("Comments: %1")}).arg(commentsTotalComments));
 
     const bool loading = commentsReply;
-    commentsRefreshButton->setText(labelText(QStringLiteral("Обновить"), QStringLiteral("Refresh")));
+    commentsRefreshButton->setText(inLanguage({Russian("Обновить"), English("Refresh")}));
     commentsRefreshButton->setEnabled(!loading);
-    commentsMoreButton->setText(labelText(QStringLiteral("Показать ещё"), QStringLiteral("Load more")));
+    commentsMoreButton->setText(inLanguage({Russian("Показать ещё"), English("Load more")}));
     commentsMoreButton->setVisible(commentsLoaded && commentsPage < commentsPages);
     commentsMoreButton->setEnabled(!loading);
 
     QString status;
     if (loading)
-        status = labelText(QStringLiteral("Загрузка комментариев…"), QStringLiteral("Loading comments…"));
+        status = inLanguage({Russian("Загрузка комментариев…"), English("Loading comments…")});
     else if (commentsFailed)
-        status = labelText(QStringLiteral("Не удалось загрузить комментарии. Попробуйте обновить."),
-                           QStringLiteral("Could not load comments. Try refreshing."));
+        status = inLanguage({Russian("Не удалось загрузить комментарии. Попробуйте обновить."),
+                             English("Could not load comments. Try refreshing.")});
     else if (commentsLoaded && !loadedComments.isEmpty())
-        status = labelText(QStringLiteral("Показано обсуждений: %1 из %2"),
-                           QStringLiteral("Threads shown: %1 of %2"))
+        status = inLanguage({Russian("Показано обсуждений: %1 из %2"), English("Threads shown: %1 of %2")})
                      .arg(loadedComments.size())
                      .arg(commentsTotalThreads);
     else if (commentsLoaded)
-        status = labelText(QStringLiteral("Пока нет комментариев."), QStringLiteral("No comments yet."));
+        status = inLanguage({Russian("Пока нет комментариев."), English("No comments yet.")});
     commentsStatus->setText(status);
+    emit labelsUpdated();
 }

@@ -9,6 +9,7 @@
 #include "modsui/modcardparts.h"
 #include "modsui/modservicerequest.h"
 #include "modsui/plaintooltip.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QDialog>
@@ -76,8 +77,8 @@ void ModDetailDialog::showFileList()
     window->setWindowFlags(window->windowFlags() & ~Qt::WindowContextHelpButtonHint);
     window->setModal(true);
     window->setObjectName(QStringLiteral("modFilesDialog"));
-    window->setWindowTitle(labelText(QStringLiteral("Файлы мода"), QStringLiteral("Mod files"))
-                           + QStringLiteral(" · ") + titleLabel->text());
+    window->setWindowTitle(inLanguage({Russian("Файлы мода"), English("Mod files")}) + QStringLiteral(" · ")
+                           + titleLabel->text());
     window->resize(800, 500);
     window->setMinimumSize(600, 350);
     window->setStyleSheet(fileListStyleSheet());
@@ -88,16 +89,14 @@ void ModDetailDialog::showFileList()
 
     QLabel *status = makeLabel(QStringLiteral("modFilesStatus"));
     styleLabel(status, Palette::mutedText);
-    status->setText(
-        labelText(QStringLiteral("Загрузка списка файлов…"), QStringLiteral("Loading file list…")));
+    status->setText(inLanguage({Russian("Загрузка списка файлов…"), English("Loading file list…")}));
     layout->addWidget(status);
 
     auto *table = new QTableWidget(0, 3);
     table->setObjectName(QStringLiteral("modFilesTable"));
-    table->setHorizontalHeaderLabels(
-        {labelText(QStringLiteral("Путь"), QStringLiteral("Path")),
-         labelText(QStringLiteral("Дата в архиве"), QStringLiteral("Date in archive")),
-         labelText(QStringLiteral("Размер"), QStringLiteral("Size"))});
+    table->setHorizontalHeaderLabels({inLanguage({Russian("Путь"), English("Path")}),
+                                      inLanguage({Russian("Дата в архиве"), English("Date in archive")}),
+                                      inLanguage({Russian("Размер"), English("Size")})});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setAlternatingRowColors(true);
@@ -117,7 +116,7 @@ void ModDetailDialog::showFileList()
     layout->addWidget(table, 1);
 
     QPushButton *close = makeButton("modFilesClose");
-    close->setText(labelText(QStringLiteral("Закрыть"), QStringLiteral("Close")));
+    close->setText(inLanguage({Russian("Закрыть"), English("Close")}));
     connect(close, &QPushButton::clicked, window, &QDialog::close);
     layout->addWidget(close, 0, Qt::AlignRight);
 
@@ -126,15 +125,15 @@ void ModDetailDialog::showFileList()
     // A child of the window: closing it stops the transfer, and its answer never arrives.
     ModServiceRequest *request = ModServiceRequest::get(network, *mods, QStringLiteral("/mods/api/files/"),
                                                         slug, ServiceLimits::kFileList, window);
-    const QString failed = labelText(QStringLiteral("Не удалось получить список файлов"),
-                                     QStringLiteral("Could not load the file list"));
+    const QString failed =
+        inLanguage({Russian("Не удалось получить список файлов"), English("Could not load the file list")});
     // A slug of "." or ".." would name another path of the service.
     if (!request) {
         status->setText(failed);
         return;
     }
     const QString sizeLanguage = language;
-    const QString files = labelText(QStringLiteral("Файлов: %1"), QStringLiteral("Files: %1"));
+    const QString files = inLanguage({Russian("Файлов: %1"), English("Files: %1")});
     connect(request, &ModServiceRequest::finished, window,
             [status, table, failed, files, sizeLanguage](const ServiceReply &reply) {
                 QVector<FileListRow> rows;

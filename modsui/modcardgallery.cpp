@@ -2,13 +2,14 @@
 // card with its stage, arrows and thumbnails, the keys that step through it, and the image
 // viewer.
 
-#include "modsui/moddetaildialog.h"
+#include "modsui/modcardgallery.h"
 
 #include "core/servicelimits.h"
 #include "mods/mods.h"
 #include "modsui/boundedimage.h"
 #include "modsui/modcardparts.h"
 #include "modsui/modservicerequest.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QEvent>
@@ -114,15 +115,19 @@ QRect aspectImageTarget(const QSize &pixmap, const QRect &contents)
                  size.height());
 }
 
-QSize ModDetailDialog::viewerSizeFor(const QSize &available)
+QSize ModCardGallery::viewerSizeFor(const QSize &available)
 {
     return QSize(qMin(available.width() * 8 / 10, 1400), qMin(available.height() * 8 / 10, 900));
 }
 
-QWidget *ModDetailDialog::buildGallery()
+ModCardGallery::ModCardGallery(Mods *mods, QNetworkAccessManager *network, QWidget *parent)
+    : QFrame(parent)
+    , mods(mods)
+    , network(network)
 {
-    gallery = makeCard("modCardGallery");
-    auto *layout = new QVBoxLayout(gallery);
+    setObjectName(QStringLiteral("modCardGallery"));
+    styleCard(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 18);
     layout->setSpacing(10);
 
@@ -186,18 +191,75 @@ QWidget *ModDetailDialog::buildGallery()
     // Left and Right step through the screenshots wherever the focus is in the gallery: its
     // buttons would take them for moving the focus, before the card saw them.
     for (const auto &key : {std::make_pair(Qt::Key_Left, -1), std::make_pair(Qt::Key_Right, 1)}) {
-        auto *shortcut = new QShortcut(QKeySequence(key.first), gallery);
+        auto *shortcut = new QShortcut(QKeySequence(key.first), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const int step = key.second;
         connect(shortcut, &QShortcut::activated, this, [this, step] { showImage(currentImage + step); });
     }
 
+    connect(previousButton, &QPushButton::clicked, this, [this] { showImage(currentImage - 1); });
+    connect(nextButton, &QPushButton::clicked, this, [this] { showImage(currentImage + 1); });
+    connect(stage, &QPushButton::clicked, this, [this] { openImageViewer(); });
+
     // Nothing to show until a mod with screenshots is rendered.
-    gallery->hide();
-    return gallery;
+    hide();
 }
 
-void ModDetailDialog::requestImage(const QString &name)
+QString ModCardGallery::inLanguage(const BilingualText &text) const
+{
+    return text.in(Translator::languageOfCode(language));
+}
+
+void ModCardGallery::setMod(const QString &newSlug)
+{
+    if (newSlug != slug) {
+        imageCache.clear();
+        dropImageRequests();
+    }
+    slug = newSlug;
+}
+
+void ModCardGallery::setLanguage(const QString &newLanguage)
+{
+    const QString previous = language;
+    language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
+    galleryTitle->setText(inLanguage({Russian("Скриншоты"), English("Screenshots")}));
+    // The waiting text of the stage and the thumbnails' tooltips.
+    if (language != previous)
+        updateImageControls();
+}
+
+void ModCardGallery::setViewerTitle(const QString &title)
+{
+    viewerTitle = title;
+}
+
+QString ModCardGallery::iconName() const
+{
+    return mods->catalog().value(slug).toObject().value(QLatin1String("icon")).toString();
+}
+
+void ModCardGallery::showPictures(const QStringList &names)
+{
+    // What waited for another mod, or for this one before, is asked for again below.
+    waitingImages.clear();
+    requestImage(iconName());
+    // An unchanged list keeps the selected screenshot across re-renders.
+    if (names != imageNames) {
+        imageNames = names;
+        currentImage = 0;
+        rebuildThumbnails();
+    }
+    setVisible(!imageNames.isEmpty());
+    updateImageControls();
+    // The selected screenshot first, then all in order.
+    if (!imageNames.isEmpty())
+        requestImage(imageNames.at(currentImage));
+    for (const QString &imageName : qAsConst(imageNames))
+        requestImage(imageName);
+}
+
+void ModCardGallery::requestImage(const QString &name)
 {
     if (name.isEmpty() || imageCache.contains(name) || pendingImages.contains(name))
         return;
@@ -221,7 +283,7 @@ void ModDetailDialog::requestImage(const QString &name)
             [this, name](const ServiceReply &reply) { takeImage(name, reply); });
 }
 
-void ModDetailDialog::requestImageFirst(const QString &name)
+void ModCardGallery::requestImageFirst(const QString &name)
 {
     if (imageCache.contains(name) || pendingImages.contains(name))
         return;
@@ -232,7 +294,7 @@ void ModDetailDialog::requestImageFirst(const QString &name)
         waitingImages.prepend(name);
 }
 
-void ModDetailDialog::dropImageRequests()
+void ModCardGallery::dropImageRequests()
 {
     // Destroyed, a request stops without a word.
     const QList<ModServiceRequest *> running = findChildren<ModServiceRequest *>(
@@ -242,7 +304,7 @@ void ModDetailDialog::dropImageRequests()
     waitingImages.clear();
 }
 
-void ModDetailDialog::startWaitingImages()
+void ModCardGallery::startWaitingImages()
 {
     const QString icon = iconName();
     while (pendingImages.size() < kImageRequestsAtOnce && !waitingImages.isEmpty()) {
@@ -253,7 +315,7 @@ void ModDetailDialog::startWaitingImages()
     }
 }
 
-void ModDetailDialog::takeImage(const QString &name, const ServiceReply &reply)
+void ModCardGallery::takeImage(const QString &name, const ServiceReply &reply)
 {
     pendingImages.remove(name);
     // Another mod may have been opened meanwhile: a picture it does not use is not read.
@@ -272,10 +334,10 @@ void ModDetailDialog::takeImage(const QString &name, const ServiceReply &reply)
     startWaitingImages();
 }
 
-void ModDetailDialog::updateImage(const QString &name)
+void ModCardGallery::updateImage(const QString &name)
 {
     if (name == iconName() && imageCache.contains(name))
-        showIcon(imageCache.value(name));
+        emit iconArrived(imageCache.value(name));
     // Its own thumbnails and the stage only: with thousands of screenshots, touching every
     // thumbnail for every picture that arrives would take minutes.
     for (int index = imageNames.indexOf(name); index >= 0; index = imageNames.indexOf(name, index + 1))
@@ -284,7 +346,7 @@ void ModDetailDialog::updateImage(const QString &name)
         updateStage();
 }
 
-void ModDetailDialog::rebuildThumbnails()
+void ModCardGallery::rebuildThumbnails()
 {
     thumbnails.clear();
     // A new strip, filled before it is shown: buttons that join a shown strip one by one each
@@ -315,7 +377,7 @@ void ModDetailDialog::rebuildThumbnails()
     showImage(0);
 }
 
-void ModDetailDialog::showImage(int index)
+void ModCardGallery::showImage(int index)
 {
     if (imageNames.isEmpty())
         return;
@@ -331,7 +393,7 @@ void ModDetailDialog::showImage(int index)
     requestImageFirst(imageNames.at(currentImage));
 }
 
-void ModDetailDialog::updateImageControls()
+void ModCardGallery::updateImageControls()
 {
     const int count = imageNames.size();
     previousButton->setVisible(count > 1);
@@ -343,7 +405,7 @@ void ModDetailDialog::updateImageControls()
     updateStage();
 }
 
-void ModDetailDialog::updateThumbnail(int index)
+void ModCardGallery::updateThumbnail(int index)
 {
     QPushButton *thumbnail = thumbnails.value(index);
     if (!thumbnail)
@@ -353,7 +415,7 @@ void ModDetailDialog::updateThumbnail(int index)
     if (thumbnail->styleSheet() != sheet)
         thumbnail->setStyleSheet(sheet);
     // Here rather than only when made, so that a language switch reaches it too.
-    const QString tip = labelText(QStringLiteral("Изображение %1"), QStringLiteral("Image %1")).arg(index + 1);
+    const QString tip = inLanguage({Russian("Изображение %1"), English("Image %1")}).arg(index + 1);
     if (thumbnail->toolTip() != tip)
         thumbnail->setToolTip(tip);
     const QString name = imageNames.value(index);
@@ -368,14 +430,14 @@ void ModDetailDialog::updateThumbnail(int index)
     }
 }
 
-void ModDetailDialog::updateStage()
+void ModCardGallery::updateStage()
 {
     if (imageNames.isEmpty())
         return;
     const QString current = imageNames.value(currentImage);
     if (!imageCache.contains(current)) {
         stage->setIcon(QIcon());
-        stage->setText(labelText(QStringLiteral("Загрузка изображения…"), QStringLiteral("Loading image…")));
+        stage->setText(inLanguage({Russian("Загрузка изображения…"), English("Loading image…")}));
         return;
     }
     const QPixmap pixmap = imageCache.value(current);
@@ -385,29 +447,15 @@ void ModDetailDialog::updateStage()
     stage->setIconSize(pixmap.size().scaled(room, Qt::KeepAspectRatio));
 }
 
-bool ModDetailDialog::eventFilter(QObject *watched, QEvent *event)
+bool ModCardGallery::eventFilter(QObject *watched, QEvent *event)
 {
     // Fitted on the next turn, once the resize has been laid out.
     if (watched == stage && event->type() == QEvent::Resize)
         QTimer::singleShot(0, this, [this] { updateStage(); });
-    // The page's scroll area takes Left and Right for scrolling sideways, and every key it
-    // is handed on its way up from a widget of the page, before the card would see them: it
-    // hands them to the gallery first. (Inside the gallery its shortcuts take them.)
-    if (watched == scrollArea && event->type() == QEvent::KeyPress
-        && stepImages(static_cast<QKeyEvent *>(event)))
-        return true;
-    return QDialog::eventFilter(watched, event);
+    return QFrame::eventFilter(watched, event);
 }
 
-void ModDetailDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (stepImages(event))
-        return;
-    // Escape among them, which closes the card.
-    QDialog::keyPressEvent(event);
-}
-
-bool ModDetailDialog::stepImages(const QKeyEvent *event)
+bool ModCardGallery::stepImages(const QKeyEvent *event)
 {
     const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
     if (step == 0 || imageNames.isEmpty())
@@ -416,20 +464,21 @@ bool ModDetailDialog::stepImages(const QKeyEvent *event)
     return true;
 }
 
-void ModDetailDialog::openImageViewer()
+void ModCardGallery::openImageViewer()
 {
     if (imageNames.isEmpty() || !imageCache.contains(imageNames.value(currentImage)))
         return;
 
-    QPointer<QDialog> viewer = new QDialog(this);
+    // A child of the card, which it is modal to.
+    QPointer<QDialog> viewer = new QDialog(window());
     viewer->setObjectName(QStringLiteral("modImageViewer"));
-    viewer->setWindowTitle(titleLabel->text());
+    viewer->setWindowTitle(viewerTitle);
     viewer->setWindowFlags(viewer->windowFlags() & ~Qt::WindowContextHelpButtonHint);
     viewer->setStyleSheet(StyleSheet(QStringLiteral("QDialog#modImageViewer"))
                               .scopeRule({{"background-color", Palette::pictureStage}})
                               .toString());
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const QSize size = screen ? viewerSizeFor(screen->availableGeometry().size()) : this->size();
+    const QSize size = screen ? viewerSizeFor(screen->availableGeometry().size()) : window()->size();
     viewer->resize(size);
 
     auto *layout = new QVBoxLayout(viewer);
@@ -471,7 +520,7 @@ void ModDetailDialog::openImageViewer()
     row->addWidget(arrow(QStringLiteral("›"), "modImageViewerNext", 1));
     layout->addLayout(row, 1);
 
-    auto *close = new QPushButton(labelText(QStringLiteral("Закрыть"), QStringLiteral("Close")), viewer);
+    auto *close = new QPushButton(inLanguage({Russian("Закрыть"), English("Close")}), viewer);
     close->setObjectName(QStringLiteral("modImageViewerClose"));
     styleButton(close);
     connect(close, &QPushButton::clicked, viewer, &QDialog::accept);

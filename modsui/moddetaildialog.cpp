@@ -1,16 +1,22 @@
 #include "modsui/moddetaildialog.h"
 
 #include "mods/mods.h"
+#include "modsui/entryfields.h"
+#include "modsui/modcardcomments.h"
 #include "modsui/modcardparts.h"
 #include "modsui/modservicerequest.h"
 #include "modsui/servicejson.h"
 #include "modsui/wrappinglabel.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QJsonValue>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPainter>
@@ -18,12 +24,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
-#include <QTextCursor>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <limits>
 
 using namespace MarineUi;
 using namespace ModCardParts;
@@ -75,19 +77,19 @@ namespace {
 struct Fact
 {
     const char *key;
-    const char *russian;
-    const char *english;
+    BilingualText caption;
 };
-const Fact kFacts[] = {{"version", "Версия", "Version"},
-                       {"gameVersion", "Версия игры", "Game version"},
-                       {"newGame", "Новая игра", "New game"},
-                       {"currentGameVersion", "Актуальная версия игры", "Current game version"},
-                       {"localGameVersion", "Установленная игра", "Installed game"},
-                       {"gameStatus", "Совместимость", "Compatibility"},
-                       {"author", "Автор", "Author"},
-                       {"date", "Добавлен", "Added"},
-                       {"dateEdited", "Изменён", "Modified"},
-                       {"downloads", "Скачиваний", "Downloads"}};
+const Fact kFacts[] = {
+    {"version", {Russian("Версия"), English("Version")}},
+    {"gameVersion", {Russian("Версия игры"), English("Game version")}},
+    {"newGame", {Russian("Новая игра"), English("New game")}},
+    {"currentGameVersion", {Russian("Актуальная версия игры"), English("Current game version")}},
+    {"localGameVersion", {Russian("Установленная игра"), English("Installed game")}},
+    {"gameStatus", {Russian("Совместимость"), English("Compatibility")}},
+    {"author", {Russian("Автор"), English("Author")}},
+    {"date", {Russian("Добавлен"), English("Added")}},
+    {"dateEdited", {Russian("Изменён"), English("Modified")}},
+    {"downloads", {Russian("Скачиваний"), English("Downloads")}}};
 
 // The date part of the service's "2024-02-03T10:00:00".
 QString datePart(const QJsonValue &value)
@@ -113,7 +115,7 @@ ModDetailDialog::ModDetailDialog(Mods *mods, QWidget *parent)
 
     buildWidgets();
     connectSignals();
-    updateCommentLabels();
+    comments->updateLabels();
 }
 
 ModDetailDialog::~ModDetailDialog() = default;
@@ -235,7 +237,8 @@ QWidget *ModDetailDialog::buildDescriptionPage()
     row->setSpacing(14);
     auto *left = new QVBoxLayout;
     left->setSpacing(14);
-    left->addWidget(buildGallery());
+    gallery = new ModCardGallery(mods, network);
+    left->addWidget(gallery);
 
     QFrame *description = makeCard("modCardDescription");
     auto *descriptionLayout = new QVBoxLayout(description);
@@ -317,7 +320,8 @@ QWidget *ModDetailDialog::buildCommentsPage()
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 4, 0);
     layout->setSpacing(12);
-    layout->addWidget(buildCommentsCard());
+    comments = new ModCardComments(mods, network, scrollArea);
+    layout->addWidget(comments);
     layout->addStretch();
     return page;
 }
@@ -328,14 +332,8 @@ void ModDetailDialog::connectSignals()
     connect(filesButton, &QPushButton::clicked, this, [this] { showFileList(); });
     connect(websiteButton, &QPushButton::clicked, this, [this] { openWebsite(); });
     connect(tabs, &QTabBar::currentChanged, this, [this](int index) { switchTab(index); });
-    connect(commentsRefreshButton, &QPushButton::clicked, this, [this] { requestComments(1); });
-    connect(commentsMoreButton, &QPushButton::clicked, this, [this] {
-        if (commentsPage < std::numeric_limits<int>::max())
-            requestComments(commentsPage + 1);
-    });
-    connect(previousButton, &QPushButton::clicked, this, [this] { showImage(currentImage - 1); });
-    connect(nextButton, &QPushButton::clicked, this, [this] { showImage(currentImage + 1); });
-    connect(stage, &QPushButton::clicked, this, [this] { openImageViewer(); });
+    connect(comments, &ModCardComments::labelsUpdated, this, [this] { updateTabTexts(); });
+    connect(gallery, &ModCardGallery::iconArrived, this, [this](const QPixmap &icon) { showIcon(icon); });
     connect(mods, &Mods::detailReady, this, [this](const QString &detailSlug, const QJsonObject &detail) {
         if (detailSlug == slug && detail.value(QLatin1String("description_lang")).toString() == language)
             applyDetail(detail);
@@ -346,21 +344,16 @@ void ModDetailDialog::connectSignals()
     };
     connect(mods, &Mods::catalogChanged, this, rerender);
     connect(mods, &Mods::installedChanged, this, rerender);
-    // Further comment rows as the player nears the end of those shown: after the layout that
-    // moved the end, never inside it.
-    commentRowsCheck = new QTimer(this);
-    commentRowsCheck->setSingleShot(true);
-    commentRowsCheck->setInterval(0);
-    connect(commentRowsCheck, &QTimer::timeout, this, [this] { showCommentRowsInSight(); });
-    QScrollBar *pageBar = scrollArea->verticalScrollBar();
-    const auto rowsInSight = [this] { commentRowsCheck->start(); };
-    connect(pageBar, &QScrollBar::valueChanged, this, rowsInSight);
-    connect(pageBar, &QScrollBar::rangeChanged, this, rowsInSight);
 }
 
 QString ModDetailDialog::labelText(const QString &russian, const QString &english) const
 {
-    return language == QLatin1String("en") ? english : russian;
+    return inLanguage({Russian(russian), English(english)});
+}
+
+QString ModDetailDialog::inLanguage(const BilingualText &text) const
+{
+    return text.in(Translator::languageOfCode(language));
 }
 
 void ModDetailDialog::showMod(const QString &newSlug, const QString &newLanguage)
@@ -369,14 +362,13 @@ void ModDetailDialog::showMod(const QString &newSlug, const QString &newLanguage
         return;
     // Another mod's pictures must never show, not even for a moment; those still on their way
     // would only hold the new mod's turn.
-    if (newSlug != slug) {
-        imageCache.clear();
-        dropImageRequests();
-    }
+    gallery->setMod(newSlug);
     slug = newSlug;
     language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
+    gallery->setLanguage(language);
 
-    resetComments();
+    comments->reset(slug);
+    comments->setLanguage(language);
     tabs->setCurrentIndex(0);
     renderMod();
     mods->requestDetail(slug, language);
@@ -391,8 +383,9 @@ void ModDetailDialog::setLanguage(const QString &newLanguage)
     language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
     if (slug.isEmpty())
         return;
+    gallery->setLanguage(language);
     renderMod();
-    renderComments();
+    comments->setLanguage(language);
     mods->requestDetail(slug, language);
 }
 
@@ -431,25 +424,13 @@ void ModDetailDialog::switchTab(int index)
     descriptionView->setVisible(index == 0);
     commentsView->setVisible(index == 1);
     scrollArea->verticalScrollBar()->setValue(0);
-    if (index == 1 && !commentsLoaded && !commentsReply && !slug.isEmpty())
-        requestComments(1);
+    if (index == 1 && !comments->loadedOrLoading() && !slug.isEmpty())
+        comments->request(1);
 }
 
 QString ModDetailDialog::localized(const QJsonObject &object, const QString &key) const
 {
-    if (key == QLatin1String("description")) {
-        const QString own =
-            object.value(QLatin1String("descriptions")).toObject().value(language).toString().trimmed();
-        if (!own.isEmpty())
-            return own;
-    }
-    const QString suffix = language == QLatin1String("en") ? QStringLiteral("_en") : QStringLiteral("_ru");
-    for (const QString &name : {key + suffix, key}) {
-        const QString text = object.value(name).toString().trimmed();
-        if (!text.isEmpty())
-            return text;
-    }
-    return QString();
+    return EntryFields::localized(object, key, language);
 }
 
 void ModDetailDialog::setFact(const QString &key, const QString &value)
@@ -459,25 +440,58 @@ void ModDetailDialog::setFact(const QString &key, const QString &value)
         label->setText(value.trimmed().isEmpty() ? dash() : value);
 }
 
-QString ModDetailDialog::iconName() const
-{
-    return mods->catalog().value(slug).toObject().value(QLatin1String("icon")).toString();
-}
-
 void ModDetailDialog::showIcon(const QPixmap &pixmap)
 {
     iconLabel->setPixmap(pixmap.scaled(iconLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+void ModDetailDialog::showTitle(const QString &title)
+{
+    titleLabel->setText(title);
+    gallery->setViewerTitle(title);
+}
+
+void ModDetailDialog::updateTabTexts()
+{
+    tabs->setTabText(0, inLanguage({Russian("Описание"), English("Description")}));
+    tabs->setTabText(
+        1,
+        inLanguage({Russian("Комментарии (%1)"), English("Comments (%1)")}).arg(comments->totalComments()));
+}
+
+QSize ModDetailDialog::viewerSizeFor(const QSize &available)
+{
+    return ModCardGallery::viewerSizeFor(available);
+}
+
+bool ModDetailDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page's scroll area takes Left and Right for scrolling sideways, and every key it
+    // is handed on its way up from a widget of the page, before the card would see them: it
+    // hands them to the gallery first. (Inside the gallery its shortcuts take them.)
+    if (watched == scrollArea && event->type() == QEvent::KeyPress
+        && gallery->stepImages(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void ModDetailDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (gallery->stepImages(event))
+        return;
+    // Escape among them, which closes the card.
+    QDialog::keyPressEvent(event);
+}
+
 QString ModDetailDialog::gameStatusText(const QString &status) const
 {
     if (status == QLatin1String("current"))
-        return labelText(QStringLiteral("Актуален"), QStringLiteral("Current"));
+        return inLanguage({Russian("Актуален"), English("Current")});
     if (status == QLatin1String("outdated"))
-        return labelText(QStringLiteral("Устарел"), QStringLiteral("Outdated"));
+        return inLanguage({Russian("Устарел"), English("Outdated")});
     if (status == QLatin1String("future"))
-        return labelText(QStringLiteral("Для будущей версии"), QStringLiteral("For a future game version"));
-    return labelText(QStringLiteral("Совместимость неизвестна"), QStringLiteral("Compatibility unknown"));
+        return inLanguage({Russian("Для будущей версии"), English("For a future game version")});
+    return inLanguage({Russian("Совместимость неизвестна"), English("Compatibility unknown")});
 }
 
 void ModDetailDialog::setRatingLine(const QJsonObject &counters)
@@ -485,8 +499,8 @@ void ModDetailDialog::setRatingLine(const QJsonObject &counters)
     // One digit after a point whatever the locale: the line reads the same in both languages.
     const QString average =
         QString::number(counters.value(QLatin1String("rating_average")).toDouble(), 'f', 1);
-    ratingSummary->setText(labelText(QStringLiteral("★ %1 / 5   ·   Оценок: %2   ·   Отзывов: %3"),
-                                     QStringLiteral("★ %1 / 5   ·   %2 ratings   ·   %3 reviews"))
+    ratingSummary->setText(inLanguage({Russian("★ %1 / 5   ·   Оценок: %2   ·   Отзывов: %3"),
+                                       English("★ %1 / 5   ·   %2 ratings   ·   %3 reviews")})
                                .arg(average)
                                .arg(wholeNumber(counters.value(QLatin1String("rating_count"))))
                                .arg(wholeNumber(counters.value(QLatin1String("review_count")))));
@@ -504,15 +518,14 @@ void ModDetailDialog::renderMod()
     setWindowTitle(display + QStringLiteral(" · ZEL Launcher"));
 
     actionButton->setText(mods->isInstalled(slug)
-                              ? labelText(QStringLiteral("Удалить"), QStringLiteral("Delete"))
-                              : labelText(QStringLiteral("Установить мод"), QStringLiteral("Install mod")));
+                              ? inLanguage({Russian("Удалить"), English("Delete")})
+                              : inLanguage({Russian("Установить мод"), English("Install mod")}));
     actionButton->setEnabled(!mods->isBusy() && !mods->operationsSuspended() && mods->isStateValid());
 
-    filesButton->setText(
-        labelText(QStringLiteral("Показать список файлов"), QStringLiteral("Show file list")));
-    websiteButton->setText(labelText(QStringLiteral("Открыть на сайте"), QStringLiteral("View on website")));
-    eyebrowLabel->setText(labelText(QStringLiteral("МОДИФИКАЦИЯ ZELMORA"), QStringLiteral("ZELMORA MOD")));
-    titleLabel->setText(display);
+    filesButton->setText(inLanguage({Russian("Показать список файлов"), English("Show file list")}));
+    websiteButton->setText(inLanguage({Russian("Открыть на сайте"), English("View on website")}));
+    eyebrowLabel->setText(inLanguage({Russian("МОДИФИКАЦИЯ ZELMORA"), English("ZELMORA MOD")}));
+    showTitle(display);
 
     const QString version = entry.value(QLatin1String("version")).toString();
     const QString author = entry.value(QLatin1String("author")).toString();
@@ -520,31 +533,28 @@ void ModDetailDialog::renderMod()
     const QString edited = datePart(entry.value(QLatin1String("date_edited")));
     // One pass: a "%2" in an author's name stays as it was typed.
     metaLabel->setText(
-        labelText(QStringLiteral("Версия: %1   ·   Добавлен: %2   ·   Изменён: %3   ·   Автор: %4"),
-                  QStringLiteral("Version: %1   ·   Added: %2   ·   Modified: %3   ·   Author: %4"))
+        inLanguage({Russian("Версия: %1   ·   Добавлен: %2   ·   Изменён: %3   ·   Автор: %4"),
+                    English("Version: %1   ·   Added: %2   ·   Modified: %3   ·   Author: %4")})
             .arg(version, added.isEmpty() ? dash() : added, edited.isEmpty() ? dash() : edited, author));
 
     // Only a JSON true: a 1 or a "true" from a careless service is no demand.
     const bool newGame = entry.value(QLatin1String("requires_new_game")) == QJsonValue(true);
-    newGameNotice->setText(labelText(
-        QStringLiteral(
-            "Для этого мода требуется начать новую игру. Существующие сохранения могут не работать."),
-        QStringLiteral("This mod requires a new game. Existing saves may not work.")));
+    newGameNotice->setText(inLanguage(
+        {Russian("Для этого мода требуется начать новую игру. Существующие сохранения могут не работать."),
+         English("This mod requires a new game. Existing saves may not work.")}));
     newGameNotice->setVisible(newGame);
 
-    galleryTitle->setText(labelText(QStringLiteral("Скриншоты"), QStringLiteral("Screenshots")));
-    descriptionTitle->setText(labelText(QStringLiteral("Описание"), QStringLiteral("Description")));
-    factsTitle->setText(labelText(QStringLiteral("Сведения о моде"), QStringLiteral("Mod details")));
-    ratingTitle->setText(labelText(QStringLiteral("Оценки и отзывы"), QStringLiteral("Ratings and reviews")));
+    descriptionTitle->setText(inLanguage({Russian("Описание"), English("Description")}));
+    factsTitle->setText(inLanguage({Russian("Сведения о моде"), English("Mod details")}));
+    ratingTitle->setText(inLanguage({Russian("Оценки и отзывы"), English("Ratings and reviews")}));
 
     for (const Fact &fact : kFacts)
-        factCaptions.value(QLatin1String(fact.key))
-            ->setText(labelText(QString::fromUtf8(fact.russian), QString::fromUtf8(fact.english)));
+        factCaptions.value(QLatin1String(fact.key))->setText(inLanguage(fact.caption));
     setFact(QStringLiteral("version"), version);
     setFact(QStringLiteral("gameVersion"), entry.value(QLatin1String("game_version")).toString());
     setFact(QStringLiteral("newGame"),
-            newGame ? labelText(QStringLiteral("Требуется"), QStringLiteral("Required"))
-                    : labelText(QStringLiteral("Не требуется"), QStringLiteral("Not required")));
+            newGame ? inLanguage({Russian("Требуется"), English("Required")})
+                    : inLanguage({Russian("Не требуется"), English("Not required")}));
     setFact(QStringLiteral("currentGameVersion"),
             entry.value(QLatin1String("current_game_version")).toString());
     setFact(QStringLiteral("localGameVersion"), mods->localGameVersion());
@@ -559,21 +569,16 @@ void ModDetailDialog::renderMod()
     setRatingLine(entry);
 
     // Once a comment page has arrived its total outranks the catalog's.
-    if (!commentsLoaded && !commentsReply)
-        commentsTotalComments = wholeCount(entry.value(QLatin1String("comment_count")));
-    updateCommentLabels();
+    comments->takeTotal(wholeCount(entry.value(QLatin1String("comment_count"))));
+    comments->updateLabels();
 
     setDescription(localized(entry, QStringLiteral("description")));
 
-    // What waited for another mod, or for this one before, is asked for again below.
-    waitingImages.clear();
-    const QString icon = iconName();
-    if (!icon.isEmpty() && imageCache.contains(icon)) {
-        showIcon(imageCache.value(icon));
-    } else {
+    const QString icon = gallery->iconName();
+    if (!icon.isEmpty() && gallery->hasPicture(icon))
+        showIcon(gallery->picture(icon));
+    else
         iconLabel->setPixmap(placeholderIcon(iconLabel->size()));
-        requestImage(icon);
-    }
 
     QStringList images;
     for (const QJsonValue &image : entry.value(QLatin1String("images")).toArray()) {
@@ -581,26 +586,14 @@ void ModDetailDialog::renderMod()
         if (!imageName.isEmpty())
             images.append(imageName);
     }
-    // An unchanged list keeps the selected screenshot across re-renders.
-    if (images != imageNames) {
-        imageNames = images;
-        currentImage = 0;
-        rebuildThumbnails();
-    }
-    gallery->setVisible(!imageNames.isEmpty());
-    updateImageControls();
-    // The selected screenshot first, then all in order.
-    if (!imageNames.isEmpty())
-        requestImage(imageNames.at(currentImage));
-    for (const QString &imageName : qAsConst(imageNames))
-        requestImage(imageName);
+    gallery->showPictures(images);
 }
 
 void ModDetailDialog::applyDetail(const QJsonObject &detail)
 {
     const QString name = detail.value(QLatin1String("name")).toString().trimmed();
     if (!name.isEmpty())
-        titleLabel->setText(name);
+        showTitle(name);
     const QString description = detail.value(QLatin1String("description")).toString();
     if (!description.isEmpty())
         setDescription(description);
@@ -619,10 +612,9 @@ void ModDetailDialog::applyDetail(const QJsonObject &detail)
     if (detail.contains(QLatin1String("rating_average")))
         setRatingLine(detail);
 
-    if (detail.contains(QLatin1String("comment_count")) && !commentsLoaded && !commentsReply) {
-        commentsTotalComments = wholeCount(detail.value(QLatin1String("comment_count")));
-        updateCommentLabels();
-    }
+    if (detail.contains(QLatin1String("comment_count"))
+        && comments->takeTotal(wholeCount(detail.value(QLatin1String("comment_count")))))
+        comments->updateLabels();
 }
 
 void ModDetailDialog::setDescription(const QString &description)
@@ -635,20 +627,12 @@ void ModDetailDialog::setDescription(const QString &description)
         text = warning + QStringLiteral("\n\n") + text;
     const QStringList patches = mods->activeCompatibilityPatches(slug);
     if (!patches.isEmpty())
-        text = labelText(QStringLiteral("Установлен патч совместимости: %1"),
-                         QStringLiteral("Compatibility patch installed: %1"))
+        text = inLanguage({Russian("Установлен патч совместимости: %1"),
+                           English("Compatibility patch installed: %1")})
                    .arg(patches.join(QStringLiteral(", ")))
             + QStringLiteral("\n\n") + text;
 
-    descriptionText->setPlainText(text);
-    QTextCursor cursor(descriptionText->document());
-    cursor.select(QTextCursor::Document);
-    QTextCharFormat format;
-    format.setForeground(QColor(Palette::fieldText));
-    cursor.mergeCharFormat(format);
-    cursor.clearSelection();
-    cursor.movePosition(QTextCursor::Start);
-    descriptionText->setTextCursor(cursor);
+    showPlainText(descriptionText, text, Palette::fieldText);
 }
 
 QPixmap ModDetailDialog::placeholderIcon(const QSize &size)

@@ -1,52 +1,50 @@
 #include "modsui/modswindow.h"
 
 #include "mods/mods.h"
+#include "modsui/libraryparts.h"
 #include "modsui/moddetaildialog.h"
+#include "modsui/newspage.h"
 #include "modsui/plaintooltip.h"
+#include "modsui/selectedpanel.h"
 #include "modsui/sortitem.h"
-#include "modsui/wrappinglabel.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 #include "ui/translator.h"
 
-#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidget>
-#include <QTextBrowser>
-#include <QTextEdit>
 #include <QVBoxLayout>
-
-#include <limits>
 
 namespace {
 
 using namespace MarineUi;
+using LibraryParts::makeButton;
+using LibraryParts::makeLabel;
 
 constexpr int kColumnCount = 7;
 constexpr int kNewsTab = 2;
 
-// The status line's own texts, English and Russian, in the order of ModsWindow::OwnStatus.
-const std::pair<const char *, const char *> kOwnStatusTexts[] = {
-    {"Checking catalog…", "Проверка каталога…"},
-    {"Mod deleted", "Мод удалён"},
-    {"Local mod installed", "Локальный мод установлен"},
-    {"Mod operations are not available right now", "Операции с модами сейчас недоступны"},
-};
-
-Translator::availableLanguages interfaceLanguage(const QString &language)
+// The status line's own texts, in the order of ModsWindow::OwnStatus.
+const BilingualText &ownStatusPair(int status)
 {
-    return language == QLatin1String("en") ? Translator::langEnglish : Translator::langRussian;
+    static const BilingualText texts[] = {
+        {English("Checking catalog…"), Russian("Проверка каталога…")},
+        {English("Mod deleted"), Russian("Мод удалён")},
+        {English("Local mod installed"), Russian("Локальный мод установлен")},
+        {English("Mod operations are not available right now"),
+         Russian("Операции с модами сейчас недоступны")},
+    };
+    return texts[status];
 }
 
 Declarations tableLook()
@@ -88,27 +86,6 @@ Declarations headerLook()
             {"font-size", "9pt"}};
 }
 
-Declarations noticeBoxLook()
-{
-    return {{"color", Palette::noticeBoxText},
-            {"background-color", Palette::noticeBox},
-            {"border", solidBorder(Palette::noticeBoxBorder)},
-            {"border-radius", "5px"},
-            {"padding", "9px 11px"},
-            {"font-size", "10pt"}};
-}
-
-Declarations descriptionLook()
-{
-    return {{"background-color", Palette::field},
-            {"color", Palette::fieldText},
-            {"border", solidBorder(Palette::quietBorder)},
-            {"border-radius", "5px"},
-            {"padding", "8px"},
-            {"font-size", "11pt"},
-            {"selection-background-color", Palette::selection}};
-}
-
 QString windowStyleSheet()
 {
     StyleSheet sheet(QStringLiteral("QDialog#modsWindow"));
@@ -119,7 +96,7 @@ QString windowStyleSheet()
         .rule({"QLabel#modDetailMeta", "QLabel#modsStatus"},
               {{"color", Palette::mutedText}, {"font-size", "10pt"}})
         .rule("QLabel#modDetailStats", {{"color", Palette::accentLight}, {"font-size", "10pt"}})
-        .rule({"QLabel#modsWarning", "QLabel#modDetailWarning"}, noticeBoxLook())
+        .rule({"QLabel#modsWarning", "QLabel#modDetailWarning"}, LibraryParts::noticeBoxLook())
         .rule("QLineEdit",
               {{"background-color", Palette::panel},
                {"border", solidBorder(Palette::fieldBorder)},
@@ -136,7 +113,7 @@ QString windowStyleSheet()
         .rule("QFrame#modsDetails", cardLook())
         .rule({"QScrollArea#modDetailsScroll", "QWidget#modDetailsContent"},
               {{"background", "transparent"}, {"border", "0"}})
-        .rule("QTextEdit#modDetailDescription", descriptionLook())
+        .rule("QTextEdit#modDetailDescription", LibraryParts::descriptionLook())
         .rule("QProgressBar#modDownloadBar",
               {{"background-color", Palette::field},
                {"border", solidBorder(Palette::fieldBorder)},
@@ -171,37 +148,6 @@ QPalette tablePalette(QPalette palette)
     palette.setColor(QPalette::All, QPalette::Highlight, QColor(Palette::tableSelection));
     palette.setColor(QPalette::All, QPalette::HighlightedText, QColor(Palette::white));
     return palette;
-}
-
-QLabel *makeLabel(const char *objectName, bool wordWrap)
-{
-    auto *label = new QLabel;
-    label->setObjectName(QLatin1String(objectName));
-    label->setWordWrap(wordWrap);
-    // Mod names, authors, engine messages and service errors are shown as they stand, never
-    // read as markup.
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-// A label of the side panel: its texts (a mod name without blanks, a game path in a merge
-// warning) wrap inside a word where they must, and never widen the panel.
-QLabel *makePanelLabel(const char *objectName)
-{
-    auto *label = new WrappingLabel;
-    label->setObjectName(QLatin1String(objectName));
-    return label;
-}
-
-QPushButton *makeButton(const char *objectName)
-{
-    auto *button = new QPushButton;
-    button->setObjectName(QLatin1String(objectName));
-    // No button of the window is pressed by Enter: Qt would make the first one (installing a
-    // mod from a file) the default button, and Enter in the search field would press it. Enter
-    // only confirms the search, which filters as it is typed.
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -277,7 +223,8 @@ void ModsWindow::buildWidgets()
     configureTable();
     auto *splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(modsTable);
-    splitter->addWidget(buildDetailsPanel());
+    modsDetails = new SelectedModPanel(mods);
+    splitter->addWidget(modsDetails);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     splitter->setSizes({690, 270});
@@ -287,21 +234,7 @@ void ModsWindow::buildWidgets()
             .rule("QSplitter::handle", {{"background", Palette::background}, {"width", "8px"}})
             .toString());
 
-    modsNews = new QTextBrowser;
-    modsNews->setObjectName(QStringLiteral("modsNews"));
-    // Its links lead to the window's own handler, never to a page of the browser itself.
-    modsNews->setOpenLinks(false);
-    modsNews->setOpenExternalLinks(false);
-    modsNews->setStyleSheet(StyleSheet()
-                                .rule("QTextBrowser",
-                                      {{"background", Palette::field},
-                                       {"color", Palette::fieldText},
-                                       {"border", solidBorder(Palette::quietBorder)},
-                                       {"border-radius", "5px"},
-                                       {"padding", "14px"},
-                                       {"font", "11pt 'Segoe UI'"}})
-                                .scrollBarRules(Qt::Vertical)
-                                .toString());
+    modsNews = new NewsPage(mods);
 
     pages = new QStackedWidget;
     pages->addWidget(splitter);
@@ -322,66 +255,6 @@ void ModsWindow::buildWidgets()
     footer->addStretch();
     footer->addWidget(modsStatus);
     layout->addLayout(footer);
-}
-
-QWidget *ModsWindow::buildDetailsPanel()
-{
-    modsDetails = new QFrame;
-    modsDetails->setObjectName(QStringLiteral("modsDetails"));
-    modsDetails->setMinimumWidth(260);
-    // What the panel holds for a mod with its warnings is taller than a small window: the
-    // panel scrolls rather than squeezing its texts and buttons below their height.
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("modDetailsContent"));
-    auto *panel = new QVBoxLayout(content);
-    panel->setContentsMargins(20, 18, 20, 18);
-    panel->setSpacing(12);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("modDetailsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *frame = new QVBoxLayout(modsDetails);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(scroll);
-
-    modDetailTitle = makePanelLabel("modDetailTitle");
-    modDetailMeta = makePanelLabel("modDetailMeta");
-    modDetailStats = makePanelLabel("modDetailStats");
-    modDetailWarning = makePanelLabel("modDetailWarning");
-    modDetailWarning->hide();
-    modDetailDescription = new QTextEdit;
-    modDetailDescription->setObjectName(QStringLiteral("modDetailDescription"));
-    modDetailDescription->setReadOnly(true);
-    modDetailDescription->setFrameShape(QFrame::NoFrame);
-    // A few lines of the description stay readable where the panel scrolls.
-    modDetailDescription->setMinimumHeight(110);
-    modDownloadBar = new QProgressBar;
-    modDownloadBar->setObjectName(QStringLiteral("modDownloadBar"));
-    modDownloadBar->setTextVisible(false);
-    modDownloadBar->hide();
-    modMoreButton = makeButton("modMoreButton");
-    modMoreButton->setEnabled(false);
-    modActionButton = makeButton("modActionButton");
-    modActionButton->setEnabled(false);
-    modUpdateButton = makeButton("modUpdateButton");
-    modUpdateButton->hide();
-    PlainToolTip::install(modUpdateButton);
-    siteButton = makeButton("siteButton");
-    siteButton->setEnabled(false);
-
-    panel->addWidget(modDetailTitle);
-    panel->addWidget(modDetailMeta);
-    panel->addWidget(modDetailStats);
-    panel->addWidget(modDetailWarning);
-    panel->addWidget(modDetailDescription, 1);
-    panel->addWidget(modDownloadBar);
-    panel->addWidget(modMoreButton);
-    panel->addWidget(modActionButton);
-    panel->addWidget(modUpdateButton);
-    panel->addWidget(siteButton);
-    scroll->setWidget(content);
-    return modsDetails;
 }
 
 void ModsWindow::configureTable()
@@ -431,33 +304,19 @@ void ModsWindow::applyLook()
     modsTable->horizontalHeader()->setStyleSheet(
         StyleSheet().rule("QHeaderView::section", headerLook()).toString());
 
-    QPalette description = modDetailDescription->palette();
-    description.setColor(QPalette::Base, QColor(Palette::field));
-    description.setColor(QPalette::Text, QColor(Palette::fieldText));
-    modDetailDescription->setPalette(description);
-    modDetailDescription->setStyleSheet(StyleSheet().rule("QTextEdit", descriptionLook()).toString());
-
-    modsDetails->setStyleSheet(StyleSheet().rule("QFrame#modsDetails", cardLook()).toString());
-
     styleLabel(modsTitle, Palette::accentLight, QStringLiteral("font: bold 21pt Georgia;"));
-    styleLabel(modDetailTitle, Palette::headingText, QStringLiteral("font: bold 17pt Georgia;"));
-    styleLabel(modDetailMeta, Palette::mutedText, QStringLiteral("font-size: 10pt;"));
-    styleLabel(modDetailStats, Palette::accentLight, QStringLiteral("font-size: 10pt;"));
     styleLabel(countLabel, Palette::labelText);
     styleLabel(modsStatus, Palette::mutedText, QStringLiteral("font-size: 10pt;"));
 
-    const QString noticeBox = StyleSheet().rule("QLabel", noticeBoxLook()).toString();
-    modsWarning->setStyleSheet(noticeBox);
-    modDetailWarning->setStyleSheet(noticeBox);
+    modsWarning->setStyleSheet(StyleSheet().rule("QLabel", LibraryParts::noticeBoxLook()).toString());
 
-    for (QPushButton *button : {refreshButton, installFileButton, acknowledgeModsButton, modActionButton,
-                                modMoreButton, modUpdateButton, siteButton})
+    for (QPushButton *button : {refreshButton, installFileButton, acknowledgeModsButton})
         styleButton(button);
 }
 
 void ModsWindow::connectSignals()
 {
-    connect(modsNews, &QTextBrowser::anchorClicked, this, &ModsWindow::openNewsLink);
+    connect(modsNews, &NewsPage::modRequested, this, &ModsWindow::openModDetail);
     connect(refreshButton, &QPushButton::clicked, this, &ModsWindow::reload);
     connect(installFileButton, &QPushButton::clicked, this, &ModsWindow::installFromFile);
     connect(acknowledgeModsButton, &QPushButton::clicked, this, &ModsWindow::acknowledgeNews);
@@ -467,10 +326,11 @@ void ModsWindow::connectSignals()
             &ModsWindow::sortByHeaderClick);
     connect(modsTable, &QTableWidget::itemSelectionChanged, this, &ModsWindow::updateSelection);
     connect(modsTable, &QTableWidget::itemDoubleClicked, this, [this] { openSelectedDetail(); });
-    connect(modMoreButton, &QPushButton::clicked, this, &ModsWindow::openSelectedDetail);
-    connect(siteButton, &QPushButton::clicked, this, &ModsWindow::openSelectedWebsite);
-    connect(modActionButton, &QPushButton::clicked, this, [this] { performModAction(selectedSlug()); });
-    connect(modUpdateButton, &QPushButton::clicked, this, &ModsWindow::updateSelectedMod);
+    connect(modsDetails, &SelectedModPanel::detailsRequested, this, &ModsWindow::openSelectedDetail);
+    connect(modsDetails, &SelectedModPanel::websiteRequested, this, &ModsWindow::openSelectedWebsite);
+    connect(modsDetails, &SelectedModPanel::actionRequested, this,
+            [this] { performModAction(selectedSlug()); });
+    connect(modsDetails, &SelectedModPanel::updateRequested, this, &ModsWindow::updateSelectedMod);
     connect(mods, &Mods::catalogChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::updatesChanged, this, &ModsWindow::populateTable);
     connect(mods, &Mods::catalogStatus, this, &ModsWindow::showCatalogStatus);
@@ -482,15 +342,14 @@ void ModsWindow::connectSignals()
     connect(mods, &Mods::operationFinished, this, &ModsWindow::showOperationResult);
 }
 
-QString ModsWindow::chooseText(const char *english, const char *russian) const
+QString ModsWindow::inLanguage(const BilingualText &text) const
 {
-    return QString::fromUtf8(language == QLatin1String("en") ? english : russian);
+    return text.in(Translator::languageOfCode(language));
 }
 
 QString ModsWindow::ownStatusText(OwnStatus status, const QString &language)
 {
-    const auto &texts = kOwnStatusTexts[int(status)];
-    return QString::fromUtf8(language == QLatin1String("en") ? texts.first : texts.second);
+    return ownStatusPair(int(status)).in(Translator::languageOfCode(language));
 }
 
 QString ModsWindow::rewordedStatus(const QString &text, const QString &from, const QString &to)
@@ -500,7 +359,7 @@ QString ModsWindow::rewordedStatus(const QString &text, const QString &from, con
         if (text == ownStatusText(status, from))
             return ownStatusText(status, to);
     }
-    return Translator::retranslated(text, interfaceLanguage(from), interfaceLanguage(to));
+    return Translator::retranslated(text, Translator::languageOfCode(from), Translator::languageOfCode(to));
 }
 
 void ModsWindow::setLanguage(const QString &newLanguage)
@@ -515,29 +374,32 @@ void ModsWindow::setLanguage(const QString &newLanguage)
         shownStateError = rewordedStatus(shownStateError, previous, language);
     }
 
-    setWindowTitle(chooseText("Mods · ZEL Launcher", "Моды · ZEL Launcher"));
-    modsTitle->setText(chooseText("Mod library", "Каталог модов"));
+    setWindowTitle(inLanguage({English("Mods · ZEL Launcher"), Russian("Моды · ZEL Launcher")}));
+    modsTitle->setText(inLanguage({English("Mod library"), Russian("Каталог модов")}));
     updateTabLabels();
-    searchField->setPlaceholderText(
-        chooseText("Search by name, author or description", "Поиск по названию, автору и описанию"));
+    searchField->setPlaceholderText(inLanguage(
+        {English("Search by name, author or description"), Russian("Поиск по названию, автору и описанию")}));
 
-    refreshButton->setText(chooseText("Refresh", "Обновить"));
-    installFileButton->setText(chooseText("Install mod from file", "Установить мод из файла"));
-    acknowledgeModsButton->setText(chooseText("Mark as seen", "Просмотрено"));
-    modUpdateButton->setText(chooseText("Update mod", "Обновить мод"));
-    modMoreButton->setText(chooseText("Details…", "Подробнее…"));
-    siteButton->setText(chooseText("View on website", "Открыть на сайте"));
+    refreshButton->setText(inLanguage({English("Refresh"), Russian("Обновить")}));
+    installFileButton->setText(
+        inLanguage({English("Install mod from file"), Russian("Установить мод из файла")}));
+    acknowledgeModsButton->setText(inLanguage({English("Mark as seen"), Russian("Просмотрено")}));
+    modsDetails->setLanguage(language);
+    modsNews->setLanguage(language);
 
     if (detailDialog && detailDialog->isVisible())
         detailDialog->setLanguage(language);
 
-    modsTable->setHorizontalHeaderLabels({chooseText("Icon", "Иконка"), chooseText("Mod", "Мод"),
-                                          chooseText("Author", "Автор"), chooseText("Version", "Версия"),
-                                          chooseText("Rating", "Оценка"), chooseText("Status", "Статус"),
-                                          chooseText("Description", "Описание")});
+    modsTable->setHorizontalHeaderLabels({inLanguage({English("Icon"), Russian("Иконка")}),
+                                          inLanguage({English("Mod"), Russian("Мод")}),
+                                          inLanguage({English("Author"), Russian("Автор")}),
+                                          inLanguage({English("Version"), Russian("Версия")}),
+                                          inLanguage({English("Rating"), Russian("Оценка")}),
+                                          inLanguage({English("Status"), Russian("Статус")}),
+                                          inLanguage({English("Description"), Russian("Описание")})});
 
     if (!mods->isCatalogAvailable() && mods->installedSlugs().isEmpty()) {
-        countLabel->setText(chooseText("No mods loaded", "Моды не загружены"));
+        countLabel->setText(inLanguage({English("No mods loaded"), Russian("Моды не загружены")}));
         updateWarnings();
         updateSelection();
         if (modsTabs->currentIndex() == kNewsTab)
@@ -549,10 +411,11 @@ void ModsWindow::setLanguage(const QString &newLanguage)
 
 void ModsWindow::updateTabLabels()
 {
-    modsTabs->setTabText(0, chooseText("All mods", "Все моды"));
-    modsTabs->setTabText(
-        1, chooseText("Installed (%1)", "Установленные (%1)").arg(mods->installedSlugs().size()));
-    const QString news = chooseText("News", "Новости");
+    modsTabs->setTabText(0, inLanguage({English("All mods"), Russian("Все моды")}));
+    modsTabs->setTabText(1,
+                         inLanguage({English("Installed (%1)"), Russian("Установленные (%1)")})
+                             .arg(mods->installedSlugs().size()));
+    const QString news = inLanguage({English("News"), Russian("Новости")});
     const int unread = mods->updatedMods().size() + mods->newMods().size() + mods->unreadCommentIds().size();
     modsTabs->setTabText(kNewsTab, unread > 0 ? QStringLiteral("%1 (%2)").arg(news).arg(unread) : news);
 }
@@ -625,9 +488,17 @@ void ModsWindow::showInstalledChange()
 
 void ModsWindow::showDownloadProgress(qint64 received, qint64 total)
 {
-    // The bar's range is an int: a larger or unknown total leaves it as it is.
-    if (total < 1 || total > std::numeric_limits<int>::max())
-        return;
-    modDownloadBar->setRange(0, int(total));
-    modDownloadBar->setValue(int(qMin(received, total)));
+    modsDetails->showProgress(received, total);
+}
+
+void ModsWindow::showNews()
+{
+    modsTabs->setCurrentIndex(kNewsTab);
+    populateNews();
+}
+
+void ModsWindow::populateNews()
+{
+    const int shown = modsNews->populate(searchField->text());
+    countLabel->setText(inLanguage({English("News: %1"), Russian("Новостей: %1")}).arg(shown));
 }

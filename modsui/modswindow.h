@@ -12,22 +12,20 @@
 #include <QStringList>
 #include <QVector>
 
+class BilingualText;
 class ModDetailDialog;
 class Mods;
+class NewsPage;
 class QAbstractItemDelegate;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QNetworkAccessManager;
-class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
 class QTableWidget;
 class QTableWidgetItem;
-class QTextBrowser;
-class QTextEdit;
-class QUrl;
+class SelectedModPanel;
 struct ServiceReply;
 
 // The mod library window: the catalog and the installed mods in one table with tabs, the
@@ -63,15 +61,14 @@ private:
     friend class ModsWindowTestPeer;
 
     void buildWidgets();
-    QWidget *buildDetailsPanel();
     void configureTable();
     // The catalog cells' delegate: tooltips as plain text, the whole text of a cut-off cell.
     static QAbstractItemDelegate *makeCellDelegate(QObject *parent);
     void applyLook();
     void connectSignals();
 
-    // The text of a pair in the window's language.
-    QString chooseText(const char *english, const char *russian) const;
+    // The form of a text in the window's language.
+    QString inLanguage(const BilingualText &text) const;
     // The status line's own texts. The line on show when the language switches is worded
     // again: as one of these, or else as the engine's message it is.
     enum class OwnStatus { CheckingCatalog, ModDeleted, LocalModInstalled, OperationsUnavailable };
@@ -81,11 +78,8 @@ private:
     // The slug of the current row; empty without a visible selected row.
     QString selectedSlug() const;
 
-    // The side panel of the selected mod: its texts, its warnings, the buttons offered, and
-    // the detail document asked for once per selection and content.
+    // The side panel for the selected mod, and the buttons offered for it.
     void updateSelection();
-    // Plain text in the panel's description, shown from its top.
-    void setDescriptionText(const QString &text);
     // What the player should know before touching the mod, most pressing first.
     QStringList warningsForMod(const QString &slug, const QJsonObject &entry) const;
     // The summary line over the table and the button that marks the news as seen. Its counts
@@ -93,20 +87,17 @@ private:
     void updateWarnings();
     // The summary line is not shown on the News tab.
     void showWarningsForTab();
+    // A detail document of the selected mod reaches the side panel.
     void showDetail(const QString &slug, const QJsonObject &detail);
     void openSelectedWebsite();
     void acknowledgeNews();
-    // The mod's catalog entry, or its installed entry for a local mod; empty for a gone mod.
-    QJsonObject entryOf(const QString &slug) const;
     // No operation runs, none is suspended and the mod store is sound.
     bool actionsAllowed() const;
     // The refresh button is enabled from the end of one catalog check to the start of the next.
     bool refreshIdle() const;
 
-    // The News page anew from the engine's feed, its search and its scroll position kept.
+    // The News page anew from the engine's feed, with the search, and its count in the footer.
     void populateNews();
-    // A link of the News page: the mod card, its discussion, or the web page.
-    void openNewsLink(const QUrl &url);
 
     // Shows the mod card, made on first use and kept; nothing for an empty slug.
     void openModDetail(const QString &slug, bool showComments);
@@ -120,8 +111,6 @@ private:
     void updateSelectedMod();
     // Installs a mod from a ZIP archive the player chooses and describes.
     void installFromFile();
-    // The bar in its busy form while an operation of this window runs.
-    void showBusy();
     // An action the question's own loop made impossible: nothing starts, and the player is told.
     void refuseAction();
     // The result of an installation or update, whoever started it.
@@ -220,18 +209,8 @@ private:
     QLabel *modsWarning = nullptr;
     QStackedWidget *pages = nullptr;
     QTableWidget *modsTable = nullptr;
-    QFrame *modsDetails = nullptr;
-    QLabel *modDetailTitle = nullptr;
-    QLabel *modDetailMeta = nullptr;
-    QLabel *modDetailStats = nullptr;
-    QLabel *modDetailWarning = nullptr;
-    QTextEdit *modDetailDescription = nullptr;
-    QProgressBar *modDownloadBar = nullptr;
-    QPushButton *modMoreButton = nullptr;
-    QPushButton *modActionButton = nullptr;
-    QPushButton *modUpdateButton = nullptr;
-    QPushButton *siteButton = nullptr;
-    QTextBrowser *modsNews = nullptr;
+    SelectedModPanel *modsDetails = nullptr;
+    NewsPage *modsNews = nullptr;
     QLabel *countLabel = nullptr;
     QLabel *modsStatus = nullptr;
 
@@ -240,8 +219,6 @@ private:
     QString language = QStringLiteral("ru");
     // The store's error as the status line last showed it.
     QString shownStateError;
-    // What the last detail request of the side panel was asked for.
-    QString lastDetailKey;
     // The running mod action of this window, matched to the engine's result by slug.
     QString pendingSlug;
     bool pendingIsUpdate = false;

@@ -2,30 +2,27 @@
 // compatibility patches and player comments, newest first, as one page of HTML in which every
 // text of the service is escaped; and what its links do.
 
-#include "modsui/modswindow.h"
+#include "modsui/newspage.h"
 
 #include "mods/mods.h"
 #include "modsui/entryfields.h"
 #include "modsui/modservicerequest.h"
+#include "ui/bilingualtext.h"
+#include "ui/marineui.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QLabel>
-#include <QLineEdit>
 #include <QScrollBar>
-#include <QTabBar>
-#include <QTextBrowser>
 #include <QUrl>
 
 #include <algorithm>
 
 namespace {
 
+using namespace MarineUi;
 using EntryFields::text;
-
-constexpr int kNewsTab = 2;
 
 QString escaped(const QString &text)
 {
@@ -43,13 +40,38 @@ QString shownDate(const QString &date, const QString &missing)
 
 } // namespace
 
-void ModsWindow::showNews()
+NewsPage::NewsPage(Mods *mods, QWidget *parent)
+    : QTextBrowser(parent)
+    , mods(mods)
 {
-    modsTabs->setCurrentIndex(kNewsTab);
-    populateNews();
+    setObjectName(QStringLiteral("modsNews"));
+    // Its links lead to the page's own handler, never to a page of the browser itself.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setStyleSheet(StyleSheet()
+                      .rule("QTextBrowser",
+                            {{"background", Palette::field},
+                             {"color", Palette::fieldText},
+                             {"border", solidBorder(Palette::quietBorder)},
+                             {"border-radius", "5px"},
+                             {"padding", "14px"},
+                             {"font", "11pt 'Segoe UI'"}})
+                      .scrollBarRules(Qt::Vertical)
+                      .toString());
+    connect(this, &QTextBrowser::anchorClicked, this, &NewsPage::openLink);
 }
 
-void ModsWindow::populateNews()
+void NewsPage::setLanguage(const QString &newLanguage)
+{
+    language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
+}
+
+QString NewsPage::inLanguage(const BilingualText &text) const
+{
+    return text.in(Translator::languageOfCode(language));
+}
+
+int NewsPage::populate(const QString &search)
 {
     // Most recently added first; a stable sort by the date text keeps that order among equal
     // dates, and an empty date sorts last.
@@ -62,15 +84,19 @@ void ModsWindow::populateNews()
         return text(a, "date") > text(b, "date");
     });
 
-    const QString query = searchField->text().trimmed();
+    const QString query = search.trimmed();
     const QJsonObject &catalog = mods->catalog();
+    const QString muted = cssColor(Palette::mutedText);
+    const QString accent = cssColor(Palette::accentLight);
     QString page =
-        QStringLiteral("<html><body style='color:#eaf8f6;'><p style='color:#b4d0d1;'>")
-        + chooseText(
-            "Mod releases, updates, compatibility patches and player comments. History is saved on "
-            "this computer.",
-            "Новые моды, обновления, патчи совместимости и комментарии игроков. История сохраняется на "
-            "этом компьютере.")
+        QStringLiteral("<html><body style='color:%1;'><p style='color:%2;'>")
+            .arg(cssColor(Palette::fieldText), muted)
+        + inLanguage(
+            {English("Mod releases, updates, compatibility patches and player comments. History is saved on "
+                     "this computer."),
+             Russian(
+                 "Новые моды, обновления, патчи совместимости и комментарии игроков. История сохраняется на "
+                 "этом компьютере.")})
         + QStringLiteral("</p>");
     int shown = 0;
     for (const QJsonObject &entry : qAsConst(entries)) {
@@ -82,26 +108,28 @@ void ModsWindow::populateNews()
         const bool isNew = text(entry, "kind") == QLatin1String("new");
         const bool isComment = text(entry, "kind") == QLatin1String("comment");
 
-        QString name = localizedField(mod, QStringLiteral("name"));
+        QString name = EntryFields::localized(mod, QStringLiteral("name"), language);
         if (name.isEmpty())
             name = slug;
         QString title;
         if (isComment)
             title = comment.value(QLatin1String("parent_id")).toInt() > 0
-                ? chooseText("New reply", "Новый ответ")
-                : chooseText("New comment", "Новый комментарий");
+                ? inLanguage({English("New reply"), Russian("Новый ответ")})
+                : inLanguage({English("New comment"), Russian("Новый комментарий")});
         else if (patch)
-            title = isNew ? chooseText("New compatibility patch", "Вышел патч совместимости")
-                          : chooseText("Compatibility patch updated", "Обновлён патч совместимости");
+            title = isNew
+                ? inLanguage({English("New compatibility patch"), Russian("Вышел патч совместимости")})
+                : inLanguage(
+                    {English("Compatibility patch updated"), Russian("Обновлён патч совместимости")});
         else
-            title = isNew ? chooseText("New mod", "Вышел новый мод")
-                          : chooseText("Mod updated", "Обновление мода");
+            title = isNew ? inLanguage({English("New mod"), Russian("Вышел новый мод")})
+                          : inLanguage({English("Mod updated"), Russian("Обновление мода")});
 
         QStringList required;
         const QJsonArray requiredMods = mod.value(QLatin1String("requires")).toArray();
         for (const QJsonValue &value : requiredMods) {
             const QJsonObject element = value.toObject();
-            const QString requiredName = localizedField(element, QStringLiteral("name"));
+            const QString requiredName = EntryFields::localized(element, QStringLiteral("name"), language);
             required.append(requiredName.isEmpty() ? text(element, "slug") : requiredName);
         }
 
@@ -113,20 +141,22 @@ void ModsWindow::populateNews()
         }
         ++shown;
 
-        page +=
-            QStringLiteral("<table width='100%' cellspacing='0' cellpadding='14' bgcolor='#203d49'><tr><td>"
-                           "<span style='color:#a9eae6;'><b>")
-            + escaped(title) + QStringLiteral("</b></span> &nbsp; <span style='color:#b4d0d1;'>")
-            + escaped(shownDate(text(entry, "date"), chooseText("Date not specified", "Дата не указана")))
+        page += QStringLiteral("<table width='100%' cellspacing='0' cellpadding='14' bgcolor='%1'><tr><td>"
+                               "<span style='color:%2;'><b>")
+                    .arg(cssColor(Palette::newsCard), accent)
+            + escaped(title) + QStringLiteral("</b></span> &nbsp; <span style='color:%1;'>").arg(muted)
+            + escaped(shownDate(text(entry, "date"),
+                                inLanguage({English("Date not specified"), Russian("Дата не указана")})))
             + QStringLiteral("</span>");
         if (mods->newsEntryUnread(entry))
-            page += QStringLiteral(" &nbsp; <b style='color:#f1d59a;'>") + chooseText("UNREAD", "НОВОЕ")
-                + QStringLiteral("</b>");
-        page += QStringLiteral("<h3 style='color:#effbf9;'>") + escaped(name) + QStringLiteral("</h3>");
+            page += QStringLiteral(" &nbsp; <b style='color:%1;'>").arg(cssColor(Palette::newsUnread))
+                + inLanguage({English("UNREAD"), Russian("НОВОЕ")}) + QStringLiteral("</b>");
+        page += QStringLiteral("<h3 style='color:%1;'>").arg(cssColor(Palette::newsHeadline)) + escaped(name)
+            + QStringLiteral("</h3>");
 
         if (isComment) {
-            page += QStringLiteral("<p style='color:#a9eae6;'><b>") + escaped(text(comment, "username"))
-                + QStringLiteral("</b></p><p>")
+            page += QStringLiteral("<p style='color:%1;'><b>").arg(accent)
+                + escaped(text(comment, "username")) + QStringLiteral("</b></p><p>")
                 + escaped(text(comment, "body")).replace(QLatin1Char('\n'), QStringLiteral("<br>"))
                 + QStringLiteral("</p>");
         } else {
@@ -141,15 +171,16 @@ void ModsWindow::populateNews()
                     + (!before.isEmpty() && before != value ? before + QStringLiteral(" → ") : QString())
                     + value);
             };
-            versionLine("version", chooseText("Version", "Версия"));
-            versionLine("game_version", chooseText("Game version", "Версия игры"));
+            versionLine("version", inLanguage({English("Version"), Russian("Версия")}));
+            versionLine("game_version", inLanguage({English("Game version"), Russian("Версия игры")}));
             if (mod.value(QLatin1String("requires_new_game")).toBool(false))
-                lines.append(chooseText("Requires a new game", "Требуется новая игра"));
+                lines.append(inLanguage({English("Requires a new game"), Russian("Требуется новая игра")}));
             else if (previous.value(QLatin1String("requires_new_game")).toBool(false))
-                lines.append(
-                    chooseText("A new game is no longer required", "Новая игра больше не требуется"));
+                lines.append(inLanguage({English("A new game is no longer required"),
+                                         Russian("Новая игра больше не требуется")}));
             if (!required.isEmpty())
-                lines.append(chooseText("For mods: ", "Для модов: ") + required.join(QStringLiteral(" + ")));
+                lines.append(inLanguage({English("For mods: %1"), Russian("Для модов: %1")})
+                                 .arg(required.join(QStringLiteral(" + "))));
             for (const QString &line : qAsConst(lines))
                 page += QStringLiteral("<p>") + escaped(line) + QStringLiteral("</p>");
         }
@@ -162,39 +193,41 @@ void ModsWindow::populateNews()
             target = inCatalog && !patch
                 ? QStringLiteral("comments:") + encodedSlug
                 : QStringLiteral("website:") + encodedSlug + QStringLiteral("#comments");
-            linkText = chooseText("Open discussion", "Открыть обсуждение");
+            linkText = inLanguage({English("Open discussion"), Russian("Открыть обсуждение")});
         } else if (patch) {
             target = QStringLiteral("website:") + encodedSlug;
-            linkText = chooseText("View patch on website", "Подробнее о патче на сайте");
+            linkText = inLanguage({English("View patch on website"), Russian("Подробнее о патче на сайте")});
         } else {
             target = (inCatalog ? QStringLiteral("mod:") : QStringLiteral("website:")) + encodedSlug;
-            linkText = chooseText("Details…", "Подробнее…");
+            linkText = inLanguage({English("Details…"), Russian("Подробнее…")});
         }
-        page += QStringLiteral("<p><a style='color:#8ddbd8;' href='") + escaped(target) + QStringLiteral("'>")
-            + linkText + QStringLiteral("</a></p></td></tr></table><p></p>");
+        page += QStringLiteral("<p><a style='color:%1;' href='").arg(cssColor(Palette::newsLink))
+            + escaped(target) + QStringLiteral("'>") + linkText
+            + QStringLiteral("</a></p></td></tr></table><p></p>");
     }
     if (shown == 0)
         page += QStringLiteral("<p>")
-            + (query.isEmpty() ? chooseText("No news yet. Click Refresh to check the server.",
-                                            "Новостей пока нет. Нажмите «Обновить», чтобы проверить сервер.")
-                               : chooseText("No matching news.", "Подходящих новостей не найдено."))
+            + (query.isEmpty()
+                   ? inLanguage({English("No news yet. Click Refresh to check the server."),
+                                 Russian("Новостей пока нет. Нажмите «Обновить», чтобы проверить сервер.")})
+                   : inLanguage({English("No matching news."), Russian("Подходящих новостей не найдено.")}))
             + QStringLiteral("</p>");
     page += QStringLiteral("</body></html>");
 
-    QScrollBar *scroll = modsNews->verticalScrollBar();
+    QScrollBar *scroll = verticalScrollBar();
     const int position = scroll->value();
-    modsNews->setHtml(page);
+    setHtml(page);
     scroll->setValue(position);
-    countLabel->setText(chooseText("News: %1", "Новостей: %1").arg(shown));
+    return shown;
 }
 
-void ModsWindow::openNewsLink(const QUrl &url)
+void NewsPage::openLink(const QUrl &url)
 {
     const QString slug = url.path(QUrl::FullyDecoded);
     const QString scheme = url.scheme();
     if (scheme == QLatin1String("mod") || scheme == QLatin1String("comments")) {
         if (mods->catalog().contains(slug))
-            openModDetail(slug, scheme == QLatin1String("comments"));
+            emit modRequested(slug, scheme == QLatin1String("comments"));
     } else if (scheme == QLatin1String("website")) {
         QUrl page = ModServiceRequest::detailPageUrl(mods->catalogUrl(), slug);
         if (page.isEmpty())

@@ -1,249 +1,171 @@
 // The side panel of the mod library window: the selected mod's texts and warnings, the
-// buttons offered for it, its detail document, its web page and its card; and the summary
-// line over the table.
+// buttons offered for it, its detail document, and the download bar.
 
-#include "modsui/modswindow.h"
+#include "modsui/selectedpanel.h"
 
 #include "mods/mods.h"
 #include "modsui/entryfields.h"
-#include "modsui/moddetaildialog.h"
-#include "modsui/modservicerequest.h"
+#include "modsui/libraryparts.h"
+#include "modsui/modwarnings.h"
+#include "modsui/plaintooltip.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
-#include <QDesktopServices>
-#include <QJsonObject>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTextCursor>
+#include <QScrollArea>
 #include <QTextEdit>
-#include <QTimer>
+#include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
+using namespace MarineUi;
 using EntryFields::text;
 using EntryFields::wholeCount;
+using LibraryParts::makeButton;
+using LibraryParts::makeWrappingLabel;
 
-constexpr int kNewsTab = 2;
 const QChar kKeySeparator(0x1f);
-const QLatin1String kCurrent("current");
-const QLatin1String kUnknown("unknown");
 const QLatin1String kFuture("future");
-
-QString trimmedText(const QJsonObject &entry, const char *key)
-{
-    return text(entry, key).trimmed();
-}
 
 } // namespace
 
-bool ModsWindow::actionsAllowed() const
+SelectedModPanel::SelectedModPanel(Mods *mods, QWidget *parent)
+    : QFrame(parent)
+    , mods(mods)
 {
-    return !mods->isBusy() && !mods->operationsSuspended() && mods->isStateValid();
+    setObjectName(QStringLiteral("modsDetails"));
+    setMinimumWidth(260);
+    // What the panel holds for a mod with its warnings is taller than a small window: the
+    // panel scrolls rather than squeezing its texts and buttons below their height.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("modDetailsContent"));
+    auto *panel = new QVBoxLayout(content);
+    panel->setContentsMargins(20, 18, 20, 18);
+    panel->setSpacing(12);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("modDetailsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll);
+
+    modDetailTitle = makeWrappingLabel("modDetailTitle");
+    modDetailMeta = makeWrappingLabel("modDetailMeta");
+    modDetailStats = makeWrappingLabel("modDetailStats");
+    modDetailWarning = makeWrappingLabel("modDetailWarning");
+    modDetailWarning->hide();
+    modDetailDescription = new QTextEdit;
+    modDetailDescription->setObjectName(QStringLiteral("modDetailDescription"));
+    modDetailDescription->setReadOnly(true);
+    modDetailDescription->setFrameShape(QFrame::NoFrame);
+    // A few lines of the description stay readable where the panel scrolls.
+    modDetailDescription->setMinimumHeight(110);
+    modDownloadBar = new QProgressBar;
+    modDownloadBar->setObjectName(QStringLiteral("modDownloadBar"));
+    modDownloadBar->setTextVisible(false);
+    modDownloadBar->hide();
+    modMoreButton = makeButton("modMoreButton");
+    modMoreButton->setEnabled(false);
+    modActionButton = makeButton("modActionButton");
+    modActionButton->setEnabled(false);
+    modUpdateButton = makeButton("modUpdateButton");
+    modUpdateButton->hide();
+    PlainToolTip::install(modUpdateButton);
+    siteButton = makeButton("siteButton");
+    siteButton->setEnabled(false);
+
+    panel->addWidget(modDetailTitle);
+    panel->addWidget(modDetailMeta);
+    panel->addWidget(modDetailStats);
+    panel->addWidget(modDetailWarning);
+    panel->addWidget(modDetailDescription, 1);
+    panel->addWidget(modDownloadBar);
+    panel->addWidget(modMoreButton);
+    panel->addWidget(modActionButton);
+    panel->addWidget(modUpdateButton);
+    panel->addWidget(siteButton);
+    scroll->setWidget(content);
+
+    applyLook();
+
+    connect(modMoreButton, &QPushButton::clicked, this, &SelectedModPanel::detailsRequested);
+    connect(siteButton, &QPushButton::clicked, this, &SelectedModPanel::websiteRequested);
+    connect(modActionButton, &QPushButton::clicked, this, &SelectedModPanel::actionRequested);
+    connect(modUpdateButton, &QPushButton::clicked, this, &SelectedModPanel::updateRequested);
 }
 
-bool ModsWindow::refreshIdle() const
+void SelectedModPanel::applyLook()
 {
-    return refreshButton->isEnabled();
+    QPalette description = modDetailDescription->palette();
+    description.setColor(QPalette::Base, QColor(Palette::field));
+    description.setColor(QPalette::Text, QColor(Palette::fieldText));
+    modDetailDescription->setPalette(description);
+    modDetailDescription->setStyleSheet(
+        StyleSheet().rule("QTextEdit", LibraryParts::descriptionLook()).toString());
+
+    setStyleSheet(StyleSheet().rule("QFrame#modsDetails", cardLook()).toString());
+
+    styleLabel(modDetailTitle, Palette::headingText, QStringLiteral("font: bold 17pt Georgia;"));
+    styleLabel(modDetailMeta, Palette::mutedText, QStringLiteral("font-size: 10pt;"));
+    styleLabel(modDetailStats, Palette::accentLight, QStringLiteral("font-size: 10pt;"));
+    modDetailWarning->setStyleSheet(StyleSheet().rule("QLabel", LibraryParts::noticeBoxLook()).toString());
+
+    for (QPushButton *button : {modActionButton, modMoreButton, modUpdateButton, siteButton})
+        styleButton(button);
 }
 
-QJsonObject ModsWindow::entryOf(const QString &slug) const
+QString SelectedModPanel::inLanguage(const BilingualText &text) const
+{
+    return text.in(Translator::languageOfCode(language));
+}
+
+void SelectedModPanel::setLanguage(const QString &newLanguage)
+{
+    language = newLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
+    modUpdateButton->setText(inLanguage({English("Update mod"), Russian("Обновить мод")}));
+    modMoreButton->setText(inLanguage({English("Details…"), Russian("Подробнее…")}));
+    siteButton->setText(inLanguage({English("View on website"), Russian("Открыть на сайте")}));
+}
+
+QJsonObject SelectedModPanel::entryOf(const QString &slug) const
 {
     if (mods->isLocalInstalled(slug))
         return mods->installedInfo(slug);
     return mods->catalog().value(slug).toObject();
 }
 
-void ModsWindow::setDescriptionText(const QString &description)
+void SelectedModPanel::setDescriptionText(const QString &description)
 {
-    modDetailDescription->setPlainText(description);
-    QTextCursor cursor(modDetailDescription->document());
-    cursor.select(QTextCursor::Document);
-    QTextCharFormat format;
-    format.setForeground(QColor(MarineUi::Palette::fieldText));
-    cursor.mergeCharFormat(format);
-    cursor.clearSelection();
-    cursor.movePosition(QTextCursor::Start);
-    modDetailDescription->setTextCursor(cursor);
+    showPlainText(modDetailDescription, description, Palette::fieldText);
 }
 
-QStringList ModsWindow::warningsForMod(const QString &slug, const QJsonObject &entry) const
+void SelectedModPanel::showMod(const QString &slug, bool allowed, bool idle)
 {
-    QStringList warnings;
-    const QString mergeWarning = mods->automaticMergeWarning(slug);
-    if (!mergeWarning.isEmpty())
-        warnings.append(mergeWarning);
-
-    const QStringList patches = mods->activeCompatibilityPatches(slug);
-    const QString patchLine =
-        chooseText("Compatibility patch installed: %1", "Установлен патч совместимости: %1")
-            .arg(patches.join(QStringLiteral(", ")));
-    if (mods->isLocalInstalled(slug)) {
-        warnings.append(chooseText("Local installation from a ZIP archive. The mod and game versions are "
-                                   "unknown; compatibility cannot be verified.",
-                                   "Локальная установка из ZIP-архива. Версии мода и игры неизвестны; "
-                                   "совместимость не проверена."));
-        if (!patches.isEmpty())
-            warnings.append(patchLine);
-        return warnings;
-    }
-    if (!mods->catalog().contains(slug)) {
-        warnings.append(chooseText("This installed mod is no longer in the server catalog. You can delete "
-                                   "it, but cannot update or reopen its online details.",
-                                   "Установленного мода больше нет в каталоге сервера. Его можно удалить, "
-                                   "но нельзя обновить или открыть его карточку на сайте."));
-        return warnings;
-    }
-
-    if (entry.value(QLatin1String("requires_new_game")).toBool(false))
-        warnings.append(chooseText("This mod requires a new game. Existing saves may not work.",
-                                   "Для этого мода требуется начать новую игру. Существующие сохранения "
-                                   "могут не работать."));
-    if (mods->newMods().contains(slug))
-        warnings.append(chooseText("New mod in the catalog.", "Новый мод в каталоге."));
-    else if (mods->updatedMods().contains(slug))
-        warnings.append(chooseText("The mod was updated on the server.", "Мод обновлён на сервере."));
-
-    const QString modGame = trimmedText(entry, "game_version");
-    const QString localGame = mods->localGameVersion().trimmed();
-    const QString serverGame = trimmedText(entry, "current_game_version");
-    const QString status = mods->localGameStatus(slug);
-    const QString serverStatus = text(entry, "game_status");
-    if (modGame.isEmpty())
-        warnings.append(chooseText("The mod does not specify a game version. Compatibility is unknown.",
-                                   "У мода не указана версия игры. Совместимость неизвестна."));
-    else if (status == kUnknown && localGame.isEmpty())
-        warnings.append(chooseText("The launcher has no local game version. This mod targets game %1; "
-                                   "installation compatibility is unverified.",
-                                   "Лаунчер не передал локальную версию игры. Мод рассчитан на игру %1; "
-                                   "совместимость при установке не проверена.")
-                            .arg(modGame));
-    else if (status == kUnknown)
-        warnings.append(chooseText("Cannot compare local game version %1 with mod requirement %2. "
-                                   "Installation compatibility is unverified.",
-                                   "Не удалось сопоставить локальную версию игры %1 с требованием мода %2. "
-                                   "Совместимость при установке не проверена.")
-                            .arg(localGame, modGame));
-    else if (status != kCurrent)
-        warnings.append(chooseText("Mod requires game %1; installed game is %2.",
-                                   "Моду нужна игра %1; установлена игра %2.")
-                            .arg(modGame, localGame));
-
-    if (serverStatus == QLatin1String("outdated"))
-        warnings.append(chooseText("Outdated mod: server game is %1; this mod targets %2.",
-                                   "Устаревший мод: на сервере игра %1, мод рассчитан на %2.")
-                            .arg(serverGame, modGame));
-    else if (serverStatus == kFuture)
-        warnings.append(chooseText("Future mod: server game is %1; this mod targets %2.",
-                                   "Мод для будущей версии: на сервере игра %1, мод рассчитан на %2.")
-                            .arg(serverGame, modGame));
-    if (serverStatus == kUnknown && !modGame.isEmpty() && serverGame.isEmpty())
-        warnings.append(chooseText("The server game version is unknown; compatibility cannot be verified.",
-                                   "Версия игры на сервере неизвестна; совместимость не проверена."));
-
-    if (!mods->isInstalled(slug))
-        return warnings;
-    if (!patches.isEmpty())
-        warnings.append(patchLine);
-    const QString installedGame = mods->installedGameVersion(slug);
-    if (installedGame.isEmpty())
-        warnings.append(chooseText("The installed mod has no recorded game version.",
-                                   "Для установленного мода не сохранена версия игры."));
-    else if (!localGame.isEmpty() && mods->installedGameStatus(slug) != kCurrent)
-        warnings.append(chooseText("Installed mod was built for game %1; the local game is %2.",
-                                   "Установленный мод рассчитан на игру %1; локальная игра %2.")
-                            .arg(installedGame, localGame));
-    if (mods->installedUpdateAvailable(slug))
-        warnings.append(chooseText("Installed version %1; server version %2. Update is available for a "
-                                   "compatible local game.",
-                                   "Установлена версия %1; на сервере %2. Обновление доступно при "
-                                   "совместимой локальной игре.")
-                            .arg(mods->installedVersion(slug), text(entry, "version")));
-    return warnings;
-}
-
-void ModsWindow::updateWarnings()
-{
-    const QJsonObject &catalog = mods->catalog();
-    int versionProblems = 0;
-    int updates = 0;
-    for (auto it = catalog.begin(); it != catalog.end(); ++it) {
-        const QString &slug = it.key();
-        const QString serverStatus = text(it.value().toObject(), "game_status");
-        if (mods->localGameStatus(slug) != kCurrent
-            || (mods->isInstalled(slug) && mods->installedGameStatus(slug) != kCurrent)
-            || serverStatus == QLatin1String("outdated") || serverStatus == kFuture
-            || serverStatus == kUnknown)
-            ++versionProblems;
-        if (mods->installedUpdateAvailable(slug))
-            ++updates;
-    }
-    int gone = 0;
-    const QStringList installed = mods->installedSlugs();
-    for (const QString &slug : installed) {
-        if (!catalog.contains(slug) && !mods->isLocalInstalled(slug))
-            ++gone;
-    }
-    const int unread = mods->unreadCount();
-
-    QStringList parts;
-    if (unread > 0)
-        parts.append(chooseText("Unread news: %1. Open the News tab.",
-                                "Непрочитанных новостей: %1. Откройте вкладку «Новости».")
-                         .arg(unread));
-    if (versionProblems > 0)
-        parts.append(chooseText("Version warning: %1 mods need a compatibility check.",
-                                "Проверьте совместимость: %1 модов имеют другую или неизвестную версию игры.")
-                         .arg(versionProblems));
-    if (updates > 0)
-        parts.append(chooseText("Updates available for %1 installed mods.",
-                                "Для %1 установленных модов есть изменения на сервере.")
-                         .arg(updates));
-    if (gone > 0)
-        parts.append(chooseText("%1 installed mods are no longer in the server catalog.",
-                                "%1 установленных модов больше нет в каталоге сервера.")
-                         .arg(gone));
-    modsWarning->setText(parts.join(QLatin1Char(' ')));
-    acknowledgeModsButton->setVisible(unread > 0);
-    showWarningsForTab();
-}
-
-void ModsWindow::showWarningsForTab()
-{
-    modsWarning->setVisible(!modsWarning->text().isEmpty() && modsTabs->currentIndex() != kNewsTab);
-}
-
-void ModsWindow::acknowledgeNews()
-{
-    // On success the engine's updatesChanged rebuilds the table, which hides the button.
-    if (!mods->markUpdatesSeen())
-        showStatus(
-            chooseText("Could not save notification state", "Не удалось сохранить состояние уведомлений"));
-}
-
-void ModsWindow::updateSelection()
-{
-    const QString slug = selectedSlug();
+    shownSlug = slug;
     const bool local = !slug.isEmpty() && mods->isLocalInstalled(slug);
     const bool online = !slug.isEmpty() && !local && mods->catalog().contains(slug);
-    const bool allowed = actionsAllowed();
-    const bool idle = refreshIdle();
     const QString gameStatus = slug.isEmpty() ? QString() : mods->localGameStatus(slug);
 
     siteButton->setEnabled(online);
     modMoreButton->setEnabled(online);
-    installFileButton->setEnabled(allowed);
     modActionButton->setEnabled(!slug.isEmpty() && allowed && (idle || local));
     modUpdateButton->setVisible(online && mods->installedUpdateAvailable(slug));
     modUpdateButton->setEnabled(online && allowed && idle && gameStatus != kFuture);
     modUpdateButton->setToolTip(
         gameStatus == kFuture
-            ? chooseText("Mod requires game %1; installed game is %2.", "Моду нужна игра %1; установлена %2.")
+            ? inLanguage({English("Mod requires game %1; installed game is %2."),
+                          Russian("Моду нужна игра %1; установлена %2.")})
                   .arg(text(mods->catalog().value(slug).toObject(), "game_version"), mods->localGameVersion())
             : QString());
 
     if (slug.isEmpty()) {
-        modDetailTitle->setText(chooseText("Select a mod", "Выберите мод"));
+        modDetailTitle->setText(inLanguage({English("Select a mod"), Russian("Выберите мод")}));
         modDetailMeta->clear();
         modDetailStats->clear();
         modDetailWarning->hide();
@@ -253,23 +175,26 @@ void ModsWindow::updateSelection()
     }
 
     const QJsonObject entry = entryOf(slug);
-    const QString name = localizedField(entry, QStringLiteral("name"));
+    const QString name = EntryFields::localized(entry, QStringLiteral("name"), language);
     modDetailTitle->setText(name.isEmpty() ? slug : name);
 
     // One substitution pass, so that an author or version holding "%2" stays as typed.
     const QString author = text(entry, "author");
     if (local) {
-        modDetailMeta->setText(chooseText("Local installation  ·  By %1  ·  Version unknown",
-                                          "Локальная установка  ·  Автор: %1  ·  Версия неизвестна")
-                                   .arg(author));
+        modDetailMeta->setText(
+            inLanguage({English("Local installation  ·  By %1  ·  Version unknown"),
+                        Russian("Локальная установка  ·  Автор: %1  ·  Версия неизвестна")})
+                .arg(author));
     } else if (online) {
         const QString edited = text(entry, "date_edited").left(10);
         modDetailMeta->setText(
-            chooseText("By %1  ·  Version %2  ·  Modified: %3", "Автор: %1  ·  Версия: %2  ·  Изменён: %3")
+            inLanguage({English("By %1  ·  Version %2  ·  Modified: %3"),
+                        Russian("Автор: %1  ·  Версия: %2  ·  Изменён: %3")})
                 .arg(author, text(entry, "version"), edited.isEmpty() ? QStringLiteral("—") : edited));
     } else {
-        modDetailMeta->setText(chooseText("Installed version: %1", "Установленная версия: %1")
-                                   .arg(mods->installedVersion(slug)));
+        modDetailMeta->setText(
+            inLanguage({English("Installed version: %1"), Russian("Установленная версия: %1")})
+                .arg(mods->installedVersion(slug)));
     }
 
     if (online) {
@@ -279,35 +204,36 @@ void ModsWindow::updateSelection()
             return QString::number(wholeCount(entry.value(QLatin1String(key))));
         };
         modDetailStats->setText(
-            chooseText("★ %1 / 5  ·  %2 ratings  ·  %3 reviews  ·  %4 downloads",
-                       "★ %1 / 5  ·  Оценок: %2  ·  Отзывов: %3  ·  Загрузок: %4")
+            inLanguage({English("★ %1 / 5  ·  %2 ratings  ·  %3 reviews  ·  %4 downloads"),
+                        Russian("★ %1 / 5  ·  Оценок: %2  ·  Отзывов: %3  ·  Загрузок: %4")})
                 .arg(average, count("rating_count"), count("review_count"), count("downloads")));
     } else {
         modDetailStats->clear();
     }
 
-    const QStringList warnings = warningsForMod(slug, entry);
+    const QStringList warnings = ModWarnings::forMod(*mods, slug, entry, language);
     modDetailWarning->setText(warnings.join(QLatin1Char('\n')));
     modDetailWarning->setVisible(!warnings.isEmpty());
 
-    modActionButton->setText(mods->isInstalled(slug) ? chooseText("Delete", "Удалить")
-                                                     : chooseText("Install mod", "Установить мод"));
+    modActionButton->setText(mods->isInstalled(slug)
+                                 ? inLanguage({English("Delete"), Russian("Удалить")})
+                                 : inLanguage({English("Install mod"), Russian("Установить мод")}));
 
     if (local) {
         setDescriptionText(
-            chooseText("Installed from a local ZIP archive. Version and compatibility unknown.",
-                       "Установлен из локального ZIP-архива. Версия и совместимость неизвестны.")
+            inLanguage({English("Installed from a local ZIP archive. Version and compatibility unknown."),
+                        Russian("Установлен из локального ZIP-архива. Версия и совместимость неизвестны.")})
             + QStringLiteral("\n\n") + text(entry, "description"));
         lastDetailKey.clear();
         return;
     }
     if (!online) {
-        setDescriptionText(chooseText("This mod is no longer in the server catalog.",
-                                      "Этого мода больше нет в каталоге сервера."));
+        setDescriptionText(inLanguage({English("This mod is no longer in the server catalog."),
+                                       Russian("Этого мода больше нет в каталоге сервера.")}));
         lastDetailKey.clear();
         return;
     }
-    const QString description = localizedField(entry, QStringLiteral("description"));
+    const QString description = EntryFields::localized(entry, QStringLiteral("description"), language);
     setDescriptionText(description);
 
     // The game status and the server's game version stay out of the key: the engine merges
@@ -321,46 +247,30 @@ void ModsWindow::updateSelection()
     }
 }
 
-void ModsWindow::showDetail(const QString &slug, const QJsonObject &detail)
+void SelectedModPanel::showDetail(const QString &slug, const QJsonObject &detail)
 {
     const QString description = text(detail, "description");
-    if (slug == selectedSlug() && text(detail, "description_lang") == language && !description.isEmpty())
+    if (!slug.isEmpty() && slug == shownSlug && text(detail, "description_lang") == language
+        && !description.isEmpty())
         setDescriptionText(description);
 }
 
-void ModsWindow::openSelectedWebsite()
+void SelectedModPanel::showBusy()
 {
-    const QString slug = selectedSlug();
-    if (slug.isEmpty())
-        return;
-    const QUrl page = ModServiceRequest::detailPageUrl(mods->catalogUrl(), slug);
-    if (!page.isEmpty())
-        QDesktopServices::openUrl(page);
+    modDownloadBar->setRange(0, 0);
+    modDownloadBar->show();
 }
 
-void ModsWindow::openModDetail(const QString &slug, bool showComments)
+void SelectedModPanel::showProgress(qint64 received, qint64 total)
 {
-    if (slug.isEmpty())
+    // The bar's range is an int: a larger or unknown total leaves it as it is.
+    if (total < 1 || total > std::numeric_limits<int>::max())
         return;
-    if (!detailDialog) {
-        detailDialog = new ModDetailDialog(mods, this);
-        detailDialog->setActionHandler([this](const QString &cardSlug) { runCardAction(cardSlug); });
-    }
-    detailDialog->showMod(slug, language);
-    if (showComments)
-        detailDialog->showComments();
+    modDownloadBar->setRange(0, int(total));
+    modDownloadBar->setValue(int(qMin(received, total)));
 }
 
-void ModsWindow::runCardAction(const QString &slug)
+void SelectedModPanel::hideProgress()
 {
-    if (!actionsAllowed() || !refreshIdle())
-        return;
-    const bool installed = mods->isInstalled(slug);
-    detailDialog->close();
-    // The card is gone before the action's questions open; what changed meanwhile (an
-    // automatic update installed or removed the mod) drops the click.
-    QTimer::singleShot(0, this, [this, slug, installed] {
-        if (mods->isInstalled(slug) == installed)
-            performModAction(slug);
-    });
+    modDownloadBar->hide();
 }

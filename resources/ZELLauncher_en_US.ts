@@ -800,8 +800,8 @@
         <translation>The update server sent an unreadable change log</translation>
     </message>
     <message>
-        <source>Текущая версия: </source>
-        <translation>Current version: </translation>
+        <source>Текущая версия: %1</source>
+        <translation>Current version: %1</translation>
     </message>
     <message>
         <source>Ошибка подключения</source>
@@ -812,12 +812,12 @@
         <translation>❌ Patch application error. Process stopped.</translation>
     </message>
     <message>
-        <source>⚠️Текущая версия: </source>
-        <translation>⚠️Current version: </translation>
+        <source>⚠️Текущая версия: %1</source>
+        <translation>⚠️Current version: %1</translation>
     </message>
     <message>
-        <source>✅Текущая версия: </source>
-        <translation>✅Current version: </translation>
+        <source>✅Текущая версия: %1</source>
+        <translation>✅Current version: %1</translation>
     </message>
     <message>
         <source>❌ Обновление невозможно: обнаружена несовместимая новая версия игры.
@@ -828,14 +828,10 @@
     <message>
         <source>Обнаружена новая версия игры, которая несовместима с текущей.
 Текущая версия больше не поддерживается. Обновления для текущей версии выходить не будут.
-Скачайте новую версию по ссылкам </source>
+Скачайте новую версию по ссылкам %1, ВКонтакте или Discord</source>
         <translation>A new version of the game has been detected, which is incompatible with the current one.
 The current version is no longer supported, and no further updates will be released for it.
-Please download the new version using the links below: </translation>
-    </message>
-    <message>
-        <source>, ВКонтакте или Discord</source>
-        <translation>, VK, or Discord</translation>
+Please download the new version using the links below: %1, VK, or Discord</translation>
     </message>
     <message>
         <source>Нужна новая игра</source>
@@ -862,8 +858,8 @@ Please download the new version using the links below: </translation>
         <translation>Patch archive %1 is unavailable. Reinstallation stopped.</translation>
     </message>
     <message>
-        <source>✅ Обновлений игры не найдено. Текущая версия: </source>
-        <translation>✅ No game updates found. Current version: </translation>
+        <source>✅ Обновлений игры не найдено. Текущая версия: %1</source>
+        <translation>✅ No game updates found. Current version: %1</translation>
     </message>
     <message>
         <source>Скачанный архив обновления пуст или недоступен</source>
@@ -878,12 +874,12 @@ Please download the new version using the links below: </translation>
         <translation>Could not open the update ZIP archive</translation>
     </message>
     <message>
-        <source>Недопустимый путь в архиве обновления: </source>
-        <translation>Invalid path in update archive: </translation>
+        <source>Недопустимый путь в архиве обновления: %1</source>
+        <translation>Invalid path in update archive: %1</translation>
     </message>
     <message>
-        <source>Повтор файла в архиве обновления: </source>
-        <translation>Duplicate file in update archive: </translation>
+        <source>Повтор файла в архиве обновления: %1</source>
+        <translation>Duplicate file in update archive: %1</translation>
     </message>
     <message>
         <source>Архив обновления не содержит файлов</source>
@@ -906,12 +902,12 @@ Please download the new version using the links below: </translation>
         <translation>The update archive unpacks to %1 MiB, more than %2 times its own size</translation>
     </message>
     <message>
-        <source>В архиве обновления недоступен файл: </source>
-        <translation>File unavailable in update archive: </translation>
+        <source>В архиве обновления недоступен файл: %1</source>
+        <translation>File unavailable in update archive: %1</translation>
     </message>
     <message>
-        <source>Найдено обновлений игры: </source>
-        <translation>Game updates found: </translation>
+        <source>Найдено обновлений игры: %1</source>
+        <translation>Game updates found: %1</translation>
     </message>
     <message>
         <source>Не удалось подготовить папку загрузки обновлений</source>
@@ -938,8 +934,8 @@ Please download the new version using the links below: </translation>
         <translation>❌ Game update stopped because a patch could not be applied</translation>
     </message>
     <message>
-        <source>✅ Процесс обновления игры завершен. Версия: </source>
-        <translation>✅ Game update process completed. Version: </translation>
+        <source>✅ Процесс обновления игры завершен. Версия: %1</source>
+        <translation>✅ Game update process completed. Version: %1</translation>
     </message>
     <message>
         <source>Загрузка %1/%2</source>
@@ -966,36 +962,32 @@ Please download the new version using the links below: </translation>
         <translation>Creating a Backup</translation>
     </message>
     <message>
-        <source>Ошибка создания папки: </source>
-        <translation>Error creating folder: </translation>
+        <source>Ошибка создания папки: %1</source>
+        <translation>Error creating folder: %1</translation>
     </message>
     <message>
         <source>Обновление...</source>
         <translation>Update...</translation>
     </message>
     <message>
-        <source>Новый: </source>
-        <translation>New: </translation>
+        <source>Новый: %1</source>
+        <translation>New: %1</translation>
     </message>
     <message>
-        <source>Перезаписан: </source>
-        <translation>Owerwrite: </translation>
+        <source>Перезаписан: %1</source>
+        <translation>Owerwrite: %1</translation>
     </message>
     <message>
-        <source>Не изменился: </source>
-        <translation>Did not change: </translation>
+        <source>Не изменился: %1</source>
+        <translation>Did not change: %1</translation>
     </message>
     <message>
-        <source>Ошибка копирования файла: </source>
-        <translation>Error copying file: </translation>
+        <source>Ошибка копирования файла: %1</source>
+        <translation>Error copying file: %1</translation>
     </message>
     <message>
-        <source>Обновлено </source>
-        <translation>Updated </translation>
-    </message>
-    <message>
-        <source> файлов</source>
-        <translation> files</translation>
+        <source>Обновлено %1 файлов</source>
+        <translation>Updated %1 files</translation>
     </message>
     <message>
         <source>Обновление завершено</source>
@@ -1022,16 +1014,16 @@ Please download the new version using the links below: </translation>
         <translation>⚠️ No launcher update data available</translation>
     </message>
     <message>
-        <source>⚠️Текущая версия лаунчера: </source>
-        <translation>⚠️ Current launcher version: </translation>
+        <source>⚠️Текущая версия лаунчера: %1</source>
+        <translation>⚠️ Current launcher version: %1</translation>
     </message>
     <message>
-        <source>✅ Обновлений лаунчера не найдено. Текущая версия: </source>
-        <translation>✅ No launcher updates found. Current version: </translation>
+        <source>✅ Обновлений лаунчера не найдено. Текущая версия: %1</source>
+        <translation>✅ No launcher updates found. Current version: %1</translation>
     </message>
     <message>
-        <source>Найдено обновлений лаунчера: </source>
-        <translation>New launcher updates found: </translation>
+        <source>Найдено обновлений лаунчера: %1</source>
+        <translation>New launcher updates found: %1</translation>
     </message>
     <message>
         <source>Загрузка обновления лаунчера %1/%2: v%3.%4.%5.%6</source>
@@ -1042,24 +1034,24 @@ Please download the new version using the links below: </translation>
         <translation>⚠️ Patch %1 skipped (failed to download from any server)</translation>
     </message>
     <message>
-        <source>✅ Процесс обновления лаунчера завершен. Версия: </source>
-        <translation>✅ Launcher update process completed. Version: </translation>
+        <source>✅ Процесс обновления лаунчера завершен. Версия: %1</source>
+        <translation>✅ Launcher update process completed. Version: %1</translation>
     </message>
     <message>
         <source>Обновление лаунчера...</source>
         <translation>Updating launcher...</translation>
     </message>
     <message>
-        <source>⚠️ Не удалось переименовать старый файл: </source>
-        <translation>⚠️ Failed to rename the old file: </translation>
+        <source>⚠️ Не удалось переименовать старый файл: %1</source>
+        <translation>⚠️ Failed to rename the old file: %1</translation>
     </message>
     <message>
-        <source>✅ Обновлен: </source>
-        <translation>✅ Updated: </translation>
+        <source>✅ Обновлен: %1</source>
+        <translation>✅ Updated: %1</translation>
     </message>
     <message>
-        <source>❌ Ошибка копирования файла: </source>
-        <translation>❌ File copy error: </translation>
+        <source>❌ Ошибка копирования файла: %1</source>
+        <translation>❌ File copy error: %1</translation>
     </message>
     <message>
         <source>✅ Лаунчер успешно обновлён</source>
@@ -1082,8 +1074,8 @@ Please download the new version using the links below: </translation>
         <translation>Error deleting temp files. Delete manual &quot;tmp_launcher&quot; and </translation>
     </message>
     <message>
-        <source>Ошибка создания резервной копии: </source>
-        <translation>Backup error: </translation>
+        <source>Ошибка создания резервной копии: %1</source>
+        <translation>Backup error: %1</translation>
     </message>
     <message>
         <source>zelmora.ru

@@ -800,8 +800,8 @@
         <translation>Сервер обновлений прислал нечитаемый список изменений</translation>
     </message>
     <message>
-        <source>Текущая версия: </source>
-        <translation>Текущая версия: </translation>
+        <source>Текущая версия: %1</source>
+        <translation>Текущая версия: %1</translation>
     </message>
     <message>
         <source>Ошибка подключения</source>
@@ -812,12 +812,12 @@
         <translation>❌ Ошибка применения патча. Процесс остановлен.</translation>
     </message>
     <message>
-        <source>⚠️Текущая версия: </source>
-        <translation>⚠️Текущая версия: </translation>
+        <source>⚠️Текущая версия: %1</source>
+        <translation>⚠️Текущая версия: %1</translation>
     </message>
     <message>
-        <source>✅Текущая версия: </source>
-        <translation>✅Текущая версия: </translation>
+        <source>✅Текущая версия: %1</source>
+        <translation>✅Текущая версия: %1</translation>
     </message>
     <message>
         <source>❌ Обновление невозможно: обнаружена несовместимая новая версия игры.
@@ -828,14 +828,10 @@
     <message>
         <source>Обнаружена новая версия игры, которая несовместима с текущей.
 Текущая версия больше не поддерживается. Обновления для текущей версии выходить не будут.
-Скачайте новую версию по ссылкам </source>
+Скачайте новую версию по ссылкам %1, ВКонтакте или Discord</source>
         <translation>Обнаружена новая версия игры, которая несовместима с текущей.
 Текущая версия больше не поддерживается. Обновления для текущей версии выходить не будут.
-Скачайте новую версию по ссылкам </translation>
-    </message>
-    <message>
-        <source>, ВКонтакте или Discord</source>
-        <translation>, ВКонтакте или Discord</translation>
+Скачайте новую версию по ссылкам %1, ВКонтакте или Discord</translation>
     </message>
     <message>
         <source>Нужна новая игра</source>
@@ -862,8 +858,8 @@
         <translation>Архив патча %1 недоступен. Переустановка остановлена.</translation>
     </message>
     <message>
-        <source>✅ Обновлений игры не найдено. Текущая версия: </source>
-        <translation>✅ Обновлений игры не найдено. Текущая версия: </translation>
+        <source>✅ Обновлений игры не найдено. Текущая версия: %1</source>
+        <translation>✅ Обновлений игры не найдено. Текущая версия: %1</translation>
     </message>
     <message>
         <source>Скачанный архив обновления пуст или недоступен</source>
@@ -878,12 +874,12 @@
         <translation>Не удалось открыть ZIP-архив обновления</translation>
     </message>
     <message>
-        <source>Недопустимый путь в архиве обновления: </source>
-        <translation>Недопустимый путь в архиве обновления: </translation>
+        <source>Недопустимый путь в архиве обновления: %1</source>
+        <translation>Недопустимый путь в архиве обновления: %1</translation>
     </message>
     <message>
-        <source>Повтор файла в архиве обновления: </source>
-        <translation>Повтор файла в архиве обновления: </translation>
+        <source>Повтор файла в архиве обновления: %1</source>
+        <translation>Повтор файла в архиве обновления: %1</translation>
     </message>
     <message>
         <source>Архив обновления не содержит файлов</source>
@@ -906,12 +902,12 @@
         <translation>Архив обновления распаковывается в %1 МиБ, более чем в %2 раз больше своего размера</translation>
     </message>
     <message>
-        <source>В архиве обновления недоступен файл: </source>
-        <translation>В архиве обновления недоступен файл: </translation>
+        <source>В архиве обновления недоступен файл: %1</source>
+        <translation>В архиве обновления недоступен файл: %1</translation>
     </message>
     <message>
-        <source>Найдено обновлений игры: </source>
-        <translation>Найдено обновлений игры: </translation>
+        <source>Найдено обновлений игры: %1</source>
+        <translation>Найдено обновлений игры: %1</translation>
     </message>
     <message>
         <source>Не удалось подготовить папку загрузки обновлений</source>
@@ -938,8 +934,8 @@
         <translation>❌ Обновление игры остановлено из-за ошибки применения патча</translation>
     </message>
     <message>
-        <source>✅ Процесс обновления игры завершен. Версия: </source>
-        <translation>✅ Процесс обновления игры завершен. Версия: </translation>
+        <source>✅ Процесс обновления игры завершен. Версия: %1</source>
+        <translation>✅ Процесс обновления игры завершен. Версия: %1</translation>
     </message>
     <message>
         <source>Загрузка %1/%2</source>
@@ -966,36 +962,32 @@
         <translation>Создание резервной копии</translation>
     </message>
     <message>
-        <source>Ошибка создания папки: </source>
-        <translation>Ошибка создания папки: </translation>
+        <source>Ошибка создания папки: %1</source>
+        <translation>Ошибка создания папки: %1</translation>
     </message>
     <message>
         <source>Обновление...</source>
         <translation>Обновление...</translation>
     </message>
     <message>
-        <source>Новый: </source>
-        <translation>Новый: </translation>
+        <source>Новый: %1</source>
+        <translation>Новый: %1</translation>
     </message>
     <message>
-        <source>Перезаписан: </source>
-        <translation>Перезаписан: </translation>
+        <source>Перезаписан: %1</source>
+        <translation>Перезаписан: %1</translation>
     </message>
     <message>
-        <source>Не изменился: </source>
-        <translation>Не изменился: </translation>
+        <source>Не изменился: %1</source>
+        <translation>Не изменился: %1</translation>
     </message>
     <message>
-        <source>Ошибка копирования файла: </source>
-        <translation>Ошибка копирования файла: </translation>
+        <source>Ошибка копирования файла: %1</source>
+        <translation>Ошибка копирования файла: %1</translation>
     </message>
     <message>
-        <source>Обновлено </source>
-        <translation>Обновлено </translation>
-    </message>
-    <message>
-        <source> файлов</source>
-        <translation> файлов</translation>
+        <source>Обновлено %1 файлов</source>
+        <translation>Обновлено %1 файлов</translation>
     </message>
     <message>
         <source>Обновление завершено</source>
@@ -1022,16 +1014,16 @@
         <translation>⚠️ Нет данных об обновлениях лаунчера</translation>
     </message>
     <message>
-        <source>⚠️Текущая версия лаунчера: </source>
-        <translation>⚠️Текущая версия лаунчера: </translation>
+        <source>⚠️Текущая версия лаунчера: %1</source>
+        <translation>⚠️Текущая версия лаунчера: %1</translation>
     </message>
     <message>
-        <source>✅ Обновлений лаунчера не найдено. Текущая версия: </source>
-        <translation>✅ Обновлений лаунчера не найдено. Текущая версия: </translation>
+        <source>✅ Обновлений лаунчера не найдено. Текущая версия: %1</source>
+        <translation>✅ Обновлений лаунчера не найдено. Текущая версия: %1</translation>
     </message>
     <message>
-        <source>Найдено обновлений лаунчера: </source>
-        <translation>Найдено обновлений лаунчера: </translation>
+        <source>Найдено обновлений лаунчера: %1</source>
+        <translation>Найдено обновлений лаунчера: %1</translation>
     </message>
     <message>
         <source>Загрузка обновления лаунчера %1/%2: v%3.%4.%5.%6</source>
@@ -1042,24 +1034,24 @@
         <translation>⚠️ Патч %1 пропущен (не удалось загрузить ни с одного сервера)</translation>
     </message>
     <message>
-        <source>✅ Процесс обновления лаунчера завершен. Версия: </source>
-        <translation>✅ Процесс обновления лаунчера завершен. Версия: </translation>
+        <source>✅ Процесс обновления лаунчера завершен. Версия: %1</source>
+        <translation>✅ Процесс обновления лаунчера завершен. Версия: %1</translation>
     </message>
     <message>
         <source>Обновление лаунчера...</source>
         <translation>Обновление лаунчера...</translation>
     </message>
     <message>
-        <source>⚠️ Не удалось переименовать старый файл: </source>
-        <translation>⚠️ Не удалось переименовать старый файл: </translation>
+        <source>⚠️ Не удалось переименовать старый файл: %1</source>
+        <translation>⚠️ Не удалось переименовать старый файл: %1</translation>
     </message>
     <message>
-        <source>✅ Обновлен: </source>
-        <translation>✅ Обновлен: </translation>
+        <source>✅ Обновлен: %1</source>
+        <translation>✅ Обновлен: %1</translation>
     </message>
     <message>
-        <source>❌ Ошибка копирования файла: </source>
-        <translation>❌ Ошибка копирования файла: </translation>
+        <source>❌ Ошибка копирования файла: %1</source>
+        <translation>❌ Ошибка копирования файла: %1</translation>
     </message>
     <message>
         <source>✅ Лаунчер успешно обновлён</source>
@@ -1082,8 +1074,8 @@
         <translation>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив </translation>
     </message>
     <message>
-        <source>Ошибка создания резервной копии: </source>
-        <translation>Ошибка создания резервной копии: </translation>
+        <source>Ошибка создания резервной копии: %1</source>
+        <translation>Ошибка создания резервной копии: %1</translation>
     </message>
     <message>
         <source>zelmora.ru

@@ -2,6 +2,7 @@
 
 #include "core/customsettings.h"
 #include "core/gamelayout.h"
+#include "ui/bilingualtext.h"
 #include "ui/marineui.h"
 
 #include <QComboBox>
@@ -292,18 +293,20 @@ void Options::setFieldTexts()
 void Options::setLanguage(bool english)
 {
     englishTexts = english;
-    const auto pick = [english](const char *russian, const char *inEnglish) {
-        return english ? QString::fromUtf8(inEnglish) : QString::fromUtf8(russian);
-    };
-    dialog->setWindowTitle(pick("Настройки · ZEL Launcher", "Settings · ZEL Launcher"));
-    titleLabel->setText(pick("Настройки игры", "Game settings"));
-    introLabel->setText(
-        pick("Экран, графика и параметры обновлений", "Display, graphics and update preferences"));
-    displayTitle->setText(pick("Экран", "Display"));
-    graphicsTitle->setText(pick("Графика и производительность", "Graphics & performance"));
-    updatesTitle->setText(pick("Обновления", "Updates"));
-    reinstallPatchesButton->setText(pick("Переустановить патчи", "Reinstall patches"));
-    advancedTitle->setText(pick("Дополнительно", "Advanced"));
+    const Translator::availableLanguages shown = Translator::languageOfFlag(english);
+    const auto inLanguage = [shown](const BilingualText &text) { return text.in(shown); };
+    dialog->setWindowTitle(
+        inLanguage({Russian("Настройки · ZEL Launcher"), English("Settings · ZEL Launcher")}));
+    titleLabel->setText(inLanguage({Russian("Настройки игры"), English("Game settings")}));
+    introLabel->setText(inLanguage({Russian("Экран, графика и параметры обновлений"),
+                                    English("Display, graphics and update preferences")}));
+    displayTitle->setText(inLanguage({Russian("Экран"), English("Display")}));
+    graphicsTitle->setText(
+        inLanguage({Russian("Графика и производительность"), English("Graphics & performance")}));
+    updatesTitle->setText(inLanguage({Russian("Обновления"), English("Updates")}));
+    reinstallPatchesButton->setText(
+        inLanguage({Russian("Переустановить патчи"), English("Reinstall patches")}));
+    advancedTitle->setText(inLanguage({Russian("Дополнительно"), English("Advanced")}));
 }
 
 void Options::setDebugMode(bool debug)

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace MarineUi {
@@ -233,6 +235,19 @@ void styleLabel(QLabel *label, QRgb color, const QString &extra)
     label->setPalette(palette);
     label->setStyleSheet(
         QStringLiteral("QLabel { background: transparent; color: %1; %2 }").arg(cssColor(color), extra));
+}
+
+void showPlainText(QTextEdit *view, const QString &text, QRgb color)
+{
+    view->setPlainText(text);
+    QTextCursor cursor(view->document());
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setForeground(QColor(color));
+    cursor.mergeCharFormat(format);
+    cursor.clearSelection();
+    cursor.movePosition(QTextCursor::Start);
+    view->setTextCursor(cursor);
 }
 
 void styleButton(QPushButton *button)

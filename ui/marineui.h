@@ -15,6 +15,7 @@ class QLabel;
 class QPainter;
 class QPushButton;
 class QTabBar;
+class QTextEdit;
 class QWidget;
 
 // The one dark teal look of every window. There is no application-wide style: each widget
@@ -152,6 +153,14 @@ constexpr QRgb logScrollHandle = 0x578e96;
 constexpr QRgb logScrollHandleHover = 0x8ddbd8;
 // The patch reinstall's warning that every mod goes.
 constexpr QRgb repairWarningText = 0xf1d59a;
+
+// The News page of the mod library: a card for each entry, the mod's name on it, the mark of
+// an unread entry (as warm as the repair warning) and its links (as light as a change-log
+// scroll handle under the mouse).
+constexpr QRgb newsCard = 0x203d49;
+constexpr QRgb newsHeadline = 0xeffbf9;
+constexpr QRgb newsUnread = repairWarningText;
+constexpr QRgb newsLink = logScrollHandleHover;
 } // namespace Palette
 
 // "#rrggbb", the way a style sheet writes a colour.
@@ -211,6 +220,8 @@ Declarations cardLook(int radius = 5);
 // A label on any surface: its own text colour (palette and sheet alike, so text drawn
 // without the sheet matches) and `extra` declarations ("font-size: 10pt;").
 void styleLabel(QLabel *label, QRgb color, const QString &extra = QString());
+// Plain text in a read-only text view, all of it in `color`, shown from its top.
+void showPlainText(QTextEdit *view, const QString &text, QRgb color);
 
 // Shows the styled modal box and returns the standard button that closed it. A question
 // passes Yes | No with No as default and treats only Yes as consent: a box closed any other

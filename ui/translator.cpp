@@ -284,6 +284,16 @@ QString Translator::retranslated(const QString &text, availableLanguages from, a
     return reworded(text, from, to, 0);
 }
 
+Translator::availableLanguages Translator::languageOfCode(const QString &code)
+{
+    return code == QLatin1String("en") ? langEnglish : langRussian;
+}
+
+Translator::availableLanguages Translator::languageOfFlag(bool english)
+{
+    return english ? langEnglish : langRussian;
+}
+
 void Translator::applyQtTexts(int language)
 {
     QTranslator &russian = qtTexts().russian;

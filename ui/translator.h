@@ -42,6 +42,13 @@ public:
     // it is.
     static QString retranslated(const QString &text, availableLanguages from, availableLanguages to);
 
+    // The language of a mod window's code: "en" is English, any other code (a German "de", an
+    // empty one, "EN") Russian.
+    static availableLanguages languageOfCode(const QString &code);
+    // English when `english` is true, else Russian: the windows that are told the language as
+    // a flag.
+    static availableLanguages languageOfFlag(bool english);
+
 signals:
     // After a switched catalogue is installed and before the language file is rewritten.
     void langChanged();

@@ -59,7 +59,7 @@ bool Updater::changedOnDisk(const QString &existing, const QString &newCopy, QBy
 }
 
 bool Updater::scanEntries(const ArchiveReader &reader,
-                          const std::function<bool(const QString &path, bool folder)> &visit)
+                          const std::function<bool(const ArchiveReader::Entry &entry, const QString &path)> &visit)
 {
     const qint64 count = reader.count();
     for (qint64 index = 0; index < count; ++index) {
@@ -70,7 +70,7 @@ bool Updater::scanEntries(const ArchiveReader &reader,
         const ArchiveReader::Entry entry = reader.entry(index);
         QString path;
         UpdateArchive::isAcceptedEntry(entry, &path);
-        if (!visit(path, entry.kind == ArchiveReader::Kind::Folder))
+        if (!visit(entry, path))
             return false;
         gameProgressWidget->setValue(gameProgressWidget->value() + 1);
     }

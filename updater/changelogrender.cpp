@@ -88,7 +88,7 @@ void Updater::renderChangeLog(bool game)
     std::reverse(keys.begin(), keys.end());
     const QString &versionText = game ? gameVersionText : launcherVersionText;
     if (keys.isEmpty())
-        appendParagraph(view, tr("⚠️Текущая версия: ") + versionText);
+        appendParagraph(view, tr("⚠️Текущая версия: %1").arg(versionText));
 
     // A newer entry that breaks compatibility cannot be patched across, whatever lies above it.
     bool compatible = true;
@@ -116,9 +116,10 @@ void Updater::renderChangeLog(bool game)
             // The game is up to date unless the entry is newer; the launcher only when they are
             // the same, so that a player running a launcher newer than the log is told so.
             const bool upToDate = game ? version <= currentGameVersion : version == currentLauncherVersion;
-            appendParagraph(view,
-                            (upToDate ? tr("✅Текущая версия: ") : tr("⚠️Текущая версия: "))
-                                + versionText);
+            appendParagraph(
+                view,
+                (upToDate ? tr("✅Текущая версия: %1") : tr("⚠️Текущая версия: %1"))
+                    .arg(versionText));
             if (game) {
                 lastGameVersion = version;
                 gameUpdateAvailable = !upToDate && compatible;
@@ -139,8 +140,8 @@ void Updater::renderChangeLog(bool game)
                 nullptr, QMessageBox::Critical, QString(),
                 tr("Обнаружена новая версия игры, которая несовместима с текущей.\nТекущая версия больше не "
                    "поддерживается. Обновления для текущей версии выходить не будут.\nСкачайте новую версию "
-                   "по ссылкам ")
-                    + UpdateService::webSiteBase().host() + tr(", ВКонтакте или Discord"),
+                   "по ссылкам %1, ВКонтакте или Discord")
+                    .arg(UpdateService::webSiteBase().host()),
                 QMessageBox::Ok);
             if (!view || superseded())
                 return;

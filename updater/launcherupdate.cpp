@@ -6,6 +6,7 @@
 #include "core/gamelayout.h"
 #include "core/pathrules.h"
 #include "ui/marineui.h"
+#include "updater/archiverun.h"
 #include "updater/launcherjournal.h"
 #include "updater/updatearchive.h"
 #include "updater/updateservice.h"
@@ -96,7 +97,7 @@ bool Updater::startUpdateLaunchProcess()
     const QJsonObject log = changeLogObject(launcherChangeLog);
     if (log.isEmpty()) {
         appendTo(launchTextWidget,
-                 tr("⚠️Текущая версия лаунчера: ") + launcherVersionText);
+                 tr("⚠️Текущая версия лаунчера: %1").arg(launcherVersionText));
         return false;
     }
     FixSelection selection;
@@ -108,11 +109,11 @@ bool Updater::startUpdateLaunchProcess()
     }
     if (selection.isEmpty()) {
         appendTo(launchTextWidget,
-                 tr("✅ Обновлений лаунчера не найдено. Текущая версия: ") + launcherVersionText);
+                 tr("✅ Обновлений лаунчера не найдено. Текущая версия: %1").arg(launcherVersionText));
         return false;
     }
     const int count = selection.size();
-    appendTo(launchTextWidget, tr("Найдено обновлений лаунчера: ") + QString::number(count));
+    appendTo(launchTextWidget, tr("Найдено обновлений лаунчера: %1").arg(count));
 
     const QString failedLine = tr(
         "⚠️ Патч %1 не загружен с сервера %2, пробуем следующий");
@@ -154,7 +155,8 @@ bool Updater::startUpdateLaunchProcess()
         }
     }
     // The version the running launcher was started with: the new one runs after the restart.
-    appendTo(launchTextWidget, tr("✅ Процесс обновления лаунчера завершен. Версия: ") + launcherVersionText);
+    appendTo(launchTextWidget,
+             tr("✅ Процесс обновления лаунчера завершен. Версия: %1").arg(launcherVersionText));
     return everyUpdateApplied;
 }
 
@@ -164,183 +166,132 @@ bool Updater::parseLauncherFiles()
         return false;
     showLauncherView();
 
-    // The archive keeps its download name: no header names a local file, which could be any
-    // file of the game.
     const QString archivePath = downloadedFilePath;
-    const auto refuseWithBox = [&archivePath](const QString &text) {
-        FileOps::removeFile(archivePath);
-        MarineUi::plainMessage(nullptr, QMessageBox::Critical, tr("Ошибка обновления"), text);
-        return false;
-    };
-    // An update cut short is settled before another one touches the same files.
-    QString unsettled;
-    if (!LauncherJournal::settle(gameRoot, &unsettled)) {
-        appendTo(launchTextWidget, unsettled);
-        FileOps::removeFile(archivePath);
-        return false;
-    }
-    if (QFileInfo(archivePath).size() <= 0)
-        return refuseWithBox(tr("Скачанный файл пуст"));
-    if (!UpdateService::archiveChecksumMatches(downloadedFileHeaders, archivePath))
-        return refuseWithBox(tr("Ошибка целостности скачанного файла. Перезапустите программу"));
-
-    // A leftover folder may hold anything, a planted link among it: the extraction starts from
-    // an empty folder of our own, and a link in its place goes alone.
     const QString temporaryFolder = gameFile(kTempFolder);
-    if (!FileOps::removeTree(temporaryFolder) || !FileOps::makePath(temporaryFolder)) {
-        appendTo(launchTextWidget, tr("Ошибка создания папки: ") + kTempFolder + QLatin1Char('/'));
-        FileOps::removeFile(archivePath);
-        return false;
-    }
-    ArchiveReader reader;
-    const auto discard = [&] {
-        reader.close();
-        const bool folderRemoved = FileOps::removeTree(temporaryFolder);
-        return FileOps::removeFile(archivePath) && folderRemoved;
-    };
-    // The rules of a game patch: every name as stored, no link, no file twice in any letter
-    // case, no more unpacked than the disk and the archive's size allow, each entry inflated
-    // to exactly its size with a matching CRC.
-    if (!reader.open(archivePath) || UpdateArchive::listFiles(reader).problem != UpdateArchive::Listing::None
-        || UpdateArchive::unpackingCheck(UpdateArchive::declaredFileBytes(reader),
-                                         QFileInfo(archivePath).size(),
-                                         QStorageInfo(gameRoot).bytesAvailable())
-            != UpdateArchive::Unpacking::Fits
-        || !UpdateArchive::extractAll(reader, temporaryFolder)) {
-        discard();
-        return refuseWithBox(
-            tr("Невозможно распаковать архив лаунчера. Возможно, повреждён или несовместимый "
-               "формат сжатия."));
-    }
-
-    const int entryCount = int(reader.count());
-    beginBackupScan(launchTextWidget, entryCount);
-
-    QList<QFileInfo> backupList;
-    QHash<QString, QByteArray> backupMd5;
-    const bool scanned = scanEntries(reader, [&](const QString &path, bool folder) {
-        // A link would carry the backup's reading and the update's writing out of the
-        // launcher's folder; a folder where a file goes would stop the update half-way.
-        const QString taken = FileOps::linkOrFolderInTheWay(gameRoot, path, !folder);
-        if (!taken.isEmpty()) {
-            appendTo(launchTextWidget, tr("Путь занят ссылкой или папкой: %1").arg(taken));
+    // An update cut short is settled before another one touches the same files.
+    ArchiveRun run(launchTextWidget, gameRoot, temporaryFolder, &Updater::doBackUplauncher,
+                   &LauncherJournal::settle);
+    run.unpack = [this, &temporaryFolder](ArchiveReader &reader, const QString &archivePath, bool &temporaryMade,
+                                          ArchiveRefusal &refusal) {
+        // A leftover folder may hold anything, a planted link among it: the extraction starts
+        // from an empty folder of our own, and a link in its place goes alone.
+        if (!FileOps::removeTree(temporaryFolder) || !FileOps::makePath(temporaryFolder)) {
+            refusal.text = tr("Ошибка создания папки: %1").arg(kTempFolder + QLatin1Char('/'));
             return false;
         }
-        QByteArray oldMd5;
-        QByteArray newMd5;
-        if (!folder && FileOps::entryExists(gameFile(path))
-            && changedOnDisk(gameFile(path), temporaryFolder + QLatin1Char('/') + path, oldMd5, newMd5)) {
-            backupList.append(QFileInfo(path));
-            backupMd5.insert(path, oldMd5);
-            appendTo(launchTextWidget, path);
+        temporaryMade = true;
+        // The rules of a game patch: every name as stored, no link, no file twice in any
+        // letter case, no more unpacked than the disk and the archive's size allow, each entry
+        // inflated to exactly its size with a matching CRC.
+        if (!reader.open(archivePath)
+            || UpdateArchive::listFiles(reader).problem != UpdateArchive::Listing::None
+            || UpdateArchive::unpackingCheck(UpdateArchive::declaredFileBytes(reader), QFileInfo(archivePath).size(),
+                                             QStorageInfo(gameRoot).bytesAvailable())
+                != UpdateArchive::Unpacking::Fits
+            || !UpdateArchive::extractAll(reader, temporaryFolder)) {
+            refusal = {tr("Невозможно распаковать архив лаунчера. Возможно, повреждён или несовместимый "
+                          "формат сжатия."),
+                       true};
+            return false;
         }
         return true;
-    });
-    if (!scanned) {
-        discard();
-        return false;
-    }
-    QString failedBackup;
-    if (!doBackUplauncher(&backupList, backupMd5, &failedBackup)) {
-        appendTo(launchTextWidget, tr("Ошибка создания резервной копии: ") + failedBackup);
-        discard();
-        return false;
-    }
-
-    appendTo(launchTextWidget, tr("Обновление лаунчера..."));
-    gameProgressWidget->setValue(0);
-    gameProgressWidget->setMaximum(entryCount);
-    // All or nothing, and the launcher there at every moment: the journal names every file
-    // before the first new copy is written beside it; once every copy is complete and
-    // recorded, each takes its file's place by a rename.
-    LauncherJournal journal;
-    journal.root = gameRoot;
-    QList<ArchiveReader::Entry> fileEntries;
-    QList<QPair<QString, bool>> paths;
-    for (qint64 index = 0; index < entryCount; ++index) {
-        const ArchiveReader::Entry entry = reader.entry(index);
-        QString path;
-        UpdateArchive::isAcceptedEntry(entry, &path);
-        const bool folder = entry.kind == ArchiveReader::Kind::Folder;
-        paths.append({path, folder});
-        if (!folder) {
-            journal.files.append({path, FileOps::entryExists(gameFile(path)), QByteArray()});
-            fileEntries.append(entry);
+    };
+    run.spell = [](const QString &path, QString &targetPath) {
+        targetPath = path;
+        return true;
+    };
+    run.replace = [&](const QList<ArchiveEntry> &entries) {
+        appendTo(launchTextWidget, tr("Обновление лаунчера..."));
+        gameProgressWidget->setValue(0);
+        gameProgressWidget->setMaximum(entries.size());
+        // All or nothing, and the launcher there at every moment: the journal names every
+        // file before the first new copy is written beside it; once every copy is complete
+        // and recorded, each takes its file's place by a rename.
+        LauncherJournal journal;
+        journal.root = gameRoot;
+        QList<ArchiveReader::Entry> fileEntries;
+        QList<QPair<QString, bool>> paths;
+        for (const ArchiveEntry &entry : entries) {
+            paths.append({entry.path, entry.folder});
+            if (!entry.folder) {
+                journal.files.append({entry.path, FileOps::entryExists(gameFile(entry.path)), QByteArray()});
+                fileEntries.append(entry.entry);
+            }
         }
-    }
-    journal.folders = missingFolders(gameRoot, paths);
-    if (!journal.save()) {
-        appendTo(launchTextWidget, tr("Не удалось записать журнал обновления лаунчера"));
-        discard();
-        return false;
-    }
-    FileOps::ChangedFolders changed;
-    // A folder that cannot be made shows at the first file that goes into it.
-    for (const QString &folder : qAsConst(journal.folders))
-        FileOps::makePath(gameFile(folder));
-    bool complete = true;
-    for (int index = 0; index < journal.files.size() && complete; ++index) {
-        LauncherJournal::File &file = journal.files[index];
-        const QString staged = gameFile(LauncherJournal::stagedPath(file.path));
-        Digest digest(Digest::Md5);
-        FileOps::CopyOptions options;
-        options.setPermissions = true;
-        options.permissions = modeFor(gameFile(file.path), file.existed, fileEntries.at(index));
-        options.digest = &digest;
-        // A leftover or a link at the copy's name goes as an entry first: a save file writes
-        // through a link.
-        if (!FileOps::linkOrFolderInTheWay(gameRoot, file.path, true).isEmpty()
-            || !FileOps::removeFile(staged)
-            || FileOps::copyInChunks(temporaryFolder + QLatin1Char('/') + file.path, staged, options)
-                != FileOps::CopyFailure::None) {
-            appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: ") + file.path);
-            complete = false;
-            break;
-        }
-        file.newMd5 = digest.hexResult();
-        if (file.existed && !keepOldCopy(gameFile(file.path))) {
-            appendTo(launchTextWidget,
-                     tr("⚠️ Не удалось переименовать старый файл: ")
-                         + file.path);
-            complete = false;
-            break;
-        }
-        appendTo(launchTextWidget, tr("✅ Обновлен: ") + file.path);
-        gameProgressWidget->setValue(gameProgressWidget->value() + 1);
-    }
-    if (complete) {
-        journal.replacing = true;
-        if (!changed.sync() || !journal.save()) {
-            journal.replacing = false;
+        journal.folders = missingFolders(gameRoot, paths);
+        if (!journal.save()) {
             appendTo(launchTextWidget, tr("Не удалось записать журнал обновления лаунчера"));
+            return false;
+        }
+        FileOps::ChangedFolders changed;
+        // A folder that cannot be made shows at the first file that goes into it.
+        for (const QString &folder : qAsConst(journal.folders))
+            FileOps::makePath(gameFile(folder));
+        bool complete = true;
+        for (int index = 0; index < journal.files.size() && complete; ++index) {
+            LauncherJournal::File &file = journal.files[index];
+            const QString staged = gameFile(LauncherJournal::stagedPath(file.path));
+            Digest digest(Digest::Md5);
+            FileOps::CopyOptions options;
+            options.setPermissions = true;
+            options.permissions = modeFor(gameFile(file.path), file.existed, fileEntries.at(index));
+            options.digest = &digest;
+            // A leftover or a link at the copy's name goes as an entry first: a save file
+            // writes through a link.
+            if (!FileOps::linkOrFolderInTheWay(gameRoot, file.path, true).isEmpty()
+                || !FileOps::removeFile(staged)
+                || FileOps::copyInChunks(temporaryFolder + QLatin1Char('/') + file.path, staged, options)
+                    != FileOps::CopyFailure::None) {
+                appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: %1").arg(file.path));
+                complete = false;
+                break;
+            }
+            file.newMd5 = digest.hexResult();
+            if (file.existed && !keepOldCopy(gameFile(file.path))) {
+                appendTo(launchTextWidget, tr("⚠️ Не удалось переименовать старый файл: %1").arg(file.path));
+                complete = false;
+                break;
+            }
+            appendTo(launchTextWidget, tr("✅ Обновлен: %1").arg(file.path));
+            gameProgressWidget->setValue(gameProgressWidget->value() + 1);
+        }
+        if (complete) {
+            journal.replacing = true;
+            if (!changed.sync() || !journal.save()) {
+                journal.replacing = false;
+                appendTo(launchTextWidget, tr("Не удалось записать журнал обновления лаунчера"));
+                complete = false;
+            }
+        }
+        for (int index = 0; complete && index < journal.files.size(); ++index) {
+            const QString &path = journal.files.at(index).path;
+            if (!FileOps::rename(gameFile(LauncherJournal::stagedPath(path)), gameFile(path))) {
+                appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: %1").arg(path));
+                complete = false;
+            }
+        }
+        if (complete && (!changed.sync() || !FileOps::removeFile(gameFile(LauncherJournal::fileName())))) {
+            appendTo(launchTextWidget, tr("Не удалось удалить журнал обновления лаунчера"));
             complete = false;
         }
-    }
-    for (int index = 0; complete && index < journal.files.size(); ++index) {
-        const QString &path = journal.files.at(index).path;
-        if (!FileOps::rename(gameFile(LauncherJournal::stagedPath(path)), gameFile(path))) {
-            appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: ") + path);
-            complete = false;
+        QString undone;
+        if (!complete && !journal.undo(&undone))
+            appendTo(launchTextWidget, undone);
+        return complete;
+    };
+    run.finish = [this, &archivePath](bool complete, bool leftoversRemoved) {
+        if (!leftoversRemoved) {
+            MarineUi::plainMessage(
+                nullptr, QMessageBox::Information, tr("Системная ошибка"),
+                tr("Ошибка удаления временных файлов. Удалите вручную папку \"tmp_launcher\" и архив ")
+                    + QFileInfo(archivePath).fileName());
         }
-    }
-    if (complete && (!changed.sync() || !FileOps::removeFile(gameFile(LauncherJournal::fileName())))) {
-        appendTo(launchTextWidget, tr("Не удалось удалить журнал обновления лаунчера"));
-        complete = false;
-    }
-    QString undone;
-    if (!complete && !journal.undo(&undone))
-        appendTo(launchTextWidget, undone);
-
-    if (!discard()) {
-        MarineUi::plainMessage(
-            nullptr, QMessageBox::Information, tr("Системная ошибка"),
-            tr("Ошибка удаления временных файлов. Удалите вручную папку \"tmp_launcher\" и архив ")
-                + QFileInfo(archivePath).fileName());
-    }
-    if (!complete)
-        return false;
-    appendTo(launchTextWidget, tr("✅ Лаунчер успешно обновлён"));
-    return true;
+        if (!complete)
+            return false;
+        appendTo(launchTextWidget, tr("✅ Лаунчер успешно обновлён"));
+        return true;
+    };
+    return applyArchive(run);
 }
 
 bool Updater::doBackUplauncher(QList<QFileInfo> *files, const QHash<QString, QByteArray> &md5ByPath,

@@ -58,7 +58,7 @@ bool Updater::runFixUpdate(const QString &fromKey)
     if (selection.isEmpty())
         return selected;
     const int count = selection.size();
-    appendTo(gameTextWidget, tr("Найдено обновлений игры: ") + QString::number(count));
+    appendTo(gameTextWidget, tr("Найдено обновлений игры: %1").arg(count));
     if (!prepareDownloadsFolder(gameRoot)) {
         appendTo(gameTextWidget, tr("Не удалось подготовить папку загрузки обновлений"));
         return false;
@@ -144,6 +144,6 @@ bool Updater::runFixUpdate(const QString &fromKey)
         }
     }
     finish(true);
-    appendTo(gameTextWidget, tr("✅ Процесс обновления игры завершен. Версия: ") + gameVersionText);
+    appendTo(gameTextWidget, tr("✅ Процесс обновления игры завершен. Версия: %1").arg(gameVersionText));
     return true;
 }

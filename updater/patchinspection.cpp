@@ -65,7 +65,7 @@ bool Updater::inspectFixArchive(const QString &gameRoot, const QString &archiveP
     for (const QString &path : qAsConst(files)) {
         const QFileInfo extracted(trial.path() + QLatin1Char('/') + path);
         if (!extracted.isFile() || extracted.isSymLink())
-            return refuse(message, tr("В архиве обновления недоступен файл: ") + path);
+            return refuse(message, tr("В архиве обновления недоступен файл: %1").arg(path));
     }
     return true;
 }
@@ -88,9 +88,9 @@ bool Updater::listFixArchive(ArchiveReader &reader, const QString &archivePath, 
     files = listing.files;
     switch (listing.problem) {
     case UpdateArchive::Listing::BadPath:
-        return refuse(message, tr("Недопустимый путь в архиве обновления: ") + listing.offendingName);
+        return refuse(message, tr("Недопустимый путь в архиве обновления: %1").arg(listing.offendingName));
     case UpdateArchive::Listing::RepeatedFile:
-        return refuse(message, tr("Повтор файла в архиве обновления: ") + listing.offendingName);
+        return refuse(message, tr("Повтор файла в архиве обновления: %1").arg(listing.offendingName));
     case UpdateArchive::Listing::None:
         break;
     }

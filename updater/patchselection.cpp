@@ -62,7 +62,7 @@ bool Updater::selectFixPatches(const QString &fromKey, FixSelection &selection)
         }
     }
     if (log.isEmpty()) {
-        appendTo(gameTextWidget, tr("⚠️Текущая версия: ") + gameVersionText);
+        appendTo(gameTextWidget, tr("⚠️Текущая версия: %1").arg(gameVersionText));
         return true;
     }
     const QStringList keys = changeLogKeysAscending(log);
@@ -100,7 +100,7 @@ bool Updater::selectFixPatches(const QString &fromKey, FixSelection &selection)
     }
 
     if (selection.isEmpty()) {
-        appendTo(gameTextWidget, tr("✅ Обновлений игры не найдено. Текущая версия: ") + gameVersionText);
+        appendTo(gameTextWidget, tr("✅ Обновлений игры не найдено. Текущая версия: %1").arg(gameVersionText));
         return true;
     }
     return true;

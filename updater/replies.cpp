@@ -54,12 +54,12 @@ void Updater::rejectAnswer(int id, const QString &reason)
         appendTo(gameTextWidget, reason);
         break;
     case GameChangeLog:
-        appendTo(gameTextWidget, tr("Текущая версия: ") + gameVersionText);
+        appendTo(gameTextWidget, tr("Текущая версия: %1").arg(gameVersionText));
         gameUpdateAvailable = false;
         appendTo(gameTextWidget, reason);
         break;
     case LauncherChangeLog:
-        appendTo(launchTextWidget, tr("Текущая версия: ") + launcherVersionText);
+        appendTo(launchTextWidget, tr("Текущая версия: %1").arg(launcherVersionText));
         launcherUpdateAvailable = false;
         appendTo(launchTextWidget, reason);
         break;
@@ -83,7 +83,7 @@ void Updater::downloadError(const QString &error)
     switch (id) {
     case GameNumber:
     case GameChangeLog:
-        appendTo(gameTextWidget, tr("Текущая версия: ") + gameVersionText);
+        appendTo(gameTextWidget, tr("Текущая версия: %1").arg(gameVersionText));
         gameUpdateAvailable = false;
         break;
     case FixArchive:
@@ -92,7 +92,7 @@ void Updater::downloadError(const QString &error)
     case LauncherNumber:
     case LauncherChangeLog:
     case LauncherArchive:
-        appendTo(launchTextWidget, tr("Текущая версия: ") + launcherVersionText);
+        appendTo(launchTextWidget, tr("Текущая версия: %1").arg(launcherVersionText));
         launcherUpdateAvailable = false;
         break;
     }

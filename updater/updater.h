@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/archivereader.h"
 #include "core/gamelayout.h"
 #include "core/gameversion.h"
 #include "core/servicerequest.h"
@@ -23,7 +24,6 @@
 #include <array>
 #include <functional>
 
-class ArchiveReader;
 class FileDownloader;
 struct FolderListings;
 class QProgressBar;
@@ -275,11 +275,11 @@ private:
     // backup.cpp
     // Reports the archive unpacked and the backup scan begun, the bar counting its entries.
     void beginBackupScan(QTextEdit *view, int entries);
-    // Visits every entry of an open archive that the update rules accepted, with its path and
-    // whether it is a folder, handling pending events before each and moving the bar by one
-    // after it. False as soon as the updater is cancelled or a visit returns false.
+    // Visits every entry of an open archive that the update rules accepted, with its accepted
+    // path, handling pending events before each and moving the bar by one after it. False as
+    // soon as the updater is cancelled or a visit returns false.
     bool scanEntries(const ArchiveReader &reader,
-                     const std::function<bool(const QString &path, bool folder)> &visit);
+                     const std::function<bool(const ArchiveReader::Entry &entry, const QString &path)> &visit);
     // Whether an existing file differs from its new copy, by MD5; both digests are kept for
     // the later steps. A folder or an unreadable file in the way has no digest and counts as
     // changed: its backup then fails before anything is replaced.
@@ -295,6 +295,15 @@ private:
                           QString *failedPath = nullptr);
     static bool backUpFiles(const QString &root, const QString &folder, const QList<QFileInfo> &files,
                             const QHash<QString, QByteArray> &md5ByPath, QString *failedPath);
+
+    // archiverun.cpp
+    // The road of both updates from a downloaded archive to its files in place: the journal
+    // of an update cut short settled, the archive checked and unpacked into the run's
+    // temporary folder, every entry scanned and the files it changes backed up, then the run's
+    // own replacement; every exit removes the archive and the temporary folder. Each update
+    // gives its folders and the steps in which it differs (archiverun.h).
+    struct ArchiveRun;
+    bool applyArchive(const ArchiveRun &run);
 
     // launcherupdate.cpp
     // Brings the launcher view to the front: the current page of its stack, else shown in

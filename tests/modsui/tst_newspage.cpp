@@ -1,6 +1,7 @@
 #include "modsui/modswindow.h"
 
 #include "modsui/moddetaildialog.h"
+#include "modsui/newspage.h"
 #include "tests/support/desktopurls.h"
 #include "tests/support/modswindowfixture.h"
 
@@ -87,6 +88,7 @@ private slots:
     void searchAndEmptyFeed();
     void scrollKept();
     void showNews();
+    void pageOnItsOwn();
 };
 
 void TestNewsPage::order_data()
@@ -381,6 +383,40 @@ void TestNewsPage::showNews()
     QVERIFY(newsOf(world)->toPlainText().contains(QStringLiteral("Alpha")));
     QCOMPARE(countOf(world), QStringLiteral("Новостей: 1"));
     QVERIFY(world.widget<QLabel>("modsWarning")->isHidden());
+}
+
+// The page over the engine alone, without a window: it renders and counts the feed, asks for
+// a card only for a mod of the catalog, and follows no link itself.
+void TestNewsPage::pageOnItsOwn()
+{
+    ModsWindowFixture world;
+    world.service.catalog.insert("a", QJsonObject {{"name", "Alpha"}});
+    world.cacheCatalog();
+    recordNews(world,
+               {newsEntry("a", "new", "2026-01-01", QJsonObject {{"name", "Alpha"}}),
+                newsEntry("gone", "new", "2026-01-02", QJsonObject {{"name", "Gone"}})});
+    world.start();
+    NewsPage page(world.mods.get());
+    QCOMPARE(page.objectName(), QStringLiteral("modsNews"));
+    QSignalSpy requested(&page, &NewsPage::modRequested);
+    DesktopUrlRecorder browser;
+
+    QCOMPARE(page.populate(QString()), 2);
+    QCOMPARE(page.populate(QStringLiteral("  ALPHA ")), 1);
+    QVERIFY(page.toPlainText().contains(QStringLiteral("Вышел новый мод")));
+    page.setLanguage(QStringLiteral("en"));
+    QVERIFY(!page.toPlainText().contains(QStringLiteral("New mod")));
+    QCOMPARE(page.populate(QString()), 2);
+    QVERIFY(page.toPlainText().contains(QStringLiteral("New mod")));
+
+    emit page.anchorClicked(QUrl(QStringLiteral("comments:a")));
+    emit page.anchorClicked(QUrl(QStringLiteral("mod:a")));
+    emit page.anchorClicked(QUrl(QStringLiteral("mod:gone")));
+    QCOMPARE(requested.count(), 2);
+    QCOMPARE(requested.at(0), QVariantList({QStringLiteral("a"), true}));
+    QCOMPARE(requested.at(1), QVariantList({QStringLiteral("a"), false}));
+    QVERIFY(browser.opened().isEmpty());
+    QVERIFY(page.source().isEmpty());
 }
 
 QTEST_MAIN(TestNewsPage)

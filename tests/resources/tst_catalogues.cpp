@@ -357,8 +357,8 @@ void TestCatalogues::sameMessagesInBoth()
 void TestCatalogues::closingLinesClaimNoSuccess_data()
 {
     QTest::addColumn<QString>("source");
-    QTest::newRow("launcher") << QStringLiteral("✅ Процесс обновления лаунчера завершен. Версия: ");
-    QTest::newRow("game") << QStringLiteral("✅ Процесс обновления игры завершен. Версия: ");
+    QTest::newRow("launcher") << QStringLiteral("✅ Процесс обновления лаунчера завершен. Версия: %1");
+    QTest::newRow("game") << QStringLiteral("✅ Процесс обновления игры завершен. Версия: %1");
 }
 
 void TestCatalogues::closingLinesClaimNoSuccess()
@@ -371,7 +371,7 @@ void TestCatalogues::closingLinesClaimNoSuccess()
     QVERIFY2(found != english.messages.cend(), qPrintable(source));
     QVERIFY2(!found->translation.contains(QStringLiteral("success"), Qt::CaseInsensitive),
              qPrintable(found->translation));
-    QVERIFY(found->translation.endsWith(QStringLiteral("Version: ")));
+    QVERIFY(found->translation.endsWith(QStringLiteral("Version: %1")));
 }
 
 // The main window's instance and the settings dialog's are both installed. When the first

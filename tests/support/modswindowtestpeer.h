@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modsui/modswindow.h"
+#include "modsui/selectedpanel.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -14,7 +15,8 @@ class ModsWindowTestPeer
 {
 public:
     static QString language(const ModsWindow &window) { return window.language; }
-    static QString &lastDetailKey(ModsWindow &window) { return window.lastDetailKey; }
+    // The side panel's: the panel asks for the selected mod's detail document.
+    static QString &lastDetailKey(ModsWindow &window) { return window.modsDetails->lastDetailKey; }
     static QString &pendingSlug(ModsWindow &window) { return window.pendingSlug; }
     static bool &pendingIsUpdate(ModsWindow &window) { return window.pendingIsUpdate; }
     static QHash<QString, QPixmap> &iconCache(ModsWindow &window) { return window.iconCache; }

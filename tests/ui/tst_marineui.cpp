@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QtTest>
 
 using MarineUi::ScriptedMessages;
@@ -55,6 +57,7 @@ private slots:
     void scrollBarRules_data();
     void scrollBarRules();
     void styleLabel();
+    void showPlainText();
     void styleTabBar();
 };
 
@@ -716,6 +719,40 @@ void TestMarineUi::styleLabel()
 }
 
 // A tab is wide enough for its label in the bold of the sheet, with the padding on both sides.
+// Markup shows as typed, every character in the colour however the text came before, and the
+// view starts at the top even when it was scrolled down and the cursor stood at the end.
+void TestMarineUi::showPlainText()
+{
+    QTextEdit view;
+    view.setReadOnly(true);
+    view.resize(200, 80);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setHtml(QStringLiteral("<p style='color:#ff0000'>old</p>"));
+    QStringList lines;
+    for (int i = 0; i < 50; ++i)
+        lines.append(QStringLiteral("<b>line %1</b> & more").arg(i));
+    MarineUi::showPlainText(&view, lines.join('\n'), 0xeaf8f6);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    QVERIFY(view.verticalScrollBar()->value() > 0);
+    view.moveCursor(QTextCursor::End);
+    MarineUi::showPlainText(&view, lines.join('\n'), 0xeaf8f6);
+
+    QCOMPARE(view.toPlainText(), lines.join('\n'));
+    QCOMPARE(view.textCursor().position(), 0);
+    QVERIFY(!view.textCursor().hasSelection());
+    QCOMPARE(view.verticalScrollBar()->value(), 0);
+    int fragments = 0;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            QCOMPARE(it.fragment().charFormat().foreground().color(), QColor(0xeaf8f6));
+            QVERIFY(!it.fragment().charFormat().font().bold());
+            ++fragments;
+        }
+    }
+    QCOMPARE(fragments, 50);
+}
+
 void TestMarineUi::styleTabBar()
 {
     QTabBar tabs;
