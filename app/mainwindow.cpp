@@ -528,9 +528,9 @@ void MainWindow::holdLaunchButtons()
     updateButton->hide();
     updateVariantButton->setEnabled(false);
     setLaunchButtonText(updateVariantButton, tr("Ожидайте..."));
-    gameChangeLogView->clear();
-    Updater::appendTo(gameChangeLogView, tr("Начат процесс обновления"));
-    Updater::appendTo(gameChangeLogView, tr("Загрузка..."));
+    updater.clearLog(Updater::Log::Game);
+    updater.report(Updater::Log::Game, tr("Начат процесс обновления"));
+    updater.report(Updater::Log::Game, tr("Загрузка..."));
 }
 
 void MainWindow::restoreLaunchButtons()
