@@ -453,6 +453,9 @@ void MainWindow::buildChangeLogPanel()
     changeLogPages->addWidget(launcherChangeLogView);
     changeLogPanel->setStyleSheet(changeLogPanelStyleSheet());
     connect(changeLogTabs, &QTabBar::currentChanged, this, &MainWindow::showChangeLogTab);
+    // The updater says when its launcher log is the one to read; the page is the window's.
+    connect(&updater, &Updater::launcherLogWanted, this,
+            [this] { changeLogPages->setCurrentWidget(launcherChangeLogView); });
 }
 
 void MainWindow::showChangeLogTab(int index)

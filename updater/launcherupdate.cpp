@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QSet>
-#include <QStackedWidget>
 #include <QStorageInfo>
 #include <QTextEdit>
 
@@ -162,7 +161,7 @@ bool Updater::parseLauncherFiles()
 {
     if (cancelled || !launchTextWidget || !gameProgressWidget || downloadedFilePath.isEmpty())
         return false;
-    showLauncherView();
+    emit launcherLogWanted();
 
     const QString archivePath = downloadedFilePath;
     const QString temporaryFolder = gameFile(kTempFolder);
@@ -298,17 +297,4 @@ bool Updater::doBackUplauncher(QList<QFileInfo> *files, const QHash<QString, QBy
                                QString *failedPath)
 {
     return backUpFiles(gameRoot, kBackupFolder, files ? *files : QList<QFileInfo>(), md5ByPath, failedPath);
-}
-
-void Updater::showLauncherView()
-{
-    // A page of a stack is shown by the stack; hiding one page and showing another would
-    // bypass it.
-    if (auto *stack = qobject_cast<QStackedWidget *>(launchTextWidget->parentWidget())) {
-        stack->setCurrentWidget(launchTextWidget);
-        return;
-    }
-    if (gameTextWidget)
-        gameTextWidget->hide();
-    launchTextWidget->show();
 }

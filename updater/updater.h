@@ -184,6 +184,10 @@ public:
                                   const QMap<QByteArray, QByteArray> &headers, QStringList &files,
                                   QString *message, bool verify);
 
+signals:
+    // A launcher update is about to be applied: its log is what the player should see now.
+    void launcherLogWanted();
+
 private slots:
     bool parseFixCLNum();
     bool parseLauncherCLNum();
@@ -315,11 +319,6 @@ private:
     // gives its folders and the steps in which it differs (archiverun.h).
     struct ArchiveRun;
     bool applyArchive(const ArchiveRun &run);
-
-    // launcherupdate.cpp
-    // Brings the launcher view to the front: the current page of its stack, else shown in
-    // place of the game view.
-    void showLauncherView();
 
     // patchdriver.cpp
     // The game update itself, for startUpdateFixProcess, which keeps its report.
