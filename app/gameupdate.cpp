@@ -84,8 +84,8 @@ void MainWindow::runGameUpdate(const QString &patchKey)
     if (!ok) {
         const QStringList report = updater.lastFixReport();
         for (const QString &line : report)
-            Updater::appendTo(gameChangeLogView, line);
-        Updater::appendTo(gameChangeLogView, tr("Обновление игры не завершено. Повторите попытку."));
+            updater.report(Updater::Log::Game, line);
+        updater.report(Updater::Log::Game, tr("Обновление игры не завершено. Повторите попытку."));
     }
 
     restoreLaunchButtons();

@@ -453,6 +453,9 @@ void MainWindow::buildChangeLogPanel()
     changeLogPages->addWidget(launcherChangeLogView);
     changeLogPanel->setStyleSheet(changeLogPanelStyleSheet());
     connect(changeLogTabs, &QTabBar::currentChanged, this, &MainWindow::showChangeLogTab);
+    // The updater says when its launcher log is the one to read; the page is the window's.
+    connect(&updater, &Updater::launcherLogWanted, this,
+            [this] { changeLogPages->setCurrentWidget(launcherChangeLogView); });
 }
 
 void MainWindow::showChangeLogTab(int index)
@@ -528,9 +531,9 @@ void MainWindow::holdLaunchButtons()
     updateButton->hide();
     updateVariantButton->setEnabled(false);
     setLaunchButtonText(updateVariantButton, tr("Ожидайте..."));
-    gameChangeLogView->clear();
-    Updater::appendTo(gameChangeLogView, tr("Начат процесс обновления"));
-    Updater::appendTo(gameChangeLogView, tr("Загрузка..."));
+    updater.clearLog(Updater::Log::Game);
+    updater.report(Updater::Log::Game, tr("Начат процесс обновления"));
+    updater.report(Updater::Log::Game, tr("Загрузка..."));
 }
 
 void MainWindow::restoreLaunchButtons()

@@ -24,7 +24,7 @@ bool Updater::applyArchive(const ArchiveRun &run)
         if (refusal.inBox)
             MarineUi::plainMessage(nullptr, QMessageBox::Critical, tr("Ошибка обновления"), refusal.text);
         else
-            appendTo(run.view, refusal.text);
+            report(run.log, refusal.text);
         return false;
     };
 
@@ -42,7 +42,7 @@ bool Updater::applyArchive(const ArchiveRun &run)
         return false;
     }
 
-    beginBackupScan(run.view, int(reader.count()));
+    beginBackupScan(run.log, int(reader.count()));
     QList<ArchiveEntry> entries;
     QList<QFileInfo> backupList;
     QHash<QString, QByteArray> backupMd5;
@@ -57,7 +57,7 @@ bool Updater::applyArchive(const ArchiveRun &run)
         // folder; a folder where a file goes would stop the update half-way.
         const QString taken = FileOps::linkOrFolderInTheWay(run.targetFolder, entry.targetPath, !entry.folder);
         if (!taken.isEmpty()) {
-            appendTo(run.view, tr("Путь занят ссылкой или папкой: %1").arg(taken));
+            report(run.log, tr("Путь занят ссылкой или папкой: %1").arg(taken));
             return false;
         }
         if (!entry.folder) {
@@ -68,7 +68,7 @@ bool Updater::applyArchive(const ArchiveRun &run)
                                  entry.newMd5)) {
                 backupList.append(QFileInfo(entry.targetPath));
                 backupMd5.insert(entry.targetPath, entry.oldMd5);
-                appendTo(run.view, entry.targetPath);
+                report(run.log, entry.targetPath);
             }
         }
         entries.append(entry);
@@ -80,7 +80,7 @@ bool Updater::applyArchive(const ArchiveRun &run)
     }
     QString failedBackup;
     if (!(this->*run.backUp)(&backupList, backupMd5, &failedBackup)) {
-        appendTo(run.view, tr("Ошибка создания резервной копии: %1").arg(failedBackup));
+        report(run.log, tr("Ошибка создания резервной копии: %1").arg(failedBackup));
         discard();
         return false;
     }

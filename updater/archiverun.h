@@ -35,7 +35,7 @@ struct ArchiveRefusal
     bool inBox = false;
 };
 
-// What an update gives the one road both updates take to apply an archive: the view it
+// What an update gives the one road both updates take to apply an archive: the log it
 // reports in, its folders, and the steps in which a game patch and a launcher update differ.
 // Every file of the target folder stays either as before or as after: how, is the update's
 // own replacement (its journal), given the scanned entries once their backup is complete.
@@ -48,13 +48,17 @@ struct Updater::ArchiveRun
     // cannot.
     using Settle = bool (*)(const QString &root, QString *message);
 
-    ArchiveRun(QTextEdit *view, const QString &targetFolder, const QString &temporaryFolder, BackUp backUp,
+    ArchiveRun(Log log, const QString &targetFolder, const QString &temporaryFolder, BackUp backUp,
                Settle settle)
-        : view(view), targetFolder(targetFolder), temporaryFolder(temporaryFolder), backUp(backUp), settle(settle)
+        : log(log)
+        , targetFolder(targetFolder)
+        , temporaryFolder(temporaryFolder)
+        , backUp(backUp)
+        , settle(settle)
     {
     }
 
-    QTextEdit *view;
+    Log log;
     QString targetFolder; // the game folder: also the launcher's
     QString temporaryFolder; // below it, as a path to open
     BackUp backUp;

@@ -41,10 +41,10 @@ bool Updater::backUpFiles(const QString &root, const QString &folder, const QLis
     return true;
 }
 
-void Updater::beginBackupScan(QTextEdit *view, int entries)
+void Updater::beginBackupScan(Log log, int entries)
 {
-    appendTo(view, tr("Обновление загружено успешно"));
-    appendTo(view, tr("Создание резервной копии"));
+    report(log, tr("Обновление загружено успешно"));
+    report(log, tr("Создание резервной копии"));
     gameProgressWidget->setFormat(tr("Создание резервной копии"));
     gameProgressWidget->setMaximum(entries);
     gameProgressWidget->setValue(0);

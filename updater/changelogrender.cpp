@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -80,15 +79,16 @@ void Updater::renderChangeLog(bool game)
         view->setUpdatesEnabled(false);
     }
 
-    view->clear();
-    appendParagraph(view, changeLogHeading(), Palette::changeLogTitle, QFont::Bold, Qt::AlignHCenter);
+    const Log log = game ? Log::Game : Log::Launcher;
+    clearLog(log);
+    writeParagraph(log, changeLogHeading(), Palette::changeLogTitle, true, Qt::AlignHCenter);
 
     const QJsonObject entries = changeLogObject(game ? gameChangeLog : launcherChangeLog);
     QStringList keys = changeLogKeysAscending(entries);
     std::reverse(keys.begin(), keys.end());
     const QString &versionText = game ? gameVersionText : launcherVersionText;
     if (keys.isEmpty())
-        appendParagraph(view, tr("⚠️Текущая версия: %1").arg(versionText));
+        writeParagraph(log, tr("⚠️Текущая версия: %1").arg(versionText));
 
     // A newer entry that breaks compatibility cannot be patched across, whatever lies above it.
     bool compatible = true;
@@ -97,8 +97,8 @@ void Updater::renderChangeLog(bool game)
             const QJsonObject entry = entries.value(key).toObject();
             if (entry.value(QStringLiteral("break_down")).toBool()
                 && entryVersion(entry) > currentGameVersion) {
-                appendParagraph(view,
-                                tr("❌ Обновление невозможно: обнаружена несовместимая новая версия игры.\n"));
+                writeParagraph(log,
+                               tr("❌ Обновление невозможно: обнаружена несовместимая новая версия игры.\n"));
                 compatible = false;
                 break;
             }
@@ -116,8 +116,8 @@ void Updater::renderChangeLog(bool game)
             // The game is up to date unless the entry is newer; the launcher only when they are
             // the same, so that a player running a launcher newer than the log is told so.
             const bool upToDate = game ? version <= currentGameVersion : version == currentLauncherVersion;
-            appendParagraph(
-                view,
+            writeParagraph(
+                log,
                 (upToDate ? tr("✅Текущая версия: %1") : tr("⚠️Текущая версия: %1"))
                     .arg(versionText));
             if (game) {
@@ -148,18 +148,18 @@ void Updater::renderChangeLog(bool game)
         }
 
         const QJsonObject versionObject = entry.value(QStringLiteral("version")).toObject();
-        appendParagraph(view, versionObject.value(QStringLiteral("version_str")).toString(),
-                        Palette::changeLogTitle);
+        writeParagraph(log, versionObject.value(QStringLiteral("version_str")).toString(),
+                       Palette::changeLogTitle);
         if (game) {
             if (entry.value(QStringLiteral("new_game")).toBool())
-                appendParagraph(view, tr("Нужна новая игра"), Palette::changeLogNewGame);
+                writeParagraph(log, tr("Нужна новая игра"), Palette::changeLogNewGame);
             else
-                appendParagraph(view, tr("Новая игра не нужна"), Palette::changeLogNoNewGame);
+                writeParagraph(log, tr("Новая игра не нужна"), Palette::changeLogNoNewGame);
         }
-        appendEntryText(view, entry, position, translatorUnreachable, superseded);
+        appendEntryText(log, entry, position, translatorUnreachable, superseded);
         if (!view || superseded())
             return;
-        appendParagraph(view, kSeparator);
+        writeParagraph(log, kSeparator);
     }
     if (!view || superseded())
         return;
@@ -167,7 +167,7 @@ void Updater::renderChangeLog(bool game)
     if (game) {
         view->setUpdatesEnabled(true);
         // What a running game update reports from now on comes below the log.
-        fixReportFrom = view->document()->blockCount();
+        fixReportFrom = gameLog.lineCount();
     }
     view->moveCursor(QTextCursor::Start);
     view->ensureCursorVisible();
@@ -178,37 +178,33 @@ void Updater::collectFixReport()
 {
     if (!fixUpdateRunning || fixReportFrom < 0 || !gameTextWidget)
         return;
-    const QTextDocument *document = gameTextWidget->document();
-    if (!document->isEmpty()) {
-        for (QTextBlock block = document->findBlockByNumber(fixReportFrom); block.isValid();
-             block = block.next())
-            fixReport.append(block.text());
-    }
-    fixReportFrom = document->blockCount();
+    if (!gameLog.isEmpty())
+        fixReport.append(gameLog.linesFrom(fixReportFrom));
+    fixReportFrom = gameLog.lineCount();
 }
 
-void Updater::appendEntryText(QTextEdit *view, const QJsonObject &entry, int position,
-                              bool &translatorUnreachable, const std::function<bool()> &superseded)
+void Updater::appendEntryText(Log log, const QJsonObject &entry, int position, bool &translatorUnreachable,
+                              const std::function<bool()> &superseded)
 {
     const QString russian = entry.value(QStringLiteral("text")).toString();
     if (language == Translator::langRussian) {
-        appendParagraph(view, russian);
+        writeParagraph(log, russian);
         return;
     }
     const QString english = entry.value(QStringLiteral("text_en")).toString();
     if (!english.isEmpty()) {
-        appendParagraph(view, english);
+        writeParagraph(log, english);
         return;
     }
     if (position >= kTranslatedEntries)
         return;
     if (translatorUnreachable) {
         // What a failed translation would have left, without waiting for the same failure.
-        appendParagraph(view, QString());
+        writeParagraph(log, QString());
         return;
     }
 
-    const QPointer<QTextEdit> target = view;
+    const QPointer<QTextEdit> target = log == Log::Game ? gameTextWidget : launchTextWidget;
     std::unique_ptr<WebTranslator> translator(new WebTranslator);
     translator->setRequestTimings(requestTimings);
     bool done = false;
@@ -219,7 +215,7 @@ void Updater::appendEntryText(QTextEdit *view, const QJsonObject &entry, int pos
             // did not come. Only a service that was not reached at all is not asked again:
             // one that answered an error may well take the next entry.
             if (target && !superseded())
-                appendParagraph(target, translator->translation());
+                writeParagraph(log, translator->translation());
             if (translator->error() == WebTranslator::TransportFailed)
                 translatorUnreachable = true;
             done = true;

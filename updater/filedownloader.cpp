@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressBar>
 
 #include <limits>
 
@@ -110,11 +109,6 @@ QMap<QByteArray, QByteArray> FileDownloader::downloadedHeaders() const
     return finishedHeaders;
 }
 
-void FileDownloader::setProgressBar(QProgressBar *bar)
-{
-    progressBar = bar;
-}
-
 bool FileDownloader::writePiece(const QByteArray &piece)
 {
     if (!file || file->write(piece.constData(), piece.size()) != piece.size()) {
@@ -126,11 +120,8 @@ bool FileDownloader::writePiece(const QByteArray &piece)
 
 void FileDownloader::downloadProgress(qint64 ist, qint64 max)
 {
-    if (progressBar) {
-        const QPair<int, int> figures = barFigures(ist, max);
-        progressBar->setMaximum(figures.second);
-        progressBar->setValue(figures.first);
-    }
+    const QPair<int, int> figures = barFigures(ist, max);
+    emit progressChanged(figures.first, figures.second);
 }
 
 QPair<int, int> FileDownloader::barFigures(qint64 received, qint64 total)

@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
-#include <QProgressBar>
 #include <QString>
 #include <QUrl>
 
@@ -51,9 +50,7 @@ public:
     // The response headers of the reply that has just finished, while its signal is delivered,
     // names exactly as received; empty at any other time.
     QMap<QByteArray, QByteArray> downloadedHeaders() const;
-    // Not owned; null for none.
-    void setProgressBar(QProgressBar *bar);
-    // What the bar shows for a transfer (value, maximum): the byte counts, scaled down alike
+    // What a progress bar shows for a transfer (value, maximum): the byte counts, scaled down alike
     // where they do not fit an int; an unknown total (-1) stays -1.
     static QPair<int, int> barFigures(qint64 received, qint64 total);
 
@@ -61,6 +58,8 @@ signals:
     void downloaded();
     void errorOccurred(const QString &error);
     void fileDownloadedWithHeaders(const QString &filePath, const QMap<QByteArray, QByteArray> &headers);
+    // How far the transfer is, as barFigures() gives it.
+    void progressChanged(int value, int maximum);
 
 private slots:
     void fileDownloadedHandler(const ServiceReply &finished);
@@ -84,8 +83,6 @@ private:
     QByteArray data;
     // The headers of the reply whose end is being reported.
     QMap<QByteArray, QByteArray> finishedHeaders;
-    // Not owned; the window that shows it may go first.
-    QPointer<QProgressBar> progressBar;
     QFile *file = nullptr;
     QString filePath;
     qint64 fileCap = ServiceLimits::kUpdateArchive;

@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QSet>
-#include <QStackedWidget>
 #include <QStorageInfo>
 #include <QTextEdit>
 
@@ -90,14 +89,13 @@ bool Updater::startUpdateLaunchProcess()
     if (cancelled)
         return false;
     if (launcherChangeLog.isEmpty()) {
-        appendTo(launchTextWidget,
-                 tr("⚠️ Нет данных об обновлениях лаунчера"));
+        report(Log::Launcher, tr("⚠️ Нет данных об обновлениях лаунчера"));
         return false;
     }
     const QJsonObject log = changeLogObject(launcherChangeLog);
     if (log.isEmpty()) {
-        appendTo(launchTextWidget,
-                 tr("⚠️Текущая версия лаунчера: %1").arg(launcherVersionText));
+        report(Log::Launcher,
+               tr("⚠️Текущая версия лаунчера: %1").arg(launcherVersionText));
         return false;
     }
     FixSelection selection;
@@ -108,12 +106,12 @@ bool Updater::startUpdateLaunchProcess()
             selection.append({key, version});
     }
     if (selection.isEmpty()) {
-        appendTo(launchTextWidget,
-                 tr("✅ Обновлений лаунчера не найдено. Текущая версия: %1").arg(launcherVersionText));
+        report(Log::Launcher,
+               tr("✅ Обновлений лаунчера не найдено. Текущая версия: %1").arg(launcherVersionText));
         return false;
     }
     const int count = selection.size();
-    appendTo(launchTextWidget, tr("Найдено обновлений лаунчера: %1").arg(count));
+    report(Log::Launcher, tr("Найдено обновлений лаунчера: %1").arg(count));
 
     const QString failedLine = tr(
         "⚠️ Патч %1 не загружен с сервера %2, пробуем следующий");
@@ -126,8 +124,8 @@ bool Updater::startUpdateLaunchProcess()
             return false;
         const QString &key = selection.at(position).first;
         const s_game_version &version = selection.at(position).second;
-        appendTo(
-            launchTextWidget,
+        report(
+            Log::Launcher,
             downloadLine(tr("Загрузка обновления лаунчера %1/%2: v%3.%4.%5.%6"), position, count, version));
         bool applied = false;
         for (const s_updater *record : qAsConst(launcherRequests)) {
@@ -143,20 +141,19 @@ bool Updater::startUpdateLaunchProcess()
                     applied = true;
                     break;
                 case ArchiveAttempt::Failed:
-                    appendTo(launchTextWidget, failedLine.arg(key).arg(server));
+                    report(Log::Launcher, failedLine.arg(key).arg(server));
                     FileOps::removeFile(target);
                     break;
                 }
             }
         }
         if (!applied) {
-            appendTo(launchTextWidget, skippedLine.arg(key));
+            report(Log::Launcher, skippedLine.arg(key));
             everyUpdateApplied = false;
         }
     }
     // The version the running launcher was started with: the new one runs after the restart.
-    appendTo(launchTextWidget,
-             tr("✅ Процесс обновления лаунчера завершен. Версия: %1").arg(launcherVersionText));
+    report(Log::Launcher, tr("✅ Процесс обновления лаунчера завершен. Версия: %1").arg(launcherVersionText));
     return everyUpdateApplied;
 }
 
@@ -164,12 +161,12 @@ bool Updater::parseLauncherFiles()
 {
     if (cancelled || !launchTextWidget || !gameProgressWidget || downloadedFilePath.isEmpty())
         return false;
-    showLauncherView();
+    emit launcherLogWanted();
 
     const QString archivePath = downloadedFilePath;
     const QString temporaryFolder = gameFile(kTempFolder);
     // An update cut short is settled before another one touches the same files.
-    ArchiveRun run(launchTextWidget, gameRoot, temporaryFolder, &Updater::doBackUplauncher,
+    ArchiveRun run(Log::Launcher, gameRoot, temporaryFolder, &Updater::doBackUplauncher,
                    &LauncherJournal::settle);
     run.unpack = [this, &temporaryFolder](ArchiveReader &reader, const QString &archivePath, bool &temporaryMade,
                                           ArchiveRefusal &refusal) {
@@ -201,7 +198,7 @@ bool Updater::parseLauncherFiles()
         return true;
     };
     run.replace = [&](const QList<ArchiveEntry> &entries) {
-        appendTo(launchTextWidget, tr("Обновление лаунчера..."));
+        report(Log::Launcher, tr("Обновление лаунчера..."));
         gameProgressWidget->setValue(0);
         gameProgressWidget->setMaximum(entries.size());
         // All or nothing, and the launcher there at every moment: the journal names every
@@ -220,7 +217,7 @@ bool Updater::parseLauncherFiles()
         }
         journal.folders = missingFolders(gameRoot, paths);
         if (!journal.save()) {
-            appendTo(launchTextWidget, tr("Не удалось записать журнал обновления лаунчера"));
+            report(Log::Launcher, tr("Не удалось записать журнал обновления лаунчера"));
             return false;
         }
         FileOps::ChangedFolders changed;
@@ -242,41 +239,43 @@ bool Updater::parseLauncherFiles()
                 || !FileOps::removeFile(staged)
                 || FileOps::copyInChunks(temporaryFolder + QLatin1Char('/') + file.path, staged, options)
                     != FileOps::CopyFailure::None) {
-                appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: %1").arg(file.path));
+                report(Log::Launcher, tr("❌ Ошибка копирования файла: %1").arg(file.path));
                 complete = false;
                 break;
             }
             file.newMd5 = digest.hexResult();
             if (file.existed && !keepOldCopy(gameFile(file.path))) {
-                appendTo(launchTextWidget, tr("⚠️ Не удалось переименовать старый файл: %1").arg(file.path));
+                report(Log::Launcher,
+                       tr("⚠️ Не удалось переименовать старый файл: %1")
+                           .arg(file.path));
                 complete = false;
                 break;
             }
-            appendTo(launchTextWidget, tr("✅ Обновлен: %1").arg(file.path));
+            report(Log::Launcher, tr("✅ Обновлен: %1").arg(file.path));
             gameProgressWidget->setValue(gameProgressWidget->value() + 1);
         }
         if (complete) {
             journal.replacing = true;
             if (!changed.sync() || !journal.save()) {
                 journal.replacing = false;
-                appendTo(launchTextWidget, tr("Не удалось записать журнал обновления лаунчера"));
+                report(Log::Launcher, tr("Не удалось записать журнал обновления лаунчера"));
                 complete = false;
             }
         }
         for (int index = 0; complete && index < journal.files.size(); ++index) {
             const QString &path = journal.files.at(index).path;
             if (!FileOps::rename(gameFile(LauncherJournal::stagedPath(path)), gameFile(path))) {
-                appendTo(launchTextWidget, tr("❌ Ошибка копирования файла: %1").arg(path));
+                report(Log::Launcher, tr("❌ Ошибка копирования файла: %1").arg(path));
                 complete = false;
             }
         }
         if (complete && (!changed.sync() || !FileOps::removeFile(gameFile(LauncherJournal::fileName())))) {
-            appendTo(launchTextWidget, tr("Не удалось удалить журнал обновления лаунчера"));
+            report(Log::Launcher, tr("Не удалось удалить журнал обновления лаунчера"));
             complete = false;
         }
         QString undone;
         if (!complete && !journal.undo(&undone))
-            appendTo(launchTextWidget, undone);
+            report(Log::Launcher, undone);
         return complete;
     };
     run.finish = [this, &archivePath](bool complete, bool leftoversRemoved) {
@@ -288,7 +287,7 @@ bool Updater::parseLauncherFiles()
         }
         if (!complete)
             return false;
-        appendTo(launchTextWidget, tr("✅ Лаунчер успешно обновлён"));
+        report(Log::Launcher, tr("✅ Лаунчер успешно обновлён"));
         return true;
     };
     return applyArchive(run);
@@ -298,17 +297,4 @@ bool Updater::doBackUplauncher(QList<QFileInfo> *files, const QHash<QString, QBy
                                QString *failedPath)
 {
     return backUpFiles(gameRoot, kBackupFolder, files ? *files : QList<QFileInfo>(), md5ByPath, failedPath);
-}
-
-void Updater::showLauncherView()
-{
-    // A page of a stack is shown by the stack; hiding one page and showing another would
-    // bypass it.
-    if (auto *stack = qobject_cast<QStackedWidget *>(launchTextWidget->parentWidget())) {
-        stack->setCurrentWidget(launchTextWidget);
-        return;
-    }
-    if (gameTextWidget)
-        gameTextWidget->hide();
-    launchTextWidget->show();
 }

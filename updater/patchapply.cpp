@@ -106,7 +106,7 @@ bool Updater::parseFixFiles()
     const QString temporaryFolder = gameFile(kTempFolder);
 
     // A patch cut short is taken back from its backup before anything can renew that backup.
-    ArchiveRun run(gameTextWidget, gameRoot, temporaryFolder, &Updater::doBackUp, &PatchJournal::settle);
+    ArchiveRun run(Log::Game, gameRoot, temporaryFolder, &Updater::doBackUp, &PatchJournal::settle);
     run.unpack = [&temporaryFolder](ArchiveReader &reader, const QString &archivePath, bool &temporaryMade,
                                     ArchiveRefusal &refusal) {
         if (!QFile(archivePath).open(QIODevice::ReadOnly)) {
@@ -137,7 +137,7 @@ bool Updater::parseFixFiles()
         bool ambiguous = false;
         gamePath = pathWithExistingCase(gameRoot, path, &ambiguous, &listings, true);
         if (ambiguous)
-            appendTo(gameTextWidget, tr("Неоднозначный регистр пути: %1").arg(path));
+            report(Log::Game, tr("Неоднозначный регистр пути: %1").arg(path));
         return !ambiguous;
     };
     run.replace = [&](const QList<ArchiveEntry> &entries) {
@@ -150,13 +150,13 @@ bool Updater::parseFixFiles()
             journalOf(gameRoot, temporaryFolder, patch, missingFolders(gameRoot, temporaryFolder, listings));
         const bool journaled = !journal.files.isEmpty() || !journal.folders.isEmpty();
         if (journaled && !journal.save()) {
-            appendTo(gameTextWidget, tr("Не удалось записать журнал обновления игры"));
+            report(Log::Game, tr("Не удалось записать журнал обновления игры"));
             return false;
         }
         FileOps::ChangedFolders changed;
         copyFolders(temporaryFolder + QLatin1Char('/'), gameRoot, &listings);
 
-        appendTo(gameTextWidget, tr("Обновление..."));
+        report(Log::Game, tr("Обновление..."));
         gameProgressWidget->setValue(0);
         gameProgressWidget->setMaximum(entries.size());
         bool copied = true;
@@ -168,7 +168,7 @@ bool Updater::parseFixFiles()
             bool ok = true;
             if (!file.existed) {
                 ++count;
-                appendTo(gameTextWidget, tr("Новый: %1").arg(file.targetPath));
+                report(Log::Game, tr("Новый: %1").arg(file.targetPath));
                 FileOps::CopyOptions options;
                 options.setPermissions = true;
                 options.permissions = kNewFileMode;
@@ -180,14 +180,14 @@ bool Updater::parseFixFiles()
                 ok = clear
                     && FileOps::copyInChunks(source, gameFile(file.targetPath)) == FileOps::CopyFailure::None;
                 if (ok) {
-                    appendTo(gameTextWidget, tr("Перезаписан: %1").arg(file.targetPath));
+                    report(Log::Game, tr("Перезаписан: %1").arg(file.targetPath));
                     ++count;
                 }
             } else {
-                appendTo(gameTextWidget, tr("Не изменился: %1").arg(file.targetPath));
+                report(Log::Game, tr("Не изменился: %1").arg(file.targetPath));
             }
             if (!ok) {
-                appendTo(gameTextWidget, tr("Ошибка копирования файла: %1").arg(file.targetPath));
+                report(Log::Game, tr("Ошибка копирования файла: %1").arg(file.targetPath));
                 copied = false;
                 break;
             }
@@ -198,19 +198,19 @@ bool Updater::parseFixFiles()
         // failed one.
         if (copied && journaled
             && (!changed.sync() || !FileOps::removeFile(gameFile(PatchJournal::fileName())))) {
-            appendTo(gameTextWidget, tr("Не удалось удалить журнал обновления игры"));
+            report(Log::Game, tr("Не удалось удалить журнал обновления игры"));
             copied = false;
         }
         QString undone;
         if (!copied && journaled && !journal.undo(&undone))
-            appendTo(gameTextWidget, undone);
+            report(Log::Game, undone);
         return copied;
     };
     run.finish = [&](bool copied, bool) {
         if (!copied)
             return false;
         gameProgressWidget->setFormat(tr("Обновление завершено"));
-        appendTo(gameTextWidget, tr("Обновлено %1 файлов").arg(count));
+        report(Log::Game, tr("Обновлено %1 файлов").arg(count));
         // The file lines of this patch give way to the change log.
         refreshCLFix();
         currentRequest = 0;
@@ -239,6 +239,6 @@ void Updater::copyFolders(const QString &source, const QString &target, FolderLi
         if (!ambiguous && QFileInfo(path).isDir())
             continue;
         if (ambiguous || !FileOps::makePath(path))
-            appendTo(gameTextWidget, tr("Ошибка создания папки: %1").arg(relative));
+            report(Log::Game, tr("Ошибка создания папки: %1").arg(relative));
     }
 }

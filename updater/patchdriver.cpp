@@ -58,9 +58,9 @@ bool Updater::runFixUpdate(const QString &fromKey)
     if (selection.isEmpty())
         return selected;
     const int count = selection.size();
-    appendTo(gameTextWidget, tr("Найдено обновлений игры: %1").arg(count));
+    report(Log::Game, tr("Найдено обновлений игры: %1").arg(count));
     if (!prepareDownloadsFolder(gameRoot)) {
-        appendTo(gameTextWidget, tr("Не удалось подготовить папку загрузки обновлений"));
+        report(Log::Game, tr("Не удалось подготовить папку загрузки обновлений"));
         return false;
     }
 
@@ -86,8 +86,8 @@ bool Updater::runFixUpdate(const QString &fromKey)
             return finish(false);
         const QString &key = selection.at(position).first;
         const s_game_version &version = selection.at(position).second;
-        appendTo(gameTextWidget,
-                 downloadLine(tr("Загрузка обновления игры %1/%2: v%3.%4.%5.%6"), position, count, version));
+        report(Log::Game,
+               downloadLine(tr("Загрузка обновления игры %1/%2: v%3.%4.%5.%6"), position, count, version));
         bool delivered = false;
         for (const s_updater *record : qAsConst(fixRequests)) {
             for (int server = 0; server < record->urls.size() && !delivered; ++server) {
@@ -110,14 +110,14 @@ bool Updater::runFixUpdate(const QString &fromKey)
                 }
                 if (message.isEmpty())
                     message = failedLine.arg(key).arg(server);
-                appendTo(gameTextWidget, message);
+                report(Log::Game, message);
                 FileOps::removeFile(attempt);
                 attempt.clear();
             }
         }
         if (!delivered) {
-            appendTo(
-                gameTextWidget,
+            report(
+                Log::Game,
                 tr("⚠️ Не удалось получить и проверить патч %1").arg(key));
             return finish(false);
         }
@@ -125,7 +125,7 @@ bool Updater::runFixUpdate(const QString &fromKey)
 
     deferApply = false;
     if (beforeApplyFix && !beforeApplyFix(files)) {
-        appendTo(gameTextWidget, tr("Обновление игры отменено до замены файлов"));
+        report(Log::Game, tr("Обновление игры отменено до замены файлов"));
         return finish(false);
     }
     for (const PendingFix &fix : qAsConst(pending)) {
@@ -139,11 +139,11 @@ bool Updater::runFixUpdate(const QString &fromKey)
         setCurVersionFix(fix.version);
         if (!parseFixFiles()) {
             setCurVersionFix(before);
-            appendTo(gameTextWidget, tr("❌ Обновление игры остановлено из-за ошибки применения патча"));
+            report(Log::Game, tr("❌ Обновление игры остановлено из-за ошибки применения патча"));
             return finish(false);
         }
     }
     finish(true);
-    appendTo(gameTextWidget, tr("✅ Процесс обновления игры завершен. Версия: %1").arg(gameVersionText));
+    report(Log::Game, tr("✅ Процесс обновления игры завершен. Версия: %1").arg(gameVersionText));
     return true;
 }

@@ -47,7 +47,7 @@ bool Updater::selectFixPatches(const QString &fromKey, FixSelection &selection)
 {
     selection.clear();
     if (gameChangeLog.isEmpty()) {
-        appendTo(gameTextWidget, tr("⚠️ Нет данных об обновлениях игры"));
+        report(Log::Game, tr("⚠️ Нет данных об обновлениях игры"));
         return false;
     }
     const QJsonObject log = changeLogObject(gameChangeLog);
@@ -57,12 +57,12 @@ bool Updater::selectFixPatches(const QString &fromKey, FixSelection &selection)
         const bool offered = std::any_of(available.cbegin(), available.cend(),
                                          [&](const FixPatch &patch) { return patch.key == fromKey; });
         if (!offered) {
-            appendTo(gameTextWidget, tr("Выбранный патч недоступен для переустановки"));
+            report(Log::Game, tr("Выбранный патч недоступен для переустановки"));
             return false;
         }
     }
     if (log.isEmpty()) {
-        appendTo(gameTextWidget, tr("⚠️Текущая версия: %1").arg(gameVersionText));
+        report(Log::Game, tr("⚠️Текущая версия: %1").arg(gameVersionText));
         return true;
     }
     const QStringList keys = changeLogKeysAscending(log);
@@ -70,8 +70,7 @@ bool Updater::selectFixPatches(const QString &fromKey, FixSelection &selection)
         for (const QString &key : keys) {
             const QJsonObject entry = log.value(key).toObject();
             if (breaksDown(entry) && entryVersion(entry) > currentGameVersion) {
-                appendTo(gameTextWidget,
-                         tr("❌ Обновление невозможно: обнаружена несовместимая новая версия игры."));
+                report(Log::Game, tr("❌ Обновление невозможно: обнаружена несовместимая новая версия игры."));
                 return false;
             }
         }
@@ -92,7 +91,7 @@ bool Updater::selectFixPatches(const QString &fromKey, FixSelection &selection)
         if (changeLogKeyValue(key) < from)
             continue;
         if (!hasArchive(entry)) {
-            appendTo(gameTextWidget, tr("Архив патча %1 недоступен. Переустановка остановлена.").arg(key));
+            report(Log::Game, tr("Архив патча %1 недоступен. Переустановка остановлена.").arg(key));
             selection.clear();
             return false;
         }
@@ -100,7 +99,7 @@ bool Updater::selectFixPatches(const QString &fromKey, FixSelection &selection)
     }
 
     if (selection.isEmpty()) {
-        appendTo(gameTextWidget, tr("✅ Обновлений игры не найдено. Текущая версия: %1").arg(gameVersionText));
+        report(Log::Game, tr("✅ Обновлений игры не найдено. Текущая версия: %1").arg(gameVersionText));
         return true;
     }
     return true;

@@ -51,17 +51,17 @@ void Updater::rejectAnswer(int id, const QString &reason)
     switch (id) {
     case GameNumber:
     case LauncherNumber:
-        appendTo(gameTextWidget, reason);
+        report(Log::Game, reason);
         break;
     case GameChangeLog:
-        appendTo(gameTextWidget, tr("Текущая версия: %1").arg(gameVersionText));
+        report(Log::Game, tr("Текущая версия: %1").arg(gameVersionText));
         gameUpdateAvailable = false;
-        appendTo(gameTextWidget, reason);
+        report(Log::Game, reason);
         break;
     case LauncherChangeLog:
-        appendTo(launchTextWidget, tr("Текущая версия: %1").arg(launcherVersionText));
+        report(Log::Launcher, tr("Текущая версия: %1").arg(launcherVersionText));
         launcherUpdateAvailable = false;
-        appendTo(launchTextWidget, reason);
+        report(Log::Launcher, reason);
         break;
     }
     showConnectionError(true);
@@ -83,7 +83,7 @@ void Updater::downloadError(const QString &error)
     switch (id) {
     case GameNumber:
     case GameChangeLog:
-        appendTo(gameTextWidget, tr("Текущая версия: %1").arg(gameVersionText));
+        report(Log::Game, tr("Текущая версия: %1").arg(gameVersionText));
         gameUpdateAvailable = false;
         break;
     case FixArchive:
@@ -92,7 +92,7 @@ void Updater::downloadError(const QString &error)
     case LauncherNumber:
     case LauncherChangeLog:
     case LauncherArchive:
-        appendTo(launchTextWidget, tr("Текущая версия: %1").arg(launcherVersionText));
+        report(Log::Launcher, tr("Текущая версия: %1").arg(launcherVersionText));
         launcherUpdateAvailable = false;
         break;
     }
@@ -125,7 +125,7 @@ void Updater::fileDownloadedWithHeaders(const QString &filePath, const QMap<QByt
         } else {
             fixFilesOk = runHandler(*requestRecord(FixArchive));
             if (!fixFilesOk)
-                appendTo(gameTextWidget, tr("❌ Ошибка применения патча. Процесс остановлен."));
+                report(Log::Game, tr("❌ Ошибка применения патча. Процесс остановлен."));
         }
         break;
     case LauncherArchive:

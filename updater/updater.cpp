@@ -129,10 +129,23 @@ bool Updater::runHandler(s_updater &record)
     return record.handler && (this->*record.handler)();
 }
 
-void Updater::appendTo(QTextEdit *view, const QString &text)
+void Updater::report(Log log, const QString &line)
 {
     // Every line is a paragraph of its own, in the look of the status lines whatever line the
     // cursor of the view stands on.
-    if (view)
-        appendParagraph(view, text);
+    writeParagraph(log, line);
+}
+
+void Updater::clearLog(Log log)
+{
+    (log == Log::Game ? gameLog : launcherLog).clear();
+    if (QTextEdit *view = log == Log::Game ? gameTextWidget : launchTextWidget)
+        view->clear();
+}
+
+void Updater::writeParagraph(Log log, const QString &text, QRgb colour, bool bold, Qt::Alignment alignment)
+{
+    (log == Log::Game ? gameLog : launcherLog).append({text, colour, bold, alignment});
+    if (QTextEdit *view = log == Log::Game ? gameTextWidget : launchTextWidget)
+        appendParagraph(view, text, colour, bold ? QFont::Bold : QFont::Normal, alignment);
 }

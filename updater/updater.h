@@ -4,6 +4,7 @@
 #include "core/gamelayout.h"
 #include "core/gameversion.h"
 #include "core/servicerequest.h"
+#include "updater/reportdocument.h"
 #include "ui/marineui.h"
 #include "ui/translator.h"
 
@@ -47,6 +48,9 @@ class Updater : public QObject
     Q_OBJECT
 
 public:
+    // The two logs the updater reports in: the game's and the launcher's.
+    enum class Log { Game, Launcher };
+
     // A game or launcher version: the numbers major, minor, path, fix of GameVersion, compared
     // as it compares them, and the date it is shown with, which is never compared.
     struct s_game_version : GameVersion
@@ -124,9 +128,13 @@ public:
     // The view's heading: the project web site's domain name and a line break.
     static QString changeLogHeading();
 
-    // A status line at the end of a change-log view, as a paragraph of its own in the look of
-    // the updater's own lines; nothing for a null view.
-    static void appendTo(QTextEdit *view, const QString &text);
+    // A status line at the end of a log, as a paragraph of its own in the look of the
+    // updater's own lines.
+    void report(Log log, const QString &line);
+    // Empties the log and its view.
+    void clearLog(Log log);
+    // What the log holds: what its view shows, when one is set.
+    const ReportDocument &logDocument(Log log) const { return log == Log::Game ? gameLog : launcherLog; }
 
     // The MD5 of the file's whole content, 16 raw bytes; empty when it cannot be read.
     static QByteArray fileChecksum(const QString &path);
@@ -175,6 +183,10 @@ public:
     static bool inspectFixArchive(const QString &gameRoot, const QString &archivePath,
                                   const QMap<QByteArray, QByteArray> &headers, QStringList &files,
                                   QString *message, bool verify);
+
+signals:
+    // A launcher update is about to be applied: its log is what the player should see now.
+    void launcherLogWanted();
 
 private slots:
     bool parseFixCLNum();
@@ -234,11 +246,14 @@ private:
     // entries that have no English text. `translatorUnreachable` carries over the entries of
     // one rendering: once the service was not reached, the rest are not asked. Once
     // superseded() holds, nothing more is written and the wait ends.
-    void appendEntryText(QTextEdit *view, const QJsonObject &entry, int position, bool &translatorUnreachable,
+    void appendEntryText(Log log, const QJsonObject &entry, int position, bool &translatorUnreachable,
                          const std::function<bool()> &superseded);
-    // Moves the game view's paragraphs from fixReportFrom on into fixReport, while a game
-    // update runs.
+    // Moves the game log's lines from fixReportFrom on into fixReport, while a game update
+    // runs.
     void collectFixReport();
+    // A paragraph at the end of the log, shown at the end of its view when there is one.
+    void writeParagraph(Log log, const QString &text, QRgb colour = MarineUi::Palette::changeLogText,
+                        bool bold = false, Qt::Alignment alignment = Qt::AlignLeft);
     // A paragraph of plain text at the end of the view, never read as markup.
     static void appendParagraph(QTextEdit *view, const QString &text,
                                 QRgb colour = MarineUi::Palette::changeLogText, int weight = QFont::Normal,
@@ -274,7 +289,7 @@ private:
 
     // backup.cpp
     // Reports the archive unpacked and the backup scan begun, the bar counting its entries.
-    void beginBackupScan(QTextEdit *view, int entries);
+    void beginBackupScan(Log log, int entries);
     // Visits every entry of an open archive that the update rules accepted, with its accepted
     // path, handling pending events before each and moving the bar by one after it. False as
     // soon as the updater is cancelled or a visit returns false.
@@ -304,11 +319,6 @@ private:
     // gives its folders and the steps in which it differs (archiverun.h).
     struct ArchiveRun;
     bool applyArchive(const ArchiveRun &run);
-
-    // launcherupdate.cpp
-    // Brings the launcher view to the front: the current page of its stack, else shown in
-    // place of the game view.
-    void showLauncherView();
 
     // patchdriver.cpp
     // The game update itself, for startUpdateFixProcess, which keeps its report.
@@ -354,6 +364,9 @@ private:
 
     QTextEdit *gameTextWidget = nullptr;
     QTextEdit *launchTextWidget = nullptr;
+    // What each log holds; its view, when set, shows the same.
+    ReportDocument gameLog;
+    ReportDocument launcherLog;
     QProgressBar *gameProgressWidget = nullptr;
     // The request being waited for: 1 to 6 while waiting, 0 accepted or idle, 7 failed.
     int currentRequest = 0;
@@ -377,7 +390,8 @@ private:
     // latest was superseded.
     quint64 gameRendering = 0;
     quint64 launcherRendering = 0;
-    // The report of the game update: what its game view held outside renderings of the log.
+    // The report of the game update: what its game log held outside renderings of the change
+    // log.
     // fixReportFrom is the first paragraph not yet taken, -1 while a rendering fills the view.
     bool fixUpdateRunning = false;
     int fixReportFrom = -1;

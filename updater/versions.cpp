@@ -2,6 +2,8 @@
 
 #include "updater/filedownloader.h"
 
+#include <QProgressBar>
+
 QString Updater::s_game_version::text() const
 {
     return QStringLiteral("v%1 (%2)\n").arg(toString(), date);
@@ -55,7 +57,11 @@ bool Updater::setGameProgressWidget(QProgressBar *bar)
     if (!bar)
         return false;
     gameProgressWidget = bar;
-    downloader->setProgressBar(bar);
+    // The bar as the connection's context: a bar that goes first is forgotten, not written to.
+    QObject::connect(downloader, &FileDownloader::progressChanged, bar, [bar](int value, int maximum) {
+        bar->setMaximum(maximum);
+        bar->setValue(value);
+    });
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <QStackedWidget>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FakeUpdateService::Fault)
@@ -97,6 +98,7 @@ private slots:
     void init();
     void cleanup();
     void updatedAndRestarted();
+    void launcherLogPageOnRequest();
     void updateFailed_data();
     void updateFailed();
     void restartWaitsForRunningInstall();
@@ -157,6 +159,23 @@ MainWindow &TestLauncherSelfUpdate::startRecording(MainWindowFixture &world, boo
 
 // Yes, and every file in: the success box without parent, then one restart of the recorded
 // path with the arguments after the program, the controls hidden, no automatic mod update.
+// When the updater asks for its launcher log, the window makes that page the current one of
+// the stack, whichever page was current.
+void TestLauncherSelfUpdate::launcherLogPageOnRequest()
+{
+    MainWindowFixture world;
+    MainWindow &window = world.start();
+    auto *pages = world.widget<QStackedWidget>("changeLogPages");
+    QVERIFY(pages);
+    pages->setCurrentWidget(Peer::gameChangeLogView(window));
+    QCOMPARE(pages->currentWidget(), Peer::gameChangeLogView(window));
+
+    emit Peer::updater(window).launcherLogWanted();
+    QCOMPARE(pages->currentWidget(), Peer::launcherChangeLogView(window));
+    emit Peer::updater(window).launcherLogWanted();
+    QCOMPARE(pages->currentWidget(), Peer::launcherChangeLogView(window));
+}
+
 void TestLauncherSelfUpdate::updatedAndRestarted()
 {
     MainWindowFixture world;

@@ -7,6 +7,7 @@
 #include "tests/support/shorttimings.h"
 #include "tests/support/updatertestpeer.h"
 #include "translate/webtranslator.h"
+#include "updater/filedownloader.h"
 #include "updater/updateservice.h"
 
 #include <QJsonArray>
@@ -168,6 +169,7 @@ private slots:
     void currentVersions();
     void nullViewKeepsThePrevious();
     void nullBarKeepsThePrevious();
+    void barGoneFirst();
     void outcomes_data();
     void outcomes();
     void looks_data();
@@ -287,6 +289,33 @@ void TestChangeLogRender::nullBarKeepsThePrevious()
     QCOMPARE(bar.format(), QStringLiteral("Ошибка подключения"));
     QCOMPARE(bar.value(), 1);
     QCOMPARE(bar.maximum(), 1);
+}
+
+// A bar that goes away while the updater lives is forgotten, not written to, while a download
+// still reports its progress.
+void TestChangeLogRender::barGoneFirst()
+{
+    Service service;
+    QVERIFY(service.listen());
+    service.setNumberBody(Service::GameLog, QByteArray(4000, '7'));
+    Updater updater(game->path());
+    updater.setServerBases({service.baseUrl()});
+    auto *gone = new QProgressBar;
+    QVERIFY(updater.setGameProgressWidget(gone));
+    delete gone;
+    QProgressBar shown;
+    shown.setRange(0, 100);
+    shown.setValue(0);
+    FileDownloader *downloader = Peer::downloader(updater);
+    QVERIFY(downloader);
+    QObject::connect(downloader, &FileDownloader::progressChanged, &shown, [&shown](int value, int maximum) {
+        shown.setMaximum(maximum);
+        shown.setValue(value);
+    });
+
+    QVERIFY(Peer::awaitRequest(updater, 1, updater.requestUrls(1).first()));
+    QCOMPARE(shown.maximum(), 4000);
+    QCOMPARE(shown.value(), 4000);
 }
 
 void TestChangeLogRender::outcomes_data()

@@ -5,7 +5,6 @@
 #include "tests/support/httptestserver.h"
 
 #include <QCryptographicHash>
-#include <QProgressBar>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -412,23 +411,29 @@ void TestFileDownloader::progressBar()
 {
     const QByteArray body = randomBytes(300 * 1024);
     server->route("/answer", HttpTestReply::ok(body));
-    QProgressBar bar;
     FileDownloader downloader(server->url("/answer"));
     Outcomes outcomes(downloader);
-    downloader.setProgressBar(&bar);
+    QSignalSpy progress(&downloader, &FileDownloader::progressChanged);
     downloader.downloadToFile(folder->filePath("answer.bin"));
     QVERIFY(waitUntil([&] { return outcomes.count() == 1; }));
     QVERIFY2(outcomes.files.count() == 1, qPrintable(outcomes.error()));
-    QCOMPARE(bar.maximum(), body.size());
-    QCOMPARE(bar.value(), body.size());
+    QVERIFY(!progress.isEmpty());
+    int before = 0;
+    for (const QList<QVariant> &figures : progress) {
+        // Never backwards, never past the length the answer announced.
+        QVERIFY(figures.at(0).toInt() >= before);
+        QCOMPARE(figures.at(1).toInt(), body.size());
+        before = figures.at(0).toInt();
+    }
+    QCOMPARE(progress.last().at(0).toInt(), body.size());
 
-    // A bar that goes away before the downloader is forgotten, not written to.
-    auto *gone = new QProgressBar;
-    downloader.setProgressBar(gone);
-    delete gone;
+    // An answer in memory reports its progress alike.
+    progress.clear();
     downloader.downloadUrl();
     QVERIFY(waitUntil([&] { return outcomes.count() == 2; }));
     QCOMPARE(outcomes.downloaded.count(), 1);
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last(), (QList<QVariant>{body.size(), body.size()}));
 }
 
 void TestFileDownloader::barFigures_data()

@@ -12,7 +12,6 @@
 
 #include <QProcess>
 #include <QProgressBar>
-#include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -107,7 +106,6 @@ private slots:
     void everyReplacementStepFailing();
     void temporaryFolderStays();
     void cancelDuringBackupScan();
-    void stackedViews();
     void killedAtEveryFileOperation();
     void interruptedUpdateSettledBeforeTheNext();
     void links_data();
@@ -347,6 +345,9 @@ void TestLauncherUpdate::replacement()
 {
     first->setArchive(Service::LauncherLog, "5", update().addFile("plugins/new.so", "N1"));
     makeUpdater(logOf({5}), {first.get()});
+    // The lines the launcher log held each time the updater asked for it to be shown.
+    QList<QStringList> linesWhenWanted;
+    connect(updater.get(), &Updater::launcherLogWanted, this, [&] { linesWhenWanted.append(lines()); });
 
     QVERIFY2(run(), qPrintable(lines().join(QLatin1Char('\n'))));
 
@@ -365,9 +366,13 @@ void TestLauncherUpdate::replacement()
              Files({{"lib", "<dir>"}, {"lib/libzel.so", "S0"}, {"zel-launcher", "L0"}}));
     QVERIFY(!game->exists(kTemp));
     QCOMPARE(QDir(game->path()).entryList({"launcher_update_*"}, QDir::Files), QStringList());
-    // Shown in place of the game view.
-    QVERIFY(gameView->isHidden());
-    QVERIFY(!launcherView->isHidden());
+    // Asked to be shown once, when the archive had arrived and before anything of it was
+    // applied.
+    QCOMPARE(linesWhenWanted.size(), 1);
+    QVERIFY(!linesWhenWanted.first().isEmpty());
+    QVERIFY(linesWhenWanted.first().last().startsWith(QStringLiteral("Загрузка обновления лаунчера 1/1")));
+    QVERIFY(!linesWhenWanted.first().contains(QStringLiteral("Обновление загружено успешно")));
+    QVERIFY(lines().contains(QStringLiteral("Обновление загружено успешно")));
 }
 
 // A leftover temporary folder, foreign files and a link in it, changes nothing: the update
@@ -558,27 +563,6 @@ void TestLauncherUpdate::cancelDuringBackupScan()
 
     verifyUntouched(before);
     QCOMPARE(lines().last(), QStringLiteral("Создание резервной копии"));
-}
-
-// Views that are pages of one stack: the launcher's becomes the current page.
-void TestLauncherUpdate::stackedViews()
-{
-    first->setArchive(Service::LauncherLog, "5", update());
-    makeUpdater(logOf({5}), {first.get()});
-    QStackedWidget stack;
-    stack.addWidget(gameView.get());
-    stack.addWidget(launcherView.get());
-    stack.setCurrentWidget(gameView.get());
-    stack.show();
-
-    QVERIFY2(run(), qPrintable(lines().join(QLatin1Char('\n'))));
-
-    QCOMPARE(stack.currentWidget(), launcherView.get());
-    // The stack took them; they go with it.
-    stack.removeWidget(gameView.get());
-    stack.removeWidget(launcherView.get());
-    gameView->setParent(nullptr);
-    launcherView->setParent(nullptr);
 }
 
 namespace {
