@@ -25,6 +25,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QMetaMethod>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -68,6 +69,11 @@ HttpTestReply drip()
     return reply;
 }
 
+// The roads of requestKinds, one row each.
+const char *const kRequestKinds[] = {
+    "update number", "change log",  "game patch archive", "launcher archive", "catalog",    "updates feed",
+    "details",       "mod archive", "comments",           "file list",        "translation"};
+
 // True when the engine has no request running any more.
 bool engineIdle(const Mods &mods)
 {
@@ -85,12 +91,33 @@ class TestDeadlines : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
     void requestKinds_data();
     void requestKinds();
     void startupGateOpens();
     void gameUpdateEndsAndWindowCloses();
 };
+
+// CTest runs each row of requestKinds and each other function as a test of its own: every
+// one must have its test there, or it would go unrun unnoticed.
+void TestDeadlines::initTestCase()
+{
+    QStringList tests;
+    for (const char *kind : kRequestKinds)
+        tests << QStringLiteral("requestKinds:") + QLatin1String(kind);
+    const QMetaObject *meta = metaObject();
+    for (int index = meta->methodOffset(); index < meta->methodCount(); ++index) {
+        const QMetaMethod method = meta->method(index);
+        const QByteArray name = method.name();
+        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private
+            || name.endsWith("_data") || name == "initTestCase" || name == "cleanup"
+            || name == "requestKinds")
+            continue;
+        tests << QString::fromLatin1(name);
+    }
+    QCOMPARE(QString::fromUtf8(ZEL_DEADLINE_TESTS).split(QLatin1Char('|')), tests);
+}
 
 void TestDeadlines::cleanup()
 {
@@ -101,8 +128,7 @@ void TestDeadlines::cleanup()
 void TestDeadlines::requestKinds_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char *kind : {"update number", "change log", "game patch archive", "launcher archive", "catalog",
-                             "updates feed", "details", "mod archive", "comments", "file list", "translation"})
+    for (const char *kind : kRequestKinds)
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 

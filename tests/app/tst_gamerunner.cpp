@@ -209,7 +209,13 @@ void TestGameRunner::neverLooksTheGameUpOnPath()
 
     StandardErrorCapture errors;
     QVERIFY(!GameRunner::start(game.path()));
-    QTest::qWait(1000);
+    // A game that does start, started after the refused one: once it has run, a program the
+    // runner had started for the refused game would have run too.
+    TestGameFolder later;
+    QVERIFY(later.makeEngineScript());
+    QVERIFY(later.writeFile(QStringLiteral("launcher.ini"), "GameRunner=\n"));
+    QVERIFY(GameRunner::start(later.path()));
+    QVERIFY(waitUntil([&] { return !recordedStart(later.engineMarker()).isEmpty(); }));
     QVERIFY(!QFile::exists(impostorMarker));
 }
 

@@ -569,7 +569,7 @@ void TestMainWindow::changeLogTabsKeepScrollPositions()
     fillView(launcher, QStringLiteral("launcher"));
     auto *tabs = world.widget<QTabBar>("changeLogTabs");
     auto *pages = world.widget<QStackedWidget>("changeLogPages");
-    const auto turn = [] { QTest::qWait(20); };
+    const auto turn = [] { runDueEvents(); };
 
     QScrollBar *gameBar = game->verticalScrollBar();
     QVERIFY(gameBar->maximum() > 0);

@@ -1,7 +1,9 @@
+#include "app/gamerunner.h"
 #include "app/mainwindow.h"
 #include "core/servicerequest.h"
 #include "mods/mods.h"
 #include "modsui/moddetaildialog.h"
+#include "modsui/modservicerequest.h"
 #include "modsui/modswindow.h"
 #include "tests/support/desktopurls.h"
 #include "tests/support/eventwait.h"
@@ -340,7 +342,14 @@ void TestWindowCommands::startGameWithDamagedModState()
     QCOMPARE(box.title, title);
     QCOMPARE(box.text, mods->stateError());
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QTest::qWait(1000);
+    // A game that does start, started after the refused click: once it has run, a game the
+    // click had started would have run too.
+    TestGameFolder later;
+    QVERIFY(later.makeEngineScript());
+    QVERIFY(later.writeFile(QStringLiteral("launcher.ini"), "GameRunner=\n"));
+    QVERIFY(GameRunner::start(later.path()));
+    QVERIFY(waitUntil([&] { return !recordedStart(later.engineMarker()).isEmpty(); }));
+    runDueEvents();
     QVERIFY(!QFile::exists(world.game.engineMarker()));
     QVERIFY(window.isVisible());
 }
@@ -1064,7 +1073,11 @@ void TestWindowCommands::closeEndsEverything()
     // Nothing the launcher did before the close goes on asking, and the updater asks nothing
     // any more.
     updater.startUpdateCLProcess();
-    QTest::qWait(1500);
+    runDueEvents();
+    QVERIFY(waitUntil([&] { return updateService.server().openConnections() == 0; }));
+    QCOMPARE(ModsTestPeer::liveReplies(*mods), 0);
+    QVERIFY(library->findChildren<ModServiceRequest *>().isEmpty());
+    QVERIFY(card->findChildren<ModServiceRequest *>().isEmpty());
     QCOMPARE(modService.requestCount(), modRequests);
     QCOMPARE(updateService.server().requestCount(), updateRequests);
     QVERIFY(world.messages.shown().isEmpty());

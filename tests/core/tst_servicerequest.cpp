@@ -747,7 +747,7 @@ void TestServiceRequest::destroyedRunningRequestIsSilent()
     QVERIFY(waitUntil([&] { return m_server->requestCount() == 1; }, kWait));
     delete sent;
     QVERIFY(waitUntil([&] { return m_manager->findChildren<QNetworkReply *>().isEmpty(); }, kWait));
-    QTest::qWait(100);
+    runDueEvents();
     QCOMPARE(outcome.count, 0);
 }
 

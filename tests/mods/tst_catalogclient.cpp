@@ -422,7 +422,9 @@ void TestCatalogClient::oneRequestAtATime()
     mods->refreshCatalog();
     QVERIFY(waitUntil([&] { return f->server.requestCount() == 1; }, 10000));
     mods->refreshCatalog();
-    QTest::qWait(50);
+    runDueEvents();
+    // The held request is the only one on its way.
+    QCOMPARE(ModsTestPeer::liveReplies(*mods), 1);
     QCOMPARE(f->server.requestCount(), 1);
 
     // A refresh from a slot of catalogStatus starts a new request: the running one is over.
@@ -743,9 +745,9 @@ void TestCatalogClient::cancelRunningRequests()
 
     mods->refreshCatalog();
     mods->requestDetail(QStringLiteral("beta"), QStringLiteral("ru"));
-    QTest::qWait(100);
-    QCOMPARE(f->server.requestCount(), 2);
+    runDueEvents();
     QCOMPARE(ModsTestPeer::liveReplies(*mods), 0);
+    QCOMPARE(f->server.requestCount(), 2);
     QCOMPARE(log.events, QStringList());
     QCOMPARE(mods->catalog(), parsed(kCatalogBody));
     QCOMPARE(f->stored(QStringLiteral("catalog.json")), kCatalogBody);
@@ -764,7 +766,7 @@ void TestCatalogClient::destroyedEngineRunsNoHandler()
     mods.reset();
     f->server.releaseHeld();
     QVERIFY(waitUntil([&] { return f->server.openConnections() == 0; }, 10000));
-    QTest::qWait(50);
+    runDueEvents();
 
     QCOMPARE(log.events, QStringList());
     QVERIFY(!f->game.exists(QStringLiteral(".zel-mods/catalog.json")));

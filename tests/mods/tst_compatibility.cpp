@@ -266,7 +266,7 @@ void TestCompatibility::resolvedByPatch()
 
     update ? world.road.mods->update("beta") : world.road.mods->install("beta");
     QVERIFY(world.road.finish(before + 1));
-    QTest::qWait(20);
+    runDueEvents();
     QCOMPARE(world.road.finished.size(), before + 1);
     const auto &finished = world.road.finished.last();
     QCOMPARE(finished.slug, QStringLiteral("beta"));
@@ -532,7 +532,8 @@ void TestCompatibility::failures()
         world.road.server.releaseHeld();
     }
     QVERIFY(world.road.finish(2));
-    QTest::qWait(50);
+    // Whatever else is still to come in the event loop brings no second signal.
+    runDueEvents();
 
     QCOMPARE(world.road.finished.size(), 2);
     QCOMPARE(world.road.finished[1].slug, QStringLiteral("beta"));

@@ -257,7 +257,7 @@ void TestInstallRoad::refusalsAndFailures()
     }
     QVERIFY(road.finish());
     // Whatever else is still to come in the event loop brings no second signal.
-    QTest::qWait(50);
+    runDueEvents();
 
     QCOMPARE(road.finished.size(), 1);
     QCOMPARE(road.finished[0].slug, slug);
@@ -307,7 +307,8 @@ void TestInstallRoad::ignoredWhileBusyOrSuspended()
     road.mods->setOperationsSuspended(true);
     road.mods->install("other-mod");
     road.mods->update(kSlug);
-    QTest::qWait(50);
+    runDueEvents();
+    QCOMPARE(ModsTestPeer::liveReplies(*road.mods), 0);
     QCOMPARE(road.finished.size(), 1);
     QVERIFY(!road.mods->isBusy());
     QCOMPARE(road.server.requestsTo("/mods/manifest/ship-pack.json").size(), 1);

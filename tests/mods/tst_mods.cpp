@@ -1,4 +1,5 @@
 #include "mods/mods.h"
+#include "tests/support/eventwait.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/httptestserver.h"
 #include "tests/support/modstestpeer.h"
@@ -214,8 +215,9 @@ void TestMods::cancelRequests()
     mods.cancelRequests();
     QVERIFY(mods.operationsSuspended());
     QCOMPARE(changed.count(), 0);
-    // Construction and cancelling start no request.
-    QTest::qWait(100);
+    // Construction and cancelling start no request, also once what they queued has run.
+    runDueEvents();
+    QCOMPARE(ModsTestPeer::liveReplies(mods), 0);
     QCOMPARE(server.requestCount(), 0);
     // Suspension can be lifted for a removal the main window asks for; still no request.
     mods.setOperationsSuspended(false);

@@ -590,7 +590,9 @@ void TestUpdates::oneRequestAndCancel()
     engine->refreshUpdates();
     QVERIFY(waitUntil([&] { return f->server.requestCount() == 1; }));
     engine->refreshUpdates();
-    QTest::qWait(50);
+    runDueEvents();
+    // The held request is the only one on its way.
+    QCOMPARE(ModsTestPeer::liveReplies(*engine), 1);
     QCOMPARE(f->server.requestCount(), 1);
 
     // Aborted while running: no signal, nothing stored, and no request afterwards.
@@ -599,7 +601,8 @@ void TestUpdates::oneRequestAndCancel()
         [&] { return ModsTestPeer::liveReplies(*engine) == 0 && f->server.openConnections() == 0; }));
     f->server.releaseHeld();
     engine->refreshUpdates();
-    QTest::qWait(50);
+    runDueEvents();
+    QCOMPARE(ModsTestPeer::liveReplies(*engine), 0);
     QCOMPARE(f->server.requestCount(), 1);
     QCOMPARE(changed.count(), 0);
     QVERIFY(engine->news().isEmpty());

@@ -151,7 +151,11 @@ void TestModActions::installQuestion()
     QCOMPARE(box.text, text);
     QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(box.defaultButton, QMessageBox::No);
-    QTest::qWait(50);
+    // Nothing started, also once what the answer queued has run; and once no request of the
+    // engine is on its way (the window's own reads end too), the service has seen all it sent.
+    runDueEvents();
+    QVERIFY(!world.mods->isBusy());
+    QVERIFY(waitForEngineIdle(*world.mods));
     QVERIFY(barOf(world)->isHidden());
     QCOMPARE(Peer::pendingSlug(*world.window), QString());
     QVERIFY(world.service.server.requestsTo("/mods/manifest/" + ModReleases::encoded(release.manifestName()))
@@ -184,7 +188,9 @@ void TestModActions::refusedAtOnce()
     QCOMPARE(statusOf(world)->toolTip(), refusal);
     QVERIFY(barOf(world)->isHidden());
     QCOMPARE(Peer::pendingSlug(*world.window), QString());
-    QTest::qWait(50);
+    runDueEvents();
+    QVERIFY(!world.mods->isBusy());
+    QVERIFY(waitForEngineIdle(*world.mods));
     for (const HttpTestRequest &request : world.service.server.requests())
         QVERIFY2(!request.path.startsWith("/mods/manifest/"), request.path.constData());
     QCOMPARE(world.game.snapshot(), before);
@@ -320,7 +326,8 @@ void TestModActions::recheckAfterYes()
     QCOMPARE(statusOf(world)->text(), notice);
 
     QVERIFY(waitUntil([&] { return finished.count() == 1; }, 20000));
-    QTest::qWait(50);
+    runDueEvents();
+    QVERIFY(!world.mods->isBusy());
     QCOMPARE(finished.count(), 1);
     QCOMPARE(world.messages.shown().size(), 2);
 }

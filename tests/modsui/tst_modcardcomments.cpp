@@ -9,6 +9,7 @@
 #include "tests/support/processmemory.h"
 #include "tests/support/processtime.h"
 #include "tests/support/shorttimings.h"
+#include "tests/support/timebounds.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -230,10 +231,11 @@ void TestModCardComments::firstRequest()
     QCOMPARE(authors(card), QStringList({"T1", "T2"}));
     QVERIFY(button(world, "commentsRefreshButton")->isEnabled());
 
-    // Once loaded, the tab asks no more.
+    // Once loaded, the tab asks no more: no request on its way, none sent.
     world.cardWidget<QTabBar>("modCardTabs")->setCurrentIndex(0);
     card.showComments();
-    QTest::qWait(50);
+    runDueEvents();
+    QVERIFY(idle(card));
     QCOMPARE(commentRequests(world).size(), 1);
 }
 
@@ -551,8 +553,10 @@ void TestModCardComments::anotherModWhileLoading()
     card.showMod("b", QStringLiteral("ru"));
     QVERIFY(idle(card));
     QVERIFY(waitUntil([&] { return world.service.server.openConnections() == 0; }));
+    // Released after the connection closed, the page can reach nobody.
     world.service.server.releaseHeld();
-    QTest::qWait(100);
+    runDueEvents();
+    QVERIFY(idle(card));
     QVERIFY(rows(card).isEmpty());
     QVERIFY(!Peer::commentsLoaded(card));
     QVERIFY(!Peer::commentsFailed(card));
@@ -636,7 +640,7 @@ void TestModCardComments::manySmallComments()
     const auto within = [](const StepClock &clock, const char *step) {
         qDebug().nospace() << step << ": " << clock.cpuMilliseconds() << " ms of processor time, "
                            << clock.wallMilliseconds() << " ms in all";
-        return clock.cpuMilliseconds() < 1000;
+        return clock.cpuMilliseconds() < timeBound(1000);
     };
     const bool peakReset = ProcessMemory::resetPeak();
     const qint64 before = ProcessMemory::residentKiB();

@@ -242,7 +242,9 @@ void TestModCardFiles::secondClickRaises()
 
     world.cardWidget<QPushButton>("modCardFiles")->click();
     Peer::showFileList(*world.card);
-    QTest::qWait(100);
+    runDueEvents();
+    // The list's request is the window's child: none on its way, so none was sent again.
+    QVERIFY(first->findChildren<ModServiceRequest *>().isEmpty());
     QCOMPARE(world.card->findChildren<QDialog *>(QStringLiteral("modFilesDialog")).size(), 1);
     QCOMPARE(window(world), first);
     QVERIFY(first->isVisible());
@@ -348,7 +350,8 @@ void TestModCardFiles::noModShown()
     Peer::showFileList(*world.card);
     QVERIFY(!window(world));
     QVERIFY(!Peer::fileListWindow(*world.card));
-    QTest::qWait(50);
+    runDueEvents();
+    QVERIFY(world.card->findChildren<ModServiceRequest *>().isEmpty());
     QVERIFY(fileRequests(world).isEmpty());
 }
 

@@ -3,12 +3,14 @@
 // controls and keys, the viewer, and every way a download can fail.
 
 #include "modsui/moddetaildialog.h"
+#include "modsui/modservicerequest.h"
 
 #include "tests/support/imagebombs.h"
 #include "tests/support/modcardfixture.h"
-#include "tests/support/processtime.h"
 #include "tests/support/pixels.h"
+#include "tests/support/processtime.h"
 #include "tests/support/shorttimings.h"
+#include "tests/support/timebounds.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -73,6 +75,14 @@ QStringList requestedImages(const ModCardFixture &world)
     }
     names.sort();
     return names;
+}
+
+// The card's picture requests still on their way. A request the card sent is either here or
+// ended, and one that ended was seen by the service: with none here, requestedImages() is all
+// the card ever asked for.
+QList<ModServiceRequest *> imageRequestsInFlight(const ModDetailDialog &card)
+{
+    return card.findChildren<ModServiceRequest *>(QStringLiteral("modCardImageRequest"));
 }
 
 QPushButton *button(const ModCardFixture &world, const QString &name)
@@ -221,7 +231,8 @@ void TestModCardGallery::threeImages()
 
     QVERIFY(
         waitUntil([&] { return Peer::pendingImages(card).isEmpty() && requestedImages(world).size() == 2; }));
-    QTest::qWait(50);
+    runDueEvents();
+    QVERIFY(imageRequestsInFlight(card).isEmpty());
     QCOMPARE(requestedImages(world), QStringList({"big.png", "wide.png"}));
     for (const HttpTestRequest &request : world.service.server.requests())
         QVERIFY2(!request.target.contains("y.png"), request.target.constData());
@@ -383,7 +394,8 @@ void TestModCardGallery::namesNeverRequested()
     card.showMod(kSlug, QStringLiteral("ru"));
     Peer::requestImage(card, name);
     QVERIFY(waitUntil([&] { return Peer::imageCache(card).contains("ok.png"); }));
-    QTest::qWait(50);
+    runDueEvents();
+    QVERIFY(imageRequestsInFlight(card).isEmpty());
     QCOMPARE(requestedImages(world), QStringList {"ok.png"});
     QVERIFY(Peer::pendingImages(card).isEmpty());
     // It keeps its place in the gallery all the same.
@@ -406,18 +418,23 @@ void TestModCardGallery::eachNameOnce()
     card.showMod(kSlug, QStringLiteral("ru"));
     QVERIFY(waitUntil([&] { return Peer::imageCache(card).contains("c.png"); }));
     QVERIFY(Peer::pendingImages(card).contains("a b.png"));
+    QVERIFY(waitUntil([&] { return imageRequestsInFlight(card).size() == 1; }));
+    const QList<ModServiceRequest *> heldRequest = imageRequestsInFlight(card);
     Peer::renderMod(card);
     Peer::requestImage(card, "a b.png");
     Peer::requestImage(card, "c.png");
     card.showMod(kSlug, QStringLiteral("ru"));
-    QTest::qWait(50);
+    runDueEvents();
+    // Still the one held request on its way, and nothing sent besides.
+    QCOMPARE(imageRequestsInFlight(card), heldRequest);
     QCOMPARE(requestedImages(world), QStringList({"a%20b.png", "c.png"}));
 
     world.service.server.releaseHeld();
     QVERIFY(waitUntil([&] { return Peer::pendingImages(card).isEmpty(); }));
     QVERIFY(Peer::imageCache(card).contains("a b.png"));
     Peer::renderMod(card);
-    QTest::qWait(50);
+    runDueEvents();
+    QVERIFY(imageRequestsInFlight(card).isEmpty());
     QCOMPARE(requestedImages(world).size(), 2);
 }
 
@@ -582,8 +599,13 @@ void TestModCardGallery::viewerKeys()
             };
             for (const char *name : {"modImageViewerNext", "modImageViewerPrevious", "modImageViewerClose"}) {
                 QWidget *focused = viewer->findChild<QWidget *>(QLatin1String(name));
+                // The viewer's keys answer while it is the active window; on a busy machine
+                // the window system may still be settling which window that is. So the viewer
+                // is made active, and the focus is in place, before a key goes.
+                viewer->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(viewer));
                 focused->setFocus();
-                QCOMPARE(QApplication::focusWidget(), focused);
+                QVERIFY(waitUntil([&] { return QApplication::focusWidget() == focused; }));
                 QTest::keyClick(focused, Qt::Key_Right);
                 steps.append(QStringLiteral("%1 %2 #%3")
                                  .arg(QLatin1String(name))
@@ -726,7 +748,8 @@ void TestModCardGallery::viewer()
             QCOMPARE(picture->minimumHeight(), qMax(180, expectedSize.height() - 110));
             QCOMPARE(picture->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
             QCOMPARE(picture->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
-            QTest::qWait(20);
+            // The picture goes in on the viewer's first turn of the event loop.
+            runDueEvents();
 
             // The red picture, twice as wide as high, fitted in the middle.
             QImage shot = viewerPicture(viewer);
@@ -763,7 +786,7 @@ void TestModCardGallery::viewer()
     QVERIFY(opened);
     QVERIFY(checked);
     // Destroyed once it returns.
-    QTest::qWait(0);
+    runDueEvents();
     QVERIFY(!card.findChild<QDialog *>(QStringLiteral("modImageViewer")));
 
     // The close button accepts.
@@ -893,7 +916,8 @@ void TestModCardGallery::manyScreenshots()
     // In processor time, whatever else the machine runs: far above what it takes (about half a
     // second), far below the minute the card once froze for.
     qDebug() << "shown in" << clock.cpuMilliseconds() << "ms of processor time";
-    QVERIFY2(clock.cpuMilliseconds() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.cpuMilliseconds())));
+    QVERIFY2(clock.cpuMilliseconds() < timeBound(2000),
+             qPrintable(QStringLiteral("%1 ms").arg(clock.cpuMilliseconds())));
     QCOMPARE(Peer::thumbnails(card).size(), count);
     QCOMPARE(counter(world), QStringLiteral("1 / 3000"));
 

@@ -1,4 +1,5 @@
 #include "modsui/moddetaildialog.h"
+#include "modsui/modservicerequest.h"
 
 #include "tests/support/desktopurls.h"
 #include "tests/support/modcardfixture.h"
@@ -72,6 +73,15 @@ QImage shownIcon(const ModCardFixture &world)
 QString plainDescription(const ModCardFixture &world)
 {
     return world.cardWidget<QTextEdit>(QStringLiteral("modCardDescriptionText"))->toPlainText();
+}
+
+// Neither the card, its window nor the engine has a request on its way: whatever they sent,
+// the service has seen.
+bool nothingOnItsWay(const ModCardFixture &world)
+{
+    return world.card->findChildren<ModServiceRequest *>().isEmpty()
+        && (!world.window || world.window->findChildren<ModServiceRequest *>().isEmpty())
+        && world.mods->findChildren<ServiceRequest *>().isEmpty();
 }
 
 } // namespace
@@ -395,7 +405,8 @@ void TestModDetailDialog::notInCatalog()
 
     card.showMod(QStringLiteral("missing"), QStringLiteral("en"));
     card.showMod(QString(), QStringLiteral("en"));
-    QTest::qWait(50);
+    runDueEvents();
+    QVERIFY(nothingOnItsWay(world));
     QVERIFY(card.isHidden());
     QVERIFY(Peer::slug(card).isEmpty());
     QCOMPARE(Peer::language(card), QStringLiteral("ru"));
@@ -409,7 +420,9 @@ void TestModDetailDialog::notInCatalog()
     QVERIFY(card.isVisible());
     QCOMPARE(Peer::slug(card), kSlug);
     QCOMPARE(world.cardWidget<QLabel>("modCardTitle")->text(), QStringLiteral("Корабли"));
-    QTest::qWait(50);
+    QVERIFY(waitUntil([&] { return nothingOnItsWay(world); }));
+    runDueEvents();
+    QVERIFY(nothingOnItsWay(world));
     QCOMPARE(world.requestsSinceStart().size(), 1);
 }
 
@@ -510,7 +523,8 @@ void TestModDetailDialog::setLanguage()
     card.setLanguage(QStringLiteral("en"));
     QCOMPARE(Peer::language(card), QStringLiteral("en"));
     QVERIFY(world.cardWidget<QLabel>("modCardTitle")->text().isEmpty());
-    QTest::qWait(50);
+    runDueEvents();
+    QVERIFY(nothingOnItsWay(world));
     QCOMPARE(world.requestsSinceStart().size(), 0);
     card.setLanguage(QStringLiteral("de"));
     QCOMPARE(Peer::language(card), QStringLiteral("ru"));

@@ -148,8 +148,10 @@ void TestModServiceRequest::refusedNames()
     QVERIFY(ModServiceRequest::serviceUrl(*client.mods, kImages, name).isEmpty());
     QVERIFY(!client.get(name, 100));
     QVERIFY(ModServiceRequest::detailPageUrl(client.mods->catalogUrl(), name).isEmpty());
-    // Nothing went out, not even late.
-    QTest::qWait(50);
+    // Nothing went out, not even late: no reply was made, and none is made once what the
+    // refusal queued has run.
+    QVERIFY(client.network.findChildren<QNetworkReply *>().isEmpty());
+    runDueEvents();
     QCOMPARE(client.server.requestCount(), 0);
     QVERIFY(client.network.findChildren<QNetworkReply *>().isEmpty());
 }
@@ -217,9 +219,12 @@ void TestModServiceRequest::redirectNotFollowed()
     QCOMPARE(client.replies.at(0).status, 301);
     QVERIFY(!client.replies.at(0).isOk());
     QCOMPARE(client.replies.size(), 1);
-    QTest::qWait(50);
-    QVERIFY(client.server.requestsTo("/elsewhere.png").isEmpty());
+    // No reply is left that could still be on its way to the place the redirect names.
     QVERIFY(client.allReleased());
+    runDueEvents();
+    QVERIFY(client.network.findChildren<QNetworkReply *>().isEmpty());
+    QVERIFY(client.server.requestsTo("/elsewhere.png").isEmpty());
+    QCOMPARE(client.replies.size(), 1);
 }
 
 void TestModServiceRequest::capBoundary_data()
@@ -386,7 +391,7 @@ void TestModServiceRequest::ownerGoneFirst()
     owner.reset();
     QVERIFY(!request);
     QVERIFY(waitUntil([&client] { return client.network.findChildren<QNetworkReply *>().isEmpty(); }));
-    QTest::qWait(50);
+    runDueEvents();
     QCOMPARE(finished, 0);
 }
 

@@ -1,6 +1,7 @@
 #include "modsui/modswindow.h"
 
 #include "modsui/moddetaildialog.h"
+#include "modsui/modservicerequest.h"
 #include "tests/support/desktopurls.h"
 #include "tests/support/modswindowfixture.h"
 #include "tests/support/pixels.h"
@@ -519,9 +520,26 @@ void TestSelectedPanel::detailRequestsStayBounded()
                                  QJsonObject {{"description", "Подробно"}, {"game_status", "outdated"}});
     world.start();
     const auto count = [&world](const char *path) { return world.service.server.requestsTo(path).size(); };
+    // No request on its way, also once what the last answers queued has run: requests that
+    // kept asking for each other would never get there, or go past the counts checked below.
+    const auto settled = [&world] {
+        const auto quiet = [&world] {
+            return world.mods->findChildren<ServiceRequest *>().isEmpty()
+                && world.window->findChildren<ModServiceRequest *>().isEmpty();
+        };
+        for (int round = 0; round < 10; ++round) {
+            runDueEvents();
+            if (!waitUntil(quiet))
+                return false;
+            runDueEvents();
+            if (quiet())
+                return true;
+        }
+        return false;
+    };
     world.window->reload();
     QVERIFY(world.waitForCatalogStatuses(1));
-    QTest::qWait(3000);
+    QVERIFY(settled());
     QVERIFY2(count("/mods/api/detail/a") >= 1 && count("/mods/api/detail/a") <= 2,
              qPrintable(QString::number(count("/mods/api/detail/a"))));
     QVERIFY2(count("/mods/api/catalog") <= 2, qPrintable(QString::number(count("/mods/api/catalog"))));
@@ -529,7 +547,7 @@ void TestSelectedPanel::detailRequestsStayBounded()
     const int details = count("/mods/api/detail/a");
     const int catalogs = count("/mods/api/catalog");
     world.window->reload();
-    QTest::qWait(3000);
+    QVERIFY(settled());
     QVERIFY2(count("/mods/api/detail/a") <= details + 1,
              qPrintable(QString::number(count("/mods/api/detail/a"))));
     QVERIFY2(count("/mods/api/catalog") <= catalogs + 2,
@@ -739,7 +757,9 @@ void TestSelectedPanel::cardAction()
     world.widget<QPushButton>("refreshButton")->setEnabled(false);
     action->click();
     QVERIFY(card->isVisible());
-    QTest::qWait(20);
+    // Past the turn of the event loop where the deletion would run.
+    runDueEvents();
+    QVERIFY(!world.mods->isBusy());
     QVERIFY(world.mods->isInstalled(ModReleases::kSlug));
 
     world.widget<QPushButton>("refreshButton")->setEnabled(true);
@@ -763,7 +783,7 @@ void TestSelectedPanel::cardActionDropped()
     ModDetailDialog *card = Peer::detailDialog(*world.window);
     card->findChild<QPushButton *>("modCardAction")->click();
     QVERIFY(world.mods->remove(ModReleases::kSlug));
-    QTest::qWait(50);
+    runDueEvents();
     QVERIFY(world.messages.shown().isEmpty());
     QVERIFY(!world.mods->isInstalled(ModReleases::kSlug));
     QVERIFY(world.widget<QProgressBar>("modDownloadBar")->isHidden());

@@ -10,12 +10,12 @@
 #include <QTcpServer>
 #include <QTest>
 
-// Waits for the flow to end, then a little longer to see that it ends once.
+// Waits for the flow to end, then runs what its end queued, to see that it ends once.
 inline bool waitForOneFinished(QSignalSpy &finished)
 {
     if (!waitUntil([&] { return finished.count() > 0; }, 20000))
         return false;
-    QTest::qWait(100);
+    runDueEvents();
     return finished.count() == 1;
 }
 

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -244,7 +245,8 @@ void TestBingEngine::credentialFailures()
 
     translator.translate(QStringLiteral("Hello"), W::Bing, W::Russian, W::Auto, W::English);
     QVERIFY(waitUntil([&] { return finished.count() == 2; }, 20000));
-    QTest::qWait(100);
+    runDueEvents();
+    QVERIFY(translator.findChildren<QNetworkReply *>().isEmpty());
     QCOMPARE(finished.count(), 2);
     const QList<HttpTestRequest> next = server->requests().mid(1);
     QCOMPARE(pathsOf(next), nextFlow);

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -318,7 +319,8 @@ void TestGoogleEngine::errorInSecondChunk()
         + QString(3000, 'c');
     translator.translate(text, W::Google, W::English, W::Auto, W::English);
     QVERIFY(waitForOneFinished(finished));
-    QTest::qWait(200);
+    // No request is on its way: none sent after the failed chunk.
+    QVERIFY(translator.findChildren<QNetworkReply *>().isEmpty());
 
     QCOMPARE(server->requestCount(), 2);
     QCOMPARE(translator.error(), error);
@@ -444,7 +446,8 @@ void TestGoogleEngine::abortWhileHeld()
     QVERIFY(translator.isRunning());
     translator.abort();
     QCOMPARE(finished.count(), 2);
-    QTest::qWait(100);
+    runDueEvents();
+    QVERIFY(translator.findChildren<QNetworkReply *>().isEmpty());
     QCOMPARE(finished.count(), 2);
     QCOMPARE(translator.error(), W::TransportFailed);
     QCOMPARE(translator.errorString(), QStringLiteral("Operation canceled"));
@@ -456,7 +459,8 @@ void TestGoogleEngine::abortWhileHeld()
     server->enqueue(kPath, HttpTestReply::ok("[[[\"Hi\"]], null, \"ru\"]"));
     translator.translate(QStringLiteral("Привет"), W::Google, W::English, W::Auto, W::English);
     QVERIFY(waitUntil([&] { return finished.count() == 3; }));
-    QTest::qWait(100);
+    runDueEvents();
+    QVERIFY(translator.findChildren<QNetworkReply *>().isEmpty());
     QCOMPARE(finished.count(), 3);
     QCOMPARE(server->requestCount(), 3);
     QCOMPARE(translator.error(), W::NoFailure);
@@ -541,7 +545,9 @@ void TestGoogleEngine::destroyedWhileWaiting()
     QVERIFY(waitUntil([&] { return server->requestCount() == 1; }));
     delete translator;
     server->releaseHeld();
-    QTest::qWait(100);
+    // The connection closed with the translator: the answer reaches nobody.
+    QVERIFY(waitUntil([&] { return server->openConnections() == 0; }));
+    runDueEvents();
     QCOMPARE(finished.count(), 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
@@ -306,7 +307,9 @@ void TestWebTranslator::badArguments()
     QVERIFY(translator.translation().isEmpty());
     QCOMPARE(translator.translationLanguage(), resolvedTranslation);
 
-    QTest::qWait(200);
+    // Refused before any request: none made, none made late.
+    runDueEvents();
+    QVERIFY(translator.findChildren<QNetworkReply *>().isEmpty());
     QCOMPARE(finished.count(), 1);
     QCOMPARE(server.requestCount(), 0);
     QVERIFY(!translator.isRunning());
@@ -413,7 +416,8 @@ void TestWebTranslator::endlessReply()
     // The translator hung up: the server stopped long before the body's end.
     QVERIFY(waitUntil([&] { return server.openConnections() == 0; }));
     QVERIFY2(server.bodyBytesSent(0) < 64 * 1024 * 1024, qPrintable(QString::number(server.bodyBytesSent(0))));
-    QTest::qWait(100);
+    runDueEvents();
+    QVERIFY(translator.findChildren<QNetworkReply *>().isEmpty());
     QCOMPARE(finished.count(), 1);
 }
 

@@ -402,8 +402,9 @@ void TestUpdater::cancelDuringWait()
     QCOMPARE(Peer::currentRequest(updater), 0);
     QVERIFY(Peer::cancelled(updater));
 
+    // The connection is closed: nothing can arrive any more but what is already queued.
     QVERIFY(waitUntil([&] { return service.server().openConnections() == 0; }));
-    QTest::qWait(300);
+    runDueEvents();
     QVERIFY(!Peer::replyArrived(updater));
     QVERIFY(!Peer::gameNumberFetched(updater));
     QCOMPARE(Peer::remoteGameNumber(updater), 0);
@@ -475,7 +476,8 @@ void TestUpdater::destroyedWhileDownloading()
     updater.reset();
     QVERIFY(!QFile::exists(target));
     QVERIFY(waitUntil([&] { return service.server().openConnections() == 0; }));
-    QTest::qWait(300);
+    // What the stopped download had queued runs against nothing destroyed.
+    runDueEvents();
 }
 
 // While the game-patch driver collects archives, a finished download is only recorded, with
