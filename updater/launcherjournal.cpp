@@ -1,41 +1,27 @@
 #include "updater/launcherjournal.h"
 
-#include "core/digest.h"
 #include "core/fileops.h"
 #include "core/gamelayout.h"
-#include "updater/updatearchive.h"
+#include "updater/updatejournal.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
+
+using UpdateJournal::fail;
+using UpdateJournal::isDigest;
+using UpdateJournal::isUpdatePath;
+using UpdateJournal::md5Of;
 
 namespace {
-constexpr qint64 kJournalCap = 64 * 1024 * 1024;
-
-bool setError(QString *error, const QString &text)
+// What an update that is settled leaves for the journal's close to clean: the leftovers of
+// save files beside each file, its new copy and its ".old" copy.
+QStringList leftoverPlaces(const QList<LauncherJournal::File> &files)
 {
-    if (error)
-        *error = text;
-    return false;
-}
-
-bool isDigest(const QByteArray &value)
-{
-    static const QRegularExpression hex(QStringLiteral("\\A[0-9a-f]{32}\\z"));
-    return hex.match(QString::fromLatin1(value)).hasMatch();
-}
-
-bool isUpdatePath(const QString &path)
-{
-    return !path.isEmpty() && UpdateArchive::normalisedPath(path) == path;
-}
-
-QByteArray md5Of(const QString &path)
-{
-    return Digest::hexOfFile(Digest::Md5, path);
+    QStringList places;
+    for (const LauncherJournal::File &file : files)
+        places << file.path << LauncherJournal::stagedPath(file.path) << LauncherJournal::oldPath(file.path);
+    return places;
 }
 } // namespace
 
@@ -56,7 +42,7 @@ QString LauncherJournal::oldPath(const QString &path)
 
 bool LauncherJournal::exists(const QString &root)
 {
-    return FileOps::entryExists(GameLayout::path(root, fileName()));
+    return UpdateJournal::exists(root, fileName());
 }
 
 QString LauncherJournal::at(const QString &path) const
@@ -77,8 +63,7 @@ bool LauncherJournal::save() const
         {QStringLiteral("phase"), replacing ? QStringLiteral("replacing") : QStringLiteral("staging")},
         {QStringLiteral("files"), fileArray},
         {QStringLiteral("folders"), QJsonArray::fromStringList(folders)}};
-    return FileOps::writeBytes(at(fileName()), QJsonDocument(journal).toJson(QJsonDocument::Indented))
-        && FileOps::syncDirectory(root);
+    return UpdateJournal::write(root, fileName(), journal);
 }
 
 bool LauncherJournal::load(const QString &root, LauncherJournal &journal, QString *error)
@@ -86,14 +71,12 @@ bool LauncherJournal::load(const QString &root, LauncherJournal &journal, QStrin
     journal = LauncherJournal();
     journal.root = root;
     const QString damaged = tr("Повреждён журнал обновления лаунчера");
-    QFile file(journal.at(fileName()));
-    if (QFileInfo(file.fileName()).isSymLink() || !file.open(QIODevice::ReadOnly)
-        || file.size() > kJournalCap)
-        return setError(error, damaged);
-    const QJsonObject object = QJsonDocument::fromJson(file.read(kJournalCap)).object();
+    QJsonObject object;
+    if (!UpdateJournal::read(root, fileName(), &object))
+        return fail(error, damaged);
     const QString phase = object.value(QLatin1String("phase")).toString();
     if (phase != QLatin1String("staging") && phase != QLatin1String("replacing"))
-        return setError(error, damaged);
+        return fail(error, damaged);
     journal.replacing = phase == QLatin1String("replacing");
     for (const QJsonValue &value : object.value(QLatin1String("files")).toArray()) {
         const QJsonObject record = value.toObject();
@@ -104,16 +87,16 @@ bool LauncherJournal::load(const QString &root, LauncherJournal &journal, QStrin
         // A finish needs every new copy's digest, to know the copy it renames is complete.
         if (!isUpdatePath(entry.path)
             || (journal.replacing ? !isDigest(entry.newMd5) : !entry.newMd5.isEmpty()))
-            return setError(error, damaged);
+            return fail(error, damaged);
         journal.files.append(entry);
     }
     for (const QJsonValue &value : object.value(QLatin1String("folders")).toArray()) {
         if (!isUpdatePath(value.toString()))
-            return setError(error, damaged);
+            return fail(error, damaged);
         journal.folders.append(value.toString());
     }
     if (journal.files.isEmpty())
-        return setError(error, damaged);
+        return fail(error, damaged);
     return true;
 }
 
@@ -137,22 +120,10 @@ bool LauncherJournal::undo(QString *error) const
                 file->existed ? FileOps::rename(old, at(file->path)) : FileOps::removeFile(at(file->path));
         }
         if (!undone)
-            return setError(error, tr("Не удалось отменить обновление лаунчера: %1").arg(file->path));
+            return fail(error, tr("Не удалось отменить обновление лаунчера: %1").arg(file->path));
     }
-    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
-        const QFileInfo info(at(*folder));
-        if (info.isDir() && !info.isSymLink())
-            FileOps::removeEmptyDir(at(*folder));
-    }
-    for (const File &file : files) {
-        for (const QString &path : {file.path, stagedPath(file.path), oldPath(file.path)})
-            FileOps::removeSaveFileLeftovers(at(path));
-    }
-    changed.sync();
-    if (!FileOps::removeFile(at(fileName())))
-        return setError(error, tr("Не удалось удалить журнал обновления лаунчера"));
-    FileOps::syncDirectory(root);
-    return true;
+    UpdateJournal::removeMadeFolders(root, folders);
+    return close(&changed, error);
 }
 
 bool LauncherJournal::finish(QString *error) const
@@ -168,17 +139,15 @@ bool LauncherJournal::finish(QString *error) const
     for (const File &file : files) {
         const QString staged = at(stagedPath(file.path));
         if (FileOps::entryExists(staged) && !FileOps::rename(staged, at(file.path)))
-            return setError(error, tr("Не удалось завершить обновление лаунчера: %1").arg(file.path));
+            return fail(error, tr("Не удалось завершить обновление лаунчера: %1").arg(file.path));
     }
-    for (const File &file : files) {
-        for (const QString &path : {file.path, stagedPath(file.path), oldPath(file.path)})
-            FileOps::removeSaveFileLeftovers(at(path));
-    }
-    changed.sync();
-    if (!FileOps::removeFile(at(fileName())))
-        return setError(error, tr("Не удалось удалить журнал обновления лаунчера"));
-    FileOps::syncDirectory(root);
-    return true;
+    return close(&changed, error);
+}
+
+bool LauncherJournal::close(FileOps::ChangedFolders *changed, QString *error) const
+{
+    return UpdateJournal::close(root, fileName(), leftoverPlaces(files), changed)
+        || fail(error, tr("Не удалось удалить журнал обновления лаунчера"));
 }
 
 bool LauncherJournal::settle(const QString &root, QString *error)

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace FileOps {
+class ChangedFolders;
+}
+
 // The record of a launcher update while it replaces the launcher's files, beside them in the
 // launcher's folder (the game folder). No file of the launcher is ever missing: each new
 // copy is written complete beside its file ("<path>.zel-new"), the old file is kept as
@@ -59,4 +63,6 @@ public:
 private:
     // A path relative to the root as the file operations take it.
     QString at(const QString &path) const;
+    // The journal gone once every file is settled, the folders `changed` noted synced first.
+    bool close(FileOps::ChangedFolders *changed, QString *error) const;
 };

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace FileOps {
+class ChangedFolders;
+}
+
 // The record of a game patch while it changes the game folder. It is written once the backup
 // of the files the patch replaces is complete, before the first folder or file of the game
 // changes, and removed once the last file is in. A start that finds it, and a patch about to
@@ -59,4 +63,7 @@ public:
 private:
     // A path relative to the root as the file operations take it.
     QString at(const QString &path) const;
+    // The journal gone once the game folder is settled, the folders `changed` noted, where
+    // there are any, synced first.
+    bool close(FileOps::ChangedFolders *changed, QString *error) const;
 };
