@@ -176,6 +176,9 @@ bool measureOurs(int count, const QUrl &catalogUrl, const QStringList &texts, Fi
 
 int main(int argc, char **argv)
 {
+    // The table is measured, not shown: scripts/bench.sh runs without a display too.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QList<int> sizes;
     for (const QByteArray &size : QByteArray(argc > 1 ? argv[1] : "2000,20000,100000").split(','))
