@@ -416,13 +416,24 @@ ZipFixture matrixPatch()
 }
 const Files kMatrixAfter {{"Program/a.txt", "A1"}, {"Program/u.txt", "U0"}, {"RESOURCE/new/n.txt", "N1"}};
 
-bool prepareMatrix(Patching &run)
+bool writeFiles(Patching &run, const Files &files)
 {
-    for (auto it = kMatrixBefore.cbegin(); it != kMatrixBefore.cend(); ++it) {
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
         if (!run.game.writeFile(it.key(), it.value()))
             return false;
     }
     return true;
+}
+
+bool prepareMatrix(Patching &run) { return writeFiles(run, kMatrixBefore); }
+
+// The crash child applies the patch at kArchive in the game folder and is killed at the
+// file operation killAt (0: never).
+bool runPatchChild(const QString &game, int killAt, QProcess &child)
+{
+    child.start(QStringLiteral(ZEL_UPDATE_CRASH_CHILD),
+                {QStringLiteral("patch"), game, kArchive, QString::number(killAt)});
+    return child.waitForFinished(60000);
 }
 
 Files withChanges(Files files, const Files &changes)
@@ -510,16 +521,7 @@ void TestPatchApply::killedBeforeEachOperation()
                          {"RESOURCE/new/n.txt", "N1"},
                          {"Program/_MOD_ON_OFF.h", "#define VERSION_FIX 7\n"}};
     const auto prepare = [&](Patching &run) {
-        for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            if (!run.game.writeFile(it.key(), it.value()))
-                return false;
-        }
-        return run.game.writeFile(kArchive, bytes);
-    };
-    const auto runChild = [](const QString &game, int killAt, QProcess &child) {
-        child.start(QStringLiteral(ZEL_UPDATE_CRASH_CHILD),
-                    {QStringLiteral("patch"), game, kArchive, QString::number(killAt)});
-        return child.waitForFinished(60000);
+        return writeFiles(run, before) && run.game.writeFile(kArchive, bytes);
     };
 
     int operations = 0;
@@ -527,7 +529,7 @@ void TestPatchApply::killedBeforeEachOperation()
         Patching run;
         QVERIFY(prepare(run));
         QProcess child;
-        QVERIFY(runChild(run.game.path(), 0, child));
+        QVERIFY(runPatchChild(run.game.path(), 0, child));
         QCOMPARE(child.exitCode(), 0);
         operations = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size();
         for (auto it = patched.cbegin(); it != patched.cend(); ++it)
@@ -539,7 +541,7 @@ void TestPatchApply::killedBeforeEachOperation()
         Patching run;
         QVERIFY(prepare(run));
         QProcess child;
-        QVERIFY(runChild(run.game.path(), killAt, child));
+        QVERIFY(runPatchChild(run.game.path(), killAt, child));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
         const bool headerNew =
@@ -696,16 +698,7 @@ void TestPatchApply::killedOverPlayerEdits()
     const Files &edited = kEditedGame;
     const QByteArray bytes = patchOverEdits();
     const auto prepare = [&](Patching &run) {
-        for (auto it = edited.cbegin(); it != edited.cend(); ++it) {
-            if (!run.game.writeFile(it.key(), it.value()))
-                return false;
-        }
-        return run.game.writeFile(kArchive, bytes);
-    };
-    const auto runChild = [](const QString &game, int killAt, QProcess &child) {
-        child.start(QStringLiteral(ZEL_UPDATE_CRASH_CHILD),
-                    {QStringLiteral("patch"), game, kArchive, QString::number(killAt)});
-        return child.waitForFinished(60000);
+        return writeFiles(run, edited) && run.game.writeFile(kArchive, bytes);
     };
 
     QStringList operations;
@@ -713,7 +706,7 @@ void TestPatchApply::killedOverPlayerEdits()
         Patching run;
         QVERIFY(prepare(run));
         QProcess child;
-        QVERIFY(runChild(run.game.path(), 0, child));
+        QVERIFY(runPatchChild(run.game.path(), 0, child));
         QCOMPARE(child.exitCode(), 0);
         operations = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
@@ -734,7 +727,7 @@ void TestPatchApply::killedOverPlayerEdits()
         for (auto it = kPatched.cbegin(); it != kPatched.cend(); ++it)
             after.insert(it.key(), it.value());
         QProcess child;
-        QVERIFY(runChild(run.game.path(), killAt, child));
+        QVERIFY(runPatchChild(run.game.path(), killAt, child));
         QVERIFY2(child.exitStatus() == QProcess::CrashExit, qPrintable(row));
 
         const QStringList problems = StartupRecovery::run(run.game.path(), QString());
