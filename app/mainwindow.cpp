@@ -273,7 +273,7 @@ MainWindow::MainWindow(const QString &gameRoot, const ServiceRequest::Timings &r
 
     shownLanguage = static_cast<Translator::availableLanguages>(translator.getCurrentLang());
     connect(&translator, &Translator::langChanged, this, &MainWindow::traslateInterface);
-    updater.setCurrentLang(static_cast<Translator::availableLanguages>(translator.getCurrentLang()));
+    updater.setCurrentLang(translator.getCurrentLang());
     updater.setRequestTimings(requestTimings);
     updater.setBeforeApplyFix([this](const QStringList &files) { return prepareModsForFix(files); });
     connect(&options, &Options::patchReinstallRequested, this, &MainWindow::showPatchReinstallDialog);
@@ -627,14 +627,14 @@ void MainWindow::checkUpdate()
 {
     updater.setCurVersionFix(installedGameVersion());
     updater.setCurVersionLaunch(launcherVersion());
-    updater.setGameTextWidget(gameChangeLogView);
-    updater.setLaunchTextWidget(launcherChangeLogView);
+    updaterViews.setGameTextWidget(gameChangeLogView);
+    updaterViews.setLaunchTextWidget(launcherChangeLogView);
     // Returns when the logs are in or given up, also long after the gate's deadline opened
     // it: what they say then still decides below.
     updater.startUpdateCLProcess();
 
     startupGate.changeLogsArrived();
-    updater.setGameProgressWidget(updateProgressBar);
+    updaterViews.setGameProgressWidget(updateProgressBar);
     if (isClosing())
         return;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/startupgate.h"
+#include "app/updaterviews.h"
 #include "core/gamelayout.h"
 #include "core/servicerequest.h"
 #include "settings/instructionset.h"
@@ -187,6 +188,8 @@ private:
     // Its deadline runs from the window's construction.
     StartupGate startupGate;
     Updater updater;
+    // The updater's reports in the change-log views, the bar and boxes; unsets itself first.
+    UpdaterViews updaterViews {updater};
     Translator translator;
     Options options;
     Mods *mods = nullptr;

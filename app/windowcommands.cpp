@@ -137,7 +137,7 @@ void MainWindow::changeLang()
     // The window, the mod windows and the engine follow through langChanged before the
     // change logs are drawn again in the new language.
     translator.incrementCurrentLang();
-    updater.setCurrentLang(static_cast<Translator::availableLanguages>(translator.getCurrentLang()));
+    updater.setCurrentLang(translator.getCurrentLang());
     // A page that holds the report of a running update keeps it: the road renders the log
     // again, in the language of its end, when it is over. The launcher's update reports on the
     // launcher page while the game page only says that it started.

@@ -8,9 +8,10 @@
 
 #include "benchmark.h"
 #include "core/digest.h"
+#include "tests/support/reportrecorder.h"
 #include "tests/support/updatertestpeer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,9 +54,7 @@ rm -rf fresh
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const qint64 totalMiB = argc > 1 ? QByteArray(argv[1]).toLongLong() : 160;
     const int fileCount = argc > 2 ? QByteArray(argv[2]).toInt() : 300;
     const int runs = 3;
@@ -93,10 +92,7 @@ int main(int argc, char **argv)
         {QByteArrayLiteral("X-File-Checksum"), Digest::hexOfFile(Digest::Md5, archive)}};
 
     Updater updater(game);
-    QTextEdit gameView;
-    QTextEdit launcherView;
-    QProgressBar bar;
-    UpdaterTestPeer::setViews(updater, &gameView, &launcherView, &bar);
+    ReportRecorder report(updater);
     const auto ours = [&] { return UpdaterTestPeer::parseLauncherFiles(updater, gameArchive, headers); };
     QProcess reference;
     const auto tools = [&] {
@@ -126,7 +122,7 @@ int main(int argc, char **argv)
     };
 
     if (!reset() || !ours() || !replaced() || !reset() || !tools() || !replaced()) {
-        bench::out() << "warm-up failed: " << launcherView.toPlainText() << Qt::endl;
+        bench::out() << "warm-up failed: " << report.plainText(Updater::Log::Launcher) << Qt::endl;
         return 1;
     }
     double oursBest = 1e30;
@@ -140,7 +136,7 @@ int main(int argc, char **argv)
         ok = ok && replaced();
     }
     if (!ok) {
-        bench::out() << "a run failed: " << launcherView.toPlainText() << Qt::endl;
+        bench::out() << "a run failed: " << report.plainText(Updater::Log::Launcher) << Qt::endl;
         return 1;
     }
     bench::out() << QStringLiteral(

@@ -10,9 +10,10 @@
 #include "benchmark.h"
 #include "core/digest.h"
 #include "tests/support/processmemory.h"
+#include "tests/support/reportrecorder.h"
 #include "tests/support/updatertestpeer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,9 +55,7 @@ rm -rf fresh1 fresh2
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const qint64 totalMiB = argc > 1 ? QByteArray(argv[1]).toLongLong() : 512;
     const int fileCount = argc > 2 ? QByteArray(argv[2]).toInt() : 2000;
     const int runs = 3;
@@ -98,16 +97,15 @@ int main(int argc, char **argv)
         {QByteArrayLiteral("X-File-Checksum"), Digest::hexOfFile(Digest::Md5, archive)}};
 
     Updater updater(game);
-    QTextEdit view;
-    QProgressBar bar;
-    UpdaterTestPeer::setViews(updater, &view, nullptr, &bar);
+    ReportRecorder report(updater);
+    report.setShowsLog(Updater::Log::Launcher, false);
     QString error;
     const auto ours = [&] {
         QStringList files;
         if (!Updater::inspectFixArchive(game, gameArchive, headers, files, &error, true))
             return false;
         if (!UpdaterTestPeer::parseFixFiles(updater, gameArchive, headers)) {
-            error = view.toPlainText().split('\n').value(view.toPlainText().count('\n'));
+            error = report.plainText(Updater::Log::Game).section(QLatin1Char('\n'), -1);
             return false;
         }
         return true;
@@ -124,8 +122,10 @@ int main(int argc, char **argv)
             && reference.exitCode() == 0;
     };
     // Before each run, untimed: the game as it was, the archive where the driver leaves it,
-    // the previous output gone and dirty pages written back.
+    // the previous output gone and dirty pages written back. The record keeps only the log's
+    // current page, as a view would, so that the runs' reports do not pile up in the peak.
     const auto reset = [&] {
+        report.forgetEarlierPages(Updater::Log::Game);
         QDir(work.filePath(QStringLiteral("backup"))).removeRecursively();
         return copyTree(pristine, game) && QFile::copy(archive, gameArchive) && (::sync(), true);
     };

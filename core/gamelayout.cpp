@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStringList>
 
 #include <algorithm>
@@ -35,6 +36,11 @@ QString existingPath(const QString &gameRoot, const QString &relative)
             break;
     }
     return path(gameRoot, parts.join(QLatin1Char('/')));
+}
+
+int serverPriority(const QString &gameRoot)
+{
+    return QSettings(path(gameRoot, kLauncherSettings), QSettings::IniFormat).value(kServerPriorityKey).toInt();
 }
 
 } // namespace GameLayout

@@ -20,6 +20,8 @@ inline const QString kEngine = QStringLiteral("engine.exe");
 
 // The launcher's own settings: the runner, the server priority, the services' addresses.
 inline const QString kLauncherSettings = QStringLiteral("launcher.ini");
+// Its key of the update server asked first: the settings dialog writes it, the updater reads it.
+inline const QString kServerPriorityKey = QStringLiteral("ServerPriority");
 // The cached change logs of the game and of the launcher.
 inline const QString kGameChangeLog = QStringLiteral("game_cl");
 inline const QString kLauncherChangeLog = QStringLiteral("launcher_cl");
@@ -42,5 +44,8 @@ QString path(const QString &gameRoot, const QString &relative);
 // kept; otherwise the first entry (by name) that matches it ignoring case; a part with no
 // match ends the walk, the rest stays as written.
 QString existingPath(const QString &gameRoot, const QString &relative);
+
+// The server priority of launcher.ini in the game folder; 0 when absent or not a number.
+int serverPriority(const QString &gameRoot);
 
 } // namespace GameLayout

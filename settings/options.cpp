@@ -20,7 +20,7 @@
 namespace {
 
 const QString &kLauncherSettingsFile = GameLayout::kLauncherSettings;
-const QString kServerPriorityKey = QStringLiteral("ServerPriority");
+const QString &kServerPriorityKey = GameLayout::kServerPriorityKey;
 const QString kTestModeKey = QStringLiteral("MOD_BETTATESTMODE");
 
 QString dialogStyleSheet()
@@ -327,9 +327,7 @@ void Options::setReinstallPatchesEnabled(bool enabled)
 
 int Options::getFirstServer(const QString &gameRoot)
 {
-    return QSettings(GameLayout::path(gameRoot, kLauncherSettingsFile), QSettings::IniFormat)
-        .value(kServerPriorityKey)
-        .toInt();
+    return GameLayout::serverPriority(gameRoot);
 }
 
 QWidget *Options::getOptionsWidget()

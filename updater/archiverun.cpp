@@ -2,7 +2,6 @@
 
 #include "core/fileops.h"
 #include "core/gamelayout.h"
-#include "ui/marineui.h"
 #include "updater/updateservice.h"
 
 #include <QFileInfo>
@@ -22,7 +21,7 @@ bool Updater::applyArchive(const ArchiveRun &run)
     const auto refuse = [&](const ArchiveRefusal &refusal) {
         discard();
         if (refusal.inBox)
-            MarineUi::plainMessage(nullptr, QMessageBox::Critical, tr("Ошибка обновления"), refusal.text);
+            alert(UpdaterOutput::Alert::Critical, tr("Ошибка обновления"), refusal.text);
         else
             report(run.log, refusal.text);
         return false;

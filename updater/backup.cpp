@@ -7,7 +7,6 @@
 #include "updater/updatearchive.h"
 
 #include <QCoreApplication>
-#include <QProgressBar>
 
 bool Updater::backUpFiles(const QString &root, const QString &folder, const QList<QFileInfo> &files,
                           const QHash<QString, QByteArray> &md5ByPath, QString *failedPath)
@@ -45,9 +44,8 @@ void Updater::beginBackupScan(Log log, int entries)
 {
     report(log, tr("Обновление загружено успешно"));
     report(log, tr("Создание резервной копии"));
-    gameProgressWidget->setFormat(tr("Создание резервной копии"));
-    gameProgressWidget->setMaximum(entries);
-    gameProgressWidget->setValue(0);
+    setProgressFormat(tr("Создание резервной копии"));
+    setProgress(0, entries);
 }
 
 bool Updater::changedOnDisk(const QString &existing, const QString &newCopy, QByteArray &oldMd5,
@@ -72,7 +70,7 @@ bool Updater::scanEntries(const ArchiveReader &reader,
         UpdateArchive::isAcceptedEntry(entry, &path);
         if (!visit(entry, path))
             return false;
-        gameProgressWidget->setValue(gameProgressWidget->value() + 1);
+        stepProgress();
     }
     return true;
 }

@@ -1,21 +1,14 @@
 #include "updater/updater.h"
 
 #include "translate/webtranslator.h"
-#include "ui/marineui.h"
 #include "updater/updateservice.h"
 
 #include <QJsonObject>
-#include <QPointer>
-#include <QScrollBar>
-#include <QTextBlockFormat>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <memory>
 
-namespace Palette = MarineUi::Palette;
+using Look = ReportDocument::Look;
 
 namespace {
 // Only the newest entries are worth the wait for a machine translation.
@@ -38,33 +31,13 @@ QString Updater::changeLogHeading()
     return tr("zelmora.ru\n");
 }
 
-void Updater::appendParagraph(QTextEdit *view, const QString &text, QRgb colour, int weight,
-                              Qt::Alignment alignment)
-{
-    // Service texts are never read as markup: QTextEdit::append would guess, and show an
-    // "<img src=...>" in an entry as a picture fetched from wherever it points.
-    QTextBlockFormat block;
-    block.setAlignment(alignment);
-    QTextCharFormat characters;
-    characters.setForeground(QColor(colour));
-    characters.setFontWeight(weight);
-    QTextCursor cursor(view->document());
-    cursor.movePosition(QTextCursor::End);
-    if (view->document()->isEmpty()) {
-        cursor.setBlockFormat(block);
-        cursor.setBlockCharFormat(characters);
-    } else {
-        cursor.insertBlock(block, characters);
-    }
-    cursor.insertText(text, characters);
-}
-
 void Updater::renderChangeLog(bool game)
 {
-    // Held as a guarded pointer: a box or a translation wait runs the event loop, and the
+    // Asked again after every wait: a box or a translation wait runs the event loop, and the
     // window may take the view with it meanwhile.
-    const QPointer<QTextEdit> view = game ? gameTextWidget : launchTextWidget;
-    if (!view)
+    const Log log = game ? Log::Game : Log::Launcher;
+    const auto shown = [this, log] { return showsLog(log); };
+    if (!shown())
         return;
     // A box or a translation wait runs the event loop, where a language switch may start this
     // log's rendering again. The newer one rebuilds the view from scratch; this one stops at
@@ -76,12 +49,11 @@ void Updater::renderChangeLog(bool game)
         // The report of a running game update makes way for the log: kept, for the end.
         collectFixReport();
         fixReportFrom = -1;
-        view->setUpdatesEnabled(false);
     }
+    output->renderingStarted(log);
 
-    const Log log = game ? Log::Game : Log::Launcher;
     clearLog(log);
-    writeParagraph(log, changeLogHeading(), Palette::changeLogTitle, true, Qt::AlignHCenter);
+    writeParagraph(log, changeLogHeading(), Look::Title, true, Qt::AlignHCenter);
 
     const QJsonObject entries = changeLogObject(game ? gameChangeLog : launcherChangeLog);
     QStringList keys = changeLogKeysAscending(entries);
@@ -107,7 +79,7 @@ void Updater::renderChangeLog(bool game)
 
     bool boxShown = false;
     bool translatorUnreachable = false;
-    for (int position = 0; position < keys.size() && view && !cancelled && !superseded(); ++position) {
+    for (int position = 0; position < keys.size() && shown() && !cancelled && !superseded(); ++position) {
         const QJsonObject entry = entries.value(keys.at(position)).toObject();
         const s_game_version version = entryVersion(entry);
         const bool breakDown = entry.value(QStringLiteral("break_down")).toBool();
@@ -136,47 +108,41 @@ void Updater::renderChangeLog(bool game)
 
         if (game && breakDown && version > currentGameVersion && !boxShown) {
             boxShown = true;
-            MarineUi::plainMessage(
-                nullptr, QMessageBox::Critical, QString(),
+            alert(UpdaterOutput::Alert::Critical, QString(),
                 tr("Обнаружена новая версия игры, которая несовместима с текущей.\nТекущая версия больше не "
                    "поддерживается. Обновления для текущей версии выходить не будут.\nСкачайте новую версию "
                    "по ссылкам %1, ВКонтакте или Discord")
-                    .arg(UpdateService::webSiteBase().host()),
-                QMessageBox::Ok);
-            if (!view || superseded())
+                    .arg(UpdateService::webSiteBase().host()));
+            if (!shown() || superseded())
                 return;
         }
 
         const QJsonObject versionObject = entry.value(QStringLiteral("version")).toObject();
         writeParagraph(log, versionObject.value(QStringLiteral("version_str")).toString(),
-                       Palette::changeLogTitle);
+                       Look::Title);
         if (game) {
             if (entry.value(QStringLiteral("new_game")).toBool())
-                writeParagraph(log, tr("Нужна новая игра"), Palette::changeLogNewGame);
+                writeParagraph(log, tr("Нужна новая игра"), Look::NewGame);
             else
-                writeParagraph(log, tr("Новая игра не нужна"), Palette::changeLogNoNewGame);
+                writeParagraph(log, tr("Новая игра не нужна"), Look::NoNewGame);
         }
         appendEntryText(log, entry, position, translatorUnreachable, superseded);
-        if (!view || superseded())
+        if (!shown() || superseded())
             return;
         writeParagraph(log, kSeparator);
     }
-    if (!view || superseded())
+    if (!shown() || superseded())
         return;
 
-    if (game) {
-        view->setUpdatesEnabled(true);
-        // What a running game update reports from now on comes below the log.
+    // What a running game update reports from now on comes below the log.
+    if (game)
         fixReportFrom = gameLog.lineCount();
-    }
-    view->moveCursor(QTextCursor::Start);
-    view->ensureCursorVisible();
-    view->verticalScrollBar()->setValue(0);
+    output->renderingFinished(log);
 }
 
 void Updater::collectFixReport()
 {
-    if (!fixUpdateRunning || fixReportFrom < 0 || !gameTextWidget)
+    if (!fixUpdateRunning || fixReportFrom < 0 || !showsLog(Log::Game))
         return;
     if (!gameLog.isEmpty())
         fixReport.append(gameLog.linesFrom(fixReportFrom));
@@ -187,7 +153,7 @@ void Updater::appendEntryText(Log log, const QJsonObject &entry, int position, b
                               const std::function<bool()> &superseded)
 {
     const QString russian = entry.value(QStringLiteral("text")).toString();
-    if (language == Translator::langRussian) {
+    if (language == kRussian) {
         writeParagraph(log, russian);
         return;
     }
@@ -204,7 +170,6 @@ void Updater::appendEntryText(Log log, const QJsonObject &entry, int position, b
         return;
     }
 
-    const QPointer<QTextEdit> target = log == Log::Game ? gameTextWidget : launchTextWidget;
     std::unique_ptr<WebTranslator> translator(new WebTranslator);
     translator->setRequestTimings(requestTimings);
     bool done = false;
@@ -214,7 +179,7 @@ void Updater::appendEntryText(Log log, const QJsonObject &entry, int position, b
             // An error leaves the translation empty: an empty paragraph, as for a text that
             // did not come. Only a service that was not reached at all is not asked again:
             // one that answered an error may well take the next entry.
-            if (target && !superseded())
+            if (showsLog(log) && !superseded())
                 writeParagraph(log, translator->translation());
             if (translator->error() == WebTranslator::TransportFailed)
                 translatorUnreachable = true;

@@ -5,7 +5,6 @@
 #include "core/fileops.h"
 #include "core/gamelayout.h"
 #include "core/pathrules.h"
-#include "ui/marineui.h"
 #include "updater/archiverun.h"
 #include "updater/launcherjournal.h"
 #include "updater/updatearchive.h"
@@ -15,10 +14,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressBar>
 #include <QSet>
 #include <QStorageInfo>
-#include <QTextEdit>
 
 #include <algorithm>
 
@@ -159,7 +156,7 @@ bool Updater::startUpdateLaunchProcess()
 
 bool Updater::parseLauncherFiles()
 {
-    if (cancelled || !launchTextWidget || !gameProgressWidget || downloadedFilePath.isEmpty())
+    if (cancelled || !showsLog(Log::Launcher) || !showsProgress() || downloadedFilePath.isEmpty())
         return false;
     emit launcherLogWanted();
 
@@ -199,8 +196,7 @@ bool Updater::parseLauncherFiles()
     };
     run.replace = [&](const QList<ArchiveEntry> &entries) {
         report(Log::Launcher, tr("Обновление лаунчера..."));
-        gameProgressWidget->setValue(0);
-        gameProgressWidget->setMaximum(entries.size());
+        setProgress(0, entries.size());
         // All or nothing, and the launcher there at every moment: the journal names every
         // file before the first new copy is written beside it; once every copy is complete
         // and recorded, each takes its file's place by a rename.
@@ -252,7 +248,7 @@ bool Updater::parseLauncherFiles()
                 break;
             }
             report(Log::Launcher, tr("✅ Обновлен: %1").arg(file.path));
-            gameProgressWidget->setValue(gameProgressWidget->value() + 1);
+            stepProgress();
         }
         if (complete) {
             journal.replacing = true;
@@ -280,8 +276,7 @@ bool Updater::parseLauncherFiles()
     };
     run.finish = [this, &archivePath](bool complete, bool leftoversRemoved) {
         if (!leftoversRemoved) {
-            MarineUi::plainMessage(
-                nullptr, QMessageBox::Information, tr("Системная ошибка"),
+            alert(UpdaterOutput::Alert::Information, tr("Системная ошибка"),
                 tr("Ошибка удаления временных файлов. Удалите вручную папку \"tmp_launcher\" и архив ")
                     + QFileInfo(archivePath).fileName());
         }

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProgressBar>
 
 #include <algorithm>
 #include <iterator>
@@ -97,7 +96,7 @@ PatchJournal journalOf(const QString &gameRoot, const QString &temporaryFolder, 
 
 bool Updater::parseFixFiles()
 {
-    if (cancelled || !gameTextWidget || !gameProgressWidget || downloadedFilePath.isEmpty())
+    if (cancelled || !showsLog(Log::Game) || !showsProgress() || downloadedFilePath.isEmpty())
         return false;
     // Every path is mapped to the letter case the game folder already uses before anything
     // changes, the lookups shared by the scan and the folders the patch makes.
@@ -157,8 +156,7 @@ bool Updater::parseFixFiles()
         copyFolders(temporaryFolder + QLatin1Char('/'), gameRoot, &listings);
 
         report(Log::Game, tr("Обновление..."));
-        gameProgressWidget->setValue(0);
-        gameProgressWidget->setMaximum(entries.size());
+        setProgress(0, entries.size());
         bool copied = true;
         for (const ArchiveEntry &file : qAsConst(patch)) {
             const QString source = temporaryFolder + QLatin1Char('/') + file.path;
@@ -191,7 +189,7 @@ bool Updater::parseFixFiles()
                 copied = false;
                 break;
             }
-            gameProgressWidget->setValue(gameProgressWidget->value() + 1);
+            stepProgress();
         }
         // The journal's removal makes the patch final: every file and folder entry must be
         // on the disk before it. A patch that cannot be made final is taken back like a
@@ -209,7 +207,7 @@ bool Updater::parseFixFiles()
     run.finish = [&](bool copied, bool) {
         if (!copied)
             return false;
-        gameProgressWidget->setFormat(tr("Обновление завершено"));
+        setProgressFormat(tr("Обновление завершено"));
         report(Log::Game, tr("Обновлено %1 файлов").arg(count));
         // The file lines of this patch give way to the change log.
         refreshCLFix();

@@ -3,7 +3,6 @@
 #include "updater/filedownloader.h"
 #include "updater/updateservice.h"
 
-#include <QProgressBar>
 
 using namespace UpdateService;
 
@@ -102,13 +101,11 @@ void Updater::downloadError(const QString &error)
 
 void Updater::showConnectionError(bool withText)
 {
-    if (!gameProgressWidget)
+    if (!showsProgress())
         return;
     if (withText)
-        gameProgressWidget->setFormat(tr("Ошибка подключения"));
-    // The maximum first: a value above the old maximum would be ignored.
-    gameProgressWidget->setMaximum(1);
-    gameProgressWidget->setValue(1);
+        setProgressFormat(tr("Ошибка подключения"));
+    setProgress(1, 1);
 }
 
 void Updater::fileDownloadedWithHeaders(const QString &filePath, const QMap<QByteArray, QByteArray> &headers)

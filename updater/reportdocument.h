@@ -11,17 +11,21 @@
 class ReportDocument
 {
 public:
+    // What a paragraph is, for the colour a view gives it: the updater's own status lines and
+    // the entries' texts, a heading or version line, an entry that needs a new game, one that
+    // does not.
+    enum class Look { Text, Title, NewGame, NoNewGame };
+
     struct Paragraph
     {
         QString text;
-        // 0xAARRGGBB.
-        quint32 colour = 0;
+        Look look = Look::Text;
         bool bold = false;
         Qt::Alignment alignment = Qt::AlignLeft;
 
         bool operator==(const Paragraph &other) const
         {
-            return text == other.text && colour == other.colour && bold == other.bold
+            return text == other.text && look == other.look && bold == other.bold
                 && alignment == other.alignment;
         }
     };

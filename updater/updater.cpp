@@ -2,12 +2,10 @@
 
 #include "core/digest.h"
 #include "core/gamelayout.h"
-#include "settings/options.h"
 #include "updater/filedownloader.h"
 #include "updater/updateservice.h"
 
 #include <QSettings>
-#include <QTextEdit>
 
 namespace {
 const QString &kLauncherSettingsFile = GameLayout::kLauncherSettings;
@@ -36,6 +34,7 @@ Updater::Updater(const QString &gameRoot)
     connect(downloader, &FileDownloader::errorOccurred, this, &Updater::downloadError);
     connect(downloader, &FileDownloader::fileDownloadedWithHeaders, this,
             &Updater::fileDownloadedWithHeaders);
+    connect(downloader, &FileDownloader::progressChanged, this, &Updater::setProgress);
 
     const Handler handlers[] = {&Updater::parseFixCLNum, &Updater::parseLauncherCLNum,
                                 &Updater::parseFixCL,    &Updater::parseLauncherCL,
@@ -54,7 +53,7 @@ Updater::Updater(const QString &gameRoot)
     if (testServer.isValid())
         setServerBases({testServer});
     else
-        setServerBases(UpdateService::serverBases(Options::getFirstServer(gameRoot)));
+        setServerBases(UpdateService::serverBases(GameLayout::serverPriority(gameRoot)));
     for (const s_updater &record : requests)
         constructedUrls.append(record.urls);
 }
@@ -129,6 +128,37 @@ bool Updater::runHandler(s_updater &record)
     return record.handler && (this->*record.handler)();
 }
 
+void Updater::setOutput(UpdaterOutput *output)
+{
+    this->output = output;
+}
+
+void Updater::setProgressFormat(const QString &format)
+{
+    if (output)
+        output->progressFormatChanged(format);
+}
+
+void Updater::setProgress(int value, int maximum)
+{
+    progressValue = value;
+    progressMaximum = maximum;
+    if (output)
+        output->progressChanged(value, maximum);
+}
+
+void Updater::stepProgress()
+{
+    if (progressValue < progressMaximum)
+        setProgress(progressValue + 1, progressMaximum);
+}
+
+void Updater::alert(UpdaterOutput::Alert kind, const QString &title, const QString &text)
+{
+    if (output)
+        output->alert(kind, title, text);
+}
+
 void Updater::report(Log log, const QString &line)
 {
     // Every line is a paragraph of its own, in the look of the status lines whatever line the
@@ -139,13 +169,15 @@ void Updater::report(Log log, const QString &line)
 void Updater::clearLog(Log log)
 {
     (log == Log::Game ? gameLog : launcherLog).clear();
-    if (QTextEdit *view = log == Log::Game ? gameTextWidget : launchTextWidget)
-        view->clear();
+    if (output)
+        output->logCleared(log);
 }
 
-void Updater::writeParagraph(Log log, const QString &text, QRgb colour, bool bold, Qt::Alignment alignment)
+void Updater::writeParagraph(Log log, const QString &text, ReportDocument::Look look, bool bold,
+                             Qt::Alignment alignment)
 {
-    (log == Log::Game ? gameLog : launcherLog).append({text, colour, bold, alignment});
-    if (QTextEdit *view = log == Log::Game ? gameTextWidget : launchTextWidget)
-        appendParagraph(view, text, colour, bold ? QFont::Bold : QFont::Normal, alignment);
+    const ReportDocument::Paragraph paragraph {text, look, bold, alignment};
+    (log == Log::Game ? gameLog : launcherLog).append(paragraph);
+    if (output)
+        output->paragraphAdded(log, paragraph);
 }

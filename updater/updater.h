@@ -5,12 +5,10 @@
 #include "core/gameversion.h"
 #include "core/servicerequest.h"
 #include "updater/reportdocument.h"
-#include "ui/marineui.h"
-#include "ui/translator.h"
+#include "updater/updateroutput.h"
 
 #include <QByteArray>
 #include <QFileInfo>
-#include <QFont>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -27,12 +25,12 @@
 
 class FileDownloader;
 struct FolderListings;
-class QProgressBar;
-class QTextEdit;
 
 // The launcher's client of the update service: change logs, game patches and launcher
 // updates. Its long operations block the caller while they wait for their replies, pumping
-// the event loop, so the window stays live; cancelUpdate() ends every wait for good.
+// the event loop, so the window stays live; cancelUpdate() ends every wait for good. It knows
+// no widget: what it reports goes to its UpdaterOutput, the main window's views through
+// app/updaterviews.h.
 //
 // The definitions are spread by concern: the object, its request table and servers
 // (updater.cpp), the wait (waiting.cpp), what the downloader reports (replies.cpp), the
@@ -49,7 +47,7 @@ class Updater : public QObject
 
 public:
     // The two logs the updater reports in: the game's and the launcher's.
-    enum class Log { Game, Launcher };
+    using Log = UpdaterLog;
 
     // A game or launcher version: the numbers major, minor, path, fix of GameVersion, compared
     // as it compares them, and the date it is shown with, which is never compared.
@@ -97,12 +95,14 @@ public:
     s_game_version getLastVersionLaunch() const { return lastLauncherVersion; }
     bool isFixUpdateAviable() const { return gameUpdateAvailable; }
     bool isLaunchUpdateAviable() const { return launcherUpdateAvailable; }
-    // Russian texts for langRussian, English for any other value; nothing is rendered.
-    void setCurrentLang(Translator::availableLanguages lang);
-    // Each keeps what it had when given null; true when the argument was taken.
-    bool setGameTextWidget(QTextEdit *view);
-    bool setLaunchTextWidget(QTextEdit *view);
-    bool setGameProgressWidget(QProgressBar *bar);
+    // The interface language as the translator numbers it (app/updaterviews.cpp holds the two
+    // to the same numbers): Russian texts for kRussian, English for any other value; nothing is
+    // rendered.
+    static constexpr int kRussian = 0;
+    void setCurrentLang(int lang);
+    // Where the reports go from now on; null sends them nowhere. Not owned: the output
+    // unsets itself before it goes.
+    void setOutput(UpdaterOutput *output);
     // Asked with the files a game patch is about to replace; only true lets it go on.
     void setBeforeApplyFix(std::function<bool(const QStringList &)> callback);
     // The game view's paragraphs of the last game update, from its start to its end, in
@@ -251,13 +251,18 @@ private:
     // Moves the game log's lines from fixReportFrom on into fixReport, while a game update
     // runs.
     void collectFixReport();
-    // A paragraph at the end of the log, shown at the end of its view when there is one.
-    void writeParagraph(Log log, const QString &text, QRgb colour = MarineUi::Palette::changeLogText,
+    // A paragraph at the end of the log, handed to the output.
+    void writeParagraph(Log log, const QString &text, ReportDocument::Look look = ReportDocument::Look::Text,
                         bool bold = false, Qt::Alignment alignment = Qt::AlignLeft);
-    // A paragraph of plain text at the end of the view, never read as markup.
-    static void appendParagraph(QTextEdit *view, const QString &text,
-                                QRgb colour = MarineUi::Palette::changeLogText, int weight = QFont::Normal,
-                                Qt::Alignment alignment = Qt::AlignLeft);
+    // Whether the output shows the log, or the progress.
+    bool showsLog(Log log) const { return output && output->showsLog(log); }
+    bool showsProgress() const { return output && output->showsProgress(); }
+    // The progress's text; its steps, kept here, since a step counts on from the last value.
+    void setProgressFormat(const QString &format);
+    void setProgress(int value, int maximum);
+    // One step on; never past the maximum, where a bar would not go either.
+    void stepProgress();
+    void alert(UpdaterOutput::Alert kind, const QString &title, const QString &text);
 
     // replies.cpp
     // An answer that is none fails the request: `reason` ends the lines of the view.
@@ -362,12 +367,12 @@ private:
     // The URL lists as construction made them, for setServerBases({}).
     QVector<QList<QUrl>> constructedUrls;
 
-    QTextEdit *gameTextWidget = nullptr;
-    QTextEdit *launchTextWidget = nullptr;
-    // What each log holds; its view, when set, shows the same.
+    UpdaterOutput *output = nullptr;
+    // What each log holds; the output, when it shows the log, shows the same.
     ReportDocument gameLog;
     ReportDocument launcherLog;
-    QProgressBar *gameProgressWidget = nullptr;
+    int progressValue = 0;
+    int progressMaximum = 0;
     // The request being waited for: 1 to 6 while waiting, 0 accepted or idle, 7 failed.
     int currentRequest = 0;
     // Every URL a request was started for, in order: what the tests read to see which server

@@ -1,8 +1,5 @@
 #include "updater/updater.h"
 
-#include "updater/filedownloader.h"
-
-#include <QProgressBar>
 
 QString Updater::s_game_version::text() const
 {
@@ -31,38 +28,9 @@ void Updater::setCurVersionLaunch(const s_game_version &version)
     launcherVersionText = version.text();
 }
 
-void Updater::setCurrentLang(Translator::availableLanguages lang)
+void Updater::setCurrentLang(int lang)
 {
     language = lang;
-}
-
-bool Updater::setGameTextWidget(QTextEdit *view)
-{
-    if (!view)
-        return false;
-    gameTextWidget = view;
-    return true;
-}
-
-bool Updater::setLaunchTextWidget(QTextEdit *view)
-{
-    if (!view)
-        return false;
-    launchTextWidget = view;
-    return true;
-}
-
-bool Updater::setGameProgressWidget(QProgressBar *bar)
-{
-    if (!bar)
-        return false;
-    gameProgressWidget = bar;
-    // The bar as the connection's context: a bar that goes first is forgotten, not written to.
-    QObject::connect(downloader, &FileDownloader::progressChanged, bar, [bar](int value, int maximum) {
-        bar->setMaximum(maximum);
-        bar->setValue(value);
-    });
-    return true;
 }
 
 void Updater::setBeforeApplyFix(std::function<bool(const QStringList &)> callback)

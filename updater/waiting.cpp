@@ -4,7 +4,6 @@
 #include "updater/updateservice.h"
 
 #include <QCoreApplication>
-#include <QProgressBar>
 
 bool Updater::waitWhile(const std::function<bool()> &pending)
 {
@@ -33,10 +32,9 @@ bool Updater::awaitRequest(int id, const QUrl &url, const QString &targetFile,
 Updater::ArchiveAttempt Updater::downloadArchive(const s_updater &record, int server, const QString &key,
                                                  const QString &target, int position, int count)
 {
-    if (gameProgressWidget) {
-        gameProgressWidget->setFormat(tr("Загрузка %1/%2").arg(position + 1).arg(count));
-        gameProgressWidget->setMaximum(100);
-        gameProgressWidget->setValue(0);
+    if (showsProgress()) {
+        setProgressFormat(tr("Загрузка %1/%2").arg(position + 1).arg(count));
+        setProgress(0, 100);
     }
     bool &taken = record.id == UpdateService::FixArchive ? fixFilesOk : launcherFilesOk;
     taken = false;

@@ -633,8 +633,8 @@ void TestWindowCommands::changeLang()
     QTextEdit *gameView = Peer::gameChangeLogView(window);
     QTextEdit *launcherView = Peer::launcherChangeLogView(window);
     updater.setServerBases({service.baseUrl()});
-    updater.setGameTextWidget(gameView);
-    updater.setLaunchTextWidget(launcherView);
+    Peer::updaterViews(window).setGameTextWidget(gameView);
+    Peer::updaterViews(window).setLaunchTextWidget(launcherView);
     updater.startUpdateCLProcess();
     QVERIFY(gameView->toPlainText().contains(QStringLiteral("Новые корабли")));
     QVERIFY(launcherView->toPlainText().contains(QStringLiteral("Быстрее запуск")));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a project header from a folder that is not below its
-# own in the layer order, when core/, mods/ or translate/ include a Gui or Widgets header, or,
-# once switched on below, when updater/ includes a Qt Widgets header.
+# own in the layer order, when core/, mods/ or translate/ include a Gui or Widgets header, or
+# when updater/ includes a Qt Widgets header.
 #   core -> mods, translate -> ui -> settings -> updater, modsui -> app
 #
 #   check_layers.sh [source root]
@@ -12,10 +12,9 @@ set -euo pipefail
 root=${1:-$(dirname "${BASH_SOURCE[0]}")/../..}
 cd "$root"
 
-# updater/ still drives its text view, progress bar and message boxes itself. Once it reports
-# through signals and app/ holds those widgets, this is "on" for good. The environment
-# variable is for the check's own test, which needs both settings.
-updater_without_widgets=${ZEL_LAYERS_UPDATER_WITHOUT_WIDGETS:-off}
+# updater/ reports through UpdaterOutput; the views, the bar and the boxes are app/'s. The
+# environment variable is for the check's own test, which needs both settings.
+updater_without_widgets=${ZEL_LAYERS_UPDATER_WITHOUT_WIDGETS:-on}
 
 # The folders each folder may include from, besides itself, in layer order.
 layers=(core mods translate ui settings updater modsui app)

@@ -128,8 +128,8 @@ void TestCheckLayers::verdicts_data()
         "updater/report.cpp includes QtWidgets/QProgressBar: updater includes no Qt Widgets header",
         "updater/all.h includes QtWidgets: updater includes no Qt Widgets header",
         "updater/lower.cpp includes qmessagebox.h: updater includes no Qt Widgets header"};
-    QTest::newRow("updater with widgets, switched off")
-        << updaterWidgets << QString() << QString() << 0 << QStringList();
+    QTest::newRow("updater with widgets, switch left unset")
+        << updaterWidgets << QString() << QString() << 1 << updaterWidgetLines;
     QTest::newRow("updater with widgets, switched off by name")
         << updaterWidgets << "off" << QString() << 0 << QStringList();
     QTest::newRow("updater with widgets, switched on")

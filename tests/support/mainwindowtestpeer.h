@@ -12,6 +12,7 @@ public:
     using Phase = MainWindow::Phase;
 
     static Updater &updater(MainWindow &window) { return window.updater; }
+    static UpdaterViews &updaterViews(MainWindow &window) { return window.updaterViews; }
     static Translator &translator(MainWindow &window) { return window.translator; }
     static Options &options(MainWindow &window) { return window.options; }
     static Mods *mods(const MainWindow &window) { return window.mods; }

@@ -2,8 +2,7 @@
 
 #include "updater/updater.h"
 
-#include <QProgressBar>
-#include <QTextEdit>
+#include "updater/reportdocument.h"
 
 #include <functional>
 
@@ -14,14 +13,6 @@ class UpdaterTestPeer
 public:
     using Version = Updater::s_game_version;
     using FixSelection = Updater::FixSelection;
-
-    // The views and the bar the way the main window hands them over; null leaves one unset.
-    static void setViews(Updater &updater, QTextEdit *game, QTextEdit *launcher, QProgressBar *bar)
-    {
-        updater.gameTextWidget = game;
-        updater.launchTextWidget = launcher;
-        updater.gameProgressWidget = bar;
-    }
 
     // One request on one server, as every driver waits for it.
     static bool awaitRequest(Updater &updater, int id, const QUrl &url, const QString &targetFile = QString(),
@@ -72,13 +63,13 @@ public:
 
     static FileDownloader *downloader(Updater &updater) { return updater.downloader; }
 
-    // The paragraphs a sequence of appended lines makes in a view.
+    // The text a log shows after a sequence of report lines, each a paragraph of its own.
     static QString paragraphs(const QStringList &lines)
     {
-        QTextEdit view;
+        ReportDocument document;
         for (const QString &line : lines)
-            view.append(line);
-        return view.toPlainText();
+            document.append({line});
+        return document.linesFrom(0).join(QLatin1Char('\n'));
     }
 
     static Version version(int major, int minor, int path, int fix, const QString &date = QString())

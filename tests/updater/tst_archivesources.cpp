@@ -6,13 +6,11 @@
 
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/reportrecorder.h"
 #include "tests/support/tlsidentity.h"
 #include "tests/support/updatertestpeer.h"
 #include "tests/support/zipfixture.h"
-#include "ui/marineui.h"
 
-#include <QProgressBar>
-#include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -151,19 +149,13 @@ void TestArchiveSources::sources()
 
     QVERIFY(game->writeFile("Program/a.txt", "A0"));
     QVERIFY(game->writeFile("zel-launcher", "L0"));
-    MarineUi::ScriptedMessages boxes;
-    boxes.click(QMessageBox::Ok, 4);
     Updater updater(game->path());
+    // Both logs and the progress shown: an update is applied only where it can be followed.
+    ReportRecorder report(updater);
     QList<QUrl> bases;
     for (Server server : servers)
         bases << baseOf(server);
     updater.setServerBases(bases);
-    QTextEdit gameView;
-    QTextEdit launcherView;
-    QProgressBar bar;
-    updater.setGameTextWidget(&gameView);
-    updater.setLaunchTextWidget(&launcherView);
-    updater.setGameProgressWidget(&bar);
     updater.setCurVersionFix(Peer::version(1, 0, 0, 5));
     updater.setCurVersionLaunch(Peer::version(1, 5, 5, 1));
     Peer::gameChangeLog(updater) = Service::document({FakeChangeLogEntry(6).version(1, 0, 0, 6)});

@@ -4,11 +4,9 @@
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/reportrecorder.h"
 #include "tests/support/updatertestpeer.h"
-#include "ui/marineui.h"
 
-#include <QProgressBar>
-#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -33,7 +31,7 @@ Version version(int major, int minor, int path, int fix, const QString &date)
 }
 
 // The installed game 1.0.0.5 and the running launcher 1.5.5.1. The cached logs end at keys 3
-// and 2, the served ones at 4 and 3; their version lines tell them apart in the views.
+// and 2, the served ones at 4 and 3; their version lines tell them apart in the logs.
 const QByteArray kCachedGame = Service::document(
     {FakeChangeLogEntry(3).version(1, 0, 0, 6, "1.0.0.6 cached").date("01.03.2026").text("cached game")});
 const QByteArray kCachedLauncher = Service::document(
@@ -52,7 +50,7 @@ const QByteArray kLauncherLog = "/zel/launchcljson";
 const QList<QByteArray> kNumbers {kGameNumber, kLauncherNumber};
 const QList<QByteArray> kEverything {kGameNumber, kLauncherNumber, kGameLog, kLauncherLog};
 
-// What a view holds at the end: one of the logs rendered, or exactly the given text.
+// What a log holds at the end: one of the logs rendered, or exactly the given text.
 const QString kShowsCached = QStringLiteral("<cached log>");
 const QString kShowsServed = QStringLiteral("<served log>");
 
@@ -61,6 +59,19 @@ void bothNumbers(Service &service, const QByteArray &game, const QByteArray &lau
     service.setNumberBody(Service::GameLog, game);
     service.setNumberBody(Service::LauncherLog, launcher);
 }
+
+// An updater with the record of what it reports, which goes first.
+struct Session
+{
+    explicit Session(const QString &gameRoot)
+        : updater(gameRoot)
+        , report(updater)
+    {
+    }
+
+    Updater updater;
+    ReportRecorder report;
+};
 
 } // namespace
 
@@ -80,18 +91,15 @@ private slots:
     void cacheLoading();
 
 private:
-    // A fresh updater over the two services, with the views, the bar and the versions the
-    // main window hands over.
-    std::unique_ptr<Updater> makeUpdater();
-    // The view a log renders into when loaded alone, for comparing with a fetched one.
+    // A fresh updater over the two services, with the versions the main window hands over;
+    // both logs and the progress are shown.
+    std::unique_ptr<Session> makeUpdater();
+    // The text a log renders into when loaded alone, for comparing with a fetched one.
     QString rendered(bool game, const QByteArray &document);
 
     std::unique_ptr<TestGameFolder> game;
     std::unique_ptr<Service> first;
     std::unique_ptr<Service> second;
-    QTextEdit gameView;
-    QTextEdit launcherView;
-    QProgressBar bar;
 };
 
 void TestChangeLogFetch::init()
@@ -108,8 +116,6 @@ void TestChangeLogFetch::init()
         service->setChangeLog(Service::GameLog, kServedGame);
         service->setChangeLog(Service::LauncherLog, kServedLauncher);
     }
-    gameView.clear();
-    launcherView.clear();
 }
 
 void TestChangeLogFetch::cleanup()
@@ -119,16 +125,14 @@ void TestChangeLogFetch::cleanup()
     game.reset();
 }
 
-std::unique_ptr<Updater> TestChangeLogFetch::makeUpdater()
+std::unique_ptr<Session> TestChangeLogFetch::makeUpdater()
 {
-    auto updater = std::make_unique<Updater>(game->path());
-    updater->setServerBases({first->baseUrl(), second->baseUrl()});
-    updater->setGameTextWidget(&gameView);
-    updater->setLaunchTextWidget(&launcherView);
-    updater->setGameProgressWidget(&bar);
-    updater->setCurVersionFix(version(1, 0, 0, 5, "01.02.2026"));
-    updater->setCurVersionLaunch(version(1, 5, 5, 1, "11.10.2026"));
-    return updater;
+    auto session = std::make_unique<Session>(game->path());
+    Updater &updater = session->updater;
+    updater.setServerBases({first->baseUrl(), second->baseUrl()});
+    updater.setCurVersionFix(version(1, 0, 0, 5, "01.02.2026"));
+    updater.setCurVersionLaunch(version(1, 5, 5, 1, "11.10.2026"));
+    return session;
 }
 
 QString TestChangeLogFetch::rendered(bool game, const QByteArray &document)
@@ -139,19 +143,21 @@ QString TestChangeLogFetch::rendered(bool game, const QByteArray &document)
         return QStringLiteral("<cannot write the cache>");
     cache.close();
     Updater updater(folder.path());
-    QTextEdit view;
+    ReportRecorder report(updater);
+    const Updater::Log log = game ? Updater::Log::Game : Updater::Log::Launcher;
+    // Only the rendered log is shown, no progress.
+    report.setShowsLog(game ? Updater::Log::Launcher : Updater::Log::Game, false);
+    report.setShowsProgress(false);
     updater.setCurVersionFix(version(1, 0, 0, 5, "01.02.2026"));
     updater.setCurVersionLaunch(version(1, 5, 5, 1, "11.10.2026"));
     if (game) {
-        updater.setGameTextWidget(&view);
         updater.getLocalGameCLPathNum();
         updater.refreshCLFix();
     } else {
-        updater.setLaunchTextWidget(&view);
         updater.getLocalLauncherCLPathNum();
         updater.refreshCLLauncher();
     }
-    return view.toPlainText();
+    return report.plainText(log);
 }
 
 void TestChangeLogFetch::servers_data()
@@ -243,7 +249,7 @@ void TestChangeLogFetch::servers_data()
 }
 
 // One start against two servers: who was asked for what, what the caches hold, what the
-// views show, which updates are offered.
+// logs show, which updates are offered.
 void TestChangeLogFetch::servers()
 {
     QFETCH(bool, cached);
@@ -261,15 +267,16 @@ void TestChangeLogFetch::servers()
         QVERIFY(game->writeFile("launcher_cl", kCachedLauncher));
     }
     servers(*first, *second);
-    MarineUi::ScriptedMessages boxes;
-    auto updater = makeUpdater();
+    auto session = makeUpdater();
+    Updater &updater = session->updater;
+    const ReportRecorder &report = session->report;
 
-    updater->startUpdateCLProcess();
+    updater.startUpdateCLProcess();
 
     QCOMPARE(first->requestedTargets(), askedFirst);
     QCOMPARE(second->requestedTargets(), askedSecond);
     QCOMPARE(Updater::err_cnt, errors);
-    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(report.boxTexts(), QStringList());
 
     const QByteArray servedGame = first->changeLogBody(Service::GameLog);
     const QByteArray servedLauncher = first->changeLogBody(Service::LauncherLog);
@@ -281,17 +288,17 @@ void TestChangeLogFetch::servers()
     QCOMPARE(game->readFile("launcher_cl"), launcherFetched ? servedLauncher : launcherBefore);
     QCOMPARE(game->exists("game_cl"), cached || gameFetched);
 
-    const auto expectedView = [&](bool isGame, const QString &shows) {
+    const auto expectedLog = [&](bool isGame, const QString &shows) {
         if (shows == kShowsServed)
             return rendered(isGame, isGame ? servedGame : servedLauncher);
         if (shows == kShowsCached)
             return rendered(isGame, isGame ? kCachedGame : kCachedLauncher);
         return shows;
     };
-    QCOMPARE(gameView.toPlainText(), expectedView(true, gameShows));
-    QCOMPARE(launcherView.toPlainText(), expectedView(false, launcherShows));
-    QCOMPARE(updater->isFixUpdateAviable(), gameUpdate);
-    QCOMPARE(updater->isLaunchUpdateAviable(), launcherUpdate);
+    QCOMPARE(report.plainText(Updater::Log::Game), expectedLog(true, gameShows));
+    QCOMPARE(report.plainText(Updater::Log::Launcher), expectedLog(false, launcherShows));
+    QCOMPARE(updater.isFixUpdateAviable(), gameUpdate);
+    QCOMPARE(updater.isLaunchUpdateAviable(), launcherUpdate);
 }
 
 // A cache that cannot be written keeps the previous file byte for byte, and nobody is told.
@@ -299,12 +306,13 @@ void TestChangeLogFetch::cacheWriteRefused()
 {
     QVERIFY(game->writeFile("game_cl", kCachedGame));
     QVERIFY(game->writeFile("launcher_cl", kCachedLauncher));
-    MarineUi::ScriptedMessages boxes;
-    auto updater = makeUpdater();
+    auto session = makeUpdater();
+    Updater &updater = session->updater;
+    const ReportRecorder &report = session->report;
     FaultInjector faults;
     faults.failFrom(1);
 
-    updater->startUpdateCLProcess();
+    updater.startUpdateCLProcess();
 
     QCOMPARE(faults.failures(), 2);
     QCOMPARE(faults.describe(game->path()), QStringList({"write game_cl", "write launcher_cl"}));
@@ -312,12 +320,13 @@ void TestChangeLogFetch::cacheWriteRefused()
     QCOMPARE(game->readFile("launcher_cl"), kCachedLauncher);
     QCOMPARE(QDir(game->path()).entryList({"*_cl*"}, QDir::Files | QDir::Hidden),
              QStringList({"game_cl", "launcher_cl"}));
-    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(report.boxTexts(), QStringList());
     // What was delivered is shown and used all the same.
-    QCOMPARE(gameView.toPlainText(), rendered(true, first->changeLogBody(Service::GameLog)));
-    QCOMPARE(launcherView.toPlainText(), rendered(false, first->changeLogBody(Service::LauncherLog)));
-    QVERIFY(updater->isFixUpdateAviable());
-    QVERIFY(updater->isLaunchUpdateAviable());
+    QCOMPARE(report.plainText(Updater::Log::Game), rendered(true, first->changeLogBody(Service::GameLog)));
+    QCOMPARE(report.plainText(Updater::Log::Launcher),
+             rendered(false, first->changeLogBody(Service::LauncherLog)));
+    QVERIFY(updater.isFixUpdateAviable());
+    QVERIFY(updater.isLaunchUpdateAviable());
 }
 
 void TestChangeLogFetch::cancelDuringWait_data()
@@ -342,28 +351,31 @@ void TestChangeLogFetch::cancelDuringWait()
     QVERIFY(game->writeFile("launcher_cl", kCachedLauncher));
     const QByteArray silent = Service::path(Service::Route(route));
     first->setFault(Service::Route(route), Service::silence());
-    auto updater = makeUpdater();
-    Updater *cancelling = updater.get();
+    auto session = makeUpdater();
+    Updater &updater = session->updater;
+    const ReportRecorder &report = session->report;
+    Updater *cancelling = &updater;
     connect(&first->server(), &HttpTestServer::requestReceived, this, [&](const HttpTestRequest &request) {
         if (request.path == silent)
             QTimer::singleShot(0, cancelling, [cancelling] { cancelling->cancelUpdate(); });
     });
 
-    updater->startUpdateCLProcess();
+    updater.startUpdateCLProcess();
 
-    QVERIFY(Peer::cancelled(*updater));
+    QVERIFY(Peer::cancelled(updater));
     QCOMPARE(first->requestedTargets().last(), silent);
     QVERIFY(!second->requestedTargets().contains(silent));
-    QCOMPARE(launcherView.toPlainText(), QString());
+    QCOMPARE(report.plainText(Updater::Log::Launcher), QString());
     QCOMPARE(game->readFile("launcher_cl"), kCachedLauncher);
-    QVERIFY(!updater->isLaunchUpdateAviable());
+    QVERIFY(!updater.isLaunchUpdateAviable());
     if (gameRendered) {
-        QCOMPARE(gameView.toPlainText(), rendered(true, first->changeLogBody(Service::GameLog)));
+        QCOMPARE(report.plainText(Updater::Log::Game),
+                 rendered(true, first->changeLogBody(Service::GameLog)));
         QCOMPARE(game->readFile("game_cl"), first->changeLogBody(Service::GameLog));
     } else {
-        QCOMPARE(gameView.toPlainText(), QString());
+        QCOMPARE(report.plainText(Updater::Log::Game), QString());
         QCOMPARE(game->readFile("game_cl"), kCachedGame);
-        QVERIFY(!updater->isFixUpdateAviable());
+        QVERIFY(!updater.isFixUpdateAviable());
     }
 }
 

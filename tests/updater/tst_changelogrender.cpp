@@ -4,19 +4,12 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/googlestandin.h"
 #include "tests/support/httptestserver.h"
+#include "tests/support/reportrecorder.h"
 #include "tests/support/shorttimings.h"
 #include "tests/support/updatertestpeer.h"
 #include "translate/webtranslator.h"
-#include "updater/filedownloader.h"
 #include "updater/updateservice.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProgressBar>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -25,7 +18,7 @@
 using Peer = UpdaterTestPeer;
 using Service = FakeUpdateService;
 using Version = Updater::s_game_version;
-using MarineUi::ShownMessage;
+using Log = Updater::Log;
 
 Q_DECLARE_METATYPE(Version)
 
@@ -51,27 +44,30 @@ const QString kIncompatible = QStringLiteral(
     "Обновления для текущей версии выходить не будут.\nСкачайте новую версию по ссылкам zelmora.ru, "
     "ВКонтакте или Discord");
 const QString kSeparatorLine = QStringLiteral("=====================");
+// The interface languages the main window hands over.
+constexpr int kRussian = Updater::kRussian;
+constexpr int kEnglish = 1;
 // Its language has no Google interface texts.
 const QLocale::Language kUnsupportedInterfaceLanguage = QLocale::Georgian;
 
-// The two views and the updater as the main window sets them up: the installed game 1.0.0.5,
-// the running launcher 1.5.5.1, Russian texts.
+// The updater as the main window sets it up, both logs shown and no progress: the installed
+// game 1.0.0.5, the running launcher 1.5.5.1, Russian texts.
 struct Screen
 {
     QString gameRoot;
     Updater updater;
-    QTextEdit game;
-    QTextEdit launcher;
+    ReportRecorder report {updater};
 
     explicit Screen(const QString &gameRoot)
         : gameRoot(gameRoot)
         , updater(gameRoot)
     {
-        updater.setGameTextWidget(&game);
-        updater.setLaunchTextWidget(&launcher);
+        report.setShowsProgress(false);
         updater.setCurVersionFix(version(1, 0, 0, 5, "01.02.2026"));
         updater.setCurVersionLaunch(version(1, 5, 5, 1, "11.10.2026"));
     }
+    // The log as its view would hold it.
+    QString text(bool isGame) const { return report.plainText(isGame ? Log::Game : Log::Launcher); }
     // Through the cache file, as at a start without a connection.
     bool load(bool isGame, const QByteArray &log)
     {
@@ -94,52 +90,6 @@ struct Screen
     }
 };
 
-// One paragraph as the player sees it.
-struct Paragraph
-{
-    QString text;
-    QString colour;
-    bool bold = false;
-    bool centred = false;
-
-    bool operator==(const Paragraph &other) const
-    {
-        return text == other.text && colour == other.colour && bold == other.bold && centred == other.centred;
-    }
-};
-
-QString describe(const QList<Paragraph> &paragraphs)
-{
-    QStringList lines;
-    for (const Paragraph &paragraph : paragraphs)
-        lines << QStringLiteral("%1 %2%3%4")
-                     .arg(paragraph.text, paragraph.colour, paragraph.bold ? " bold" : "",
-                          paragraph.centred ? " centred" : "");
-    return lines.join('\n');
-}
-
-// The paragraphs with text, each in the one look all its characters share ("mixed" when they
-// do not).
-QList<Paragraph> paragraphsOf(const QTextEdit &view)
-{
-    QList<Paragraph> paragraphs;
-    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
-        if (block.text().isEmpty())
-            continue;
-        QStringList colours;
-        QList<bool> bold;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            colours << format.foreground().color().name();
-            bold << (format.fontWeight() == QFont::Bold);
-        }
-        colours.removeDuplicates();
-        paragraphs << Paragraph {block.text(), colours.size() == 1 ? colours.first() : "mixed",
-                                 !bold.contains(false), block.blockFormat().alignment() == Qt::AlignHCenter};
-    }
-    return paragraphs;
-}
-
 // Entries 1 to `count`, Russian texts only.
 QByteArray untranslatedLog(int count)
 {
@@ -149,13 +99,7 @@ QByteArray untranslatedLog(int count)
     return Service::document(entries);
 }
 
-Paragraph line(const QString &text, const QString &colour)
-{
-    return Paragraph {text, colour, false, false};
-}
 } // namespace
-
-Q_DECLARE_METATYPE(QList<Paragraph>)
 
 class TestChangeLogRender : public QObject
 {
@@ -167,15 +111,8 @@ private slots:
     void versionText_data();
     void versionText();
     void currentVersions();
-    void nullViewKeepsThePrevious();
-    void nullBarKeepsThePrevious();
-    void barGoneFirst();
     void outcomes_data();
     void outcomes();
-    void looks_data();
-    void looks();
-    void shownFromTheTop();
-    void serviceTextsArePlain();
     void translatesTheTenNewest();
     void noTranslationNeeded_data();
     void noTranslationNeeded();
@@ -226,96 +163,19 @@ void TestChangeLogRender::versionText()
 void TestChangeLogRender::currentVersions()
 {
     Updater updater(game->path());
-    QTextEdit gameView;
-    QTextEdit launcherView;
-    QVERIFY(updater.setGameTextWidget(&gameView));
-    QVERIFY(updater.setLaunchTextWidget(&launcherView));
+    ReportRecorder report(updater);
+    report.setShowsProgress(false);
     updater.setCurVersionFix(version(1, 0, 0, 5, "01.02.2026"));
     updater.setCurVersionLaunch(version(1, 5, 5, 1, "11.10.2026"));
 
     QCOMPARE(Peer::gameVersionText(updater), QStringLiteral("v1.0.0.5 (01.02.2026)\n"));
     QCOMPARE(Peer::launcherVersionText(updater), QStringLiteral("v1.5.5.1 (11.10.2026)\n"));
-    QCOMPARE(gameView.toPlainText(), QString());
-    QCOMPARE(launcherView.toPlainText(), QString());
+    QCOMPARE(report.plainText(Log::Game), QString());
+    QCOMPARE(report.plainText(Log::Launcher), QString());
     QVERIFY(!updater.isFixUpdateAviable());
     QVERIFY(!updater.isLaunchUpdateAviable());
     QVERIFY(sameVersion(updater.getLastVersionFix(), Version()));
     QVERIFY(sameVersion(updater.getLastVersionLaunch(), Version()));
-}
-
-// A view set once stays when null is handed over later: the failure lines still land in it.
-void TestChangeLogRender::nullViewKeepsThePrevious()
-{
-    Service service;
-    QVERIFY(service.listen());
-    service.setFault(Service::GameChangeLog, Service::status(500));
-    service.setFault(Service::LauncherChangeLog, Service::status(500));
-    Updater updater(game->path());
-    updater.setServerBases({service.baseUrl()});
-    QTextEdit gameView;
-    QTextEdit launcherView;
-    QVERIFY(updater.setGameTextWidget(&gameView));
-    QVERIFY(updater.setLaunchTextWidget(&launcherView));
-    QVERIFY(!updater.setGameTextWidget(nullptr));
-    QVERIFY(!updater.setLaunchTextWidget(nullptr));
-
-    QVERIFY(Peer::awaitRequest(updater, 3, updater.requestUrls(3).first()));
-    QVERIFY(Peer::awaitRequest(updater, 4, updater.requestUrls(4).first()));
-    QCOMPARE(gameView.toPlainText(), QStringLiteral("Текущая версия: "));
-    QCOMPARE(launcherView.toPlainText(), QStringLiteral("Текущая версия: "));
-}
-
-// The bar set once stays when null is handed over later: it shows the download's progress
-// and the connection error.
-void TestChangeLogRender::nullBarKeepsThePrevious()
-{
-    Service service;
-    QVERIFY(service.listen());
-    service.setNumberBody(Service::GameLog, QByteArray(4000, '7'));
-    service.setFault(Service::GameChangeLog, Service::status(500));
-    Updater updater(game->path());
-    updater.setServerBases({service.baseUrl()});
-    QProgressBar bar;
-    bar.setRange(0, 100);
-    bar.setValue(0);
-    QVERIFY(updater.setGameProgressWidget(&bar));
-    QVERIFY(!updater.setGameProgressWidget(nullptr));
-
-    QVERIFY(Peer::awaitRequest(updater, 1, updater.requestUrls(1).first()));
-    QCOMPARE(bar.maximum(), 4000);
-    QCOMPARE(bar.value(), 4000);
-
-    QVERIFY(Peer::awaitRequest(updater, 3, updater.requestUrls(3).first()));
-    QCOMPARE(bar.format(), QStringLiteral("Ошибка подключения"));
-    QCOMPARE(bar.value(), 1);
-    QCOMPARE(bar.maximum(), 1);
-}
-
-// A bar that goes away while the updater lives is forgotten, not written to, while a download
-// still reports its progress.
-void TestChangeLogRender::barGoneFirst()
-{
-    Service service;
-    QVERIFY(service.listen());
-    service.setNumberBody(Service::GameLog, QByteArray(4000, '7'));
-    Updater updater(game->path());
-    updater.setServerBases({service.baseUrl()});
-    auto *gone = new QProgressBar;
-    QVERIFY(updater.setGameProgressWidget(gone));
-    delete gone;
-    QProgressBar shown;
-    shown.setRange(0, 100);
-    shown.setValue(0);
-    FileDownloader *downloader = Peer::downloader(updater);
-    QVERIFY(downloader);
-    QObject::connect(downloader, &FileDownloader::progressChanged, &shown, [&shown](int value, int maximum) {
-        shown.setMaximum(maximum);
-        shown.setValue(value);
-    });
-
-    QVERIFY(Peer::awaitRequest(updater, 1, updater.requestUrls(1).first()));
-    QCOMPARE(shown.maximum(), 4000);
-    QCOMPARE(shown.value(), 4000);
 }
 
 void TestChangeLogRender::outcomes_data()
@@ -398,15 +258,10 @@ void TestChangeLogRender::outcomes()
     screen.load(isGame, log);
     (isGame ? Peer::gameUpdateAvailable(screen.updater) : Peer::launcherUpdateAvailable(screen.updater)) =
         flagBefore;
-    MarineUi::ScriptedMessages script;
-    QList<QWidget *> parents;
-    script.setInspector([&](QMessageBox *box) { parents << box->parentWidget(); });
-    script.click(QMessageBox::Ok, 2);
-
     // Twice, as after a language change: every rendering rebuilds the view and shows its box.
     for (int rendering = 1; rendering <= 2; ++rendering) {
         screen.render(isGame);
-        const QStringList lines = (isGame ? screen.game : screen.launcher).toPlainText().split('\n');
+        const QStringList lines = screen.text(isGame).split('\n');
         QVERIFY2(lines.size() >= 4, qPrintable(lines.join('|')));
         QCOMPARE(lines.at(0), UpdateService::webSiteBase().host());
         QCOMPARE(lines.at(1), QString());
@@ -419,147 +274,20 @@ void TestChangeLogRender::outcomes()
         QCOMPARE(lines.at(next), status + versionText);
         QVERIFY(!lines.mid(next + 1).contains(kBlocked));
 
-        QCOMPARE(script.shown().size(), boxes * rendering);
+        QCOMPARE(screen.report.boxes().size(), boxes * rendering);
         QCOMPARE(isGame ? screen.updater.isFixUpdateAviable() : screen.updater.isLaunchUpdateAviable(), flag);
         const Version newest =
             isGame ? screen.updater.getLastVersionFix() : screen.updater.getLastVersionLaunch();
         QVERIFY2(sameVersion(newest, last), qPrintable(newest.text()));
         // The other log is not touched.
-        QCOMPARE((isGame ? screen.launcher : screen.game).toPlainText(), QString());
+        QCOMPARE(screen.text(!isGame), QString());
         QVERIFY(sameVersion(
             isGame ? screen.updater.getLastVersionLaunch() : screen.updater.getLastVersionFix(), Version()));
     }
-    for (const ShownMessage &box : script.shown()) {
-        QCOMPARE(box.icon, QMessageBox::Critical);
+    for (const ReportRecorder::Box &box : screen.report.boxes()) {
+        QCOMPARE(box.kind, UpdaterOutput::Alert::Critical);
         QCOMPARE(box.title, QString());
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(box.text, kIncompatible);
-        QVERIFY(box.answered);
-    }
-    QCOMPARE(parents.size(), boxes * 2);
-    for (QWidget *parent : parents)
-        QCOMPARE(parent, nullptr);
-}
-
-void TestChangeLogRender::looks_data()
-{
-    QTest::addColumn<bool>("isGame");
-    QTest::addColumn<QList<Paragraph>>("expected");
-
-    const QString title = "#e4c484";
-    const QString text = "#eee9de";
-    const Paragraph heading {"zelmora.ru", title, true, true};
-    QTest::newRow("game") << true
-                          << QList<Paragraph> {heading,
-                                               line(kBehind + "v1.0.0.5 (01.02.2026)", text),
-                                               line("1.0.1.0 Альфа", title),
-                                               line("Нужна новая игра", "#e5a0a0"),
-                                               line("десять", text),
-                                               line("вторая строка", text),
-                                               line(kSeparatorLine, text),
-                                               line("1.0.0.9", title),
-                                               line("Новая игра не нужна", "#a7d8ae"),
-                                               line("девять", text),
-                                               line(kSeparatorLine, text)};
-    QTest::newRow("launcher") << false
-                              << QList<Paragraph> {heading,
-                                                   line(kBehind + "v1.5.5.1 (11.10.2026)", text),
-                                                   line("1.0.1.0 Альфа", title),
-                                                   line("десять", text),
-                                                   line("вторая строка", text),
-                                                   line(kSeparatorLine, text),
-                                                   line("1.0.0.9", title),
-                                                   line("девять", text),
-                                                   line(kSeparatorLine, text)};
-}
-
-// The heading, the colours of each line, the separators, and the entries in numeric order of
-// their keys (10 before 9), every text its own paragraph.
-void TestChangeLogRender::looks()
-{
-    QFETCH(bool, isGame);
-    QFETCH(QList<Paragraph>, expected);
-
-    Screen screen(game->path());
-    QVERIFY(screen.load(isGame,
-                        Service::document({FakeChangeLogEntry(9).version(1, 0, 0, 9).text("девять"),
-                                           FakeChangeLogEntry(10)
-                                               .version(1, 0, 1, 0, "1.0.1.0 Альфа")
-                                               .text("десять\nвторая строка")
-                                               .textCn("十")
-                                               .newGame()})));
-    QTextEdit &view = isGame ? screen.game : screen.launcher;
-    // Earlier lines of the view give way to the log.
-    view.append("an earlier report line");
-
-    screen.render(isGame);
-
-    const QList<Paragraph> shown = paragraphsOf(view);
-    QVERIFY2(shown == expected,
-             qPrintable("shown:\n" + describe(shown) + "\nexpected:\n" + describe(expected)));
-    // The heading and the separators end in a line break of their own.
-    const QStringList lines = view.toPlainText().split('\n');
-    QCOMPARE(lines.mid(0, 4), QStringList({"zelmora.ru", "", lines.at(2), ""}));
-    QCOMPARE(lines.count(kSeparatorLine), 2);
-    QCOMPARE(lines.at(lines.indexOf(kSeparatorLine) + 1), QString());
-    QCOMPARE(lines.last(), QString());
-    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
-        // An empty paragraph is the line break that ends the one before it.
-        if (!block.text().isEmpty() && block.text() != "zelmora.ru")
-            QCOMPARE(block.blockFormat().alignment(), Qt::AlignLeft);
-    }
-}
-
-// However long the log, the view shows its top when the rendering ends.
-void TestChangeLogRender::shownFromTheTop()
-{
-    QList<FakeChangeLogEntry> entries;
-    for (int key = 1; key <= 30; ++key)
-        entries << FakeChangeLogEntry(key).version(1, 0, 1, key).text("текст");
-    Screen screen(game->path());
-    screen.game.resize(300, 150);
-    screen.game.show();
-    QVERIFY(screen.load(true, Service::document(entries)));
-
-    screen.render(true);
-
-    QVERIFY(screen.game.updatesEnabled());
-    QVERIFY(screen.game.verticalScrollBar()->maximum() > 0);
-    QCOMPARE(screen.game.verticalScrollBar()->value(), 0);
-    QCOMPARE(screen.game.textCursor().position(), 0);
-}
-
-// The service's texts are shown as written, never read as markup: no picture fetched, no link.
-void TestChangeLogRender::serviceTextsArePlain()
-{
-    const QString picture = QStringLiteral("<img src=\"http://127.0.0.1:9/track.png\">");
-    const QString link = QStringLiteral("<a href=\"http://127.0.0.1:9/\">сюда</a>");
-    const QString bold = QStringLiteral("<b>1.0.0.6</b>");
-    Screen screen(game->path());
-    QVERIFY(screen.load(
-        true,
-        Service::document({FakeChangeLogEntry(2).version(1, 0, 0, 6, bold).text(picture).textEn(picture),
-                           FakeChangeLogEntry(1).version(1, 0, 0, 5).text(link).textEn(link)})));
-
-    screen.render(true);
-    screen.updater.setCurrentLang(Translator::langEnglish);
-    QTextEdit english;
-    screen.updater.setGameTextWidget(&english);
-    screen.render(true);
-
-    for (QTextEdit *view : {&screen.game, &english}) {
-        const QStringList lines = view->toPlainText().split('\n');
-        QVERIFY(lines.contains(bold));
-        QVERIFY(lines.contains(picture));
-        QVERIFY(lines.contains(link));
-        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                QVERIFY(!it.fragment().charFormat().isImageFormat());
-                QVERIFY(!it.fragment().charFormat().isAnchor());
-                QVERIFY(it.fragment().charFormat().fontWeight() != QFont::Bold
-                        || block.text() == "zelmora.ru");
-            }
-        }
     }
 }
 
@@ -570,7 +298,7 @@ void TestChangeLogRender::translatesTheTenNewest()
     GoogleStandIn google;
     QVERIFY(google.listen());
     Screen screen(game->path());
-    screen.updater.setCurrentLang(Translator::langEnglish);
+    screen.updater.setCurrentLang(kEnglish);
     screen.load(true, untranslatedLog(12));
 
     screen.render(true);
@@ -583,7 +311,7 @@ void TestChangeLogRender::translatesTheTenNewest()
         QCOMPARE(request.query.queryItemValue("sl"), QStringLiteral("auto"));
         QCOMPARE(request.query.queryItemValue("tl"), QStringLiteral("en"));
     }
-    QStringList lines = screen.game.toPlainText().split('\n').mid(4);
+    QStringList lines = screen.text(true).split('\n').mid(4);
     for (int key = 12; key >= 1; --key) {
         QCOMPARE(lines.takeFirst(), QStringLiteral("1.0.1.%1").arg(key));
         QCOMPARE(lines.takeFirst(), QStringLiteral("Новая игра не нужна"));
@@ -601,10 +329,10 @@ void TestChangeLogRender::noTranslationNeeded_data()
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("Russian interface") << int(Translator::langRussian) << QString() << "текст";
-    QTest::newRow("Russian interface, English text there") << int(Translator::langRussian) << "text"
+    QTest::newRow("Russian interface") << kRussian << QString() << "текст";
+    QTest::newRow("Russian interface, English text there") << kRussian << "text"
                                                            << "текст";
-    QTest::newRow("English interface, English text there") << int(Translator::langEnglish) << "text"
+    QTest::newRow("English interface, English text there") << kEnglish << "text"
                                                            << "text";
 }
 
@@ -617,7 +345,7 @@ void TestChangeLogRender::noTranslationNeeded()
     GoogleStandIn google;
     QVERIFY(google.listen());
     Screen screen(game->path());
-    screen.updater.setCurrentLang(Translator::availableLanguages(lang));
+    screen.updater.setCurrentLang(lang);
     FakeChangeLogEntry entry(1);
     entry.version(1, 0, 0, 6).text("текст");
     if (!english.isNull())
@@ -627,7 +355,7 @@ void TestChangeLogRender::noTranslationNeeded()
     screen.render(false);
 
     QCOMPARE(google.server.requestCount(), 0);
-    QCOMPARE(screen.launcher.toPlainText().split('\n').mid(4, 2), QStringList({"1.0.0.6", shown}));
+    QCOMPARE(screen.text(false).split('\n').mid(4, 2), QStringList({"1.0.0.6", shown}));
 }
 
 // Once the translation service was not reached, the rendering asks it no more: one time-out,
@@ -639,13 +367,13 @@ void TestChangeLogRender::unreachableTranslatorAskedOnce()
     google.silent = true;
     Screen screen(game->path());
     screen.updater.setRequestTimings(ShortTimings::translationIdle(300));
-    screen.updater.setCurrentLang(Translator::langEnglish);
+    screen.updater.setCurrentLang(kEnglish);
     screen.load(true, untranslatedLog(3));
 
     screen.render(true);
 
     QCOMPARE(google.server.requestCount(), 1);
-    QStringList lines = screen.game.toPlainText().split('\n').mid(4);
+    QStringList lines = screen.text(true).split('\n').mid(4);
     for (int key = 3; key >= 1; --key) {
         QCOMPARE(lines.takeFirst(), QStringLiteral("1.0.1.%1").arg(key));
         QCOMPARE(lines.takeFirst(), QStringLiteral("Новая игра не нужна"));
@@ -668,9 +396,7 @@ void TestChangeLogRender::cancelDuringTranslation()
     QVERIFY(google.listen());
     google.silent = true;
     Screen screen(game->path());
-    screen.game.resize(200, 60);
-    screen.game.show();
-    screen.updater.setCurrentLang(Translator::langEnglish);
+    screen.updater.setCurrentLang(kEnglish);
     screen.load(true, untranslatedLog(3));
     connect(&google.server, &HttpTestServer::requestReceived, &screen.updater,
             [&] { QTimer::singleShot(0, &screen.updater, [&] { screen.updater.cancelUpdate(); }); });
@@ -679,12 +405,11 @@ void TestChangeLogRender::cancelDuringTranslation()
 
     QCOMPARE(google.server.requestCount(), 1);
     // The entry waited for still ends with its separator; the next one never starts.
-    QCOMPARE(screen.game.toPlainText().split('\n').mid(4),
+    QCOMPARE(screen.text(true).split('\n').mid(4),
              QStringList({"1.0.1.3", "Новая игра не нужна", kSeparatorLine, ""}));
-    QVERIFY(screen.game.updatesEnabled());
-    QCOMPARE(screen.game.textCursor().position(), 0);
-    QVERIFY(screen.game.verticalScrollBar()->maximum() > 0);
-    QCOMPARE(screen.game.verticalScrollBar()->value(), 0);
+    // Cancelled, not superseded: the rendering still finishes, so the log is shown from its top.
+    QCOMPARE(screen.report.renderingsStarted(Log::Game), 1);
+    QCOMPARE(screen.report.renderingsFinished(Log::Game), 1);
 }
 
 // A translation that cannot start (the interface locale's language is one the engine does not
@@ -696,7 +421,7 @@ void TestChangeLogRender::translationFinishedInsideTranslate()
     const QLocale previous;
     QLocale::setDefault(QLocale(kUnsupportedInterfaceLanguage));
     Screen screen(game->path());
-    screen.updater.setCurrentLang(Translator::langEnglish);
+    screen.updater.setCurrentLang(kEnglish);
     screen.load(true, untranslatedLog(3));
     // Only a wait that never ends meets this.
     QTimer::singleShot(30000, &screen.updater, [&] { screen.updater.cancelUpdate(); });
@@ -706,7 +431,7 @@ void TestChangeLogRender::translationFinishedInsideTranslate()
 
     QVERIFY(!Peer::cancelled(screen.updater));
     QCOMPARE(google.server.requestCount(), 0);
-    const QStringList lines = screen.game.toPlainText().split('\n').mid(4);
+    const QStringList lines = screen.text(true).split('\n').mid(4);
     QCOMPARE(lines.mid(0, 5), QStringList({"1.0.1.3", "Новая игра не нужна", "", kSeparatorLine, ""}));
     QCOMPARE(lines.size(), 15);
 }
@@ -732,7 +457,7 @@ void TestChangeLogRender::failedEntryTranslation()
     GoogleStandIn google;
     QVERIFY(google.listen());
     Screen screen(game->path());
-    screen.updater.setCurrentLang(Translator::langEnglish);
+    screen.updater.setCurrentLang(kEnglish);
     screen.load(true, untranslatedLog(12));
     const bool refused = failure == QLatin1String("refused");
     bool backAgain = false;
@@ -741,10 +466,10 @@ void TestChangeLogRender::failedEntryTranslation()
         // rendering that asked again would be seen.
         const quint16 port = google.server.port();
         google.server.stopListening();
-        connect(screen.game.document(), &QTextDocument::contentsChanged, &screen.updater, [&, port] {
-            if (!backAgain && screen.game.toPlainText().contains(kSeparatorLine))
+        screen.report.onParagraph = [&, port](Log log, const ReportDocument::Paragraph &) {
+            if (log == Log::Game && !backAgain && screen.text(true).contains(kSeparatorLine))
                 backAgain = google.server.listen(port);
-        });
+        };
     } else {
         google.statusFor.insert(QStringLiteral("текст 12"), failure.toInt());
     }
@@ -759,7 +484,7 @@ void TestChangeLogRender::failedEntryTranslation()
             texts << QStringLiteral("текст %1").arg(key);
         QCOMPARE(google.askedTexts(), texts);
     }
-    QStringList lines = screen.game.toPlainText().split('\n').mid(4);
+    QStringList lines = screen.text(true).split('\n').mid(4);
     for (int key = 12; key >= 1; --key) {
         QCOMPARE(lines.takeFirst(), QStringLiteral("1.0.1.%1").arg(key));
         QCOMPARE(lines.takeFirst(), QStringLiteral("Новая игра не нужна"));
@@ -793,7 +518,7 @@ void TestChangeLogRender::renderingDuringTranslation()
     google.holdFirst = true;
     QVERIFY(google.listen());
     Screen screen(game->path());
-    screen.updater.setCurrentLang(Translator::langEnglish);
+    screen.updater.setCurrentLang(kEnglish);
     screen.load(true, untranslatedLog(3));
     screen.load(false, untranslatedLog(2));
     bool switched = false;
@@ -803,12 +528,12 @@ void TestChangeLogRender::renderingDuringTranslation()
         switched = true;
         QTimer::singleShot(0, &screen.updater, [&] {
             if (sameLog) {
-                screen.updater.setCurrentLang(Translator::langRussian);
+                screen.updater.setCurrentLang(kRussian);
                 screen.render(true);
             } else {
-                screen.updater.setCurrentLang(Translator::langRussian);
+                screen.updater.setCurrentLang(kRussian);
                 screen.render(false);
-                screen.updater.setCurrentLang(Translator::langEnglish);
+                screen.updater.setCurrentLang(kEnglish);
             }
             google.server.releaseHeld();
         });
@@ -817,7 +542,7 @@ void TestChangeLogRender::renderingDuringTranslation()
     screen.render(true);
 
     QVERIFY(switched);
-    const QStringList all = screen.game.toPlainText().split('\n');
+    const QStringList all = screen.text(true).split('\n');
     QCOMPARE(all.count(QStringLiteral("zelmora.ru")), 1);
     QStringList lines = all.mid(4);
     for (int key = 3; key >= 1; --key) {
@@ -830,9 +555,12 @@ void TestChangeLogRender::renderingDuringTranslation()
     }
     QCOMPARE(lines, QStringList());
     QCOMPARE(google.server.requestCount(), sameLog ? 1 : 3);
-    QVERIFY(screen.game.updatesEnabled());
+    // The superseded rendering never finishes; the one that took the view does, and is shown
+    // from its top.
+    QCOMPARE(screen.report.renderingsStarted(Log::Game), sameLog ? 2 : 1);
+    QCOMPARE(screen.report.renderingsFinished(Log::Game), 1);
     if (!sameLog)
-        QVERIFY(screen.launcher.toPlainText().contains(QStringLiteral("текст 2")));
+        QVERIFY(screen.text(false).contains(QStringLiteral("текст 2")));
 }
 
 QTEST_MAIN(TestChangeLogRender)

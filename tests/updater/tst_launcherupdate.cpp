@@ -4,15 +4,12 @@
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/reportrecorder.h"
 #include "tests/support/updatertestpeer.h"
-#include "tests/support/viewtranscript.h"
 #include "tests/support/zipfixture.h"
-#include "ui/marineui.h"
 #include "updater/startuprecovery.h"
 
 #include <QProcess>
-#include <QProgressBar>
-#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -22,7 +19,7 @@
 using Peer = UpdaterTestPeer;
 using Service = FakeUpdateService;
 using Files = QMap<QString, QByteArray>;
-using MarineUi::ScriptedMessages;
+using Alert = UpdaterOutput::Alert;
 
 Q_DECLARE_METATYPE(ZipFixture)
 Q_DECLARE_METATYPE(Service::Fault)
@@ -112,10 +109,11 @@ private slots:
     void links();
 
 private:
-    // The updater over the services, the running launcher 1.5.5.1, the views and the bar.
+    // The updater over the services, the running launcher 1.5.5.1, both logs and the progress
+    // shown.
     void makeUpdater(const QByteArray &log, const QList<Service *> &servers);
     bool run() { return updater->startUpdateLaunchProcess(); }
-    QStringList lines() const { return withoutTrailingEmpty(transcript->lines()); }
+    QStringList lines() const { return withoutTrailingEmpty(report->lines(Updater::Log::Launcher)); }
     // No file of the launcher was renamed or replaced, and nothing of the update is left.
     void verifyUntouched(const Files &before);
 
@@ -123,10 +121,7 @@ private:
     std::unique_ptr<Service> first;
     std::unique_ptr<Service> second;
     std::unique_ptr<Updater> updater;
-    std::unique_ptr<QTextEdit> gameView;
-    std::unique_ptr<QTextEdit> launcherView;
-    std::unique_ptr<ViewTranscript> transcript;
-    QProgressBar bar;
+    std::unique_ptr<ReportRecorder> report;
 };
 
 void TestLauncherUpdate::init()
@@ -145,10 +140,8 @@ void TestLauncherUpdate::init()
 
 void TestLauncherUpdate::cleanup()
 {
+    report.reset();
     updater.reset();
-    transcript.reset();
-    launcherView.reset();
-    gameView.reset();
     first.reset();
     second.reset();
     game.reset();
@@ -156,17 +149,13 @@ void TestLauncherUpdate::cleanup()
 
 void TestLauncherUpdate::makeUpdater(const QByteArray &log, const QList<Service *> &servers)
 {
+    report.reset();
     updater = std::make_unique<Updater>(game->path());
-    gameView = std::make_unique<QTextEdit>();
-    launcherView = std::make_unique<QTextEdit>();
-    transcript = std::make_unique<ViewTranscript>(*launcherView);
+    report = std::make_unique<ReportRecorder>(*updater);
     QList<QUrl> bases;
     for (Service *service : servers)
         bases << service->baseUrl();
     updater->setServerBases(bases);
-    updater->setGameTextWidget(gameView.get());
-    updater->setLaunchTextWidget(launcherView.get());
-    updater->setGameProgressWidget(&bar);
     updater->setCurVersionLaunch(Peer::version(1, 5, 5, 1, "11.10.2026"));
     Peer::launcherChangeLog(*updater) = log;
 }
@@ -302,15 +291,13 @@ void TestLauncherUpdate::refusals()
         first->setFault(Service::LauncherArchive, fault);
     makeUpdater(logOf({5}), {first.get()});
     const Files before = game->snapshot();
-    ScriptedMessages script;
-    script.click(QMessageBox::Ok);
 
     QVERIFY2(!run(), qPrintable(lines().join(QLatin1Char('\n'))));
 
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown().at(0).icon, QMessageBox::Critical);
-    QCOMPARE(script.shown().at(0).title, kUpdateError);
-    QCOMPARE(script.shown().at(0).text, box);
+    QCOMPARE(report->boxes().size(), 1);
+    QCOMPARE(report->boxes().at(0).kind, Alert::Critical);
+    QCOMPARE(report->boxes().at(0).title, kUpdateError);
+    QCOMPARE(report->boxes().at(0).text, box);
     verifyUntouched(before);
     if (!outside.isEmpty())
         QVERIFY2(!QFileInfo::exists(outside.startsWith('/') ? outside : game->filePath(outside)),
@@ -534,17 +521,15 @@ void TestLauncherUpdate::temporaryFolderStays()
         return op == FileOps::Op::RemoveTree && path == temporary;
     });
     faults.failAt(1);
-    ScriptedMessages script;
-    script.click(QMessageBox::Ok);
 
     QVERIFY2(run(), qPrintable(lines().join(QLatin1Char('\n'))));
 
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown().at(0).icon, QMessageBox::Information);
-    QCOMPARE(script.shown().at(0).title, QStringLiteral("Системная ошибка"));
-    QVERIFY(script.shown().at(0).text.startsWith("Ошибка удаления временных файлов. Удалите вручную папку "
-                                                 "\"tmp_launcher\" и архив launcher_update_5_"));
-    QVERIFY(script.shown().at(0).text.endsWith(".zip"));
+    QCOMPARE(report->boxes().size(), 1);
+    QCOMPARE(report->boxes().at(0).kind, Alert::Information);
+    QCOMPARE(report->boxes().at(0).title, QStringLiteral("Системная ошибка"));
+    QVERIFY(report->boxes().at(0).text.startsWith("Ошибка удаления временных файлов. Удалите вручную папку "
+                                                  "\"tmp_launcher\" и архив launcher_update_5_"));
+    QVERIFY(report->boxes().at(0).text.endsWith(".zip"));
     QVERIFY(lines().contains(kSuccess));
     QCOMPARE(game->readFile("zel-launcher"), QByteArray("L1"));
 }
@@ -554,10 +539,11 @@ void TestLauncherUpdate::cancelDuringBackupScan()
     first->setArchive(Service::LauncherLog, "5", update());
     makeUpdater(logOf({5}), {first.get()});
     const Files before = game->snapshot();
-    QObject::connect(launcherView.get(), &QTextEdit::textChanged, updater.get(), [this] {
-        if (launcherView->toPlainText().endsWith("Создание резервной копии"))
+    report->onParagraph = [this](Updater::Log log, const ReportDocument::Paragraph &) {
+        if (log == Updater::Log::Launcher
+            && report->plainText(Updater::Log::Launcher).endsWith("Создание резервной копии"))
             updater->cancelUpdate();
-    });
+    };
 
     QVERIFY2(!run(), qPrintable(lines().join(QLatin1Char('\n'))));
 
@@ -651,8 +637,6 @@ void TestLauncherUpdate::interruptedUpdateSettledBeforeTheNext()
 {
     first->setArchive(Service::LauncherLog, "5", update().addFile("plugins/new.so", "N1"));
     makeUpdater(logOf({5}), {first.get()});
-    ScriptedMessages script;
-    script.click(QMessageBox::Ok);
     {
         // Every file operation from the third new copy on fails, as if the process had died
         // right there: the copies counted until then, everything from then on.
@@ -668,13 +652,13 @@ void TestLauncherUpdate::interruptedUpdateSettledBeforeTheNext()
     QVERIFY(game->exists("launcher_journal.json"));
     QVERIFY(game->exists("zel-launcher.zel-new"));
     // The run that died could not clear its temporary files either, and said so.
-    const int boxes = script.shown().size();
+    const int boxes = report->boxes().size();
 
     QVERIFY2(run(), qPrintable(lines().join('\n')));
     QCOMPARE(launcherFiles(*game), kNewLauncher);
     QVERIFY(!game->exists("launcher_journal.json"));
     QVERIFY(!game->exists("zel-launcher.zel-new"));
-    QCOMPARE(script.shown().size(), boxes);
+    QCOMPARE(report->boxes().size(), boxes);
     QCOMPARE(game->readFile("zel-launcher.old"), QByteArray("L0"));
 }
 

@@ -4,15 +4,12 @@
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/reportrecorder.h"
 #include "tests/support/updatertestpeer.h"
-#include "tests/support/viewtranscript.h"
 #include "tests/support/zipfixture.h"
-#include "ui/marineui.h"
 #include "updater/startuprecovery.h"
 
 #include <QProcess>
-#include <QProgressBar>
-#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -21,7 +18,7 @@
 using Peer = UpdaterTestPeer;
 using Headers = QMap<QByteArray, QByteArray>;
 using Files = QMap<QString, QByteArray>;
-using MarineUi::ScriptedMessages;
+using Alert = UpdaterOutput::Alert;
 
 Q_DECLARE_METATYPE(ZipFixture)
 Q_DECLARE_METATYPE(Files)
@@ -74,19 +71,17 @@ Files gameFiles(const TestGameFolder &game)
     return withoutFolder(game.snapshot(), kBackup);
 }
 
-// A game folder, an updater over it with its view and bar, and the report the
-// view showed before the change log took its place again.
+// A game folder, an updater over it showing the game log and the progress, and the report
+// the log showed before the change log took its place again.
 struct Patching
 {
     TestGameFolder game;
     Updater updater {game.path()};
-    QTextEdit view;
-    QProgressBar bar;
-    ViewTranscript transcript {view};
+    ReportRecorder recorder {updater};
 
     Patching()
     {
-        Peer::setViews(updater, &view, nullptr, &bar);
+        recorder.setShowsLog(Updater::Log::Launcher, false);
         game.makeDir(".zel-mods/downloads");
     }
     // Writes the archive where the driver puts it and applies it.
@@ -94,14 +89,14 @@ struct Patching
     bool apply(const QByteArray &bytes) { return apply(bytes, headersFor(bytes)); }
     bool apply(const QByteArray &bytes, const Headers &headers)
     {
-        view.clear();
-        transcript.clear();
+        updater.clearLog(Updater::Log::Game);
+        recorder.forgetEarlierPages(Updater::Log::Game);
         if (!game.writeFile(kArchive, bytes))
             return false;
         return Peer::parseFixFiles(updater, game.filePath(kArchive), headers);
     }
-    // What the application reported before the change log took the view again.
-    QStringList reportLines() const { return transcript.linesBefore(kHeading); }
+    // What the application reported before the change log took the log again.
+    QStringList reportLines() const { return recorder.linesBefore(Updater::Log::Game, kHeading); }
     QString report() const { return reportLines().join('\n'); }
     // Nothing of the application is left behind.
     bool clean() const { return !game.exists(kTemp) && !game.exists(kArchive); }
@@ -213,7 +208,7 @@ void TestPatchApply::files()
         expectedGame.insert(it.key(), it.value());
     QCOMPARE(filesOnly(gameFiles(run.game)), expectedGame);
     QVERIFY(run.clean());
-    QCOMPARE(run.bar.format(), QStringLiteral("Обновление завершено"));
+    QCOMPARE(run.recorder.progressFormat(), QStringLiteral("Обновление завершено"));
 }
 
 // Once the patch is in, the file lines give way to the change log.
@@ -222,8 +217,8 @@ void TestPatchApply::viewShowsTheLogAgain()
     Patching run;
     Peer::gameVersionText(run.updater) = QStringLiteral("v1.0.0.5 (d)\n");
     QVERIFY(run.apply(zipOf({{"Program/a.txt", "A1"}})));
-    QCOMPARE(run.view.toPlainText().split('\n').value(0), kHeading);
-    QVERIFY(!run.view.toPlainText().contains("Новый: "));
+    QCOMPARE(run.recorder.plainText(Updater::Log::Game).split('\n').value(0), kHeading);
+    QVERIFY(!run.recorder.plainText(Updater::Log::Game).contains("Новый: "));
     QCOMPARE(Peer::currentRequest(run.updater), 0);
 }
 
@@ -281,20 +276,17 @@ void TestPatchApply::checksum()
         headers.insert("x-file-checksum", md5);
         break;
     }
-    ScriptedMessages script;
-    script.click(QMessageBox::Ok);
-
     QCOMPARE(run.apply(bytes, headers), applied);
     QVERIFY(run.clean());
     if (applied) {
-        QCOMPARE(script.shown().size(), 0);
+        QCOMPARE(run.recorder.boxes().size(), 0);
         QCOMPARE(run.game.readFile("Program/a.txt"), QByteArray("A1"));
         return;
     }
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown().at(0).icon, QMessageBox::Critical);
-    QCOMPARE(script.shown().at(0).title, kUpdateError);
-    QCOMPARE(script.shown().at(0).text, kIntegrity);
+    QCOMPARE(run.recorder.boxes().size(), 1);
+    QCOMPARE(run.recorder.boxes().at(0).kind, Alert::Critical);
+    QCOMPARE(run.recorder.boxes().at(0).title, kUpdateError);
+    QCOMPARE(run.recorder.boxes().at(0).text, kIntegrity);
     QCOMPARE(gameFiles(run.game), before);
     QVERIFY(!run.game.exists(kBackup));
 }
@@ -353,8 +345,6 @@ void TestPatchApply::failures()
         QVERIFY(run.game.makeDir(folder));
     const Files untouched = gameFiles(run.game);
     const bool temporaryWasThere = run.game.exists(kTemp);
-    ScriptedMessages script;
-    script.click(QMessageBox::Ok);
 
     QVERIFY(!run.apply(archive));
 
@@ -362,10 +352,10 @@ void TestPatchApply::failures()
     QVERIFY2(after == untouched, qPrintable(describeSnapshotDifference(untouched, after)));
     QVERIFY(!run.game.exists(kArchive));
     QCOMPARE(run.game.exists(kTemp), temporaryWasThere);
-    QCOMPARE(script.shown().size(), box.isEmpty() ? 0 : 1);
+    QCOMPARE(run.recorder.boxes().size(), box.isEmpty() ? 0 : 1);
     if (!box.isEmpty()) {
-        QCOMPARE(script.shown().at(0).title, kUpdateError);
-        QCOMPARE(script.shown().at(0).text, box);
+        QCOMPARE(run.recorder.boxes().at(0).title, kUpdateError);
+        QCOMPARE(run.recorder.boxes().at(0).text, box);
     }
     QCOMPARE(run.reportLines().value(run.reportLines().size() - 1), lastLine);
     QVERIFY(!run.report().contains("Обновлено "));

@@ -2,14 +2,11 @@
 
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/reportrecorder.h"
 #include "tests/support/updatertestpeer.h"
-#include "tests/support/viewtranscript.h"
 #include "tests/support/zipfixture.h"
-#include "ui/marineui.h"
 
 #include <QDirIterator>
-#include <QProgressBar>
-#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -96,7 +93,7 @@ private slots:
     void nothingToDo();
 
 private:
-    // The updater over both services, with the game log, the view, the bar and a callback
+    // The updater over both services, showing the game log and the progress, with a callback
     // that records each call and answers `consent`.
     void makeUpdater(bool consent = true, bool withCallback = true);
     bool run(const QString &fromKey = QString());
@@ -105,9 +102,7 @@ private:
     std::unique_ptr<Service> first;
     std::unique_ptr<Service> second;
     std::unique_ptr<Updater> updater;
-    std::unique_ptr<QTextEdit> view;
-    std::unique_ptr<ViewTranscript> transcript;
-    QProgressBar bar;
+    std::unique_ptr<ReportRecorder> report;
     QList<QStringList> callbackCalls;
     // The game folder's files at the moment of each call.
     QList<Files> filesAtCallback;
@@ -135,9 +130,8 @@ void TestPatchDriver::init()
 
 void TestPatchDriver::cleanup()
 {
+    report.reset();
     updater.reset();
-    transcript.reset();
-    view.reset();
     first.reset();
     second.reset();
     game.reset();
@@ -145,12 +139,11 @@ void TestPatchDriver::cleanup()
 
 void TestPatchDriver::makeUpdater(bool consent, bool withCallback)
 {
+    report.reset();
     updater = std::make_unique<Updater>(game->path());
-    view = std::make_unique<QTextEdit>();
-    transcript = std::make_unique<ViewTranscript>(*view);
+    report = std::make_unique<ReportRecorder>(*updater);
+    report->setShowsLog(Updater::Log::Launcher, false);
     updater->setServerBases({first->baseUrl(), second->baseUrl()});
-    updater->setGameTextWidget(view.get());
-    updater->setGameProgressWidget(&bar);
     updater->setCurVersionFix(Peer::version(1, 0, 0, 5, "05.01.2026"));
     Peer::gameChangeLog(*updater) = kLog;
     if (withCallback) {
@@ -174,15 +167,15 @@ void TestPatchDriver::happyPath()
     first->removeArchive(Service::GameLog, "11");
     makeUpdater();
     QStringList applied;
-    // The view is re-rendered after each patch: the rendering shows which one just went in.
-    QObject::connect(view.get(), &QTextEdit::textChanged, [&] {
-        if (view->toPlainText() == kHeading + "\n")
+    // The log is rendered again after each patch: the rendering shows which one just went in.
+    report->onParagraph = [&](Updater::Log log, const ReportDocument::Paragraph &) {
+        if (log == Updater::Log::Game && report->plainText(Updater::Log::Game) == kHeading + "\n")
             applied << QString::fromUtf8(game->readFile("Program/a.txt"));
-    });
+    };
 
     QVERIFY(run());
 
-    const QStringList lines = withoutTrailingEmpty(transcript->lines());
+    const QStringList lines = withoutTrailingEmpty(report->lines(Updater::Log::Game));
     const int found = lines.indexOf(kFound);
     QVERIFY2(found >= 0, qPrintable(lines.join('\n')));
     QCOMPARE(lines.mid(found, 4),
@@ -276,7 +269,7 @@ void TestPatchDriver::failures()
 
     QVERIFY(!run());
 
-    const QStringList lines = transcript->lines();
+    const QStringList lines = report->lines(Updater::Log::Game);
     QCOMPARE(lines.mid(lines.size() - lastLines.size()), lastLines);
     QCOMPARE(callbackCalls.size(), callbacks);
     Files expected = before;
@@ -298,14 +291,14 @@ void TestPatchDriver::cancelDuringDownload()
     first->setFault(Service::FixArchive, "12", Service::delay(3000));
     makeUpdater();
     const Files before = filesOnly(game->snapshot());
-    QObject::connect(view.get(), &QTextEdit::textChanged, updater.get(), [this] {
-        if (view->toPlainText().endsWith(kDownloading12))
+    report->onParagraph = [this](Updater::Log log, const ReportDocument::Paragraph &) {
+        if (log == Updater::Log::Game && report->plainText(Updater::Log::Game).endsWith(kDownloading12))
             QTimer::singleShot(200, updater.get(), [this] { updater->cancelUpdate(); });
-    });
+    };
 
     QVERIFY(!run());
 
-    QCOMPARE(transcript->lines().last(), kDownloading12);
+    QCOMPARE(report->lines(Updater::Log::Game).last(), kDownloading12);
     QCOMPARE(callbackCalls.size(), 0);
     QCOMPARE(filesOnly(game->snapshot()), before);
     QCOMPARE(archivesBelow(game->path()), QStringList());
@@ -316,7 +309,7 @@ void TestPatchDriver::alreadyCancelled()
     makeUpdater();
     updater->cancelUpdate();
     QVERIFY(!run());
-    QCOMPARE(view->toPlainText(), QString());
+    QCOMPARE(report->plainText(Updater::Log::Game), QString());
     QCOMPARE(first->requests().size() + second->requests().size(), 0);
 }
 
@@ -327,7 +320,7 @@ void TestPatchDriver::noCallback()
     QVERIFY(run());
     QCOMPARE(game->readFile("Program/a.txt"), QByteArray("A2"));
     QCOMPARE(game->readFile("Program/b.txt"), QByteArray("B2"));
-    QCOMPARE(withoutTrailingEmpty(transcript->lines()).last(), kDone + "v1.0.0.7 (07.01.2026)");
+    QCOMPARE(withoutTrailingEmpty(report->lines(Updater::Log::Game)).last(), kDone + "v1.0.0.7 (07.01.2026)");
 }
 
 // From a chosen key on, patches at or below the installed version are applied again.
@@ -343,7 +336,7 @@ void TestPatchDriver::reinstall()
     QCOMPARE(callbackCalls.size(), 1);
     QCOMPARE(game->readFile("Program/a.txt"), QByteArray("A2"));
     QCOMPARE(game->readFile("Program/b.txt"), QByteArray("B2"));
-    QCOMPARE(withoutTrailingEmpty(transcript->lines()).last(), kDone + "v1.0.0.7 (07.01.2026)");
+    QCOMPARE(withoutTrailingEmpty(report->lines(Updater::Log::Game)).last(), kDone + "v1.0.0.7 (07.01.2026)");
 }
 
 // Nothing newer than the installed game: true, without a download or a question.
@@ -352,7 +345,7 @@ void TestPatchDriver::nothingToDo()
     makeUpdater();
     updater->setCurVersionFix(Peer::version(1, 0, 0, 7, "07.01.2026"));
     QVERIFY(run());
-    QCOMPARE(withoutTrailingEmpty(transcript->lines()),
+    QCOMPARE(withoutTrailingEmpty(report->lines(Updater::Log::Game)),
              QStringList({"✅ Обновлений игры не найдено. Текущая версия: v1.0.0.7 (07.01.2026)"}));
     QCOMPARE(first->requests().size(), 0);
     QCOMPARE(callbackCalls.size(), 0);

@@ -1,13 +1,10 @@
 #include "updater/updater.h"
 
 #include "tests/support/fakeupdateservice.h"
-#include "tests/support/viewtranscript.h"
+#include "tests/support/reportrecorder.h"
 #include "tests/support/updatertestpeer.h"
-#include "ui/marineui.h"
 
-#include <QProgressBar>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QtTest>
 
 using Peer = UpdaterTestPeer;
@@ -73,7 +70,7 @@ void TestPatchSelection::selection_data()
     QTest::addColumn<QStringList>("available");
     QTest::addColumn<bool>("result");
     QTest::addColumn<QStringList>("selected");
-    QTest::addColumn<QString>("line"); // empty: nothing in the view
+    QTest::addColumn<QString>("line"); // empty: nothing in the game log
 
     const QString incompatible =
         QStringLiteral("❌ Обновление невозможно: обнаружена несовместимая новая версия игры.");
@@ -232,9 +229,8 @@ void TestPatchSelection::selection()
     QFETCH(QString, line);
 
     Updater updater(emptyGame.path());
-    QTextEdit view;
-    QProgressBar bar;
-    Peer::setViews(updater, &view, nullptr, &bar);
+    ReportRecorder report(updater);
+    report.setShowsLog(Updater::Log::Launcher, false);
     Peer::gameChangeLog(updater) = log;
     Peer::currentGameVersion(updater) = installed;
     Peer::gameVersionText(updater) = kVersionText;
@@ -247,10 +243,11 @@ void TestPatchSelection::selection()
     Peer::FixSelection selection {{QStringLiteral("stale"), Peer::Version()}};
     QCOMPARE(Peer::selectFixPatches(updater, fromKey, selection), result);
     QCOMPARE(Peer::keysOf(selection), selected);
-    QCOMPARE(view.toPlainText(), line.isEmpty() ? QString() : Peer::paragraphs({line}));
+    QCOMPARE(report.plainText(Updater::Log::Game), line.isEmpty() ? QString() : Peer::paragraphs({line}));
 
-    // Without a view the outcome is the same, only unseen.
-    Peer::setViews(updater, nullptr, nullptr, nullptr);
+    // Where no log is shown the outcome is the same, only unseen.
+    report.setShowsLog(Updater::Log::Game, false);
+    report.setShowsProgress(false);
     QCOMPARE(Peer::selectFixPatches(updater, fromKey, selection), result);
     QCOMPARE(Peer::keysOf(selection), selected);
 }
@@ -318,15 +315,12 @@ void TestPatchSelection::offeredExactlyWhenSelected()
     }
     FakeUpdateService service; // holds no archive: an update found is tried and skipped
     QVERIFY(service.listen());
-    MarineUi::ScriptedMessages boxes;
 
     Updater updater(emptyGame.path());
+    ReportRecorder report(updater);
+    // The progress is shown only for the update itself.
+    report.setShowsProgress(false);
     updater.setServerBases({service.baseUrl()});
-    QTextEdit gameView;
-    QTextEdit launcherView;
-    QProgressBar bar;
-    updater.setGameTextWidget(&gameView);
-    updater.setLaunchTextWidget(&launcherView);
     updater.setCurVersionFix(version(1, 0, 0, 5));
     updater.setCurVersionLaunch(version(1, 5, 5, 1));
     Peer::gameChangeLog(updater) = FakeUpdateService::document(gameEntries);
@@ -336,17 +330,17 @@ void TestPatchSelection::offeredExactlyWhenSelected()
     updater.refreshCLLauncher();
     QCOMPARE(updater.isFixUpdateAviable(), offered);
     QCOMPARE(updater.isLaunchUpdateAviable(), offered);
-    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(report.boxTexts(), QStringList());
 
     Peer::FixSelection selection;
     QVERIFY(Peer::selectFixPatches(updater, QString(), selection));
     QCOMPARE(Peer::keysOf(selection), offered ? QStringList {key} : QStringList());
 
-    updater.setGameProgressWidget(&bar);
-    launcherView.clear();
-    ViewTranscript launcherLines(launcherView);
+    report.setShowsProgress(true);
+    updater.clearLog(Updater::Log::Launcher);
+    report.forgetEarlierPages(Updater::Log::Launcher);
     updater.startUpdateLaunchProcess();
-    QCOMPARE(launcherLines.lines().value(0),
+    QCOMPARE(report.lines(Updater::Log::Launcher).value(0),
              offered ? QStringLiteral("Найдено обновлений лаунчера: 1")
                      : QStringLiteral("✅ Обновлений лаунчера не найдено. Текущая версия: v1.5.5.1 (01.02.2026)"));
     QCOMPARE(service.requestCount(FakeUpdateService::LauncherArchive), offered ? 1 : 0);

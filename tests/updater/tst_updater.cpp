@@ -3,12 +3,11 @@
 #include "tests/support/eventwait.h"
 #include "tests/support/fakeupdateservice.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/reportrecorder.h"
 #include "tests/support/updatertestpeer.h"
 #include "updater/filedownloader.h"
 
 #include <QCryptographicHash>
-#include <QProgressBar>
-#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -26,6 +25,8 @@ const QString kCurrentVersion = QStringLiteral("Текущая версия: ");
 const QString kConnectionError = QStringLiteral("Ошибка подключения");
 const QString kGameVersionText = QStringLiteral("v1.0.0.5 (01.02.2026)\n");
 const QString kLauncherVersionText = QStringLiteral("v1.5.5.1 (11.10.2026)\n");
+// The progress's text before the updater gave it one.
+const QString kUntouched = QStringLiteral("<untouched>");
 
 QList<QUrl> urlsOn(const QString &base, int id)
 {
@@ -57,24 +58,38 @@ double cpuSeconds()
         + usage.ru_stime.tv_usec / 1e6;
 }
 
-// What the player sees of the updater: the two views, the bar, the flags.
-struct Screen
+using Figures = QList<QPair<int, int>>;
+
+// What the player sees of the updater: the two logs, the progress, the flags. Also every
+// progress the updater reported and every one its downloader gave it: the two are the same
+// as long as the updater itself leaves the progress alone.
+struct Screen : ReportRecorder
 {
-    QTextEdit game;
-    QTextEdit launcher;
-    QProgressBar bar;
+    Figures progress;
+    Figures downloadProgress;
+    QObject context;
 
     explicit Screen(Updater &updater)
+        : ReportRecorder(updater)
     {
-        Peer::setViews(updater, &game, &launcher, &bar);
-        bar.setRange(0, 100);
-        bar.setValue(50);
-        bar.setFormat(QStringLiteral("%p%"));
+        QObject::connect(Peer::downloader(updater), &FileDownloader::progressChanged, &context,
+                         [this](int value, int maximum) { downloadProgress.append({value, maximum}); });
         Peer::gameVersionText(updater) = kGameVersionText;
         Peer::launcherVersionText(updater) = kLauncherVersionText;
         Peer::gameUpdateAvailable(updater) = true;
         Peer::launcherUpdateAvailable(updater) = true;
     }
+
+    void progressChanged(int value, int maximum) override
+    {
+        progress.append({value, maximum});
+        ReportRecorder::progressChanged(value, maximum);
+    }
+
+    QString game() const { return plainText(Updater::Log::Game); }
+    QString launcher() const { return plainText(Updater::Log::Launcher); }
+    // The progress's text, kUntouched while the updater never set one.
+    QString format() const { return progressFormats().isEmpty() ? kUntouched : progressFormat(); }
 };
 
 } // namespace
@@ -231,7 +246,7 @@ void TestUpdater::answers_data()
 }
 
 // A 200 answer that is no answer fails the request on that server, with the lines, flags and
-// bar the player sees; a real one is taken.
+// progress the player sees; a real one is taken.
 void TestUpdater::answers()
 {
     QFETCH(int, id);
@@ -269,10 +284,10 @@ void TestUpdater::answers()
             QCOMPARE(Peer::remoteLauncherNumber(updater), number);
             QCOMPARE(Peer::parseLauncherCLNum(updater), number == 0 || number == 3);
         }
-        QCOMPARE(screen.game.toPlainText(), QString());
-        QCOMPARE(screen.launcher.toPlainText(), QString());
-        QCOMPARE(screen.bar.format(), QStringLiteral("%p%"));
-        QCOMPARE(screen.bar.value(), 50);
+        QCOMPARE(screen.game(), QString());
+        QCOMPARE(screen.launcher(), QString());
+        QCOMPARE(screen.format(), kUntouched);
+        QCOMPARE(screen.progress, screen.downloadProgress);
         QVERIFY(Peer::gameUpdateAvailable(updater));
         QVERIFY(Peer::launcherUpdateAvailable(updater));
         return;
@@ -290,13 +305,13 @@ void TestUpdater::answers()
         gameView = Peer::paragraphs({kCurrentVersion + kGameVersionText, reason});
     else
         launcherView = Peer::paragraphs({kCurrentVersion + kLauncherVersionText, reason});
-    QCOMPARE(screen.game.toPlainText(), gameView);
-    QCOMPARE(screen.launcher.toPlainText(), launcherView);
+    QCOMPARE(screen.game(), gameView);
+    QCOMPARE(screen.launcher(), launcherView);
     QCOMPARE(Peer::gameUpdateAvailable(updater), id != 3);
     QCOMPARE(Peer::launcherUpdateAvailable(updater), id != 4);
-    QCOMPARE(screen.bar.format(), kConnectionError);
-    QCOMPARE(screen.bar.value(), 1);
-    QCOMPARE(screen.bar.maximum(), 1);
+    QCOMPARE(screen.format(), kConnectionError);
+    QCOMPARE(screen.progressValue(), 1);
+    QCOMPARE(screen.progressMaximum(), 1);
 }
 
 void TestUpdater::downloadErrors_data()
@@ -310,9 +325,8 @@ void TestUpdater::downloadErrors_data()
 
     const QString game = Peer::paragraphs({kCurrentVersion + kGameVersionText});
     const QString launcher = Peer::paragraphs({kCurrentVersion + kLauncherVersionText});
-    const QString untouched = QStringLiteral("%p%");
-    QTest::newRow("1: game number") << 1 << game << QString() << false << true << untouched;
-    QTest::newRow("2: launcher number") << 2 << QString() << launcher << true << false << untouched;
+    QTest::newRow("1: game number") << 1 << game << QString() << false << true << kUntouched;
+    QTest::newRow("2: launcher number") << 2 << QString() << launcher << true << false << kUntouched;
     QTest::newRow("3: game log") << 3 << game << QString() << false << true << kConnectionError;
     QTest::newRow("4: launcher log") << 4 << QString() << launcher << true << false << kConnectionError;
     QTest::newRow("5: game patch") << 5 << QString() << QString() << false << true << kConnectionError;
@@ -347,13 +361,13 @@ void TestUpdater::downloadErrors()
     QVERIFY(Peer::awaitRequest(updater, id, url, game->filePath(".zel-mods/downloads/archive.zip")));
     QCOMPARE(Peer::currentRequest(updater), 7);
     QCOMPARE(Updater::err_cnt, 1);
-    QCOMPARE(screen.game.toPlainText(), gameView);
-    QCOMPARE(screen.launcher.toPlainText(), launcherView);
+    QCOMPARE(screen.game(), gameView);
+    QCOMPARE(screen.launcher(), launcherView);
     QCOMPARE(Peer::gameUpdateAvailable(updater), gameUpdateAvailable);
     QCOMPARE(Peer::launcherUpdateAvailable(updater), launcherUpdateAvailable);
-    QCOMPARE(screen.bar.format(), barFormat);
-    QCOMPARE(screen.bar.value(), 1);
-    QCOMPARE(screen.bar.maximum(), 1);
+    QCOMPARE(screen.format(), barFormat);
+    QCOMPARE(screen.progressValue(), 1);
+    QCOMPARE(screen.progressMaximum(), 1);
     QVERIFY(!Peer::fixFilesOk(updater));
     QVERIFY(!Peer::launcherFilesOk(updater));
     QCOMPARE(Peer::downloadedFilePath(updater), QString());
@@ -409,8 +423,8 @@ void TestUpdater::cancelDuringWait()
     QVERIFY(!Peer::gameNumberFetched(updater));
     QCOMPARE(Peer::remoteGameNumber(updater), 0);
     QCOMPARE(Updater::err_cnt, 0);
-    QCOMPARE(screen.game.toPlainText(), QString());
-    QCOMPARE(screen.bar.value(), 50);
+    QCOMPARE(screen.game(), QString());
+    QCOMPARE(screen.progress, screen.downloadProgress);
 
     // Cancelled for good: a later wait returns at once without asking anyone.
     QVERIFY(!Peer::awaitRequest(updater, 2, updater.requestUrls(2).first()));
@@ -448,10 +462,10 @@ void TestUpdater::nothingAfterCancel()
     QVERIFY(!Peer::fixFilesOk(updater));
     QCOMPARE(Peer::downloadedFilePath(updater), QString());
     QVERIFY(Peer::downloadedFileHeaders(updater).isEmpty());
-    QCOMPARE(screen.game.toPlainText(), QString());
-    QCOMPARE(screen.launcher.toPlainText(), QString());
-    QCOMPARE(screen.bar.format(), QStringLiteral("%p%"));
-    QCOMPARE(screen.bar.value(), 50);
+    QCOMPARE(screen.game(), QString());
+    QCOMPARE(screen.launcher(), QString());
+    QCOMPARE(screen.format(), kUntouched);
+    QCOMPARE(screen.progress, Figures());
 }
 
 // The main window goes, and with it the updater: the running download stops, its partial file
@@ -504,7 +518,7 @@ void TestUpdater::archiveDownloadRecorded()
     QCOMPARE(headers.value("x-file-checksum"), Service::md5Hex(archive));
     QCOMPARE(headers.value("x-file-name"), QByteArray("fix_11.zip"));
     QVERIFY(!headers.contains("X-File-Name"));
-    QCOMPARE(screen.game.toPlainText(), QString());
+    QCOMPARE(screen.game(), QString());
     QVERIFY(Peer::gameUpdateAvailable(updater));
     QCOMPARE(service.requestedTargets(), QList<QByteArray>({"/zel/download_fix/11"}));
 

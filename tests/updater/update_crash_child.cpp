@@ -9,9 +9,10 @@
 
 #include "core/digest.h"
 #include "tests/support/faultinjector.h"
+#include "tests/support/reportrecorder.h"
 #include "tests/support/updatertestpeer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
 
@@ -19,7 +20,7 @@
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     bool numeric = false;
     const int killAt = arguments.value(4).toInt(&numeric);
@@ -31,10 +32,7 @@ int main(int argc, char **argv)
     const QString archive = QDir(game).filePath(arguments.at(3));
 
     Updater updater(game);
-    QTextEdit gameView;
-    QTextEdit launcherView;
-    QProgressBar bar;
-    UpdaterTestPeer::setViews(updater, &gameView, &launcherView, &bar);
+    ReportRecorder report(updater);
     const QMap<QByteArray, QByteArray> headers {
         {QByteArrayLiteral("X-File-Checksum"), Digest::hexOfFile(Digest::Md5, archive)}};
 
