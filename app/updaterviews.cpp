@@ -11,7 +11,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-static_assert(Updater::kRussian == Translator::langRussian, "the updater numbers the languages as the translator");
+static_assert(Updater::kRussian == Translator::langRussian,
+              "the updater numbers the languages as the translator");
 
 namespace {
 QRgb colourOf(ReportDocument::Look look)
@@ -148,6 +149,6 @@ void UpdaterViews::progressChanged(int value, int maximum)
 
 void UpdaterViews::alert(Alert kind, const QString &title, const QString &text)
 {
-    MarineUi::plainMessage(nullptr, kind == Alert::Critical ? QMessageBox::Critical : QMessageBox::Information,
-                           title, text);
+    MarineUi::plainMessage(
+        nullptr, kind == Alert::Critical ? QMessageBox::Critical : QMessageBox::Information, title, text);
 }

@@ -40,7 +40,9 @@ QString existingPath(const QString &gameRoot, const QString &relative)
 
 int serverPriority(const QString &gameRoot)
 {
-    return QSettings(path(gameRoot, kLauncherSettings), QSettings::IniFormat).value(kServerPriorityKey).toInt();
+    return QSettings(path(gameRoot, kLauncherSettings), QSettings::IniFormat)
+        .value(kServerPriorityKey)
+        .toInt();
 }
 
 } // namespace GameLayout

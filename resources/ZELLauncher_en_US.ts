@@ -1070,8 +1070,8 @@ Please download the new version using the links below: %1, VK, or Discord</trans
         <translation>System error</translation>
     </message>
     <message>
-        <source>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив </source>
-        <translation>Error deleting temp files. Delete manual &quot;tmp_launcher&quot; and </translation>
+        <source>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив %1</source>
+        <translation>Error deleting temp files. Delete manual &quot;tmp_launcher&quot; and %1</translation>
     </message>
     <message>
         <source>Ошибка создания резервной копии: %1</source>

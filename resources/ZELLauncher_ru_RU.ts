@@ -1070,8 +1070,8 @@
         <translation>Системная ошибка</translation>
     </message>
     <message>
-        <source>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив </source>
-        <translation>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив </translation>
+        <source>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив %1</source>
+        <translation>Ошибка удаления временных файлов. Удалите вручную папку &quot;tmp_launcher&quot; и архив %1</translation>
     </message>
     <message>
         <source>Ошибка создания резервной копии: %1</source>

@@ -108,7 +108,8 @@ void Updater::renderChangeLog(bool game)
 
         if (game && breakDown && version > currentGameVersion && !boxShown) {
             boxShown = true;
-            alert(UpdaterOutput::Alert::Critical, QString(),
+            alert(
+                UpdaterOutput::Alert::Critical, QString(),
                 tr("Обнаружена новая версия игры, которая несовместима с текущей.\nТекущая версия больше не "
                    "поддерживается. Обновления для текущей версии выходить не будут.\nСкачайте новую версию "
                    "по ссылкам %1, ВКонтакте или Discord")
@@ -118,8 +119,7 @@ void Updater::renderChangeLog(bool game)
         }
 
         const QJsonObject versionObject = entry.value(QStringLiteral("version")).toObject();
-        writeParagraph(log, versionObject.value(QStringLiteral("version_str")).toString(),
-                       Look::Title);
+        writeParagraph(log, versionObject.value(QStringLiteral("version_str")).toString(), Look::Title);
         if (game) {
             if (entry.value(QStringLiteral("new_game")).toBool())
                 writeParagraph(log, tr("Нужна новая игра"), Look::NewGame);

@@ -277,8 +277,8 @@ bool Updater::parseLauncherFiles()
     run.finish = [this, &archivePath](bool complete, bool leftoversRemoved) {
         if (!leftoversRemoved) {
             alert(UpdaterOutput::Alert::Information, tr("Системная ошибка"),
-                tr("Ошибка удаления временных файлов. Удалите вручную папку \"tmp_launcher\" и архив ")
-                    + QFileInfo(archivePath).fileName());
+                  tr("Ошибка удаления временных файлов. Удалите вручную папку \"tmp_launcher\" и архив %1")
+                      .arg(QFileInfo(archivePath).fileName()));
         }
         if (!complete)
             return false;

@@ -3,7 +3,6 @@
 #include "updater/filedownloader.h"
 #include "updater/updateservice.h"
 
-
 using namespace UpdateService;
 
 void Updater::endOfDownload()

@@ -1,6 +1,5 @@
 #include "updater/updater.h"
 
-
 QString Updater::s_game_version::text() const
 {
     return QStringLiteral("v%1 (%2)\n").arg(toString(), date);

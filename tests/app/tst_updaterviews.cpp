@@ -488,8 +488,8 @@ void TestUpdaterViews::boxes_data()
                                  << QStringLiteral("Системная ошибка");
     QTest::newRow("critical") << int(UpdaterOutput::Alert::Critical) << int(QMessageBox::Critical)
                               << QStringLiteral("Ошибка обновления");
-    QTest::newRow("critical, no title") << int(UpdaterOutput::Alert::Critical) << int(QMessageBox::Critical)
-                                        << QString();
+    QTest::newRow("critical, no title")
+        << int(UpdaterOutput::Alert::Critical) << int(QMessageBox::Critical) << QString();
 }
 
 // Every box of the updater is a plain box of its own, with its icon, its title and OK alone,
@@ -522,8 +522,9 @@ void TestUpdaterViews::boxes()
 void TestUpdaterViews::incompatibleVersionBox()
 {
     Screen screen(game->path());
-    QVERIFY(screen.load(true, Service::document({FakeChangeLogEntry(11).version(1, 0, 1, 0).breakDown(),
-                                                 FakeChangeLogEntry(10).version(1, 0, 0, 5)})));
+    QVERIFY(screen.load(true,
+                        Service::document({FakeChangeLogEntry(11).version(1, 0, 1, 0).breakDown(),
+                                           FakeChangeLogEntry(10).version(1, 0, 0, 5)})));
     ScriptedMessages script;
     script.click(QMessageBox::Ok);
 

@@ -39,7 +39,10 @@ public:
     void setShowsProgress(bool shown) { m_progressShown = shown; }
 
     // The log as its view holds it now: its lines, joined by line breaks.
-    QString plainText(UpdaterLog log) const { return page(log).document.linesFrom(0).join(QLatin1Char('\n')); }
+    QString plainText(UpdaterLog log) const
+    {
+        return page(log).document.linesFrom(0).join(QLatin1Char('\n'));
+    }
     const ReportDocument &document(UpdaterLog log) const { return page(log).document; }
     // The lines of every page the log held, the current one last; empty pages left out.
     QStringList lines(UpdaterLog log) const

@@ -341,8 +341,9 @@ void TestPatchSelection::offeredExactlyWhenSelected()
     report.forgetEarlierPages(Updater::Log::Launcher);
     updater.startUpdateLaunchProcess();
     QCOMPARE(report.lines(Updater::Log::Launcher).value(0),
-             offered ? QStringLiteral("Найдено обновлений лаунчера: 1")
-                     : QStringLiteral("✅ Обновлений лаунчера не найдено. Текущая версия: v1.5.5.1 (01.02.2026)"));
+             offered
+                 ? QStringLiteral("Найдено обновлений лаунчера: 1")
+                 : QStringLiteral("✅ Обновлений лаунчера не найдено. Текущая версия: v1.5.5.1 (01.02.2026)"));
     QCOMPARE(service.requestCount(FakeUpdateService::LauncherArchive), offered ? 1 : 0);
 }
 

@@ -32,10 +32,10 @@ void TestReportDocument::lines_data()
     QTest::newRow("a version's line break")
         << QStringList {"zelmora.ru\n", "Текущая версия: v1.2.3.4 (01.01.2026)\n"}
         << QStringList {"zelmora.ru", "", "Текущая версия: v1.2.3.4 (01.01.2026)", ""};
-    QTest::newRow("empty first paragraphs") << QStringList {QString(), QString(), "first"}
-                                            << QStringList {"first"};
-    QTest::newRow("empty after text") << QStringList {"first", QString(), QString()}
-                                      << QStringList {"first", "", ""};
+    QTest::newRow("empty first paragraphs")
+        << QStringList {QString(), QString(), "first"} << QStringList {"first"};
+    QTest::newRow("empty after text")
+        << QStringList {"first", QString(), QString()} << QStringList {"first", "", ""};
     // A line separator stays inside its line, as in a view's block.
     QTest::newRow("every separator")
         << QStringList {"a\r\nb\rc\nd", "e" + QString(paragraphSeparator) + "f" + lineSeparator + "g"}

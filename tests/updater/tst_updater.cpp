@@ -73,7 +73,9 @@ struct Screen : ReportRecorder
         : ReportRecorder(updater)
     {
         QObject::connect(Peer::downloader(updater), &FileDownloader::progressChanged, &context,
-                         [this](int value, int maximum) { downloadProgress.append({value, maximum}); });
+                         [this](int value, int maximum) {
+                             downloadProgress.append({value, maximum});
+                         });
         Peer::gameVersionText(updater) = kGameVersionText;
         Peer::launcherVersionText(updater) = kLauncherVersionText;
         Peer::gameUpdateAvailable(updater) = true;
