@@ -38,15 +38,13 @@ const QString kSeparatorLine = QStringLiteral("=====================");
 // installed game 1.0.0.5, the running launcher 1.5.5.1, Russian texts.
 struct Screen
 {
-    QString gameRoot;
     Updater updater;
     UpdaterViews views {updater};
     QTextEdit game;
     QTextEdit launcher;
 
     explicit Screen(const QString &gameRoot)
-        : gameRoot(gameRoot)
-        , updater(gameRoot)
+        : updater(gameRoot)
     {
         views.setGameTextWidget(&game);
         views.setLaunchTextWidget(&launcher);
@@ -54,25 +52,8 @@ struct Screen
         updater.setCurVersionLaunch(version(1, 5, 5, 1, "11.10.2026"));
     }
     // Through the cache file, as at a start without a connection.
-    bool load(bool isGame, const QByteArray &log)
-    {
-        QFile cache(QDir(gameRoot).filePath(isGame ? "game_cl" : "launcher_cl"));
-        if (!cache.open(QIODevice::WriteOnly) || cache.write(log) != log.size())
-            return false;
-        cache.close();
-        if (isGame)
-            updater.getLocalGameCLPathNum();
-        else
-            updater.getLocalLauncherCLPathNum();
-        return true;
-    }
-    void render(bool isGame)
-    {
-        if (isGame)
-            updater.refreshCLFix();
-        else
-            updater.refreshCLLauncher();
-    }
+    bool load(bool isGame, const QByteArray &log) { return Peer::loadChangeLog(updater, isGame, log); }
+    void render(bool isGame) { Peer::renderChangeLog(updater, isGame); }
 };
 
 // One paragraph as the player sees it.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/gamelayout.h"
+#include "updater/reportdocument.h"
 #include "updater/updater.h"
 
-#include "updater/reportdocument.h"
+#include <QFile>
 
 #include <functional>
 
@@ -62,6 +64,28 @@ public:
     }
 
     static FileDownloader *downloader(Updater &updater) { return updater.downloader; }
+
+    // A change log through its cache file in the game folder, as at a start without a
+    // connection; false when the file cannot be written.
+    static bool loadChangeLog(Updater &updater, bool isGame, const QByteArray &log)
+    {
+        QFile cache(updater.gameFile(isGame ? GameLayout::kGameChangeLog : GameLayout::kLauncherChangeLog));
+        if (!cache.open(QIODevice::WriteOnly) || cache.write(log) != log.size())
+            return false;
+        cache.close();
+        if (isGame)
+            updater.getLocalGameCLPathNum();
+        else
+            updater.getLocalLauncherCLPathNum();
+        return true;
+    }
+    static void renderChangeLog(Updater &updater, bool isGame)
+    {
+        if (isGame)
+            updater.refreshCLFix();
+        else
+            updater.refreshCLLauncher();
+    }
 
     // The text a log shows after a sequence of report lines, each a paragraph of its own.
     static QString paragraphs(const QStringList &lines)

@@ -54,13 +54,11 @@ const QLocale::Language kUnsupportedInterfaceLanguage = QLocale::Georgian;
 // game 1.0.0.5, the running launcher 1.5.5.1, Russian texts.
 struct Screen
 {
-    QString gameRoot;
     Updater updater;
     ReportRecorder report {updater};
 
     explicit Screen(const QString &gameRoot)
-        : gameRoot(gameRoot)
-        , updater(gameRoot)
+        : updater(gameRoot)
     {
         report.setShowsProgress(false);
         updater.setCurVersionFix(version(1, 0, 0, 5, "01.02.2026"));
@@ -69,25 +67,8 @@ struct Screen
     // The log as its view would hold it.
     QString text(bool isGame) const { return report.plainText(isGame ? Log::Game : Log::Launcher); }
     // Through the cache file, as at a start without a connection.
-    bool load(bool isGame, const QByteArray &log)
-    {
-        QFile cache(QDir(gameRoot).filePath(isGame ? "game_cl" : "launcher_cl"));
-        if (!cache.open(QIODevice::WriteOnly) || cache.write(log) != log.size())
-            return false;
-        cache.close();
-        if (isGame)
-            updater.getLocalGameCLPathNum();
-        else
-            updater.getLocalLauncherCLPathNum();
-        return true;
-    }
-    void render(bool isGame)
-    {
-        if (isGame)
-            updater.refreshCLFix();
-        else
-            updater.refreshCLLauncher();
-    }
+    bool load(bool isGame, const QByteArray &log) { return Peer::loadChangeLog(updater, isGame, log); }
+    void render(bool isGame) { Peer::renderChangeLog(updater, isGame); }
 };
 
 // Entries 1 to `count`, Russian texts only.
