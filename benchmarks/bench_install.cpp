@@ -15,13 +15,6 @@
 #include <QTemporaryDir>
 
 namespace {
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QString relativePath(int index)
 {
     return QStringLiteral("RESOURCE/Models/set%1/file%2.bin").arg(index % 40).arg(index);
@@ -39,9 +32,9 @@ QList<Mods::FileRecord> prepare(const QString &game, const QString &slug, int fi
         for (int j = 0; j < bytes.size(); j += 8)
             *reinterpret_cast<quint64 *>(bytes.data() + j) = quint64(i) * 0x9E3779B97F4A7C15ull + quint64(j);
         const QString path = relativePath(i);
-        writeFile(staging + QLatin1Char('/') + path, bytes);
+        bench::writeFile(staging + QLatin1Char('/') + path, bytes);
         if (i % 4 == 0)
-            writeFile(game + QLatin1Char('/') + path, bytes.left(4096));
+            bench::writeFile(game + QLatin1Char('/') + path, bytes.left(4096));
         records.append(bench::recordOf(path, bytes));
     }
     return records;

@@ -22,13 +22,6 @@ namespace {
 const QString kArchive = QStringLiteral("launcher_update_5_20260101_120000.zip");
 const QString kExecutable = QStringLiteral("zel-launcher");
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // The launcher's older version of a file: the same size, other bytes.
 QByteArray older(QByteArray bytes)
 {
@@ -55,68 +48,53 @@ rm -rf fresh
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const qint64 totalMiB = argc > 1 ? QByteArray(argv[1]).toLongLong() : 160;
-    const int fileCount = argc > 2 ? QByteArray(argv[2]).toInt() : 300;
+    const auto [totalMiB, fileCount] = bench::sampleSize(argc, argv, 160, 300);
     const int runs = 3;
 
-    QTemporaryDir work;
-    const QString source = work.filePath(QStringLiteral("source"));
-    const QString pristine = work.filePath(QStringLiteral("pristine"));
-    const QString game = work.filePath(QStringLiteral("game"));
-    const QString gameArchive = QDir(game).filePath(kArchive);
-    const QString archive = work.filePath(QStringLiteral("archive.zip"));
+    const bench::UpdateWork work(kArchive);
     // A quarter of it is the executable, the rest the files beside it.
     bench::Random random(1551);
     const QByteArray executable = bench::generate(2, totalMiB * 1024 * 1024 / 4, random);
-    bool written = writeFile(source + QLatin1Char('/') + kExecutable, executable)
-        && writeFile(pristine + QLatin1Char('/') + kExecutable, older(executable));
+    bool written = bench::writeFile(work.source + QLatin1Char('/') + kExecutable, executable)
+        && bench::writeFile(work.pristine + QLatin1Char('/') + kExecutable, older(executable));
     written = written
         && bench::forEachSampleFile(totalMiB * 1024 * 1024 * 3 / 4, fileCount,
                                     [&](int, const QString &path, const QByteArray &bytes) {
-                                        return writeFile(source + QLatin1Char('/') + path, bytes)
-                                            && writeFile(pristine + QLatin1Char('/') + path, older(bytes));
+                                        return bench::writeFile(work.source + QLatin1Char('/') + path, bytes)
+                                            && bench::writeFile(work.pristine + QLatin1Char('/') + path,
+                                                                older(bytes));
                                     });
     if (!written) {
         bench::out() << "cannot write the sample files" << Qt::endl;
         return 1;
     }
     if (!bench::runTool(QStringLiteral("zip"),
-                        {QStringLiteral("-q"), QStringLiteral("-r"), archive, kExecutable,
+                        {QStringLiteral("-q"), QStringLiteral("-r"), work.archive, kExecutable,
                          QStringLiteral("Program"), QStringLiteral("RESOURCE")},
-                        nullptr, source)) {
+                        nullptr, work.source)) {
         bench::out() << "zip failed (scripts/bench.sh installs it)" << Qt::endl;
         return 1;
     }
-    QDir(source).removeRecursively();
+    QDir(work.source).removeRecursively();
     const QMap<QByteArray, QByteArray> headers {
-        {QByteArrayLiteral("X-File-Checksum"), Digest::hexOfFile(Digest::Md5, archive)}};
+        {QByteArrayLiteral("X-File-Checksum"), Digest::hexOfFile(Digest::Md5, work.archive)}};
 
-    Updater updater(game);
+    Updater updater(work.game);
     ReportRecorder report(updater);
-    const auto ours = [&] { return UpdaterTestPeer::parseLauncherFiles(updater, gameArchive, headers); };
-    QProcess reference;
-    const auto tools = [&] {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DURABLE_COPY"), QString::fromLatin1(bench::kDurableCopy));
-        reference.setProcessEnvironment(environment);
-        reference.setWorkingDirectory(work.path());
-        reference.setProcessChannelMode(QProcess::ForwardedChannels);
-        reference.start(QStringLiteral("bash"), {QStringLiteral("-c"), QString::fromLatin1(kReference)});
-        return reference.waitForFinished(-1) && reference.exitStatus() == QProcess::NormalExit
-            && reference.exitCode() == 0;
-    };
+    const auto ours = [&] { return UpdaterTestPeer::parseLauncherFiles(updater, work.gameArchive, headers); };
+    const auto tools = [&] { return bench::runReference(kReference, work.path()); };
     // Before each run, untimed: the old launcher, the archive where the driver leaves it, the
     // previous output gone and dirty pages written back.
     const auto reset = [&] {
         QDir(work.filePath(QStringLiteral("backup"))).removeRecursively();
-        QDir(game).removeRecursively();
-        return bench::runTool(QStringLiteral("cp"), {QStringLiteral("-a"), pristine, game})
-            && QFile::copy(archive, gameArchive) && (::sync(), true);
+        QDir(work.game).removeRecursively();
+        return bench::runTool(QStringLiteral("cp"), {QStringLiteral("-a"), work.pristine, work.game})
+            && QFile::copy(work.archive, work.gameArchive) && (::sync(), true);
     };
     // Both sides end with the new launcher in place and the old one under ".old".
     const auto replaced = [&] {
-        QFile now(game + QLatin1Char('/') + kExecutable);
-        QFile old(game + QLatin1Char('/') + kExecutable + QStringLiteral(".old"));
+        QFile now(work.game + QLatin1Char('/') + kExecutable);
+        QFile old(work.game + QLatin1Char('/') + kExecutable + QStringLiteral(".old"));
         return now.open(QIODevice::ReadOnly) && old.open(QIODevice::ReadOnly) && now.readAll() == executable
             && old.readAll() == older(executable);
     };
@@ -144,7 +122,7 @@ int main(int argc, char **argv)
                         "best of %4\n")
                         .arg(totalMiB)
                         .arg(fileCount + 1)
-                        .arg(QFileInfo(archive).size() / 1048576.0, 0, 'f', 0)
+                        .arg(QFileInfo(work.archive).size() / 1048576.0, 0, 'f', 0)
                         .arg(runs)
                  << QStringLiteral("  parseLauncherFiles           %1 s\n").arg(oursBest, 0, 'f', 2)
                  << QStringLiteral("  standard tools               %1 s\n").arg(toolsBest, 0, 'f', 2)

@@ -25,13 +25,6 @@ const QString kArchive = QStringLiteral(".zel-mods/downloads/fix_update_0_202601
 // One game file in four is replaced; the others are new.
 constexpr int kReplacedEvery = 4;
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 bool copyTree(const QString &from, const QString &to)
 {
     QDir(to).removeRecursively();
@@ -56,16 +49,10 @@ rm -rf fresh1 fresh2
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const qint64 totalMiB = argc > 1 ? QByteArray(argv[1]).toLongLong() : 512;
-    const int fileCount = argc > 2 ? QByteArray(argv[2]).toInt() : 2000;
+    const auto [totalMiB, fileCount] = bench::sampleSize(argc, argv, 512, 2000);
     const int runs = 3;
 
-    QTemporaryDir work;
-    const QString source = work.filePath(QStringLiteral("source"));
-    const QString pristine = work.filePath(QStringLiteral("pristine"));
-    const QString game = work.filePath(QStringLiteral("game"));
-    const QString gameArchive = QDir(game).filePath(kArchive);
-    const QString archive = work.filePath(QStringLiteral("archive.zip"));
+    const bench::UpdateWork work(kArchive);
     QStringList replaced;
     const bool written = bench::forEachSampleFile(
         totalMiB * 1024 * 1024, fileCount, [&](int index, const QString &path, const QByteArray &bytes) {
@@ -74,13 +61,13 @@ int main(int argc, char **argv)
                 QByteArray older = bytes;
                 for (int i = 0; i < older.size(); i += 4096)
                     older[i] = char(older.at(i) ^ 0x5a);
-                if (!writeFile(pristine + QLatin1Char('/') + path, older))
+                if (!bench::writeFile(work.pristine + QLatin1Char('/') + path, older))
                     return false;
                 replaced << path;
             }
-            return writeFile(source + QLatin1Char('/') + path, bytes);
+            return bench::writeFile(work.source + QLatin1Char('/') + path, bytes);
         });
-    QDir().mkpath(pristine + QStringLiteral("/.zel-mods/downloads"));
+    QDir().mkpath(work.pristine + QStringLiteral("/.zel-mods/downloads"));
     QFile list(work.filePath(QStringLiteral("replaced.txt")));
     if (!written || !list.open(QIODevice::WriteOnly)
         || list.write(replaced.join('\n').toUtf8() + '\n') <= 0) {
@@ -88,46 +75,37 @@ int main(int argc, char **argv)
         return 1;
     }
     list.close();
-    if (!bench::zipGameTrees(source, archive)) {
+    if (!bench::zipGameTrees(work.source, work.archive)) {
         bench::out() << "zip failed (scripts/bench.sh installs it)" << Qt::endl;
         return 1;
     }
-    QDir(source).removeRecursively();
+    QDir(work.source).removeRecursively();
     const QMap<QByteArray, QByteArray> headers {
-        {QByteArrayLiteral("X-File-Checksum"), Digest::hexOfFile(Digest::Md5, archive)}};
+        {QByteArrayLiteral("X-File-Checksum"), Digest::hexOfFile(Digest::Md5, work.archive)}};
 
-    Updater updater(game);
+    Updater updater(work.game);
     ReportRecorder report(updater);
     report.setShowsLog(Updater::Log::Launcher, false);
     QString error;
     const auto ours = [&] {
         QStringList files;
-        if (!Updater::inspectFixArchive(game, gameArchive, headers, files, &error, true))
+        if (!Updater::inspectFixArchive(work.game, work.gameArchive, headers, files, &error, true))
             return false;
-        if (!UpdaterTestPeer::parseFixFiles(updater, gameArchive, headers)) {
+        if (!UpdaterTestPeer::parseFixFiles(updater, work.gameArchive, headers)) {
             error = report.plainText(Updater::Log::Game).section(QLatin1Char('\n'), -1);
             return false;
         }
         return true;
     };
-    QProcess reference;
-    const auto tools = [&] {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DURABLE_COPY"), QString::fromLatin1(bench::kDurableCopy));
-        reference.setProcessEnvironment(environment);
-        reference.setWorkingDirectory(work.path());
-        reference.setProcessChannelMode(QProcess::ForwardedChannels);
-        reference.start(QStringLiteral("bash"), {QStringLiteral("-c"), QString::fromLatin1(kReference)});
-        return reference.waitForFinished(-1) && reference.exitStatus() == QProcess::NormalExit
-            && reference.exitCode() == 0;
-    };
+    const auto tools = [&] { return bench::runReference(kReference, work.path()); };
     // Before each run, untimed: the game as it was, the archive where the driver leaves it,
     // the previous output gone and dirty pages written back. The record keeps only the log's
     // current page, as a view would, so that the runs' reports do not pile up in the peak.
     const auto reset = [&] {
         report.forgetEarlierPages(Updater::Log::Game);
         QDir(work.filePath(QStringLiteral("backup"))).removeRecursively();
-        return copyTree(pristine, game) && QFile::copy(archive, gameArchive) && (::sync(), true);
+        return copyTree(work.pristine, work.game) && QFile::copy(work.archive, work.gameArchive)
+            && (::sync(), true);
     };
 
     // The idle figure is taken before the first application, so the peak covers every run.
@@ -157,7 +135,7 @@ int main(int argc, char **argv)
                         .arg(totalMiB)
                         .arg(fileCount)
                         .arg(replaced.size())
-                        .arg(QFileInfo(archive).size() / 1048576.0, 0, 'f', 0)
+                        .arg(QFileInfo(work.archive).size() / 1048576.0, 0, 'f', 0)
                         .arg(runs)
                  << QStringLiteral("  inspection + parseFixFiles   %1 s\n").arg(oursBest, 0, 'f', 2)
                  << QStringLiteral("  standard tools               %1 s\n").arg(toolsBest, 0, 'f', 2)

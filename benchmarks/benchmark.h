@@ -4,11 +4,15 @@
 #include "mods/mods.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QList>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -169,6 +173,62 @@ forEachSampleFile(qint64 total, int count,
         written += size;
     }
     return true;
+}
+
+// Writes a sample file, its folders made first.
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The size of an update benchmark's sample: MiB in all and the number of files, from the
+// first two arguments when given.
+struct SampleSize
+{
+    qint64 totalMiB = 0;
+    int fileCount = 0;
+};
+inline SampleSize sampleSize(int argc, char **argv, qint64 defaultMiB, int defaultFiles)
+{
+    return {argc > 1 ? QByteArray(argv[1]).toLongLong() : defaultMiB,
+            argc > 2 ? QByteArray(argv[2]).toInt() : defaultFiles};
+}
+
+// The work folder of an update benchmark: the new files the archive is made of, the folder as
+// it was before the update, the folder each run updates, the archive, and the archive's copy
+// where the update's driver leaves a download (`downloaded`, relative to the updated folder).
+struct UpdateWork
+{
+    explicit UpdateWork(const QString &downloaded)
+        : gameArchive(QDir(game).filePath(downloaded))
+    {
+    }
+
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("source"));
+    const QString pristine = folder.filePath(QStringLiteral("pristine"));
+    const QString game = folder.filePath(QStringLiteral("game"));
+    const QString archive = folder.filePath(QStringLiteral("archive.zip"));
+    const QString gameArchive;
+    QString path() const { return folder.path(); }
+    QString filePath(const QString &name) const { return folder.filePath(name); }
+};
+
+// Runs the reference side of an update benchmark: a bash script in the work folder, with the
+// durable copy of kDurableCopy in $DURABLE_COPY. True when it ran to a clean end.
+inline bool runReference(const char *script, const QString &workFolder)
+{
+    QProcess reference;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DURABLE_COPY"), QString::fromLatin1(kDurableCopy));
+    reference.setProcessEnvironment(environment);
+    reference.setWorkingDirectory(workFolder);
+    reference.setProcessChannelMode(QProcess::ForwardedChannels);
+    reference.start(QStringLiteral("bash"), {QStringLiteral("-c"), QString::fromLatin1(script)});
+    return reference.waitForFinished(-1) && reference.exitStatus() == QProcess::NormalExit
+        && reference.exitCode() == 0;
 }
 
 // Packs the game trees "Program" and "RESOURCE" of a folder into a new archive with `zip`, as
