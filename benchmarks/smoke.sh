@@ -13,6 +13,7 @@ declare -A arguments=(
     [bench_linemerge]="20"
     [bench_staging]="1 20"
     [bench_install]="12 1"
+    [bench_localpack]="40 100 1"
     [bench_download]="1"
     [bench_patch]="1 20"
     [bench_launcherupdate]="4 20"

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTextCodec>
 
 #include <zip.h>
 #include <zlib.h>
@@ -23,38 +22,6 @@ constexpr quint32 kTypeFile = 0100000;
 constexpr quint32 kTypeLink = 0120000;
 constexpr quint32 kPermissionMask = 07777;
 constexpr quint32 kDosFolderAttribute = 0x10;
-
-// The upper half of code page 437; the lower half is ASCII.
-const char16_t kCp437High[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
-    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
-    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
-    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
-    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
-    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
-    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
-    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-
-QString decodeName(const QByteArray &raw)
-{
-    // IgnoreHeader keeps a leading byte-order mark as a character instead of dropping it, so
-    // no two names decode alike.
-    static QTextCodec *const utf8Codec = QTextCodec::codecForMib(106);
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    const QString utf8 = utf8Codec->toUnicode(raw.constData(), raw.size(), &state);
-    if (state.invalidChars == 0 && state.remainingChars == 0)
-        return utf8;
-    QString text;
-    text.reserve(raw.size());
-    for (const char byte : raw) {
-        const auto value = quint8(byte);
-        text.append(value < 0x80 ? QChar(value) : QChar(kCp437High[value - 0x80]));
-    }
-    return text;
-}
 
 // The entry's kind and, for an entry made on Unix, its permission bits.
 void readAttributes(zip *archive, qint64 index, ArchiveReader::Entry &entry)
@@ -133,6 +100,20 @@ bool plainDeflate(zip *archive, qint64 index, qint64 *compressedSize, quint32 *c
     *crc = stat.crc;
     return true;
 }
+
+// The entry's compression and encryption methods; false when the directory does not say.
+bool methods(zip *archive, qint64 index, quint16 *compression, quint16 *encryption)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    constexpr zip_uint64_t needed = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    if (zip_stat_index(archive, zip_uint64_t(index), ZIP_FL_ENC_RAW, &stat) != 0
+        || (stat.valid & needed) != needed)
+        return false;
+    *compression = stat.comp_method;
+    *encryption = stat.encryption_method;
+    return true;
+}
 } // namespace
 
 // The SHA-256 of an entry's pieces on a thread of its own: piece k is hashed while the next one
@@ -200,6 +181,51 @@ private:
     std::thread m_thread; // last: started once the members it uses exist
 };
 
+bool ArchiveReader::canUnpack(quint16 method)
+{
+    // What libzip inflates itself (stored, Deflate, bzip2 in Debian's build) and nothing else.
+    return zip_compression_method_supported(zip_int32_t(method), 0) != 0;
+}
+
+QString ArchiveReader::methodName(quint16 method)
+{
+    switch (method) {
+    case ZIP_CM_STORE:
+        return QStringLiteral("Store");
+    case ZIP_CM_SHRINK:
+        return QStringLiteral("Shrink");
+    case ZIP_CM_REDUCE_1:
+    case ZIP_CM_REDUCE_2:
+    case ZIP_CM_REDUCE_3:
+    case ZIP_CM_REDUCE_4:
+        return QStringLiteral("Reduce");
+    case ZIP_CM_IMPLODE:
+        return QStringLiteral("Implode");
+    case ZIP_CM_DEFLATE:
+        return QStringLiteral("Deflate");
+    case ZIP_CM_DEFLATE64:
+        return QStringLiteral("Deflate64");
+    case ZIP_CM_BZIP2:
+        return QStringLiteral("BZip2");
+    case ZIP_CM_LZMA:
+        return QStringLiteral("LZMA");
+    case ZIP_CM_LZMA2:
+        return QStringLiteral("LZMA2");
+    case 93:
+        return QStringLiteral("Zstandard");
+    case ZIP_CM_XZ:
+        return QStringLiteral("XZ");
+    case ZIP_CM_JPEG:
+        return QStringLiteral("JPEG");
+    case ZIP_CM_WAVPACK:
+        return QStringLiteral("WavPack");
+    case ZIP_CM_PPMD:
+        return QStringLiteral("PPMd");
+    default:
+        return QStringLiteral("№ %1").arg(method);
+    }
+}
+
 ArchiveReader::ArchiveReader() = default;
 
 ArchiveReader::~ArchiveReader()
@@ -246,6 +272,22 @@ void ArchiveReader::close()
     m_archive = nullptr;
     m_buffer = QByteArray();
     m_input = QByteArray();
+    m_codePageKnown = false;
+}
+
+ArchiveNames::CodePage ArchiveReader::legacyCodePage() const
+{
+    if (!m_codePageKnown) {
+        QByteArrayList legacy;
+        for (qint64 i = 0; i < count(); ++i) {
+            const QByteArray raw(zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_RAW));
+            if (!ArchiveNames::isUtf8(raw))
+                legacy.append(raw);
+        }
+        m_codePage = ArchiveNames::legacyCodePage(legacy);
+        m_codePageKnown = true;
+    }
+    return m_codePage;
 }
 
 qint64 ArchiveReader::count() const
@@ -258,11 +300,17 @@ ArchiveReader::Entry ArchiveReader::entry(qint64 index) const
     Entry entry;
     if (!m_archive || index < 0 || index >= count())
         return entry;
-    // Raw: neither libzip's guess of the encoding nor a name from an extra field.
+    // Raw: not libzip's guess of the encoding (CP437 for every name that is not UTF-8); a
+    // name from a Unicode path field has already taken the stored bytes' place.
     entry.rawName = QByteArray(zip_get_name(m_archive, zip_uint64_t(index), ZIP_FL_ENC_RAW));
-    entry.name = decodeName(entry.rawName);
+    // The archive's code page is only looked for once a name needs it.
+    const bool utf8 = ArchiveNames::isUtf8(entry.rawName);
+    entry.name = ArchiveNames::decode(entry.rawName, utf8 ? m_codePage : legacyCodePage());
     readAttributes(m_archive, index, entry);
     entry.size = declaredSize(m_archive, index);
+    quint16 encryption = ZIP_EM_NONE;
+    methods(m_archive, index, &entry.method, &encryption);
+    entry.encrypted = encryption != ZIP_EM_NONE;
     return entry;
 }
 
@@ -277,6 +325,15 @@ bool ArchiveReader::readPieces(qint64 index, const Sink &sink, bool alternating)
     m_errorString.clear();
     if (!m_archive || index < 0 || index >= count())
         return fail(Failure::NoSuchEntry, QStringLiteral("no entry %1").arg(index));
+    quint16 method = ZIP_CM_STORE;
+    quint16 encryption = ZIP_EM_NONE;
+    if (methods(m_archive, index, &method, &encryption)) {
+        if (encryption != ZIP_EM_NONE)
+            return fail(Failure::Encrypted, QStringLiteral("entry %1 is encrypted").arg(index));
+        if (!canUnpack(method))
+            return fail(Failure::UnsupportedMethod,
+                        QStringLiteral("entry %1 is compressed with %2").arg(index).arg(methodName(method)));
+    }
     if (m_buffer.isEmpty())
         m_buffer = QByteArray(int(kChunk), Qt::Uninitialized);
     const qint64 declared = declaredSize(m_archive, index);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/archivenames.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -38,7 +40,9 @@ public:
         // (method 99 without its data, say) and a name falsely flagged as UTF-8.
         Inconsistent,
         NoSuchEntry,
-        UnreadableEntry, // encrypted or an unsupported compression method
+        Encrypted, // the entry needs a password
+        UnsupportedMethod, // compressed by a method canUnpack() refuses
+        UnreadableEntry, // libzip could not open the entry for another reason
         Damaged, // inflate error, CRC mismatch or a read error of the archive
         LongerThanDeclared, // more bytes than the central directory declares
         ShorterThanDeclared,
@@ -53,9 +57,11 @@ public:
         // byte as a space; nothing else is changed).
         QByteArray rawName;
         // The name as text: UTF-8 whenever the bytes are valid UTF-8, which covers every name
-        // flagged as UTF-8 (libzip refuses an archive whose flagged name is not) and the
-        // unflagged UTF-8 names that Unix tools write; otherwise code page 437, the format's
-        // own default. Both decodings keep every byte distinct.
+        // flagged as UTF-8 (libzip refuses an archive whose flagged name is not), every name
+        // an Info-ZIP Unicode path field gives (libzip puts it in place of the stored bytes
+        // when its CRC matches them) and the unflagged UTF-8 names that Unix tools write;
+        // otherwise the code page that ArchiveNames::legacyCodePage chooses for all such
+        // names of the archive. Each decoding keeps every byte distinct.
         QString name;
         // From the Unix mode bits when the entry was made on Unix and carries a file type;
         // else a folder when the DOS folder attribute is set or the name ends with "/".
@@ -63,7 +69,15 @@ public:
         // The Unix permission bits (07777) of an entry made on Unix; 0 for any other.
         quint32 permissions = 0;
         qint64 size = 0; // uncompressed size declared by the central directory
+        quint16 method = 0; // the compression method's number: 0 stored, 8 Deflate, 14 LZMA...
+        bool encrypted = false; // read() refuses it: the launcher knows no password
     };
+
+    // Whether read() can unpack entries of the method: stored, Deflate and bzip2.
+    static bool canUnpack(quint16 method);
+    // The method as 7-Zip and other archivers name it in their options ("LZMA", "Deflate64",
+    // "PPMd"...), or "№ <number>" for a number no archiver names.
+    static QString methodName(quint16 method);
 
     ArchiveReader();
     ~ArchiveReader();
@@ -107,7 +121,13 @@ private:
     bool inflateRaw(qint64 index, qint64 declared, qint64 compressedSize, quint32 crc, const Sink &sink,
                     bool alternating);
 
+    // The code page of the archive's names that are not UTF-8, chosen once from all of them
+    // when the first such name is read.
+    ArchiveNames::CodePage legacyCodePage() const;
+
     zip *m_archive = nullptr;
+    mutable bool m_codePageKnown = false;
+    mutable ArchiveNames::CodePage m_codePage = ArchiveNames::CodePage::Cp866;
     QByteArray m_buffer;
     QByteArray m_input; // compressed bytes of a deflated entry on their way into inflate
     std::unique_ptr<Hasher> m_hasher;

@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QList>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -38,6 +40,9 @@ QList<ChangedFolders *> &recorders()
     static QList<ChangedFolders *> list;
     return list;
 }
+
+// A batch of at most this many files is synced file by file, as each would have been alone.
+constexpr int kFilesSyncedOneByOne = 64;
 
 QString parentOf(const QString &path)
 {
@@ -81,6 +86,153 @@ bool writeGathered(QSaveFile &file, const QByteArrayList &pieces)
     return true;
 #endif
 }
+
+#ifdef Q_OS_UNIX
+// "<name>." and six letters: the temporary name of a save file beside its target, the form
+// removeSaveFileLeftovers looks for.
+QByteArray temporaryNameBeside(const QByteArray &target)
+{
+    QByteArray name = target + '.';
+    for (int i = 0; i < 6; ++i) {
+        const int letter = int(QRandomGenerator::global()->bounded(52));
+        name += char(letter < 26 ? 'a' + letter : 'A' + letter - 26);
+    }
+    return name;
+}
+
+// A save file that commits without syncing. Its bytes go to a file of no name in the target's
+// folder, which commit() names beside the target and renames over it, as QSaveFile does on
+// Linux: a process stopped at any point leaves the target whole, old or new, and at most a
+// "<name>.XXXXXX" that removeSaveFileLeftovers knows. Where the file system has no unnamed
+// files, the file is made under such a name from the start.
+class UnsyncedSaveFile
+{
+public:
+    explicit UnsyncedSaveFile(const QString &target)
+        : m_target(QFile::encodeName(target))
+    {
+    }
+    ~UnsyncedSaveFile() { cancel(); }
+    UnsyncedSaveFile(const UnsyncedSaveFile &) = delete;
+    UnsyncedSaveFile &operator=(const UnsyncedSaveFile &) = delete;
+
+    bool open()
+    {
+        struct stat existing {};
+        const bool exists = ::stat(m_target.constData(), &existing) == 0;
+        // A folder is never replaced by a file, nor written through.
+        if (exists && S_ISDIR(existing.st_mode))
+            return false;
+        const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
+#ifdef O_TMPFILE
+        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return false;
+#endif
+        for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
+            m_named = temporaryNameBeside(m_target);
+            m_fd = ::open(m_named.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST) {
+                m_named.clear();
+                return false;
+            }
+        }
+        if (m_fd < 0) {
+            m_named.clear();
+            return false;
+        }
+        // The replaced file's mode bits stay, as QSaveFile keeps them.
+        return !exists || ::fchmod(m_fd, existing.st_mode & 07777) == 0;
+    }
+
+    bool write(const char *data, qint64 length)
+    {
+        while (length > 0) {
+            const ssize_t written = ::write(m_fd, data, size_t(length));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            data += written;
+            length -= written;
+        }
+        return true;
+    }
+
+    bool setPermissions(QFileDevice::Permissions permissions)
+    {
+        mode_t mode = 0;
+        const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+            {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+            {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+            {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
+        for (const auto &[permission, bit] : bits) {
+            if (permissions & permission)
+                mode |= bit;
+        }
+        return ::fchmod(m_fd, mode) == 0;
+    }
+
+    bool commit()
+    {
+        if (m_named.isEmpty()) {
+            // Named through /proc, as linkat's AT_EMPTY_PATH needs a privilege.
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+            for (int attempt = 0; m_named.isEmpty() && attempt < 100; ++attempt) {
+                const QByteArray name = temporaryNameBeside(m_target);
+                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+                    m_named = name;
+                else if (errno != EEXIST)
+                    break;
+            }
+            if (m_named.isEmpty())
+                return false;
+        }
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
+        if (!closed || ::rename(m_named.constData(), m_target.constData()) != 0)
+            return false; // cancel() removes the named file
+        m_named.clear();
+        return true;
+    }
+
+    void cancel()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        if (!m_named.isEmpty())
+            ::unlink(m_named.constData());
+        m_named.clear();
+    }
+
+private:
+    QByteArray m_target;
+    QByteArray m_named; // the file's name beside the target, once it has one
+    int m_fd = -1;
+};
+
+// copyInChunks with a batch: the same steps, committed without a sync.
+CopyFailure copyUnsynced(QFile &input, const QString &target, const CopyOptions &options)
+{
+    UnsyncedSaveFile output(target);
+    if (!output.open())
+        return CopyFailure::TargetUnwritable;
+    QByteArray buffer(int(kCopyChunk), Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = input.read(buffer.data(), kCopyChunk);
+        if (read == 0 && input.atEnd())
+            break;
+        if (read <= 0 || !output.write(buffer.constData(), read))
+            return CopyFailure::WriteFailed;
+        if (options.digest)
+            options.digest->addData(buffer.constData(), read);
+    }
+    if ((options.setPermissions && !output.setPermissions(options.permissions)) || !permitted(Op::Copy, target))
+        return CopyFailure::WriteFailed;
+    return output.commit() ? CopyFailure::None : CopyFailure::ReplaceFailed;
+}
+#endif
 } // namespace
 
 // The folder that holds the entry at the path.
@@ -125,6 +277,59 @@ bool ChangedFolders::sync()
         if (QFileInfo(folder).isDir() && !syncDirectory(folder))
             ok = false;
     }
+    return ok;
+}
+
+void SyncBatch::add(const QString &file)
+{
+    m_files.append(file);
+    m_folders.insert(parentOf(file));
+}
+
+bool SyncBatch::sync()
+{
+    bool ok = true;
+#ifdef Q_OS_LINUX
+    // Past a handful of files, one syncfs() for each file system: the files' data, their
+    // inodes and the entries of their folders in one commit of the file system's journal. It
+    // also waits for whatever else is waiting to be written there, other programs' writes
+    // included, which a few files synced one by one do not.
+    if (m_files.size() > kFilesSyncedOneByOne) {
+        QSet<dev_t> synced;
+        for (const QString &folder : qAsConst(m_folders)) {
+            struct stat info {};
+            const QByteArray encoded = QFile::encodeName(folder);
+            if (::stat(encoded.constData(), &info) != 0 || synced.contains(info.st_dev))
+                continue; // a folder deleted since: its files went with it
+            const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0 || ::syncfs(fd) != 0)
+                ok = false;
+            else
+                synced.insert(info.st_dev);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        m_files.clear();
+        m_folders.clear();
+        return ok;
+    }
+#endif
+    for (const QString &file : qAsConst(m_files)) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            ok = ok && errno == ENOENT; // replaced or deleted since: nothing of it to keep
+            continue;
+        }
+        if (::fdatasync(fd) != 0)
+            ok = false;
+        ::close(fd);
+    }
+    for (const QString &folder : qAsConst(m_folders)) {
+        if (QFileInfo(folder).isDir() && !syncDirectory(folder))
+            ok = false;
+    }
+    m_files.clear();
+    m_folders.clear();
     return ok;
 }
 
@@ -259,6 +464,14 @@ CopyFailure copyInChunks(const QString &source, const QString &target, const Cop
     if (options.makeFolder && !makePath(QFileInfo(target).absolutePath()))
         return CopyFailure::NoFolder;
     noteChange(target);
+#ifdef Q_OS_UNIX
+    if (options.batch) {
+        const CopyFailure result = copyUnsynced(input, target, options);
+        if (result == CopyFailure::None)
+            options.batch->add(target);
+        return result;
+    }
+#endif
     QSaveFile output(target);
     // Unbuffered, so that a short write shows in the count at once (see writeBytes).
     if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -304,6 +517,14 @@ bool rename(const QString &from, const QString &to)
     noteChange(from);
     noteChange(to);
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool sameFileSystem(const QString &first, const QString &second)
+{
+    struct stat one {};
+    struct stat other {};
+    return ::stat(QFile::encodeName(first).constData(), &one) == 0
+        && ::stat(QFile::encodeName(second).constData(), &other) == 0 && one.st_dev == other.st_dev;
 }
 
 bool link(const QString &existing, const QString &link)

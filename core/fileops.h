@@ -86,6 +86,8 @@ enum class CopyFailure {
     ReplaceFailed, // the finished copy could not take the target's place
 };
 
+class SyncBatch;
+
 struct CopyOptions
 {
     // Make the target's folder, with its missing ancestors, once the source is open.
@@ -96,6 +98,9 @@ struct CopyOptions
     // replaces, or the default of a new file.
     bool setPermissions = false;
     QFileDevice::Permissions permissions;
+    // Commit without waiting for the disk and leave the copy to the batch, which makes it
+    // durable together with the others (on Unix; elsewhere the copy is synced as it commits).
+    SyncBatch *batch = nullptr;
 };
 
 // Copies a file in pieces of kCopyChunk into a save file that replaces the target only once
@@ -105,9 +110,33 @@ struct CopyOptions
 CopyFailure copyInChunks(const QString &source, const QString &target,
                          const CopyOptions &options = CopyOptions());
 
+// Durability for many files at once. A copy given a batch commits without waiting for the
+// disk and notes its file here; sync() then makes every noted file durable together, with one
+// syncfs() for each file system they lie on, where syncing file by file waits for the disk
+// once per file (a pack of thousands of small files spends nearly all its time there). Until
+// sync() returns a power cut may take any of them back: a caller syncs before it makes
+// durable whatever names them (a journal, a state file). For one thread.
+class SyncBatch
+{
+public:
+    // Every noted file and the folder entries of the file systems they lie on reach the disk;
+    // the batch is empty again. False when a sync reported an error.
+    bool sync();
+    bool isEmpty() const { return m_files.isEmpty(); }
+    // Notes a file whose bytes may not be on the disk yet (one moved into place by a rename).
+    void add(const QString &file);
+
+private:
+
+    QStringList m_files;
+    QSet<QString> m_folders;
+};
+
 // Deletes a file or a link (not a folder); true when nothing is left at the path.
 bool removeFile(const QString &path);
 bool rename(const QString &from, const QString &to);
+// Whether two existing paths lie on one file system, where a rename moves an entry between them.
+bool sameFileSystem(const QString &first, const QString &second);
 // Gives the file at `existing` a second name, `link`, which must not exist yet: a hard link, so
 // that the file is at both names at once and neither was ever missing. False on a file system
 // without hard links; the caller then copies.

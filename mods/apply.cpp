@@ -136,10 +136,16 @@ bool Mods::applyInstall(const QString &slug, const QJsonObject &entry, QList<Fil
         return fail();
 
     const QString stagingFolder = statePath(kStaging + QLatin1Char('/') + storageName);
+    // The staged files were made for this install alone and go when it ends: each moves into
+    // the game folder, unless the store lies on another file system than the game. Staging
+    // verified every byte already; neither way hashes again.
+    const bool movable = FileOps::sameFileSystem(stagingFolder, gameDir);
     for (int i = 0; i < files.size(); ++i) {
-        // Staging verified every byte already; the copy needs no second hash.
-        if (!copyAtomically(QDir(stagingFolder).filePath(stagedPaths.at(i)), gamePath(files.at(i).path),
-                            error)) {
+        const QString staged = QDir(stagingFolder).filePath(stagedPaths.at(i));
+        const QString target = gamePath(files.at(i).path);
+        const bool placed = movable ? moveStagedFile(staged, target, files.at(i).original, error)
+                                    : copyAtomically(staged, target, error);
+        if (!placed) {
             if (restoreFiles(slug, files, error))
                 clearJournal(error);
             return fail();

@@ -52,6 +52,10 @@ bool Mods::journalExists() const
 
 bool Mods::writeJournalObject(const QJsonObject &journal)
 {
+    // What the journal's undo restores from (backups, snapshots of an update) is on the disk
+    // before the journal that names it; a sync that fails is no worse than QSaveFile's, whose
+    // errors go unreported too.
+    syncBatch->sync();
     if (!FileOps::writeBytes(statePath(kJournalFile), QJsonDocument(journal).toJson(QJsonDocument::Indented)))
         return false;
     // The journal's directory entry must be durable before the first game file changes, or
@@ -88,8 +92,9 @@ bool Mods::clearJournal(QString *error)
     if (!journalExists())
         return true;
     // Every game file and the state that the operation wrote must reach the disk before the
-    // journal that could still undo them disappears. The files were synced as they were
-    // committed; their directory entries are in the folders the operation changed.
+    // journal that could still undo them disappears: the copies of the batch together, then the
+    // entries of the folders the operation changed (deletions, objects synced one by one).
+    syncBatch->sync();
     changedFolders->sync();
     if (!FileOps::removeFile(statePath(kJournalFile))) {
         setError(error, tr("Не удалось удалить журнал модов"));

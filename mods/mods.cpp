@@ -24,6 +24,7 @@ Mods::Mods(const QUrl &catalogUrl, const QString &gameDirectory, QObject *parent
     , gameDir(QDir(gameDirectory).absolutePath())
     , storageRoot(QDir(gameDir).absoluteFilePath(StoreLayout::kRoot))
     , changedFolders(std::make_unique<FileOps::ChangedFolders>())
+    , syncBatch(std::make_unique<FileOps::SyncBatch>())
 {
     // A storage root that is a link could lead every backup and journal somewhere else.
     if (QFileInfo(storageRoot).isSymLink() || !FileOps::makePath(storageRoot)) {

@@ -26,6 +26,7 @@ class LockFile;
 class ObjectStoreChange;
 namespace FileOps {
 class ChangedFolders;
+class SyncBatch;
 }
 class QTimer;
 
@@ -220,7 +221,24 @@ private:
     // a backup lies there whatever the record says. A hand-edited flag must never make a
     // removal delete a game file whose only other copy then goes with the backups.
     bool keepsOriginal(const QString &slug, const FileRecord &record) const;
-    static bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr);
+    // How a copy reaches the disk: with the batch of the running change, made durable at once
+    // before the journal is written and before it is deleted (the backups, snapshots and game
+    // files of a change, each named by the journal that follows or precedes them), or on its
+    // own as it commits. Objects take the second way: an object's name promises its content,
+    // and an existing object is only ever verified, so a power cut must never leave a name
+    // without its bytes.
+    enum class Sync {
+        Batched,
+        OnCommit,
+    };
+    bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr,
+                        Sync sync = Sync::Batched) const;
+    // Puts a staged file in place by renaming it: its bytes are written once, and its staged
+    // name goes with the move. The game file it replaces keeps its mode bits, as under a copy.
+    // Noted in the batch, like a copy.
+    bool moveStagedFile(const QString &staged, const QString &target, bool replacing, QString *error) const;
+    // A path as the player finds it in messages: relative to the game folder when it lies inside.
+    QString shownPath(const QString &absolute) const;
     bool storeObject(const QString &source, const QString &digest, QString *error = nullptr) const;
     // storeObject for a change that notes what it stored, so that it can take it out again.
     bool storeChangeObject(ObjectStoreChange &objects, const QString &source, const QString &digest,
@@ -550,6 +568,8 @@ private:
     std::unique_ptr<LockFile> storeLock;
     // The folders whose entries this engine's operations changed since the last journal went.
     std::unique_ptr<FileOps::ChangedFolders> changedFolders;
+    // The copies of the running change that are not durable yet (see Sync).
+    std::unique_ptr<FileOps::SyncBatch> syncBatch;
     bool storeLockPending = false;
     QTimer *storeLockTimer = nullptr;
     // How long the requests to the mod service wait; what a local archive may unpack to.

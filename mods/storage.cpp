@@ -122,30 +122,59 @@ bool Mods::keepsOriginal(const QString &slug, const FileRecord &record) const
     return record.original || FileOps::entryExists(backupPath(slug, record.path));
 }
 
-bool Mods::copyAtomically(const QString &source, const QString &target, QString *error)
+QString Mods::shownPath(const QString &absolute) const
+{
+    const QString relative = QDir(gameDir).relativeFilePath(absolute);
+    return relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative) ? absolute : relative;
+}
+
+bool Mods::copyAtomically(const QString &source, const QString &target, QString *error, Sync sync) const
 {
     FileOps::CopyOptions options;
     options.makeFolder = true;
+    if (sync == Sync::Batched)
+        options.batch = syncBatch.get();
     switch (FileOps::copyInChunks(source, target, options)) {
     case FileOps::CopyFailure::None:
         return true;
     case FileOps::CopyFailure::SourceUnreadable:
-        setError(error, tr("Не удалось открыть %1").arg(source));
+        setError(error, tr("Не удалось открыть %1").arg(shownPath(source)));
         return false;
     case FileOps::CopyFailure::NoFolder:
-        setError(error, tr("Не удалось создать папку для %1").arg(target));
+        setError(error, tr("Не удалось создать папку для %1").arg(shownPath(target)));
         return false;
     case FileOps::CopyFailure::TargetUnwritable:
-        setError(error, tr("Не удалось записать %1").arg(target));
+        setError(error, tr("Не удалось записать %1").arg(shownPath(target)));
         return false;
     case FileOps::CopyFailure::WriteFailed:
-        setError(error, tr("Ошибка копирования %1").arg(target));
+        setError(error, tr("Ошибка копирования %1").arg(shownPath(target)));
         return false;
     case FileOps::CopyFailure::ReplaceFailed:
-        setError(error, tr("Не удалось заменить %1").arg(target));
+        setError(error, tr("Не удалось заменить %1").arg(shownPath(target)));
         return false;
     }
     return false;
+}
+
+bool Mods::moveStagedFile(const QString &staged, const QString &target, bool replacing, QString *error) const
+{
+    if (!FileOps::makePath(QFileInfo(target).absolutePath())) {
+        setError(error, tr("Не удалось создать папку для %1").arg(shownPath(target)));
+        return false;
+    }
+    if (replacing) {
+        const QFileInfo replaced(target);
+        if (replaced.isFile() && !QFile::setPermissions(staged, replaced.permissions())) {
+            setError(error, tr("Не удалось записать %1").arg(shownPath(target)));
+            return false;
+        }
+    }
+    if (!FileOps::rename(staged, target)) {
+        setError(error, tr("Не удалось записать %1").arg(shownPath(target)));
+        return false;
+    }
+    syncBatch->add(target);
+    return true;
 }
 
 bool Mods::storeObject(const QString &source, const QString &digest, QString *error) const
@@ -154,7 +183,7 @@ bool Mods::storeObject(const QString &source, const QString &digest, QString *er
     const QString objectsFolder = QDir(storageRoot).filePath(StoreLayout::kObjects);
     if (object.isEmpty() || QFileInfo(objectsFolder).isSymLink() || QFileInfo(object).isSymLink()
         || sha256File(source) != digest.toLatin1()) {
-        setError(error, tr("Повреждён файл мода или резервная копия: %1").arg(source));
+        setError(error, tr("Повреждён файл мода или резервная копия: %1").arg(shownPath(source)));
         return false;
     }
     // Objects are immutable: an existing one is verified, never replaced.
@@ -164,10 +193,10 @@ bool Mods::storeObject(const QString &source, const QString &digest, QString *er
         setError(error, tr("Повреждено хранилище файлов модов: %1").arg(digest));
         return false;
     }
-    if (!copyAtomically(source, object, error))
+    if (!copyAtomically(source, object, error, Sync::OnCommit))
         return false;
     if (sha256File(object) != digest.toLatin1()) {
-        setError(error, tr("Ошибка проверки сохранённого файла мода: %1").arg(source));
+        setError(error, tr("Ошибка проверки сохранённого файла мода: %1").arg(shownPath(source)));
         return false;
     }
     return true;

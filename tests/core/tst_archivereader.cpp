@@ -4,9 +4,11 @@
 #include "tests/support/filesizelimit.h"
 #include "tests/support/zipfixture.h"
 
+#include <QTextCodec>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ZipFixture::Entry)
+Q_DECLARE_METATYPE(QList<ZipFixture::Entry>)
 Q_DECLARE_METATYPE(ArchiveReader::Kind)
 Q_DECLARE_METATYPE(ArchiveReader::Failure)
 
@@ -35,6 +37,15 @@ Streamed streamEntry(ArchiveReader &reader, qint64 index, bool keepBytes = true)
     return result;
 }
 
+// A name as a packer on Russian Windows writes it: "IBM866" (the console's code page, which
+// Windows' own zip folders use) or "windows-1251".
+QByteArray inCodePage(const char *codePage, const char *utf8)
+{
+    return QTextCodec::codecForName(codePage)->fromUnicode(QString::fromUtf8(utf8));
+}
+
+using Entries = QList<ZipFixture::Entry>;
+
 QByteArray patterned(qint64 size)
 {
     QByteArray bytes(int(size), Qt::Uninitialized);
@@ -52,6 +63,10 @@ private slots:
     void cleanup();
     void namesAsStored_data();
     void namesAsStored();
+    void codePageOfTheArchive_data();
+    void codePageOfTheArchive();
+    void methodsAndPasswords_data();
+    void methodsAndPasswords();
     void kinds_data();
     void kinds();
     void streamsWholeEntries_data();
@@ -86,8 +101,12 @@ void TestArchiveReader::namesAsStored_data()
                                    << QString::fromUtf8("Program/мод.txt");
     QTest::newRow("unflagged UTF-8") << QByteArray("Program/\xd0\xbc\xd0\xbe\xd0\xb4.txt") << false
                                      << QString::fromUtf8("Program/мод.txt");
-    QTest::newRow("code page 437") << QByteArray("caf\x82/\xd0.txt") << false
-                                   << QString::fromUtf8("café/╨.txt");
+    // What Windows' own zip folders write on a Russian system: CP866 without the flag.
+    QTest::newRow("code page 866") << QByteArray("Program/scripts/\xaa\xae\xe0\xa0\xa1\xab\xa8.c") << false
+                                   << QString::fromUtf8("Program/scripts/корабли.c");
+    // Not Russian text in either code page: CP866, whose upper half keeps every byte apart.
+    QTest::newRow("code page 866 when neither reads as text") << QByteArray("caf\x82/\xd0.txt") << false
+                                                             << QString::fromUtf8("cafВ/╨.txt");
     QTest::newRow("byte-order mark kept")
         << QByteArray("\xef\xbb\xbfx") << true << QString(QChar(0xfeff)) + 'x';
     QTest::newRow("control character kept") << QByteArray("a\x01"
@@ -117,6 +136,131 @@ void TestArchiveReader::namesAsStored()
     const Streamed streamed = streamEntry(reader, 0);
     QVERIFY2(streamed.ok, qPrintable(reader.errorString()));
     QCOMPARE(streamed.bytes, QByteArray("content of the entry"));
+}
+
+void TestArchiveReader::codePageOfTheArchive_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QStringList>("names");
+
+    const auto file = [](const QByteArray &name) { return ZipFixture::file(name, "x"); };
+    const char *ships = "Program/scripts/корабли.c";
+    const char *description = "RESOURCE/INI/texts/russian/описание.txt";
+    const QStringList both {QString::fromUtf8(ships), QString::fromUtf8(description)};
+    QTest::newRow("CP866") << Entries {file(inCodePage("IBM866", ships)), file(inCodePage("IBM866", description))}
+                           << both;
+    // Lower-case letters from "а" to "п" read as letters in CP866 too ("ъюЁрсыш", "юяшёрэшх"):
+    // the language's common letters tell the two apart.
+    QTest::newRow("CP1251, lower case")
+        << Entries {file(inCodePage("windows-1251", ships)), file(inCodePage("windows-1251", description))}
+        << both;
+    QTest::newRow("CP1251, one name alone") << Entries {file(inCodePage("windows-1251", ships))}
+                                            << QStringList {QString::fromUtf8(ships)};
+    // Capitals of CP1251 are box drawings in CP866.
+    QTest::newRow("CP1251 with capitals")
+        << Entries {file(inCodePage("windows-1251", "Корабли/Флаг.txt")),
+                    file(inCodePage("windows-1251", "Program/Сохранение игры.c"))}
+        << QStringList {QString::fromUtf8("Корабли/Флаг.txt"), QString::fromUtf8("Program/Сохранение игры.c")};
+    QTest::newRow("CP866 with capitals")
+        << Entries {file(inCodePage("IBM866", "Корабли/Флаг.txt")),
+                    file(inCodePage("IBM866", "Program/Сохранение игры.c"))}
+        << QStringList {QString::fromUtf8("Корабли/Флаг.txt"), QString::fromUtf8("Program/Сохранение игры.c")};
+    // One archive, one decision: a name that alone would read as CP1251 follows the others.
+    QTest::newRow("decided for the whole archive")
+        << Entries {file(inCodePage("IBM866", "Корабли/Флаг.txt")), file("Program/\xe0\xe2.c")}
+        << QStringList {QString::fromUtf8("Корабли/Флаг.txt"), QString::fromUtf8("Program/рт.c")};
+    // UTF-8 names, flagged or not, are no part of the decision.
+    QTest::newRow("beside UTF-8 names")
+        << Entries {file(QByteArray("Program/") + QString::fromUtf8("флаги.c").toUtf8()).withUtf8Flag(),
+                    file(QString::fromUtf8("Program/пушки.c").toUtf8()), file(inCodePage("windows-1251", ships))}
+        << QStringList {QString::fromUtf8("Program/флаги.c"), QString::fromUtf8("Program/пушки.c"),
+                        QString::fromUtf8(ships)};
+    // Info-ZIP on Windows writes the local code page and the name in UTF-8 beside it; the field
+    // wins over the stored bytes whatever they say.
+    QTest::newRow("Unicode path field")
+        << Entries {file("Program/Flag.c").withUnicodePath(u8"Program/Флаг.c")}
+        << QStringList {QString::fromUtf8("Program/Флаг.c")};
+    QTest::newRow("Unicode path field over another code page")
+        << Entries {file(inCodePage("IBM866", "Program/Старый флаг.c")).withUnicodePath(u8"Program/Флаг.c")}
+        << QStringList {QString::fromUtf8("Program/Флаг.c")};
+    // A field whose CRC no longer fits the stored name was left by a tool that renamed the
+    // entry: the stored name holds.
+    QTest::newRow("stale Unicode path field")
+        << Entries {file(inCodePage("IBM866", "Program/Флаг.c")).withUnicodePath(u8"Program/Old.c", "Program/Old.c")}
+        << QStringList {QString::fromUtf8("Program/Флаг.c")};
+}
+
+void TestArchiveReader::codePageOfTheArchive()
+{
+    QFETCH(Entries, entries);
+    QFETCH(QStringList, names);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    ZipFixture fixture;
+    for (const ZipFixture::Entry &entry : entries)
+        fixture.add(entry);
+    QVERIFY(fixture.write(path));
+    ArchiveReader reader;
+    QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+    QStringList read;
+    for (qint64 i = 0; i < reader.count(); ++i)
+        read << reader.entry(i).name;
+    QCOMPARE(read, names);
+}
+
+void TestArchiveReader::methodsAndPasswords_data()
+{
+    QTest::addColumn<ZipFixture::Entry>("entry");
+    QTest::addColumn<quint16>("method");
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<ArchiveReader::Failure>("failure");
+    QTest::addColumn<QString>("methodName");
+
+    using F = ArchiveReader::Failure;
+    const ZipFixture::Entry plain = ZipFixture::file("a.txt", "some text, some text, some text");
+    QTest::newRow("Deflate") << plain << quint16(8) << false << F::None << "Deflate";
+    QTest::newRow("stored") << ZipFixture::Entry(plain).withMethod(ZipFixture::Stored) << quint16(0) << false
+                            << F::None << "Store";
+    // 7-Zip's other methods for ZIP files; the data behind the header is never looked at.
+    QTest::newRow("LZMA") << ZipFixture::Entry(plain).withRawMethod(14) << quint16(14) << false
+                          << F::UnsupportedMethod << "LZMA";
+    QTest::newRow("Deflate64") << ZipFixture::Entry(plain).withRawMethod(9) << quint16(9) << false
+                               << F::UnsupportedMethod << "Deflate64";
+    QTest::newRow("PPMd") << ZipFixture::Entry(plain).withRawMethod(98) << quint16(98) << false
+                          << F::UnsupportedMethod << "PPMd";
+    QTest::newRow("a number no archiver names") << ZipFixture::Entry(plain).withRawMethod(77) << quint16(77)
+                                                << false << F::UnsupportedMethod << "№ 77";
+    QTest::newRow("password") << ZipFixture::Entry(plain).withEncryptedFlag() << quint16(8) << true
+                              << F::Encrypted << "Deflate";
+}
+
+void TestArchiveReader::methodsAndPasswords()
+{
+    QFETCH(ZipFixture::Entry, entry);
+    QFETCH(quint16, method);
+    QFETCH(bool, encrypted);
+    QFETCH(ArchiveReader::Failure, failure);
+    QFETCH(QString, methodName);
+    using F = ArchiveReader::Failure;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    QVERIFY(ZipFixture().add(entry).write(path));
+    ArchiveReader reader;
+    QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+    const ArchiveReader::Entry read = reader.entry(0);
+    QCOMPARE(read.method, method);
+    QCOMPARE(read.encrypted, encrypted);
+    QCOMPARE(ArchiveReader::methodName(read.method), methodName);
+    QCOMPARE(ArchiveReader::canUnpack(read.method), failure != F::UnsupportedMethod);
+    const Streamed streamed = streamEntry(reader, 0);
+    QCOMPARE(streamed.ok, failure == F::None);
+    QCOMPARE(reader.failure(), failure);
+    if (failure != F::None)
+        QCOMPARE(streamed.handed, qint64(0));
+    else
+        QCOMPARE(streamed.bytes, entry.data);
 }
 
 void TestArchiveReader::kinds_data()

@@ -47,7 +47,7 @@ bool install(Mods &mods)
     const QList<Mods::FileRecord> records = recordsOf(alphaV1());
     for (const Mods::FileRecord &record : records) {
         if (record.original
-            && !ModsTestPeer::copyAtomically(ModsTestPeer::gamePath(mods, record.path),
+            && !ModsTestPeer::copyAtomically(mods, ModsTestPeer::gamePath(mods, record.path),
                                              ModsTestPeer::backupPath(mods, kSlug, record.path)))
             return false;
     }
@@ -56,7 +56,7 @@ bool install(Mods &mods)
     const QString staging =
         QStringLiteral("staging/") + ModsTestPeer::modStorageName(mods, kSlug) + QLatin1Char('/');
     for (const Mods::FileRecord &record : records) {
-        if (!ModsTestPeer::copyAtomically(ModsTestPeer::statePath(mods, staging + record.path),
+        if (!ModsTestPeer::copyAtomically(mods, ModsTestPeer::statePath(mods, staging + record.path),
                                           ModsTestPeer::gamePath(mods, record.path)))
             return false;
     }

@@ -6,6 +6,7 @@
 // the engine's operations leave them.
 
 #include "core/digest.h"
+#include "core/fileops.h"
 #include "mods/mods.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
@@ -165,7 +166,9 @@ inline QJsonObject layerJson(const QString &path, const QString &base, const QSt
 
 inline bool copyFile(const TestGameFolder &game, const QString &from, const QString &to)
 {
-    return ModsTestPeer::copyAtomically(game.filePath(from), game.filePath(to));
+    FileOps::CopyOptions options;
+    options.makeFolder = true;
+    return FileOps::copyInChunks(game.filePath(from), game.filePath(to), options) == FileOps::CopyFailure::None;
 }
 
 inline bool removeFile(const TestGameFolder &game, const QString &path)

@@ -151,14 +151,15 @@ public:
     QList<Finished> finished;
 };
 
-// Copies of the engine into the game folder itself, not into its store: the write phase of an
-// apply.
-inline FaultInjector::Filter gameFileCopies(const TestGameFolder &game)
+// Files the engine puts into the game folder itself (copied, or moved from staging), not into
+// its store: the write phase of an apply.
+inline FaultInjector::Filter gameFileWrites(const TestGameFolder &game)
 {
     const QString gameRoot = game.path() + '/';
     const QString storage = game.filePath(".zel-mods") + '/';
     return [gameRoot, storage](FileOps::Op op, const QString &path) {
-        return op == FileOps::Op::Copy && path.startsWith(gameRoot) && !path.startsWith(storage);
+        return (op == FileOps::Op::Copy || op == FileOps::Op::Rename) && path.startsWith(gameRoot)
+            && !path.startsWith(storage);
     };
 }
 

@@ -253,7 +253,9 @@ void TestApply::undoLeavesUnwritableFolderAlone()
         ? ModsTestPeer::applyUpdate(mods, QStringLiteral("m"), entry("2"), files, &error)
         : ModsTestPeer::applyInstall(mods, QStringLiteral("m"), entry("2"), files, &error);
     QVERIFY(!done);
-    QCOMPARE(error, QStringLiteral("Ошибка копирования ") + game.filePath(QStringLiteral("Locked/b.txt")));
+    // An install moves its staged file into place, an update copies it.
+    QCOMPARE(error, update ? QStringLiteral("Ошибка копирования Locked/b.txt")
+                           : QStringLiteral("Не удалось записать Locked/b.txt"));
     QVERIFY2(mods.isStateValid(), qPrintable(mods.stateError()));
     QVERIFY(!game.exists(QStringLiteral(".zel-mods/journal.json")));
     const auto after = game.snapshot();

@@ -633,7 +633,7 @@ void TestCompatibility::failedApply()
     // undoFails, taking the first file out again fails too. The undo leaves the second file
     // alone, as the failed copy never changed it.
     FaultInjector faults;
-    const FaultInjector::Filter copies = gameFileCopies(world.road.game);
+    const FaultInjector::Filter copies = gameFileWrites(world.road.game);
     const QString gameRoot = world.road.game.path() + '/';
     const QString storage = world.road.game.filePath(".zel-mods") + '/';
     faults.setFilter([=](FileOps::Op op, const QString &path) {

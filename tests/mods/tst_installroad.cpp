@@ -539,7 +539,7 @@ void TestInstallRoad::failedApply()
     // Copies into the game folder: the first file goes in, the second fails; with undoFails,
     // putting the first file's original back fails too.
     FaultInjector faults;
-    faults.setFilter(gameFileCopies(road.game));
+    faults.setFilter(gameFileWrites(road.game));
     undoFails ? faults.failFrom(2) : faults.failAt(2);
 
     road.mods->install(kSlug);

@@ -381,7 +381,7 @@ void TestJournal::recoveryFaults_data()
     QTest::newRow("install, journal not deleted")
         << Kind::Install << remove << "/journal.json" << clearFailed;
     QTest::newRow("install, original not restored") << Kind::Install << copy << "/Program/orig.txt"
-                                                    << "Ошибка копирования <game>/Program/orig.txt";
+                                                    << "Ошибка копирования Program/orig.txt";
     QTest::newRow("install, mod file not deleted") << Kind::Install << remove << "/Program/new.txt"
                                                    << "Не удалось удалить файл мода: Program/new.txt";
     QTest::newRow("remove, state not saved") << Kind::Remove << write << "/state.json" << saveFailed;
@@ -390,9 +390,9 @@ void TestJournal::recoveryFaults_data()
     QTest::newRow("update, new file not deleted") << Kind::Update << remove << "/Fresh/x.txt"
                                                   << "Не удалось удалить файл обновления Fresh/x.txt";
     QTest::newRow("update, original not restored") << Kind::Update << copy << "/Program/extra.txt"
-                                                   << "Ошибка копирования <game>/Program/extra.txt";
+                                                   << "Ошибка копирования Program/extra.txt";
     QTest::newRow("update, old file not restored") << Kind::Update << copy << "/Deep/A/b.txt"
-                                                   << "Ошибка копирования <game>/Deep/A/b.txt";
+                                                   << "Ошибка копирования Deep/A/b.txt";
     QTest::newRow("layered, state not saved") << Kind::Layered << write << "/state.json" << saveFailed;
     QTest::newRow("layered, journal not deleted")
         << Kind::Layered << remove << "/journal.json" << clearFailed;
@@ -421,7 +421,7 @@ void TestJournal::recoveryFaults()
         Mods mods(catalogUrl(), game.path());
         QCOMPARE(faults.failures(), 1);
         QVERIFY(!mods.isStateValid());
-        QCOMPARE(mods.stateError(), QString(message).replace(QLatin1String("<game>"), game.path()));
+        QCOMPARE(mods.stateError(), message);
         QVERIFY(game.exists(kJournal));
     }
     Mods next(catalogUrl(), game.path());

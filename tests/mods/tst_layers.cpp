@@ -401,7 +401,7 @@ void TestLayers::resolutions()
 void TestLayers::patchRefused_data()
 {
     QTest::addColumn<PatchChange>("change");
-    QTest::addColumn<QString>("message"); // <game>: the game folder
+    QTest::addColumn<QString>("message"); // paths named from the game folder
 
     const QString damaged = QStringLiteral("Повреждены данные патча совместимости");
     const auto firstResolve = [](QJsonObject &patch, const std::function<void(QJsonObject &)> &edit) {
@@ -462,7 +462,7 @@ void TestLayers::patchRefused_data()
     QTest::newRow("staged file damaged") << PatchChange([](World &world, QJsonObject &, QList<ModFile> &) {
         world.game.writeFile(stagedOf("fix", "Program/notes.TXT"), "damaged\n");
     })
-                                         << QStringLiteral("Повреждён файл мода или резервная копия: <game>/")
+                                         << QStringLiteral("Повреждён файл мода или резервная копия: ")
             + stagedOf("fix", "Program/notes.TXT");
 }
 
@@ -491,7 +491,7 @@ void TestLayers::patchRefused()
     QVERIFY(!ModsTestPeer::applyLayeredChange(*world.engine, "beta", catalogEntry("Beta", kBetaArchive),
                                               recordsOf(betaFiles), ModOperation::Install, &error, patch,
                                               recordsOf(patchFiles)));
-    QCOMPARE(error, QString(message).replace("<game>", world.game.path()));
+    QCOMPARE(error, message);
     const QString difference = differences(before, pictureOf(world));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(ModsTestPeer::conflictPaths(*world.engine).isEmpty());
@@ -589,7 +589,7 @@ void TestLayers::lastOwnerLeaves()
 void TestLayers::refused_data()
 {
     QTest::addColumn<Setup>("setup");
-    QTest::addColumn<QString>("message"); // <game>: the game folder
+    QTest::addColumn<QString>("message"); // paths named from the game folder
     QTest::addColumn<QString>("conflict");
 
     const QList<ModFile> betaNotes {modFile(kNotes, kBetaNotes)};
@@ -644,7 +644,7 @@ void TestLayers::refused_data()
     QTest::newRow("staged file missing") << Setup([=](World &world) {
         alphaPlain(world);
         return Request {"beta", ModOperation::Install, betaNotes};
-    }) << QStringLiteral("Повреждён файл мода или резервная копия: <game>/") + stagedOf("beta", kNotes)
+    }) << QStringLiteral("Повреждён файл мода или резервная копия: ") + stagedOf("beta", kNotes)
                                          << QString();
     QTest::newRow("nothing to change") << Setup([=](World &world) {
         alphaLayered(world);
@@ -702,7 +702,7 @@ void TestLayers::refused()
     QString error;
     QVERIFY(!ModsTestPeer::applyLayeredChange(*world.engine, request.slug, catalogEntry("Beta", kBetaArchive),
                                               recordsOf(request.files), request.operation, &error));
-    QCOMPARE(error, QString(message).replace("<game>", world.game.path()));
+    QCOMPARE(error, message);
     const QString difference = differences(before, pictureOf(world));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(ModsTestPeer::conflictPaths(*world.engine),
@@ -930,12 +930,12 @@ void TestLayers::writeFaultMessages_data()
               remove = int(FileOps::Op::Remove), makePath = int(FileOps::Op::MakePath);
     const QString merged = objectOf(text("A b c D e"));
     QTest::newRow("storing a new version")
-        << copy << objectOf(kBeta2Notes) << false << "Ошибка копирования <game>/" + objectOf(kBeta2Notes);
+        << copy << objectOf(kBeta2Notes) << false << "Ошибка копирования " + objectOf(kBeta2Notes);
     QTest::newRow("storing the merged text")
         << write << merged << false << "Не удалось сохранить объединённый файл Program/Notes.txt";
     QTest::newRow("journal") << write << kJournal << false << "Не удалось записать журнал изменений модов";
     QTest::newRow("game file copy") << copy << kNotes << false
-                                    << "Ошибка копирования <game>/Program/Notes.txt";
+                                    << "Ошибка копирования Program/Notes.txt";
     QTest::newRow("game file that does not verify")
         << makePath << "Mods/New" << true << "Ошибка проверки файла Mods/New/fresh.txt";
     QTest::newRow("game file delete")
@@ -969,7 +969,7 @@ void TestLayers::writeFaultMessages()
     // The undo repeats some of these operations (the state, the journal); they go through.
     QVERIFY(faults.count() >= 1);
     QCOMPARE(faults.failures(), corrupt ? 0 : 1);
-    QCOMPARE(error, QString(message).replace("<game>", world.game.path()));
+    QCOMPARE(error, message);
     const QString difference = differences(before, pictureOf(world));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(world.engine->isStateValid());

@@ -456,15 +456,15 @@ void TestRepair::faultMessages_data()
 {
     QTest::addColumn<int>("op");
     QTest::addColumn<QString>("path"); // relative to the game folder
-    QTest::addColumn<QString>("message"); // <game>: the game folder
+    QTest::addColumn<QString>("message"); // paths named from the game folder
 
     const int write = int(FileOps::Op::Write), copy = int(FileOps::Op::Copy),
               remove = int(FileOps::Op::Remove);
     QTest::newRow("storing a changed file")
-        << copy << objectOf(kEdited) << "Ошибка копирования <game>/" + objectOf(kEdited);
+        << copy << objectOf(kEdited) << "Ошибка копирования " + objectOf(kEdited);
     QTest::newRow("journal") << write << kJournal << "Не удалось записать журнал изменений модов";
     QTest::newRow("restoring a game file") << copy << "Program/orig.txt"
-                                           << "Ошибка копирования <game>/Program/orig.txt";
+                                           << "Ошибка копирования Program/orig.txt";
     QTest::newRow("deleting a mod's file") << remove << "Mods/Beta/own.txt"
                                            << "Не удалось удалить моды. Изменения отменены.";
     QTest::newRow("state") << write << kState << "Не удалось сохранить состояние модов";
@@ -490,7 +490,7 @@ void TestRepair::faultMessages()
     QString error;
     QVERIFY(!world.engine->removeAllForRepair(&error));
     QCOMPARE(faults.failures(), 1);
-    QCOMPARE(error, QString(message).replace("<game>", world.game.path()));
+    QCOMPARE(error, message);
     QVERIFY(world.engine->isStateValid());
     const Files after = world.game.snapshot(TestGameFolder::Everything);
     QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));

@@ -287,14 +287,15 @@ void TestStorage::copy()
         bytes[i] = char((i * 131) ^ (i >> 9));
     QVERIFY(game.writeFile(QStringLiteral("src.bin"), bytes));
     QVERIFY(game.writeFile(QStringLiteral("deep/target.bin"), "previous"));
+    Mods mods(kCatalog, game.path());
 
     QString error;
-    QVERIFY(ModsTestPeer::copyAtomically(game.filePath(QStringLiteral("src.bin")),
+    QVERIFY(ModsTestPeer::copyAtomically(mods, game.filePath(QStringLiteral("src.bin")),
                                          game.filePath(QStringLiteral("deep/target.bin")), &error));
     QVERIFY(error.isEmpty());
     QCOMPARE(game.readFile(QStringLiteral("deep/target.bin")), bytes);
     // Missing parent folders are made.
-    QVERIFY(ModsTestPeer::copyAtomically(game.filePath(QStringLiteral("src.bin")),
+    QVERIFY(ModsTestPeer::copyAtomically(mods, game.filePath(QStringLiteral("src.bin")),
                                          game.filePath(QStringLiteral("new/a/b/target.bin")), &error));
     QCOMPARE(game.readFile(QStringLiteral("new/a/b/target.bin")), bytes);
     QCOMPARE(ModsTestPeer::sha256File(game.filePath(QStringLiteral("new/a/b/target.bin"))), sha(bytes));
@@ -337,21 +338,24 @@ void TestStorage::copyFailureKeepsTarget()
     if (how == QLatin1String("target-folder"))
         target = game.filePath(QStringLiteral("folder"));
 
+    Mods mods(kCatalog, game.path());
     const auto before = game.snapshot(TestGameFolder::Everything);
     QString error;
     bool copied = true;
     if (how == QLatin1String("limit")) {
         FileSizeLimit limit(1024);
-        copied = ModsTestPeer::copyAtomically(source, target, &error);
+        copied = ModsTestPeer::copyAtomically(mods, source, target, &error);
     } else if (how == QLatin1String("seam")) {
         FileOps::setFaultHook([](FileOps::Op op, const QString &) { return op != FileOps::Op::Copy; });
-        copied = ModsTestPeer::copyAtomically(source, target, &error);
+        copied = ModsTestPeer::copyAtomically(mods, source, target, &error);
         FileOps::setFaultHook(nullptr);
     } else {
-        copied = ModsTestPeer::copyAtomically(source, target, &error);
+        copied = ModsTestPeer::copyAtomically(mods, source, target, &error);
     }
     QVERIFY(!copied);
-    QCOMPARE(error, message.arg(how == QLatin1String("missing-source") ? source : target));
+    // Named as the player finds the file, from the game folder.
+    const QString named = how == QLatin1String("missing-source") ? source : target;
+    QCOMPARE(error, message.arg(QDir(game.path()).relativeFilePath(named)));
     const auto after = game.snapshot(TestGameFolder::Everything);
     QVERIFY2(before == after, qPrintable(describeSnapshotDifference(before, after)));
 }
@@ -414,10 +418,11 @@ void TestStorage::storeObject()
     const QDateTime objectTime = QFileInfo(object).lastModified();
     QString error;
     QCOMPARE(ModsTestPeer::storeObject(mods, source, digest, &error), stored);
+    // The source is named from the game folder.
     QCOMPARE(error,
              QString(message)
                  .replace(QStringLiteral("%digest"), digest)
-                 .replace(QStringLiteral("%source"), source));
+                 .replace(QStringLiteral("%source"), QDir(game.path()).relativeFilePath(source)));
     if (stored) {
         QCOMPARE(game.readFile(QStringLiteral(".zel-mods/objects/") + digest), bytes);
         if (setup == QLatin1String("existing"))

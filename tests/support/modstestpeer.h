@@ -46,9 +46,10 @@ public:
         return mods.gamePathWithExistingCase(path, error, listings);
     }
     static QByteArray sha256File(const QString &path) { return Mods::sha256File(path); }
-    static bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr)
+    static bool copyAtomically(const Mods &mods, const QString &source, const QString &target,
+                               QString *error = nullptr)
     {
-        return Mods::copyAtomically(source, target, error);
+        return mods.copyAtomically(source, target, error);
     }
     static bool storeObject(const Mods &mods, const QString &source, const QString &digest,
                             QString *error = nullptr)

@@ -8,6 +8,7 @@
 namespace {
 constexpr quint16 kVersion = 20; // 2.0: deflate, folders
 constexpr quint16 kUtf8NameFlag = 0x0800;
+constexpr quint16 kEncryptedFlag = 0x0001;
 constexpr quint16 kDosTime = 0x6000; // 12:00:00
 constexpr quint16 kDosDate = 0x5821; // 2024-01-01
 constexpr int kPiece = 256 * 1024;
@@ -43,7 +44,7 @@ struct Written
 void sharedFields(LittleEndian &out, const ZipFixture::Entry &entry, const Written &written)
 {
     out.u16(kVersion)
-        .u16(entry.utf8Flag ? kUtf8NameFlag : 0)
+        .u16((entry.utf8Flag ? kUtf8NameFlag : 0) | (entry.encryptedFlag ? kEncryptedFlag : 0))
         .u16(entry.rawMethod >= 0                       ? quint32(entry.rawMethod)
                  : entry.method == ZipFixture::Deflated ? 8
                                                         : 0)
@@ -53,7 +54,7 @@ void sharedFields(LittleEndian &out, const ZipFixture::Entry &entry, const Writt
         .u32(written.compressedSize)
         .u32(written.size)
         .u16(quint32(entry.name.size()))
-        .u16(0);
+        .u16(quint32(entry.extra.size()));
 }
 
 QByteArray localHeader(const ZipFixture::Entry &entry, const Written &written)
@@ -62,7 +63,7 @@ QByteArray localHeader(const ZipFixture::Entry &entry, const Written &written)
     LittleEndian out(&header);
     out.u32(0x04034b50);
     sharedFields(out, entry, written);
-    return header + entry.name;
+    return header + entry.name + entry.extra;
 }
 
 QByteArray centralHeader(const ZipFixture::Entry &entry, const Written &written)
@@ -74,7 +75,7 @@ QByteArray centralHeader(const ZipFixture::Entry &entry, const Written &written)
     out.u32(0x02014b50).u16((entry.unixHost ? 3u << 8 : 0u) | kVersion);
     sharedFields(out, entry, written);
     out.u16(0).u16(0).u16(0).u32(external).u32(written.offset); // comment, disk, internal attributes
-    return header + entry.name;
+    return header + entry.name + entry.extra;
 }
 
 bool fail(QString *error, const QString &message)
@@ -153,6 +154,18 @@ bool writeData(QIODevice &file, const ZipFixture::Entry &entry, Written *written
     return ok;
 }
 } // namespace
+
+ZipFixture::Entry &ZipFixture::Entry::withUnicodePath(const QByteArray &utf8, const QByteArray &crcOf)
+{
+    const QByteArray stored = crcOf.isNull() ? name : crcOf;
+    QByteArray field;
+    LittleEndian(&field).u16(0x7075).u16(quint32(5 + utf8.size()));
+    field.append(char(1)); // the field's version
+    LittleEndian(&field).u32(
+        quint32(crc32(0, reinterpret_cast<const Bytef *>(stored.constData()), uInt(stored.size()))));
+    extra += field + utf8;
+    return *this;
+}
 
 ZipFixture::Entry ZipFixture::file(const QByteArray &name, const QByteArray &data)
 {

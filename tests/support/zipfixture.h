@@ -28,6 +28,7 @@ public:
         quint32 unixMode = 0100644; // st_mode: type and permission bits
         quint32 dosAttributes = 0; // the lower external bits (0x10 marks a folder)
         bool utf8Flag = false; // general-purpose bit 11: the name is UTF-8
+        bool encryptedFlag = false; // general-purpose bit 0: the data needs a password
         qint64 declaredSize = -1; // uncompressed size in both headers; -1 for the real one
         bool badCrc = false; // both headers carry a CRC the data does not have
         bool brokenStream = false; // the deflate stream starts with an invalid block type
@@ -35,6 +36,7 @@ public:
         qint64 cutBytes = 0; // the data's last bytes are left out (a stream cut short)
         QByteArray trailing; // written after the data and counted in its compressed size
         int rawMethod = -1; // the method number both headers carry; -1 for the one `method` writes
+        QByteArray extra; // extra fields, as stored, in both headers
 
         Entry &withMethod(Method value)
         {
@@ -54,6 +56,12 @@ public:
         Entry &withUtf8Flag(bool value = true)
         {
             utf8Flag = value;
+            return *this;
+        }
+        // Marked as encrypted the traditional PKWARE way; the data itself stays as written.
+        Entry &withEncryptedFlag()
+        {
+            encryptedFlag = true;
             return *this;
         }
         // Any compression method number, such as one no reader supports; the data stays
@@ -83,6 +91,10 @@ public:
             cutBytes = bytes;
             return *this;
         }
+        // Info-ZIP's Unicode path field (0x7075): the name in UTF-8 beside the stored bytes,
+        // tied to them by the CRC-32 of the stored name; `crcOf` stands in for the stored
+        // name in that CRC (a stale field, left behind by a tool that renamed the entry).
+        Entry &withUnicodePath(const QByteArray &utf8, const QByteArray &crcOf = QByteArray());
         Entry &withTrailing(const QByteArray &bytes)
         {
             trailing = bytes;

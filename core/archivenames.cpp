@@ -1,0 +1,122 @@
+#include "core/archivenames.h"
+
+#include <QTextCodec>
+
+namespace ArchiveNames {
+
+namespace {
+// The upper halves of the two code pages; the lower halves are ASCII.
+const char16_t kCp866High[128] = {
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C,
+    0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429,
+    0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436,
+    0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, 0x0401, 0x0451, 0x0404, 0x0454, 0x0407,
+    0x0457, 0x040E, 0x045E, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
+};
+// 0x98 has no character in CP1251; it stays the C1 control of its value, so it still differs
+// from every other byte.
+const char16_t kCp1251High[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, 0x0410,
+    0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D,
+    0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A,
+    0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444,
+    0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+// How often each letter of the Russian alphabet, "а" to "я", occurs in ordinary text, in
+// tenths of a percent ("ё", rarely written, counts nothing).
+const int kRussianFrequency[32] = {
+    80, 16, 45, 17, 30, 85, 9, 17, 74, 12, 35, 44, 32, 67, 110, 28,
+    47, 55, 63, 26, 3, 10, 5, 14, 7, 4, 0, 19, 17, 3, 6, 20,
+};
+
+QString decodeWith(const QByteArray &raw, const char16_t *high)
+{
+    QString text;
+    text.reserve(raw.size());
+    for (const char byte : raw) {
+        const auto value = quint8(byte);
+        text.append(value < 0x80 ? QChar(value) : QChar(high[value - 0x80]));
+    }
+    return text;
+}
+
+// Letters, digits and the few signs Russian writing adds; ASCII reads alike in both code
+// pages and decides nothing.
+bool plainCharacter(QChar c)
+{
+    if (c.unicode() < 0x80 || c.isLetterOrNumber())
+        return true;
+    static const QString russianSigns = QStringLiteral("№«»–—");
+    return russianSigns.contains(c);
+}
+
+bool readUtf8(const QByteArray &raw, QString *text)
+{
+    // IgnoreHeader keeps a leading byte-order mark as a character instead of dropping it, so
+    // no two names decode alike.
+    static QTextCodec *const utf8Codec = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString decoded = utf8Codec->toUnicode(raw.constData(), raw.size(), &state);
+    if (state.invalidChars != 0 || state.remainingChars != 0)
+        return false;
+    if (text)
+        *text = decoded;
+    return true;
+}
+
+struct Reading
+{
+    bool plain = true;
+    long long frequency = 0;
+};
+
+Reading read(const QByteArrayList &names, const char16_t *high)
+{
+    Reading reading;
+    for (const QByteArray &name : names) {
+        const QString text = decodeWith(name, high);
+        for (const QChar c : text) {
+            reading.plain = reading.plain && plainCharacter(c);
+            const char16_t lower = c.toLower().unicode();
+            if (lower >= 0x0430 && lower <= 0x044F)
+                reading.frequency += kRussianFrequency[lower - 0x0430];
+        }
+    }
+    return reading;
+}
+} // namespace
+
+bool isUtf8(const QByteArray &raw)
+{
+    return readUtf8(raw, nullptr);
+}
+
+CodePage legacyCodePage(const QByteArrayList &names)
+{
+    const Reading cp1251 = read(names, kCp1251High);
+    if (!cp1251.plain)
+        return CodePage::Cp866;
+    const Reading cp866 = read(names, kCp866High);
+    return !cp866.plain || cp1251.frequency > cp866.frequency ? CodePage::Cp1251 : CodePage::Cp866;
+}
+
+QString decode(const QByteArray &raw, CodePage page)
+{
+    QString utf8;
+    if (readUtf8(raw, &utf8))
+        return utf8;
+    return decodeWith(raw, page == CodePage::Cp1251 ? kCp1251High : kCp866High);
+}
+
+} // namespace ArchiveNames
