@@ -26,6 +26,8 @@
 
 namespace FileOps {
 
+void noteFailure();
+
 namespace {
 FaultHook &faultHook()
 {
@@ -43,6 +45,12 @@ QList<ChangedFolders *> &recorders()
 
 // A batch of at most this many files is synced file by file, as each would have been alone.
 constexpr int kFilesSyncedOneByOne = 64;
+
+QList<NoSpaceWatch *> &spaceWatches()
+{
+    static QList<NoSpaceWatch *> list;
+    return list;
+}
 
 QString parentOf(const QString &path)
 {
@@ -126,13 +134,16 @@ public:
         const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
 #ifdef O_TMPFILE
         m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            noteFailure();
             return false;
+        }
 #endif
         for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
             m_named = temporaryNameBeside(m_target);
             m_fd = ::open(m_named.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
             if (m_fd < 0 && errno != EEXIST) {
+                noteFailure();
                 m_named.clear();
                 return false;
             }
@@ -151,8 +162,10 @@ public:
             const ssize_t written = ::write(m_fd, data, size_t(length));
             if (written < 0 && errno == EINTR)
                 continue;
-            if (written <= 0)
+            if (written <= 0) {
+                noteFailure();
                 return false;
+            }
             data += written;
             length -= written;
         }
@@ -185,13 +198,17 @@ public:
                 else if (errno != EEXIST)
                     break;
             }
-            if (m_named.isEmpty())
+            if (m_named.isEmpty()) {
+                noteFailure();
                 return false;
+            }
         }
         const bool closed = ::close(m_fd) == 0;
         m_fd = -1;
-        if (!closed || ::rename(m_named.constData(), m_target.constData()) != 0)
+        if (!closed || ::rename(m_named.constData(), m_target.constData()) != 0) {
+            noteFailure();
             return false; // cancel() removes the named file
+        }
         m_named.clear();
         return true;
     }
@@ -234,6 +251,35 @@ CopyFailure copyUnsynced(QFile &input, const QString &target, const CopyOptions 
 }
 #endif
 } // namespace
+
+// Called right after a system call failed, while errno still tells why.
+void noteFailure()
+{
+    const int cause = errno;
+    if (cause != ENOSPC && cause != EDQUOT)
+        return;
+    const QMutexLocker lock(&recordersMutex);
+    for (NoSpaceWatch *watch : qAsConst(spaceWatches()))
+        watch->m_ranOut = true;
+}
+
+NoSpaceWatch::NoSpaceWatch()
+{
+    const QMutexLocker lock(&recordersMutex);
+    spaceWatches().append(this);
+}
+
+NoSpaceWatch::~NoSpaceWatch()
+{
+    const QMutexLocker lock(&recordersMutex);
+    spaceWatches().removeOne(this);
+}
+
+bool NoSpaceWatch::ranOut() const
+{
+    const QMutexLocker lock(&recordersMutex);
+    return m_ranOut;
+}
 
 // The folder that holds the entry at the path.
 void noteChange(const QString &path)
@@ -384,15 +430,22 @@ bool writePieces(const QString &path, const QByteArrayList &pieces)
     QSaveFile file(path);
     // Unbuffered, so that a short write shows in the count: a buffered QSaveFile can commit
     // a truncated file when the final flush fails (disk full, file-size limit).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        noteFailure();
         return false;
+    }
     // Asked with the new bytes written but not committed, like a copy: a test that stops the
     // process here interrupts the write in its middle.
     if (!writeGathered(file, pieces) || file.error() != QFileDevice::NoError || !permitted(Op::Write, path)) {
+        noteFailure();
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) {
+        noteFailure();
+        return false;
+    }
+    return true;
 }
 
 NewFile::NewFile(const QString &path)
@@ -412,8 +465,10 @@ bool NewFile::open()
     auto file = std::make_unique<QFile>(m_path);
     // NewOnly creates with O_EXCL, which also refuses a dangling link at the path instead of
     // writing through it. Unbuffered, so that a short write shows in the count at once.
-    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        noteFailure();
         return false;
+    }
     m_file = std::move(file);
     m_failed = false;
     return true;
@@ -423,8 +478,10 @@ bool NewFile::write(const char *data, qint64 length)
 {
     if (!m_file || m_failed)
         return false;
-    if (length > 0 && m_file->write(data, length) != length)
+    if (length > 0 && m_file->write(data, length) != length) {
+        noteFailure();
         m_failed = true;
+    }
     return !m_failed;
 }
 
@@ -474,14 +531,17 @@ CopyFailure copyInChunks(const QString &source, const QString &target, const Cop
 #endif
     QSaveFile output(target);
     // Unbuffered, so that a short write shows in the count at once (see writeBytes).
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        noteFailure();
         return CopyFailure::TargetUnwritable;
+    }
     QByteArray buffer(int(kCopyChunk), Qt::Uninitialized);
     for (;;) {
         const qint64 read = input.read(buffer.data(), kCopyChunk);
         if (read == 0 && input.atEnd())
             break;
         if (read <= 0 || output.write(buffer.constData(), read) != read) {
+            noteFailure();
             output.cancelWriting();
             return CopyFailure::WriteFailed;
         }
@@ -494,7 +554,11 @@ CopyFailure copyInChunks(const QString &source, const QString &target, const Cop
         output.cancelWriting();
         return CopyFailure::WriteFailed;
     }
-    return output.commit() ? CopyFailure::None : CopyFailure::ReplaceFailed;
+    if (!output.commit()) {
+        noteFailure();
+        return CopyFailure::ReplaceFailed;
+    }
+    return CopyFailure::None;
 }
 
 bool removeFile(const QString &path)
@@ -549,7 +613,11 @@ bool makePath(const QString &folder)
         if (parentOf(missing) == missing)
             break;
     }
-    return QDir().mkpath(folder) && QFileInfo(folder).isDir();
+    if (!QDir().mkpath(folder)) {
+        noteFailure();
+        return false;
+    }
+    return QFileInfo(folder).isDir();
 }
 
 bool removeEmptyDir(const QString &folder)

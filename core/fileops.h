@@ -175,6 +175,24 @@ private:
     QSet<QString> m_folders;
 };
 
+// Whether a file operation failed for want of room on its disk (or in the player's quota)
+// while an object of this class existed: of all the reasons a write fails, the one the player
+// can mend, and so the one a message must name.
+class NoSpaceWatch
+{
+public:
+    NoSpaceWatch();
+    ~NoSpaceWatch();
+    NoSpaceWatch(const NoSpaceWatch &) = delete;
+    NoSpaceWatch &operator=(const NoSpaceWatch &) = delete;
+
+    bool ranOut() const;
+
+private:
+    friend void noteFailure();
+    bool m_ranOut = false;
+};
+
 // True when anything is at the path, a dangling link included.
 bool entryExists(const QString &path);
 

@@ -188,7 +188,15 @@ void Mods::installDownloadedArchive(const InstallOperationPtr &operation)
 
     emit operationStatus(tr("Проверка и установка файлов мода…"));
     QString error;
-    const bool staged = stageArchive(operation->archivePath, operation->slug, operation->files, &error);
+    QList<qint64> sizes;
+    for (const FileRecord &file : qAsConst(operation->files))
+        sizes.append(file.size);
+    const qint64 needed = spaceNeeded(sizes);
+    // A write that failed for want of room fails the install with a message that says so,
+    // whichever step it hit.
+    FileOps::NoSpaceWatch space;
+    const bool staged = roomFor(needed, &error)
+        && stageArchive(operation->archivePath, operation->slug, operation->files, &error);
     // A catalog refresh during the download may have published another release: the files
     // verified here belong to the old one.
     const bool unchanged = sameRelease(entry, m_catalog.value(operation->slug).toObject());
@@ -218,6 +226,8 @@ void Mods::installDownloadedArchive(const InstallOperationPtr &operation)
         return;
     }
     discardInstallFiles(*operation);
+    if (space.ranOut())
+        error = noSpaceMessage(needed);
     // An apply that could not undo itself left its journal: nothing may change the game
     // folder in this run until the next start has finished that journal.
     if (journalExists())

@@ -87,7 +87,11 @@ bool Mods::installLocalArchive(const QString &zipPath, const QString &name, cons
 
     QList<FileRecord> records;
     QString message;
-    bool installedNow = stageLocalArchive(zipPath, newSlug, &records, &message);
+    qint64 needed = 0;
+    // A write that failed for want of room fails the install with a message that says so,
+    // whichever step it hit.
+    FileOps::NoSpaceWatch space;
+    bool installedNow = stageLocalArchive(zipPath, newSlug, &records, &message, &needed);
     if (installedNow) {
         const QJsonObject entry {{QStringLiteral("source"), QStringLiteral("local")},
                                  {QStringLiteral("name"), trimmedName},
@@ -102,6 +106,8 @@ bool Mods::installLocalArchive(const QString &zipPath, const QString &name, cons
     if (!stagingExisted && QFileInfo(statePath(kStaging)).isDir())
         FileOps::removeEmptyDir(statePath(kStaging));
     if (!installedNow) {
+        if (space.ranOut())
+            message = noSpaceMessage(needed);
         if (message.isEmpty())
             message = tr("Не удалось установить локальный мод");
         if (journalExists()) {
@@ -126,7 +132,7 @@ bool Mods::installLocalArchive(const QString &zipPath, const QString &name, cons
 }
 
 bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<FileRecord> *files,
-                             QString *error) const
+                             QString *error, qint64 *needed) const
 {
     ArchiveReader reader;
     if (!reader.open(zipPath)) {
@@ -222,16 +228,16 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
         }
     }
 
-    const QString stagingFolder = stagingPath(slug);
-    if (QFileInfo(statePath(kStaging)).isSymLink() || QFileInfo(stagingFolder).isSymLink()
-        || !StoreLayout::removeManagedTree(storageRoot, kStaging, modStorageName(slug))
-        || !FileOps::makePath(stagingFolder)) {
-        setError(error, tr("Не удалось подготовить временную папку локального мода"));
-        return false;
-    }
-
+    // Every entry to unpack is checked, its name, size and target, before a byte is unpacked:
+    // a refusal then costs nothing, and the room the files need is known.
+    struct Unpack
+    {
+        const LocalEntry *local;
+        QString target;
+    };
     const int rootDepth = root.parts.size();
-    QList<FileRecord> records;
+    QList<Unpack> unpacks;
+    QList<qint64> sizes;
     QSet<QString> produced;
     FolderListings listings;
     qint64 total = 0;
@@ -271,23 +277,40 @@ bool Mods::stageLocalArchive(const QString &zipPath, const QString &slug, QList<
             setError(error, tr("Повтор файла в локальном моде: %1").arg(target));
             return false;
         }
-        if (!safeGameTarget(target, error))
+        if (!safeGameTarget(target, error) || !unpackable(local.entry.method, local.entry.encrypted, local.name, error))
             return false;
+        unpacks.append({&local, target});
+        sizes.append(size);
+        produced.insert(foldedTarget);
+        total += size;
+    }
+    const qint64 room = spaceNeeded(sizes);
+    if (needed)
+        *needed = room;
+    if (!unpacks.isEmpty() && !roomFor(room, error))
+        return false;
 
-        const QString staged = QDir(stagingFolder).filePath(target);
+    const QString stagingFolder = stagingPath(slug);
+    if (QFileInfo(statePath(kStaging)).isSymLink() || QFileInfo(stagingFolder).isSymLink()
+        || !StoreLayout::removeManagedTree(storageRoot, kStaging, modStorageName(slug))
+        || !FileOps::makePath(stagingFolder)) {
+        setError(error, tr("Не удалось подготовить временную папку локального мода"));
+        return false;
+    }
+    QList<FileRecord> records;
+    for (const Unpack &unpack : qAsConst(unpacks)) {
+        const QString staged = QDir(stagingFolder).filePath(unpack.target);
         QByteArray digest;
         if (!FileOps::makePath(QFileInfo(staged).absolutePath())
-            || !reader.extract(local.index, staged, &digest)) {
-            setError(error, tr("Не удалось распаковать файл: %1").arg(local.name));
+            || !reader.extract(unpack.local->index, staged, &digest)) {
+            setError(error, tr("Не удалось распаковать файл: %1").arg(unpack.local->name));
             return false;
         }
         FileRecord record;
-        record.path = target;
+        record.path = unpack.target;
         record.hash = QString::fromLatin1(digest);
-        record.size = size;
+        record.size = unpack.local->entry.size;
         records.append(record);
-        produced.insert(foldedTarget);
-        total += size;
     }
     if (records.isEmpty()) {
         setError(error, tr("Архив повреждён или в выбранной папке Program/RESOURCE нет файлов"));

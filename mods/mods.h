@@ -406,8 +406,9 @@ private:
     // Finds the game root of a local archive (gameroot.h) and unpacks the files below its
     // Program and RESOURCE folders into the slug's staging folder, spelled as the game folder
     // spells the existing parts; appends one record per file, checked as a local mod manifest.
+    // *needed receives the room its files take on the disk once they are known.
     bool stageLocalArchive(const QString &zipPath, const QString &slug, QList<FileRecord> *files,
-                           QString *error = nullptr) const;
+                           QString *error = nullptr, qint64 *needed = nullptr) const;
     // What one file of a local archive and all of them together may unpack to. Tests lower
     // them on the engine they build (ModsTestPeer), so that none inflates gigabytes.
     struct LocalLimits
@@ -417,6 +418,23 @@ private:
     };
     // A new "local_" slug that is neither installed nor in the catalog.
     QString drawLocalSlug() const;
+
+    // --- Refusals that name their cause (refusals.cpp) ---
+    // The English text when the engine's language is "en", else the Russian one.
+    QString inLanguage(const QString &english, const QString &russian) const;
+    // "1,5 МБ" or "1.5 MB": a size as the player reads it in a message.
+    QString sizeText(qint64 bytes) const;
+    // False, with a message that names the cause and what to do, for an archive entry that is
+    // protected by a password or packed with a method the reader cannot unpack (the entry's
+    // method and mark as ArchiveReader gives them). name is the entry's name as shown.
+    bool unpackable(quint16 method, bool encrypted, const QString &name, QString *error) const;
+    // The room on the disk that files of these sizes take in the store, with its own files.
+    static qint64 spaceNeeded(const QList<qint64> &sizes);
+    // Free bytes on the disk of the storage root; -1 when the system does not tell.
+    qint64 spaceAvailable() const;
+    QString noSpaceMessage(qint64 needed) const;
+    // False, with noSpaceMessage, when the disk has less room than needed.
+    bool roomFor(qint64 needed, QString *error) const;
 
     // --- Plain install and update (apply.cpp) ---
     // Puts the staged files of a mod that is not installed into the game folder, backing up

@@ -210,6 +210,8 @@ bool Mods::stageArchive(const QString &zipPath, const QString &slug, const QList
             setError(error, tr("Архив не совпадает с манифестом: %1").arg(name));
             return false;
         }
+        if (!unpackable(entry.method, entry.encrypted, name, error))
+            return false;
         // A record without a proper digest verifies nothing: it fails like a wrong one.
         const QByteArray expected = files.at(*record).hash.toLatin1();
         const QString target = QDir(folder).filePath(name);

@@ -3,10 +3,14 @@
 #include "tests/mods/journalfixture.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/zipfixture.h"
 #include "tests/support/modstestpeer.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -66,6 +70,81 @@ ArchiveMaker sparseFile(qint64 size)
     };
 }
 
+// The two Russian names of the mod the packers below pack, and their content.
+const char *const kShipsName = "Program/scripts/корабли.c";
+const char *const kDescriptionName = "RESOURCE/INI/texts/russian/описание.txt";
+const QByteArray kShips = "ship Frigate;\n";
+const QByteArray kDescription = "Описание мода\n";
+
+QByteArray inCodePage(const char *codePage, const QString &text)
+{
+    return QTextCodec::codecForName(codePage)->fromUnicode(text);
+}
+
+// The mod's two files as a packer on the player's machine finds them: "Program" and
+// "RESOURCE" in a folder of their own, the names in UTF-8 as Linux keeps them.
+bool writeModFolder(const QString &folder, const QByteArray &ships = kShips)
+{
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        const QString path = QDir(folder).filePath(QString::fromUtf8(name));
+        QFile out(path);
+        return QDir().mkpath(QFileInfo(path).absolutePath()) && out.open(QIODevice::WriteOnly)
+            && out.write(bytes) == bytes.size();
+    };
+    return write(kShipsName, ships) && write(kDescriptionName, kDescription);
+}
+
+// Runs a packer in the folder; the names it reads from the disk are UTF-8.
+bool runPacker(const QString &folder, const QString &program, const QStringList &arguments)
+{
+    QProcess packer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    packer.setProcessEnvironment(environment);
+    packer.setWorkingDirectory(folder);
+    packer.setStandardOutputFile(QProcess::nullDevice()); // the packers' reports; errors still show
+    packer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    packer.start(program, arguments);
+    return packer.waitForFinished(60000) && packer.exitStatus() == QProcess::NormalExit
+        && packer.exitCode() == 0;
+}
+
+// An archive that a tool makes of the mod folder, the arguments given with <zip> for the
+// archive; the content of the ships file as given (one that compresses, so that the tool
+// does not merely store it).
+ArchiveMaker packedBy(const QString &program, const QStringList &arguments, const QByteArray &ships = kShips)
+{
+    return [=](const QString &folder) {
+        const QString source = QDir(folder).filePath(QStringLiteral("source"));
+        const QString archive = QDir(folder).filePath(QStringLiteral("mod.zip"));
+        QStringList filled = arguments;
+        filled.replaceInStrings(QStringLiteral("<zip>"), archive);
+        return writeModFolder(source, ships) && runPacker(source, program, filled) ? archive : QString();
+    };
+}
+
+// Python's zipfile, as a script of a mod author packs: names flagged UTF-8, any method.
+ArchiveMaker packedByPython(const QString &method, const QByteArray &ships = kShips)
+{
+    const QString script = QStringLiteral(
+        "import os, sys, zipfile\n"
+        "paths = sorted(os.path.join(folder, name)[2:] for folder, _, names in os.walk('.') for name in names)\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.%1) as archive:\n"
+        "    for path in paths:\n"
+        "        archive.write(path, path)\n")
+                               .arg(method);
+    return packedBy(QStringLiteral("python3"), {QStringLiteral("-c"), script, QStringLiteral("<zip>")}, ships);
+}
+
+// Text that every method compresses.
+QByteArray compressible()
+{
+    QByteArray text;
+    for (int i = 0; i < 2000; ++i)
+        text += "ship Frigate" + QByteArray::number(i) + " { sails = 3; guns = 24; }\n";
+    return text;
+}
+
 // The game every test starts from: a file in a folder of each root folder.
 bool writeGame(const TestGameFolder &game)
 {
@@ -110,6 +189,12 @@ private slots:
     void installs();
     void refusals_data();
     void refusals();
+    void russianNames_data();
+    void russianNames();
+    void refusedWithTheirCause_data();
+    void refusedWithTheirCause();
+    void fullDisk_data();
+    void fullDisk();
     void limits_data();
     void limits();
     void failureAtEveryStep_data();
@@ -394,6 +479,212 @@ void TestLocalArchive::refusals()
     QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
 }
 
+void TestLocalArchive::russianNames_data()
+{
+    QTest::addColumn<QString>("tool"); // the packer the row needs; empty: none
+    QTest::addColumn<ArchiveMaker>("archive");
+
+    const QString ships = QString::fromUtf8(kShipsName);
+    const QString description = QString::fromUtf8(kDescriptionName);
+    const auto fixture = [&](const char *codePage, const QByteArray &root) {
+        return archiveOf({file(root + inCodePage(codePage, ships), kShips),
+                          file(root + inCodePage(codePage, description), kDescription)});
+    };
+    // What Windows' own zip folders and most archivers write on a Russian system.
+    QTest::newRow("CP866") << QString() << fixture("IBM866", inCodePage("IBM866", QStringLiteral("Мой мод/")));
+    QTest::newRow("CP1251") << QString()
+                            << fixture("windows-1251", inCodePage("windows-1251", QStringLiteral("Мой мод/")));
+    QTest::newRow("UTF-8 with the flag")
+        << QString()
+        << archiveOf({file(ships.toUtf8(), kShips).withUtf8Flag(), file(description.toUtf8(), kDescription).withUtf8Flag()});
+    QTest::newRow("UTF-8 without the flag")
+        << QString() << archiveOf({file(ships.toUtf8(), kShips), file(description.toUtf8(), kDescription)});
+    // Info-ZIP on Windows: the code page's bytes, the UTF-8 name in the Unicode path field.
+    QTest::newRow("Unicode path field")
+        << QString()
+        << archiveOf({file("Program/scripts/ships.c", kShips).withUnicodePath(ships.toUtf8()),
+                      file(inCodePage("IBM866", description), kDescription).withUnicodePath(description.toUtf8())});
+    const QStringList trees {QStringLiteral("Program"), QStringLiteral("RESOURCE")};
+    QTest::newRow("bsdtar, CP866")
+        << "bsdtar"
+        << packedBy("bsdtar", QStringList {"--format", "zip", "--options", "hdrcharset=CP866", "-cf", "<zip>"} + trees);
+    QTest::newRow("bsdtar, CP1251")
+        << "bsdtar"
+        << packedBy("bsdtar", QStringList {"--format", "zip", "--options", "hdrcharset=CP1251", "-cf", "<zip>"} + trees);
+    QTest::newRow("Info-ZIP") << "zip" << packedBy("zip", QStringList {"-q", "-r", "<zip>"} + trees);
+    QTest::newRow("7-Zip") << "7z" << packedBy("7z", QStringList {"a", "-tzip", "<zip>"} + trees);
+    QTest::newRow("Python") << "python3" << packedByPython(QStringLiteral("ZIP_DEFLATED"));
+}
+
+// Each archive installs its files under their Russian names, and the repair removal takes the
+// game folder back to what it was.
+void TestLocalArchive::russianNames()
+{
+    QFETCH(QString, tool);
+    QFETCH(ArchiveMaker, archive);
+    if (!tool.isEmpty() && QStandardPaths::findExecutable(tool).isEmpty())
+        QSKIP("the packer is not installed (scripts/packages.sh installs it)");
+
+    QTemporaryDir outside;
+    TestGameFolder game;
+    QVERIFY(writeGame(game));
+    const QString zipPath = archive(outside.path());
+    QVERIFY(!zipPath.isEmpty());
+    Mods mods(catalogUrl(), game.path());
+    const Files before = filesOnly(game.snapshot());
+
+    QString error;
+    QVERIFY2(mods.installLocalArchive(zipPath, "Корабли", "Автор", "Русские имена", nullptr, &error),
+             qPrintable(error));
+    Files expected = before;
+    expected.insert(QString::fromUtf8(kShipsName), kShips);
+    expected.insert(QString::fromUtf8(kDescriptionName), kDescription);
+    const Files installed = filesOnly(game.snapshot());
+    QVERIFY2(installed == expected, qPrintable(describeSnapshotDifference(expected, installed)));
+
+    QVERIFY2(mods.removeAllForRepair(&error), qPrintable(error));
+    const Files repaired = filesOnly(game.snapshot());
+    QVERIFY2(repaired == before, qPrintable(describeSnapshotDifference(before, repaired)));
+    QVERIFY(!game.exists(QStringLiteral("RESOURCE/INI/texts")));
+}
+
+void TestLocalArchive::refusedWithTheirCause_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<ArchiveMaker>("archive");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("message");
+
+    const QString ships = QString::fromUtf8(kShipsName);
+    const QString method = QStringLiteral(
+        "Файл %1 упакован методом %2, который лаунчер не распаковывает. Упакуйте мод заново методом "
+        "Deflate, обычным для ZIP-архивов (в 7-Zip: формат архива ZIP, метод Deflate).");
+    const QString password = QStringLiteral(
+        "Архив защищён паролем (%1). Лаунчер не открывает защищённые архивы: упакуйте мод заново без пароля.");
+    const QByteArray text = compressible();
+    const QStringList trees {QStringLiteral("Program"), QStringLiteral("RESOURCE")};
+    const auto sevenZip = [&](const QStringList &options) {
+        return packedBy("7z", QStringList {"a", "-tzip"} + options + QStringList {"<zip>"} + trees, text);
+    };
+    QTest::newRow("LZMA, Python") << "python3" << packedByPython("ZIP_LZMA", text) << "ru"
+                                  << method.arg(ships, "LZMA");
+    QTest::newRow("LZMA, 7-Zip") << "7z" << sevenZip({"-mm=LZMA"}) << "ru" << method.arg(ships, "LZMA");
+    QTest::newRow("Deflate64, 7-Zip") << "7z" << sevenZip({"-mm=Deflate64"}) << "ru"
+                                      << method.arg(ships, "Deflate64");
+    QTest::newRow("PPMd, 7-Zip") << "7z" << sevenZip({"-mm=PPMd"}) << "ru" << method.arg(ships, "PPMd");
+    QTest::newRow("password, Info-ZIP")
+        << "zip" << packedBy("zip", QStringList {"-q", "-r", "-P", "secret", "<zip>"} + trees, text) << "ru"
+        << password.arg(ships);
+    QTest::newRow("password, 7-Zip AES") << "7z" << sevenZip({"-psecret", "-mem=AES256"}) << "ru"
+                                         << password.arg(ships);
+    QTest::newRow("password in English")
+        << "" << archiveOf({file("Program/a.txt", "a").withEncryptedFlag()}) << "en"
+        << "The archive is protected by a password (Program/a.txt). The launcher cannot open protected "
+           "archives: pack the mod again without a password.";
+    QTest::newRow("method in English")
+        << "" << archiveOf({file("Program/a.txt", "a"), file("Program/b.txt", "b").withRawMethod(98)}) << "en"
+        << "Program/b.txt is packed with the PPMd method, which the launcher cannot unpack. Pack the mod again "
+           "with Deflate, the usual method of ZIP archives (in 7-Zip: archive format ZIP, method Deflate).";
+    // Only what would be installed counts: an unreadable file outside the game root is ignored.
+    QTest::newRow("outside the root") << ""
+                                      << archiveOf({file("Program/a.txt", "a"), file("readme.txt", "r").withRawMethod(14)})
+                                      << "ru" << QString();
+}
+
+// The refusal names the method or the password, and leaves the game folder and the store as
+// they were.
+void TestLocalArchive::refusedWithTheirCause()
+{
+    QFETCH(QString, tool);
+    QFETCH(ArchiveMaker, archive);
+    QFETCH(QString, language);
+    QFETCH(QString, message);
+    if (!tool.isEmpty() && QStandardPaths::findExecutable(tool).isEmpty())
+        QSKIP("the packer is not installed (scripts/packages.sh installs it)");
+
+    QTemporaryDir outside;
+    TestGameFolder game;
+    QVERIFY(writeGame(game));
+    const QString zipPath = archive(outside.path());
+    QVERIFY(!zipPath.isEmpty());
+    Mods mods(catalogUrl(), game.path());
+    mods.setLanguage(language);
+    const Files before = game.snapshot(TestGameFolder::Everything);
+
+    QString error;
+    const bool installed = mods.installLocalArchive(zipPath, "N", "A", "D", nullptr, &error);
+    QCOMPARE(error, message);
+    QCOMPARE(installed, message.isEmpty());
+    if (installed)
+        return;
+    QVERIFY(mods.isStateValid());
+    const Files after = game.snapshot(TestGameFolder::Everything);
+    QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
+}
+
+void TestLocalArchive::fullDisk_data()
+{
+    QTest::addColumn<qint64>("disk");
+    QTest::addColumn<bool>("fillDuringInstall");
+    QTest::addColumn<QString>("needed");
+
+    // 1 MiB for the store's own files and each file rounded up to whole 4 KiB blocks.
+    QTest::newRow("too small from the start") << qint64(1024 * 1024) << false << "2,2 МБ";
+    QTest::newRow("filled during the install") << qint64(4 * 1024 * 1024) << true << "2,2 МБ";
+}
+
+// A disk without room for the mod: the message says so, with the room the mod needs, and the
+// game folder is as it was.
+void TestLocalArchive::fullDisk()
+{
+    QFETCH(qint64, disk);
+    QFETCH(bool, fillDuringInstall);
+    QFETCH(QString, needed);
+
+    SmallDisk small(disk);
+    if (!small.isMounted())
+        QSKIP("no tmpfs can be mounted here (it needs root)");
+    // Two files of 600 KiB that do not compress.
+    QByteArray noise(600 * 1024, Qt::Uninitialized);
+    quint32 value = 1;
+    for (char &byte : noise) {
+        value = value * 1664525u + 1013904223u;
+        byte = char(value >> 24);
+    }
+    QTemporaryDir outside;
+    const QString zipPath =
+        archiveOf({file("Program/one.bin", noise), file("RESOURCE/two.bin", noise.mid(1) + 'x')})(outside.path());
+    QVERIFY(!zipPath.isEmpty());
+
+    const QByteArray savedTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(small.path()));
+    TestGameFolder game;
+    qputenv("TMPDIR", savedTemporary);
+    QVERIFY(game.path().startsWith(small.path()));
+    QVERIFY(writeGame(game));
+    Mods mods(catalogUrl(), game.path());
+    const Files before = game.snapshot(TestGameFolder::Everything);
+
+    QString error;
+    bool installed = false;
+    {
+        FaultInjector faults;
+        if (fillDuringInstall)
+            faults.callAt(1, [&] { QVERIFY(small.fill()); });
+        installed = mods.installLocalArchive(zipPath, "N", "A", "D", nullptr, &error);
+    }
+    QVERIFY(!installed);
+    const QRegularExpression expected(
+        QStringLiteral("\\AНедостаточно места на диске: моду нужно %1 на диске с игрой, а свободно [0-9,]+ "
+                       "(КБ|МБ)\\. Освободите место и повторите попытку\\.\\z")
+            .arg(QRegularExpression::escape(needed)));
+    QVERIFY2(expected.match(error).hasMatch(), qPrintable(error));
+    QVERIFY(mods.isStateValid());
+    QFile::remove(small.filePath(QStringLiteral("filler")));
+    const Files after = game.snapshot(TestGameFolder::Everything);
+    QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
+}
+
 void TestLocalArchive::limits_data()
 {
     QTest::addColumn<QList<int>>("sizes");
@@ -528,5 +819,14 @@ void TestLocalArchive::failureAtEveryStep()
                  qPrintable(QStringLiteral("failure at operation %1 of %2").arg(step).arg(total)));
 }
 
-QTEST_GUILESS_MAIN(TestLocalArchive)
+// As QTEST_GUILESS_MAIN, in a mount namespace of the test's own for its small disks.
+int main(int argc, char **argv)
+{
+    SmallDisk::enterOwnMountNamespace();
+    QCoreApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    TestLocalArchive test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_localarchive.moc"
