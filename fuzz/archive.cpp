@@ -117,6 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             digest.addData(bytes, length);
             return budget >= 0;
         });
+        // What needs a password or a method the reader lacks is refused before a byte.
+        if (item.entry.encrypted || !ArchiveReader::canUnpack(item.entry.method))
+            FUZZ_CHECK(!item.read && total == 0);
         if (item.read) {
             FUZZ_CHECK(total == item.entry.size);
             FUZZ_CHECK(reader.failure() == ArchiveReader::Failure::None);

@@ -195,6 +195,7 @@ void Mods::installDownloadedArchive(const InstallOperationPtr &operation)
     // A write that failed for want of room fails the install with a message that says so,
     // whichever step it hit.
     FileOps::NoSpaceWatch space;
+    const FolderChecks folderChecks(*this);
     const bool staged = roomFor(needed, &error)
         && stageArchive(operation->archivePath, operation->slug, operation->files, &error);
     // A catalog refresh during the download may have published another release: the files

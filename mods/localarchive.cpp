@@ -91,6 +91,7 @@ bool Mods::installLocalArchive(const QString &zipPath, const QString &name, cons
     // A write that failed for want of room fails the install with a message that says so,
     // whichever step it hit.
     FileOps::NoSpaceWatch space;
+    const FolderChecks folderChecks(*this);
     bool installedNow = stageLocalArchive(zipPath, newSlug, &records, &message, &needed);
     if (installedNow) {
         const QJsonObject entry {{QStringLiteral("source"), QStringLiteral("local")},

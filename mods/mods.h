@@ -203,6 +203,21 @@ private:
     QString objectPath(const QString &digest) const;
     static bool safeRelativePath(const QString &path);
     bool safeGameTarget(const QString &path, QString *error = nullptr) const;
+    // While an object of this class exists, safeGameTarget remembers the folders it found
+    // clear (no link, nothing but a folder, or nothing yet) and does not look at them again:
+    // an install checks each of thousands of paths several times, and meanwhile only the
+    // install itself changes the game folder, making nothing there but folders and files.
+    class FolderChecks
+    {
+    public:
+        explicit FolderChecks(const Mods &mods);
+        ~FolderChecks();
+        FolderChecks(const FolderChecks &) = delete;
+        FolderChecks &operator=(const FolderChecks &) = delete;
+
+    private:
+        const Mods &m_mods;
+    };
     // The entries of game folders by case-folded name, read once and reused by the path
     // lookups of one operation, with the names those lookups chose for what does not exist
     // yet; valid only until that operation changes the game folder.
@@ -588,6 +603,8 @@ private:
     std::unique_ptr<FileOps::ChangedFolders> changedFolders;
     // The copies of the running change that are not durable yet (see Sync).
     std::unique_ptr<FileOps::SyncBatch> syncBatch;
+    // The game folders found clear while FolderChecks is in force; null outside it.
+    mutable std::unique_ptr<QSet<QString>> clearFolders;
     bool storeLockPending = false;
     QTimer *storeLockTimer = nullptr;
     // How long the requests to the mod service wait; what a local archive may unpack to.

@@ -68,16 +68,31 @@ bool Mods::safeGameTarget(const QString &path, QString *error) const
     QString current = gameDir;
     for (int i = 0; i < parts.size(); ++i) {
         current = QDir(current).filePath(parts.at(i));
-        const QFileInfo info(current);
         const bool last = i == parts.size() - 1;
+        if (!last && clearFolders && clearFolders->contains(current))
+            continue;
+        const QFileInfo info(current);
         // A link anywhere on the way could carry the write outside the game folder; a file
         // where a folder belongs (or the reverse) would make the write fail half-way.
         if (info.isSymLink() || (info.exists() && (last ? !info.isFile() : !info.isDir()))) {
             setError(error, tr("Путь мода занят ссылкой или папкой: %1").arg(path));
             return false;
         }
+        if (!last && clearFolders)
+            clearFolders->insert(current);
     }
     return true;
+}
+
+Mods::FolderChecks::FolderChecks(const Mods &mods)
+    : m_mods(mods)
+{
+    m_mods.clearFolders = std::make_unique<QSet<QString>>();
+}
+
+Mods::FolderChecks::~FolderChecks()
+{
+    m_mods.clearFolders.reset();
 }
 
 QString Mods::gamePathWithExistingCase(const QString &path, QString *error, FolderListings *listings) const

@@ -10,8 +10,10 @@ ZEL_PACKAGES=(
     libzip-dev libssl-dev zlib1g-dev
     fonts-dejavu-core fonts-symbola
     xvfb xauth
-    # The reference tools of the benchmarks, which the test command runs once on tiny inputs.
-    python3 jq curl zip unzip libarchive-tools time
+    # The reference tools of the benchmarks, which the test command runs once on tiny inputs,
+    # and the packers whose archives the mod tests install as players make them (7-Zip's LZMA,
+    # Deflate64, PPMd and AES; bsdtar's code pages; Info-ZIP's passwords).
+    python3 jq curl zip unzip libarchive-tools time p7zip-full
 )
 
 zel_install_packages() {

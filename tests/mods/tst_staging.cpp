@@ -378,6 +378,18 @@ void TestStaging::badArchives_data()
     QTest::newRow("inflate error") << after(ZipFixture::file("Program/z.txt", "zzzzzzzz").withBrokenStream())
                                    << QJsonArray {good, fileEntryFor("Program/z.txt", "zzzzzzzz")}
                                    << verification.arg("Program/z.txt") << goodStaged;
+    // Named for what they are, not taken for damage: 7-Zip's methods and a password.
+    QTest::newRow("LZMA") << after(ZipFixture::file("Program/l.txt", "lzma").withRawMethod(14))
+                          << QJsonArray {good, fileEntryFor("Program/l.txt", "lzma")}
+                          << QStringLiteral("Файл Program/l.txt упакован методом LZMA, который лаунчер не "
+                                            "распаковывает. Упакуйте мод заново методом Deflate, обычным для "
+                                            "ZIP-архивов (в 7-Zip: формат архива ZIP, метод Deflate).")
+                          << goodStaged;
+    QTest::newRow("password") << after(ZipFixture::file("Program/p.txt", "secret").withEncryptedFlag())
+                              << QJsonArray {good, fileEntryFor("Program/p.txt", "secret")}
+                              << QStringLiteral("Архив защищён паролем (Program/p.txt). Лаунчер не открывает "
+                                                "защищённые архивы: упакуйте мод заново без пароля.")
+                              << goodStaged;
     QTest::newRow("hash differs") << after(ZipFixture::file("Program/h.txt", "real"))
                                   << QJsonArray {good, fileEntry("Program/h.txt", 4, sha("fake"))}
                                   << verification.arg("Program/h.txt") << goodStaged;
