@@ -476,8 +476,9 @@ void MainWindow::buildBusyBar()
     updateProgressBar->setParent(this);
     updateProgressBar->setGeometry(kProgressBar);
     updateProgressBar->setAlignment(Qt::AlignCenter);
-    // 0..0: the endless busy animation until the start-up gate opens.
+    // 0..0: the endless busy animation until the start-up gate opens, and not a step longer.
     updateProgressBar->setRange(0, 0);
+    MarineUi::stopBusyAnimationWhenDone(updateProgressBar);
 
     busyLabel->setParent(updateProgressBar);
     busyLabel->setGeometry(updateProgressBar->rect());
