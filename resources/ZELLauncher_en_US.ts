@@ -1131,6 +1131,22 @@ Please download the new version using the links below: %1, VK, or Discord</trans
         <source>Не удалось удалить журнал обновления лаунчера</source>
         <translation>Could not remove the launcher update journal</translation>
     </message>
+    <message>
+        <source>Обновление отменено</source>
+        <translation>Update cancelled</translation>
+    </message>
+    <message>
+        <source>Обновление не завершено</source>
+        <translation>Update not completed</translation>
+    </message>
+    <message>
+        <source>⚠️ Обновление лаунчера отменено: прежние файлы восстановлены</source>
+        <translation>⚠️ Launcher update undone: the previous files were restored</translation>
+    </message>
+    <message>
+        <source>⚠️ Патч отменён: прежние файлы игры восстановлены</source>
+        <translation>⚠️ Patch undone: the previous game files were restored</translation>
+    </message>
 </context>
 <context>
     <name>WebTranslator</name>

@@ -1131,6 +1131,22 @@
         <source>Не удалось удалить журнал обновления лаунчера</source>
         <translation>Не удалось удалить журнал обновления лаунчера</translation>
     </message>
+    <message>
+        <source>Обновление отменено</source>
+        <translation>Обновление отменено</translation>
+    </message>
+    <message>
+        <source>Обновление не завершено</source>
+        <translation>Обновление не завершено</translation>
+    </message>
+    <message>
+        <source>⚠️ Обновление лаунчера отменено: прежние файлы восстановлены</source>
+        <translation>⚠️ Обновление лаунчера отменено: прежние файлы восстановлены</translation>
+    </message>
+    <message>
+        <source>⚠️ Патч отменён: прежние файлы игры восстановлены</source>
+        <translation>⚠️ Патч отменён: прежние файлы игры восстановлены</translation>
+    </message>
 </context>
 <context>
     <name>WebTranslator</name>

@@ -151,6 +151,8 @@ bool Updater::startUpdateLaunchProcess()
     }
     // The version the running launcher was started with: the new one runs after the restart.
     report(Log::Launcher, tr("✅ Процесс обновления лаунчера завершен. Версия: %1").arg(launcherVersionText));
+    // The bar says how the road ended, not which phase it was in.
+    setProgressFormat(everyUpdateApplied ? tr("Обновление завершено") : tr("Обновление не завершено"));
     return everyUpdateApplied;
 }
 
@@ -270,8 +272,13 @@ bool Updater::parseLauncherFiles()
             complete = false;
         }
         QString undone;
-        if (!complete && !journal.undo(&undone))
-            report(Log::Launcher, undone);
+        if (!complete) {
+            if (!journal.undo(&undone))
+                report(Log::Launcher, undone);
+            else if (progressValue > 0)
+                // The lines above named files that are not in place after all.
+                report(Log::Launcher, tr("⚠️ Обновление лаунчера отменено: прежние файлы восстановлены"));
+        }
         return complete;
     };
     run.finish = [this, &archivePath](bool complete, bool leftoversRemoved) {
