@@ -115,6 +115,17 @@ QRect onPicture(QWidget *widget, QWidget *window, qreal ratio)
                  QSize(qFloor(area.width() * ratio), qFloor(area.height() * ratio)));
 }
 
+// The main window on the screen with the catalog in, and the library its mods button opens;
+// null when a step failed.
+ModsWindow *openLibraryFromMainWindow(MainWindowWorld &world)
+{
+    MainWindow &window = world.startWithCatalog();
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window) || !world.openLibrary())
+        return nullptr;
+    return world.library();
+}
+
 bool selectRow(ModsWindow *library, const QString &slug)
 {
     auto *table = library->findChild<QTableWidget *>(QStringLiteral("modsTable"));
@@ -185,12 +196,9 @@ void TestWindowsOnDisplay::libraryPanelIsDark()
 {
     MainWindowWorld world;
     publishMod(world);
-    MainWindow &window = world.startWithCatalog();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(world.openLibrary());
-    ModsWindow *library = world.library();
-    QCOMPARE(library->parentWidget(), &window);
+    ModsWindow *library = openLibraryFromMainWindow(world);
+    QVERIFY(library);
+    QCOMPARE(library->parentWidget(), world.window.get());
     // The smallest size: the panel's texts scroll, so its scroll bar shows.
     library->resize(library->minimumSize());
     QVERIFY(selectRow(library, kSlug));
@@ -260,11 +268,8 @@ void TestWindowsOnDisplay::windowsInsideTheScreen()
 {
     MainWindowWorld world;
     publishMod(world);
-    MainWindow &window = world.startWithCatalog();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(world.openLibrary());
-    ModsWindow *library = world.library();
+    ModsWindow *library = openLibraryFromMainWindow(world);
+    QVERIFY(library);
     QVERIFY(QTest::qWaitForWindowExposed(library));
     QVERIFY(selectRow(library, kSlug));
     library->openSelectedDetail();
