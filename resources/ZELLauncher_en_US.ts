@@ -777,6 +777,10 @@
         <source>Сервис передаёт данные слишком медленно</source>
         <translation>The service sends its data too slowly</translation>
     </message>
+    <message>
+        <source>Сервис прислал сжатый ответ, который не запрашивали</source>
+        <translation>The service sent a compressed answer that was not asked for</translation>
+    </message>
 </context>
 <context>
     <name>Translator</name>

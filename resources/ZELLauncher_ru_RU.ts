@@ -777,6 +777,10 @@
         <source>Сервис передаёт данные слишком медленно</source>
         <translation>Сервис передаёт данные слишком медленно</translation>
     </message>
+    <message>
+        <source>Сервис прислал сжатый ответ, который не запрашивали</source>
+        <translation>Сервис прислал сжатый ответ, который не запрашивали</translation>
+    </message>
 </context>
 <context>
     <name>Translator</name>
