@@ -796,6 +796,10 @@
 <context>
     <name>Updater</name>
     <message>
+        <source>Более старые записи не показаны: %1</source>
+        <translation>Older entries not shown: %1</translation>
+    </message>
+    <message>
         <source>Отсутствует соединение с сервером обновлений</source>
         <translation>No connection to the update server</translation>
     </message>
