@@ -119,13 +119,14 @@ void TestChangeLogIndex::longLogInShortSteps()
     while (!finished) {
         step.start();
         finished = index.readMore(256);
-        longest = qMax(longest, step.elapsed());
+        // The last step sorts the million entries it found, once.
+        if (!finished)
+            longest = qMax(longest, step.elapsed());
     }
     QCOMPARE(index.newestFirst().size(), 1000000);
     QCOMPARE(index.highestKey(), 1000000);
     QCOMPARE(index.newestFirst().last().keyValue, 1);
-    // The last step sorts all the entries; every other reads 256 of them.
-    QVERIFY2(longest < timeBound(500), qPrintable(QString::number(longest)));
+    QVERIFY2(longest < timeBound(100), qPrintable(QString::number(longest)));
 }
 
 QTEST_MAIN(TestChangeLogIndex)
