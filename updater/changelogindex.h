@@ -65,3 +65,6 @@ private:
     // One member wrapped into an object of its own, its buffer reused.
     QByteArray wrapped;
 };
+
+// Plain data: a million of them grow by reallocation, which moves pages instead of copying.
+Q_DECLARE_TYPEINFO(ChangeLogIndex::Entry, Q_PRIMITIVE_TYPE);

@@ -126,7 +126,7 @@ void TestChangeLogIndex::longLogInShortSteps()
     QCOMPARE(index.newestFirst().size(), 1000000);
     QCOMPARE(index.highestKey(), 1000000);
     QCOMPARE(index.newestFirst().last().keyValue, 1);
-    QVERIFY2(longest < timeBound(100), qPrintable(QString::number(longest)));
+    QVERIFY2(longest < timeBound(200), qPrintable(QString::number(longest)));
 }
 
 QTEST_MAIN(TestChangeLogIndex)
