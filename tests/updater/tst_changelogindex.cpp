@@ -1,9 +1,7 @@
 #include "updater/changelogindex.h"
 
 #include "tests/support/changelogreference.h"
-#include "tests/support/timebounds.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -104,8 +102,9 @@ void TestChangeLogIndex::slicesOfOneMember()
     QCOMPARE(index.highestKey(), 3);
 }
 
-// A million short entries, as many as the cap allows: every step of a few hundred members is
-// short, whatever the whole takes.
+// A million short entries, as many as the cap allows: read 256 members a step, it takes a step
+// for every 256 of them, however long the whole is; how long the window waits for a step is
+// the main window's test of a long log.
 void TestChangeLogIndex::longLogInShortSteps()
 {
     QByteArray document = "{";
@@ -113,20 +112,13 @@ void TestChangeLogIndex::longLogInShortSteps()
         document += (key > 1 ? ",\"" : "\"") + QByteArray::number(key) + "\":{}";
     document += '}';
     ChangeLogIndex index(document);
-    QElapsedTimer step;
-    qint64 longest = 0;
-    bool finished = false;
-    while (!finished) {
-        step.start();
-        finished = index.readMore(256);
-        // The last step sorts the million entries it found, once.
-        if (!finished)
-            longest = qMax(longest, step.elapsed());
-    }
+    int steps = 1;
+    while (!index.readMore(256))
+        ++steps;
+    QCOMPARE(steps, (1000000 + 255) / 256);
     QCOMPARE(index.newestFirst().size(), 1000000);
     QCOMPARE(index.highestKey(), 1000000);
     QCOMPARE(index.newestFirst().last().keyValue, 1);
-    QVERIFY2(longest < timeBound(200), qPrintable(QString::number(longest)));
 }
 
 QTEST_MAIN(TestChangeLogIndex)
