@@ -68,10 +68,10 @@ Q_DECLARE_METATYPE(ServiceReply)
 // (the buffer grows with what came, it is never reserved at the cap's size), and a body that
 // announces its length is held to it; bodies are asked for and taken only as sent (identity):
 // the network layer would otherwise ask for gzip and deflate itself and inflate a reply
-// in memory before the cap sees a byte, so a compressed body is refused instead; an idle time-out restarts with every byte, so a slow
-// but steady transfer goes on, while a deadline or a low-speed limit (its Timing, chosen by
-// the kind of request) still ends one that only drips; redirects are followed only under the
-// policy the caller chose (none by default).
+// in memory before the cap sees a byte, so a compressed body is refused instead; an idle time-out restarts
+// with every byte, so a slow but steady transfer goes on, while a deadline or a low-speed limit (its Timing,
+// chosen by the kind of request) still ends one that only drips; redirects are followed only under the policy
+// the caller chose (none by default).
 //
 // Ends in exactly one finished signal, also when aborted (from any handler, the signal's own
 // included), and then deletes itself and its network reply later: a caller keeps at most a

@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray document = FuzzSupport::bytesOf(data, size);
     FUZZ_CHECK(ChangeLogReference::difference(ChangeLogIndex::whole(document), document).isEmpty());
     ChangeLogIndex sliced(document);
-    while (!sliced.readMore(2)) {
-    }
+    while (!sliced.readMore(2)) { }
     FUZZ_CHECK(ChangeLogReference::difference(sliced, document).isEmpty());
     Peer::gameChangeLog(*updater) = document;
     const QList<Peer::Version> installed {Peer::version(0, 0, 0, 0), Peer::version(1, 0, 0, 5),

@@ -22,8 +22,7 @@ ChangeLogIndex::ChangeLogIndex(const QByteArray &document)
 ChangeLogIndex ChangeLogIndex::whole(const QByteArray &document)
 {
     ChangeLogIndex index(document);
-    while (!index.readMore(1 << 16)) {
-    }
+    while (!index.readMore(1 << 16)) { }
     return index;
 }
 

@@ -79,9 +79,10 @@ void Updater::renderChangeLog(bool game)
     // A newer entry that breaks compatibility cannot be patched across, whatever lies above it.
     int incompatible = -1;
     if (game) {
-        const auto found = std::find_if(entries.cbegin(), entries.cend(), [this](const ChangeLogIndex::Entry &entry) {
-            return entry.breakDown && entry.version > currentGameVersion;
-        });
+        const auto found =
+            std::find_if(entries.cbegin(), entries.cend(), [this](const ChangeLogIndex::Entry &entry) {
+                return entry.breakDown && entry.version > currentGameVersion;
+            });
         if (found != entries.cend()) {
             incompatible = int(found - entries.cbegin());
             writeParagraph(log, tr("❌ Обновление невозможно: обнаружена несовместимая новая версия игры.\n"));

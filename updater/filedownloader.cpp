@@ -165,8 +165,8 @@ void FileDownloader::fileDownloadedHandler(const ServiceReply &finished)
     // the partial file stays on disk, unless a limit stopped a body that had no end in sight,
     // or one came compressed: what it wrote is no part of any archive.
     releaseFile();
-    const bool refusedBody = finished.failure == ServiceReply::OverCap || finished.failure == ServiceReply::TooSlow
-        || finished.failure == ServiceReply::UnexpectedEncoding;
+    const bool refusedBody = finished.failure == ServiceReply::OverCap
+        || finished.failure == ServiceReply::TooSlow || finished.failure == ServiceReply::UnexpectedEncoding;
     if (intoFile && refusedBody)
         QFile::remove(filePath);
 

@@ -61,8 +61,9 @@ QByteArray changeLog(int count, const QByteArray &entry)
 }
 
 // An entry as the service writes one: version, date, both texts.
-const QByteArray kFullEntry = "{\"version\":{\"major\":1,\"minor\":0,\"path\":0,\"fix\":5,\"version_str\":\"v%1\"},"
-                              "\"date\":\"01.01.2026\",\"text\":\"Запись %1\",\"text_en\":\"Entry %1\"}";
+const QByteArray kFullEntry =
+    "{\"version\":{\"major\":1,\"minor\":0,\"path\":0,\"fix\":5,\"version_str\":\"v%1\"},"
+    "\"date\":\"01.01.2026\",\"text\":\"Запись %1\",\"text_en\":\"Entry %1\"}";
 // The shortest an entry can be: a million of them fit the cap.
 const QByteArray kEmptyEntry = "{}";
 
@@ -134,7 +135,8 @@ void TestLongChangeLog::longLog()
     const qint64 longestStall = stalls.longestStall();
     const qint64 grownKiB = ProcessMemory::peakResidentKiB() - baseKiB;
 
-    QVERIFY2(longestStall < timeBound(500), qPrintable(QStringLiteral("stalled for %1 ms").arg(longestStall)));
+    QVERIFY2(longestStall < timeBound(500),
+             qPrintable(QStringLiteral("stalled for %1 ms").arg(longestStall)));
     QVERIFY2(openedAfter < ServiceLimits::kStartupGateDeadline,
              qPrintable(QStringLiteral("opened after %1 ms").arg(openedAfter)));
     QVERIFY(logsInAtOpening);

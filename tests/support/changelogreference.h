@@ -27,8 +27,9 @@ inline QList<QPair<QString, QJsonObject>> entries(const QByteArray &document)
         if (UpdateService::isVersionKey(key))
             keys << key;
     }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const QString &a, const QString &b) { return a.toInt(nullptr, 10) < b.toInt(nullptr, 10); });
+    std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
+        return a.toInt(nullptr, 10) < b.toInt(nullptr, 10);
+    });
     std::reverse(keys.begin(), keys.end());
     QList<QPair<QString, QJsonObject>> result;
     for (const QString &key : qAsConst(keys))
@@ -50,7 +51,9 @@ inline QString difference(const ChangeLogIndex &index, const QByteArray &documen
         const QString key = QStringLiteral("%1").arg(entry.keyValue, entry.keyLength, 10, QLatin1Char('0'));
         const QJsonObject object = expected.at(i).second;
         if (key != expected.at(i).first)
-            return QStringLiteral("entry %1 has the key %2, expected %3").arg(i).arg(key, expected.at(i).first);
+            return QStringLiteral("entry %1 has the key %2, expected %3")
+                .arg(i)
+                .arg(key, expected.at(i).first);
         if (index.entryObject(entry) != object)
             return QStringLiteral("entry %1 (key %2) reads otherwise").arg(i).arg(key);
         if (entry.version != ChangeLogIndex::versionOf(object)

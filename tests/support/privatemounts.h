@@ -24,10 +24,11 @@ inline bool enter(QString *why)
     static int entered = -1;
     static QString reason;
     if (entered < 0) {
-        entered = ::unshare(CLONE_NEWNS) == 0
-            && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        entered =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         if (!entered)
-            reason = QStringLiteral("no mount namespace of our own: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            reason = QStringLiteral("no mount namespace of our own: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
     }
     if (why)
         *why = reason;

@@ -29,7 +29,8 @@ void TestChangeLogIndex::sameAsWholeDocument_data()
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<int>("entries"); // how many version entries the whole reading finds
 
-    const QByteArray entry = R"({"version":{"major":1,"minor":2,"path":3,"fix":4},"break_down":true,"date":"d"})";
+    const QByteArray entry =
+        R"({"version":{"major":1,"minor":2,"path":3,"fix":4},"break_down":true,"date":"d"})";
     QTest::newRow("nothing") << QByteArray() << 0;
     QTest::newRow("blanks") << QByteArray(" \r\n\t") << 0;
     QTest::newRow("empty object") << QByteArray("{}") << 0;
@@ -59,14 +60,15 @@ void TestChangeLogIndex::sameAsWholeDocument_data()
     QTest::newRow("brackets and commas inside keys") << QByteArray(R"({"a,}":1,"7":{}})") << 1;
     QTest::newRow("a key given twice keeps the last")
         << QByteArray(R"({"5":{"date":"first"},"6":{},"5":{"date":"last"}})") << 2;
-    QTest::newRow("keys of equal value") << QByteArray(R"({"7":{"date":"a"},"007":{"date":"b"},"07":{"date":"c"}})")
-                                         << 3;
+    QTest::newRow("keys of equal value")
+        << QByteArray(R"({"7":{"date":"a"},"007":{"date":"b"},"07":{"date":"c"}})") << 3;
     QTest::newRow("escaped key") << QByteArray(R"({"\u0031\u0032":{"date":"x"},"13":{}})") << 2;
-    QTest::newRow("keys that are no versions") << QByteArray(R"({"a":{},"-1":{},"1234567890":{},"":{},"12 ":{},"9":{}})")
-                                              << 1;
-    QTest::newRow("values that are no objects") << QByteArray(R"({"1":5,"2":"x","3":null,"4":[1,2],"5":true})") << 5;
-    QTest::newRow("numbers in many forms") << QByteArray(R"({"1":{"version":{"major":1e1,"minor":-0,"path":2.5,"fix":"4"}}})")
-                                           << 1;
+    QTest::newRow("keys that are no versions")
+        << QByteArray(R"({"a":{},"-1":{},"1234567890":{},"":{},"12 ":{},"9":{}})") << 1;
+    QTest::newRow("values that are no objects")
+        << QByteArray(R"({"1":5,"2":"x","3":null,"4":[1,2],"5":true})") << 5;
+    QTest::newRow("numbers in many forms")
+        << QByteArray(R"({"1":{"version":{"major":1e1,"minor":-0,"path":2.5,"fix":"4"}}})") << 1;
     QTest::newRow("control character in a string") << QByteArray("{\"1\":{\"text\":\"a\x01z\"}}") << 1;
     QTest::newRow("bad UTF-8 in a string") << QByteArray("{\"1\":{\"text\":\"a\xFF\xFEz\"}}") << 0;
     QTest::newRow("unknown escape in a string") << QByteArray(R"({"1":{"text":"\q"}})") << 1;
@@ -74,7 +76,8 @@ void TestChangeLogIndex::sameAsWholeDocument_data()
     QTest::newRow("nested as deep as allowed") << "{\"1\":" + nested(1023) + "}" << 1;
     QTest::newRow("nested deeper than allowed") << "{\"1\":" + nested(1024) + "}" << 0;
     QTest::newRow("many entries, some equal")
-        << QByteArray(R"({"10":{},"9":{"break_down":true},"010":{},"2":{},"10":{"date":"again"},"x":{}})") << 4;
+        << QByteArray(R"({"10":{},"9":{"break_down":true},"010":{},"2":{},"10":{"date":"again"},"x":{}})")
+        << 4;
 }
 
 void TestChangeLogIndex::sameAsWholeDocument()
@@ -90,7 +93,8 @@ void TestChangeLogIndex::sameAsWholeDocument()
 // Read one member at a time, a log reads as it does in one go.
 void TestChangeLogIndex::slicesOfOneMember()
 {
-    const QByteArray document = R"({"3":{"date":"c"}, "1":{"version":{"fix":1}} ,"x":[],"2":{"break_down":true}})";
+    const QByteArray document =
+        R"({"3":{"date":"c"}, "1":{"version":{"fix":1}} ,"x":[],"2":{"break_down":true}})";
     ChangeLogIndex index(document);
     int steps = 1;
     while (!index.readMore(1))

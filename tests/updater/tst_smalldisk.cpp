@@ -121,12 +121,14 @@ void TestSmallDisk::smallPatchInstalls()
     const qint64 free = QStorageInfo(game->path()).bytesAvailable();
     QVERIFY2(free <= 64 * kMiB && free > 60 * kMiB, qPrintable(QString::number(free)));
     const QByteArray patched = randomBytes(kMiB);
-    service->setArchive(Service::GameLog, "11",
-                        ZipFixture().add(ZipFixture::file("Program/a.bin", patched).withMethod(ZipFixture::Stored)));
+    service->setArchive(
+        Service::GameLog, "11",
+        ZipFixture().add(ZipFixture::file("Program/a.bin", patched).withMethod(ZipFixture::Stored)));
 
     QVERIFY2(runUpdate(), qPrintable(gameLines(*report).join('\n')));
     QCOMPARE(game->readFile("Program/a.bin"), patched);
-    QVERIFY(gameLines(*report).join('\n').contains(QStringLiteral("✅ Процесс обновления игры завершен. Версия: v1.0.0.6")));
+    QVERIFY(gameLines(*report).join('\n').contains(
+        QStringLiteral("✅ Процесс обновления игры завершен. Версия: v1.0.0.6")));
 }
 
 // A patch that replaces a 40 MiB file and adds 20 MiB on a disk with less than 56 MiB free:
@@ -154,7 +156,8 @@ void TestSmallDisk::patchPastTheFreeSpaceIsRefused()
     const QRegularExpressionMatch match = spaceLine.match(refusals.first());
     QCOMPARE(match.captured(1).toLongLong(), 60 + 40 + 20 + 32);
     QVERIFY2(match.captured(2).toLongLong() < 56, qPrintable(refusals.first()));
-    QVERIFY(lines.contains(QStringLiteral("⚠️ Не удалось получить и проверить патч 11")));
+    QVERIFY(lines.contains(
+        QStringLiteral("⚠️ Не удалось получить и проверить патч 11")));
     QCOMPARE(game->snapshot(), before);
     QVERIFY(!game->exists("tmp_fix"));
     QVERIFY(!game->exists("backup_prev_path"));
