@@ -181,8 +181,9 @@ bool Updater::parseLauncherFiles()
         // inflated to exactly its size with a matching CRC.
         if (!reader.open(archivePath)
             || UpdateArchive::listFiles(reader).problem != UpdateArchive::Listing::None
-            || UpdateArchive::unpackingCheck(UpdateArchive::declaredFileBytes(reader), QFileInfo(archivePath).size(),
-                                             QStorageInfo(gameRoot).bytesAvailable())
+            || UpdateArchive::unpackingCheck(
+                   UpdateArchive::spaceNeed(reader, gameRoot, UpdateArchive::ReplacedFiles::Kept),
+                   QFileInfo(archivePath).size(), QStorageInfo(gameRoot).bytesAvailable())
                 != UpdateArchive::Unpacking::Fits
             || !UpdateArchive::extractAll(reader, temporaryFolder)) {
             refusal = {tr("Невозможно распаковать архив лаунчера. Возможно, повреждён или несовместимый "
