@@ -399,8 +399,9 @@ void MainWindow::setLaunchButtonText(ClickableLabel *button, const QString &text
 void MainWindow::readGameVersion()
 {
     // Checked without creating the header: an empty one written here would silence this very
-    // warning at the next start while the game still has no version.
-    if (!CustomSettings::isExistingAvailable(GameLayout::existingPath(gameRoot, modOnOffPath)))
+    // warning at the next start while the game still has no version. Only read here: a game
+    // folder the launcher cannot write to still has its version, and says so in its own line.
+    if (!CustomSettings::isExistingReadable(GameLayout::existingPath(gameRoot, modOnOffPath)))
         MarineUi::plainMessage(nullptr, QMessageBox::Critical, fileErrorTitle, fileErrorText);
     // A header that is only readable still gives its defines.
     const auto define = [this](const char *key) {
@@ -476,8 +477,9 @@ void MainWindow::buildBusyBar()
     updateProgressBar->setParent(this);
     updateProgressBar->setGeometry(kProgressBar);
     updateProgressBar->setAlignment(Qt::AlignCenter);
-    // 0..0: the endless busy animation until the start-up gate opens.
+    // 0..0: the endless busy animation until the start-up gate opens, and not a step longer.
     updateProgressBar->setRange(0, 0);
+    MarineUi::stopBusyAnimationWhenDone(updateProgressBar);
 
     busyLabel->setParent(updateProgressBar);
     busyLabel->setGeometry(updateProgressBar->rect());

@@ -250,6 +250,12 @@ bool CustomSettings::isExistingAvailable(const QString &path)
     return file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
 }
 
+bool CustomSettings::isExistingReadable(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly);
+}
+
 QString CustomSettings::getParamsValue(const QString &path, const QString &key, bool defineStyle,
                                        ParamsType type)
 {

@@ -39,6 +39,9 @@ public:
     // The same check for a file that must already exist: a missing file stays missing and
     // the answer is false. For the game's own files, whose absence the player is told about.
     static bool isExistingAvailable(const QString &path);
+    // Whether a file that must already exist opens for reading: for a file that is only read,
+    // which a read-only game folder still serves.
+    static bool isExistingReadable(const QString &path);
 
     // The value of the first line of the key, without its line end; empty when the path or
     // key is empty, the file cannot be read or no line belongs to the key.

@@ -73,10 +73,11 @@ constexpr qint64 kTranslationReply = 1 * kMiB;
 
 // --- What an update archive may unpack to ---
 
-// Its entries together may take no more than the free space of the game folder's file system
-// less this margin, which the application of the patch (its backups, its own extraction) and
-// the system itself go on needing.
-constexpr qint64 kUnpackFreeSpaceMargin = 256 * kMiB;
+// What its application takes from the game folder's disk (UpdateArchive::spaceNeed: the
+// unpacked files, the backup of the files it replaces, the new copies) may be no more than the
+// free space less this margin: the journal, a file being saved, and the system itself go on
+// needing some. A small disk still takes a small patch.
+constexpr qint64 kUnpackFreeSpaceMargin = 32 * kMiB;
 // Beyond kUnpackRatioFloor they may inflate to at most this many times the archive's own
 // size: real patches compress a few times; a bomb a thousand times.
 constexpr qint64 kUnpackRatio = 100;

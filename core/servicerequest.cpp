@@ -17,6 +17,14 @@ QByteArray headerIn(const QList<QPair<QByteArray, QByteArray>> &headers, const Q
     return QByteArray();
 }
 
+// A body in any coding but identity: the request asks for identity alone, so such a body is
+// one the server was never asked for.
+bool unexpectedEncoding(const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    const QByteArray encoding = headerIn(headers, "Content-Encoding").trimmed().toLower();
+    return !(encoding.isEmpty() || encoding == "identity");
+}
+
 ServiceReply::Failure failureOf(QNetworkReply::NetworkError error)
 {
     if (error == QNetworkReply::NoError)
@@ -171,6 +179,10 @@ void ServiceRequest::send(const QByteArray &verb, const QByteArray &body)
     QNetworkRequest request(m_url);
     for (const auto &header : qAsConst(m_headers))
         request.setRawHeader(header.first, header.second);
+    // Set last, over any a caller gave: without it the network layer asks for gzip and deflate
+    // and inflates the body on its own thread, unbounded, before a byte reaches the cap below.
+    // With a header of ours it inflates nothing, so every byte counted is a byte that came.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, m_redirectPolicy);
     m_reply = verb == "POST" ? m_manager->post(request, body) : m_manager->get(request);
     // The toolkit reads the socket on a thread of its own; unthrottled, it would keep buffering
@@ -219,6 +231,10 @@ void ServiceRequest::onMetaData()
     if (m_finished || !m_reply)
         return;
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (unexpectedEncoding(m_reply->rawHeaderPairs())) {
+        stop(ServiceReply::UnexpectedEncoding);
+        return;
+    }
     const qint64 announced = ServiceReply::countableLength(status, m_reply->rawHeaderPairs());
     // Headers come again after a followed redirect: the limit is always the last answer's.
     m_limit = announced >= 0 ? qMin(announced, m_cap) : m_cap;
@@ -294,6 +310,11 @@ void ServiceRequest::onReplyFinished()
 {
     if (m_finished || !m_reply)
         return;
+    // A reply whose headers came with its end: the coding is judged here as well.
+    if (m_stopReason == ServiceReply::NoFailure && unexpectedEncoding(m_reply->rawHeaderPairs())) {
+        m_stopReason = ServiceReply::UnexpectedEncoding;
+        m_body.clear();
+    }
     if (m_stopReason == ServiceReply::NoFailure)
         takeArrived();
     m_finished = true;
@@ -323,6 +344,10 @@ void ServiceRequest::onReplyFinished()
         break;
     case ServiceReply::OverCap:
         result.errorText = tr("The answer is larger than %1 bytes").arg(m_limit);
+        break;
+    case ServiceReply::UnexpectedEncoding:
+        result.networkError = QNetworkReply::ProtocolFailure;
+        result.errorText = tr("Сервис прислал сжатый ответ, который не запрашивали");
         break;
     default:
         break;

@@ -31,6 +31,8 @@ struct ServiceReply
         TimedOut, // nothing arrived for as long as the idle time-out, or the deadline passed
         TooSlow, // fewer bytes than the low-speed limit asks for arrived in one of its windows
         Aborted, // stopped by the caller, by the body receiver, or by the manager going away
+        UnexpectedEncoding, // the body came compressed (a Content-Encoding other than identity),
+                            // which the request never asks for: refused before a byte of it
     };
 
     Failure failure = NoFailure;
@@ -64,10 +66,12 @@ Q_DECLARE_METATYPE(ServiceReply)
 // One GET or POST to a service, with the guards every caller needs and none should write
 // again: the body cap is checked on every arrival, so a faulty server can never fill memory
 // (the buffer grows with what came, it is never reserved at the cap's size), and a body that
-// announces its length is held to it; an idle time-out restarts with every byte, so a slow
-// but steady transfer goes on, while a deadline or a low-speed limit (its Timing, chosen by
-// the kind of request) still ends one that only drips; redirects are followed only under the
-// policy the caller chose (none by default).
+// announces its length is held to it; bodies are asked for and taken only as sent (identity):
+// the network layer would otherwise ask for gzip and deflate itself and inflate a reply
+// in memory before the cap sees a byte, so a compressed body is refused instead; an idle time-out restarts
+// with every byte, so a slow but steady transfer goes on, while a deadline or a low-speed limit (its Timing,
+// chosen by the kind of request) still ends one that only drips; redirects are followed only under the policy
+// the caller chose (none by default).
 //
 // Ends in exactly one finished signal, also when aborted (from any handler, the signal's own
 // included), and then deletes itself and its network reply later: a caller keeps at most a

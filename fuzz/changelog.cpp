@@ -2,11 +2,13 @@
 // for reinstallation and the selection of an update in normal mode and from every offered key,
 // for a few installed versions. Whatever the document holds, every list runs in ascending
 // numeric key order and holds only keys of 1 to 9 digits, the only ones that may go into a
-// download URL.
+// download URL. The rendering's reading of the log, a few members at a time, finds the very
+// entries QJsonDocument finds in the whole document.
 //
 // Input: the change-log document.
 
 #include "fuzz/fuzzsupport.h"
+#include "tests/support/changelogreference.h"
 #include "tests/support/updatertestpeer.h"
 #include "updater/updater.h"
 
@@ -44,7 +46,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Peer::gameChangeLog(*updater) = FuzzSupport::bytesOf(data, size);
+    const QByteArray document = FuzzSupport::bytesOf(data, size);
+    FUZZ_CHECK(ChangeLogReference::difference(ChangeLogIndex::whole(document), document).isEmpty());
+    ChangeLogIndex sliced(document);
+    while (!sliced.readMore(2)) { }
+    FUZZ_CHECK(ChangeLogReference::difference(sliced, document).isEmpty());
+    Peer::gameChangeLog(*updater) = document;
     const QList<Peer::Version> installed {Peer::version(0, 0, 0, 0), Peer::version(1, 0, 0, 5),
                                           Peer::version(-1, 0, 0, 0), Peer::version(2147483647, 0, 0, 0)};
     for (const Peer::Version &current : installed) {

@@ -413,7 +413,7 @@ void ModsWindow::updateFilter()
         countLabel->setText(inLanguage({English("Installed: %1"), Russian("Установлено: %1")}).arg(shown));
     else
         countLabel->setText(
-            inLanguage({English(shown == 1 ? "1 mod" : "%1 mods"), Russian("Модов: %1")}).arg(shown));
+            inLanguage({English(shown == 1 ? "%1 mod" : "%1 mods"), Russian("Модов: %1")}).arg(shown));
 
     const int current = modsTable->currentRow();
     if (current >= 0 && modsTable->isRowHidden(current))

@@ -150,6 +150,7 @@ ModCardGallery::ModCardGallery(Mods *mods, QNetworkAccessManager *network, QWidg
     stage->setObjectName(QStringLiteral("modCardStage"));
     stage->setMinimumHeight(230);
     stage->setCursor(Qt::PointingHandCursor);
+    stage->setAutoDefault(false);
     stage->setStyleSheet(StyleSheet()
                              .rule("QPushButton",
                                    {{"background-color", Palette::pictureStage},
@@ -361,6 +362,7 @@ void ModCardGallery::rebuildThumbnails()
         thumbnail->setObjectName(QStringLiteral("modCardThumbnail_%1").arg(index));
         thumbnail->setFixedSize(kThumbnailSize);
         thumbnail->setCursor(Qt::PointingHandCursor);
+        thumbnail->setAutoDefault(false);
         // Its look before it is first polished, which reads the sheet.
         thumbnail->setStyleSheet(thumbnailSheet(index == 0));
         connect(thumbnail, &QPushButton::clicked, this, [this, index] { showImage(index); });

@@ -20,7 +20,7 @@ QLabel *makeLabel(const QString &objectName, bool wordWrap = false);
 // The same for a text the service sends, which may hold words wider than any line: it wraps
 // between words, and inside a word that does not fit.
 WrappingLabel *makeWrappingLabel(const QString &objectName);
-// A push button in the shared look, with the pointing hand.
+// A push button in the shared look, with the pointing hand, that Enter never presses.
 QPushButton *makeButton(const char *objectName);
 
 // The font of a card's heading.

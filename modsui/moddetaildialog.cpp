@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -21,6 +22,7 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -67,6 +69,9 @@ QPushButton *ModCardParts::makeButton(const char *objectName)
     auto *button = new QPushButton;
     button->setObjectName(QLatin1String(objectName));
     button->setCursor(Qt::PointingHandCursor);
+    // Enter never presses a button of the card: a dialog makes its first auto-default button
+    // its default, and the card's first is the one that deletes the mod.
+    button->setAutoDefault(false);
     styleButton(button);
     return button;
 }
@@ -108,7 +113,10 @@ ModDetailDialog::ModDetailDialog(Mods *mods, QWidget *parent)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setModal(true);
     setMinimumSize(780, 520);
-    resize(980, 680);
+    // A screen scaled up (1366x768 at 125 % has 614 pixels of height) would lose the card's
+    // bottom below its edge.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    resize(screen ? cardSizeFor(screen->availableGeometry().size()) : QSize(980, 680));
     setStyleSheet(StyleSheet(QStringLiteral("QDialog#modDetailDialog"))
                       .scopeRule({{"background-color", Palette::background}, {"color", Palette::fieldText}})
                       .toString());
@@ -459,6 +467,11 @@ void ModDetailDialog::updateTabTexts()
         inLanguage({Russian("Комментарии (%1)"), English("Comments (%1)")}).arg(comments->totalComments()));
 }
 
+QSize ModDetailDialog::cardSizeFor(const QSize &available)
+{
+    return QSize(qMin(980, qMax(available.width() - 40, 780)), qMin(680, qMax(available.height() - 40, 520)));
+}
+
 QSize ModDetailDialog::viewerSizeFor(const QSize &available)
 {
     return ModCardGallery::viewerSizeFor(available);
@@ -479,6 +492,12 @@ void ModDetailDialog::keyPressEvent(QKeyEvent *event)
 {
     if (gallery->stepImages(event))
         return;
+    // Enter means nothing to the card as a whole: a default button, wherever one came from,
+    // is never pressed by it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
     // Escape among them, which closes the card.
     QDialog::keyPressEvent(event);
 }

@@ -59,10 +59,14 @@ public:
     // The image viewer's size on a screen whose free area is `available`: four fifths of it,
     // at most 1400x900.
     static QSize viewerSizeFor(const QSize &available);
+    // The card's first size on a screen whose free area is `available`: 980x680 where that
+    // fits with a margin for the title bar, smaller on a small screen, never below 780x520.
+    static QSize cardSizeFor(const QSize &available);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Left and Right step through the screenshots; every other key as a dialog takes it.
+    // Left and Right step through the screenshots; Enter does nothing; every other key as a
+    // dialog takes it.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

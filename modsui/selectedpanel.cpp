@@ -39,21 +39,21 @@ SelectedModPanel::SelectedModPanel(Mods *mods, QWidget *parent)
 {
     setObjectName(QStringLiteral("modsDetails"));
     setMinimumWidth(260);
-    // What the panel holds for a mod with its warnings is taller than a small window: the
-    // panel scrolls rather than squeezing its texts and buttons below their height.
-    auto *content = new QWidget;
+    // What the panel holds for a mod with its warnings is taller than a small window: its
+    // texts scroll rather than squeezing below their height, while the buttons stay below
+    // them, always in view.
+    content = new QWidget;
     content->setObjectName(QStringLiteral("modDetailsContent"));
-    auto *panel = new QVBoxLayout(content);
-    panel->setContentsMargins(20, 18, 20, 18);
-    panel->setSpacing(12);
-    auto *scroll = new QScrollArea;
+    auto *texts = new QVBoxLayout(content);
+    texts->setContentsMargins(20, 18, 20, 0);
+    texts->setSpacing(12);
+    scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("modDetailsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(scroll);
+    // In the smallest window the buttons take what the panel has, and the texts a line.
+    scroll->setMinimumHeight(40);
 
     modDetailTitle = makeWrappingLabel("modDetailTitle");
     modDetailMeta = makeWrappingLabel("modDetailMeta");
@@ -64,12 +64,13 @@ SelectedModPanel::SelectedModPanel(Mods *mods, QWidget *parent)
     modDetailDescription->setObjectName(QStringLiteral("modDetailDescription"));
     modDetailDescription->setReadOnly(true);
     modDetailDescription->setFrameShape(QFrame::NoFrame);
-    // A few lines of the description stay readable where the panel scrolls.
+    // A few lines of the description stay readable where the texts scroll.
     modDetailDescription->setMinimumHeight(110);
     modDownloadBar = new QProgressBar;
     modDownloadBar->setObjectName(QStringLiteral("modDownloadBar"));
     modDownloadBar->setTextVisible(false);
     modDownloadBar->hide();
+    MarineUi::stopBusyAnimationWhenDone(modDownloadBar);
     modMoreButton = makeButton("modMoreButton");
     modMoreButton->setEnabled(false);
     modActionButton = makeButton("modActionButton");
@@ -80,17 +81,28 @@ SelectedModPanel::SelectedModPanel(Mods *mods, QWidget *parent)
     siteButton = makeButton("siteButton");
     siteButton->setEnabled(false);
 
-    panel->addWidget(modDetailTitle);
-    panel->addWidget(modDetailMeta);
-    panel->addWidget(modDetailStats);
-    panel->addWidget(modDetailWarning);
-    panel->addWidget(modDetailDescription, 1);
-    panel->addWidget(modDownloadBar);
-    panel->addWidget(modMoreButton);
-    panel->addWidget(modActionButton);
-    panel->addWidget(modUpdateButton);
-    panel->addWidget(siteButton);
+    texts->addWidget(modDetailTitle);
+    texts->addWidget(modDetailMeta);
+    texts->addWidget(modDetailStats);
+    texts->addWidget(modDetailWarning);
+    texts->addWidget(modDetailDescription, 1);
     scroll->setWidget(content);
+
+    auto *actions = new QVBoxLayout;
+    actions->setContentsMargins(20, 0, 20, 0);
+    actions->setSpacing(12);
+    actions->addWidget(modDownloadBar);
+    actions->addWidget(modMoreButton);
+    actions->addWidget(modActionButton);
+    actions->addWidget(modUpdateButton);
+    actions->addWidget(siteButton);
+
+    // Inside the frame's border, so that the texts' scrolling never paints over it.
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(1, 1, 1, 18);
+    frame->setSpacing(12);
+    frame->addWidget(scroll, 1);
+    frame->addLayout(actions);
 
     applyLook();
 
@@ -110,6 +122,21 @@ void SelectedModPanel::applyLook()
         StyleSheet().rule("QTextEdit", LibraryParts::descriptionLook()).toString());
 
     setStyleSheet(StyleSheet().rule("QFrame#modsDetails", cardLook()).toString());
+    // The texts' scroll area shows the panel through it, whatever window holds the panel: its
+    // viewport and page are filled with the panel's own colour, not with the palette a parent
+    // window hands down, and its scroll bar is the look's.
+    scroll->setStyleSheet(StyleSheet()
+                              .rule("QScrollArea", {{"background-color", Palette::panel}, {"border", "0"}})
+                              .scrollBarRules(Qt::Vertical)
+                              .toString());
+    for (QWidget *surface : {static_cast<QWidget *>(content), scroll->viewport()}) {
+        QPalette palette = surface->palette();
+        palette.setColor(QPalette::All, QPalette::Window, QColor(Palette::panel));
+        surface->setPalette(palette);
+        surface->setAutoFillBackground(true);
+    }
+    content->setStyleSheet(
+        StyleSheet().rule("QWidget#modDetailsContent", {{"background-color", Palette::panel}}).toString());
 
     styleLabel(modDetailTitle, Palette::headingText, QStringLiteral("font: bold 17pt Georgia;"));
     styleLabel(modDetailMeta, Palette::mutedText, QStringLiteral("font-size: 10pt;"));

@@ -9,6 +9,7 @@ class Mods;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QTextEdit;
 
 // The side panel of the mod library window (object name "modsDetails"): the selected mod's
@@ -64,6 +65,9 @@ private:
     // What the last detail request was asked for.
     QString lastDetailKey;
 
+    // The texts scroll in here; the bar and the buttons stay below it.
+    QScrollArea *scroll = nullptr;
+    QWidget *content = nullptr;
     QLabel *modDetailTitle = nullptr;
     QLabel *modDetailMeta = nullptr;
     QLabel *modDetailStats = nullptr;

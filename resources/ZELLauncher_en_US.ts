@@ -777,6 +777,10 @@
         <source>Сервис передаёт данные слишком медленно</source>
         <translation>The service sends its data too slowly</translation>
     </message>
+    <message>
+        <source>Сервис прислал сжатый ответ, который не запрашивали</source>
+        <translation>The service sent a compressed answer that was not asked for</translation>
+    </message>
 </context>
 <context>
     <name>Translator</name>
@@ -791,6 +795,10 @@
 </context>
 <context>
     <name>Updater</name>
+    <message>
+        <source>Более старые записи не показаны: %1</source>
+        <translation>Older entries not shown: %1</translation>
+    </message>
     <message>
         <source>Отсутствует соединение с сервером обновлений</source>
         <translation>No connection to the update server</translation>
@@ -894,8 +902,8 @@ Please download the new version using the links below: %1, VK, or Discord</trans
         <translation>Could not unpack the update archive</translation>
     </message>
     <message>
-        <source>Архив обновления распаковывается в %1 МиБ: на диске с игрой не хватает места</source>
-        <translation>The update archive unpacks to %1 MiB: the game's disk does not have that much free space</translation>
+        <source>На диске с игрой не хватает места: обновлению нужно %1 МиБ, свободно %2 МиБ</source>
+        <translation>Not enough space on the game's disk: the update needs %1 MiB, %2 MiB are free</translation>
     </message>
     <message>
         <source>Архив обновления распаковывается в %1 МиБ, более чем в %2 раз больше своего размера</source>
@@ -1130,6 +1138,22 @@ Please download the new version using the links below: %1, VK, or Discord</trans
     <message>
         <source>Не удалось удалить журнал обновления лаунчера</source>
         <translation>Could not remove the launcher update journal</translation>
+    </message>
+    <message>
+        <source>Обновление отменено</source>
+        <translation>Update cancelled</translation>
+    </message>
+    <message>
+        <source>Обновление не завершено</source>
+        <translation>Update not completed</translation>
+    </message>
+    <message>
+        <source>⚠️ Обновление лаунчера отменено: прежние файлы восстановлены</source>
+        <translation>⚠️ Launcher update undone: the previous files were restored</translation>
+    </message>
+    <message>
+        <source>⚠️ Патч отменён: прежние файлы игры восстановлены</source>
+        <translation>⚠️ Patch undone: the previous game files were restored</translation>
     </message>
 </context>
 <context>

@@ -777,6 +777,10 @@
         <source>Сервис передаёт данные слишком медленно</source>
         <translation>Сервис передаёт данные слишком медленно</translation>
     </message>
+    <message>
+        <source>Сервис прислал сжатый ответ, который не запрашивали</source>
+        <translation>Сервис прислал сжатый ответ, который не запрашивали</translation>
+    </message>
 </context>
 <context>
     <name>Translator</name>
@@ -791,6 +795,10 @@
 </context>
 <context>
     <name>Updater</name>
+    <message>
+        <source>Более старые записи не показаны: %1</source>
+        <translation>Более старые записи не показаны: %1</translation>
+    </message>
     <message>
         <source>Отсутствует соединение с сервером обновлений</source>
         <translation>Отсутствует соединение с сервером обновлений</translation>
@@ -894,8 +902,8 @@
         <translation>Не удалось распаковать архив обновления</translation>
     </message>
     <message>
-        <source>Архив обновления распаковывается в %1 МиБ: на диске с игрой не хватает места</source>
-        <translation>Архив обновления распаковывается в %1 МиБ: на диске с игрой не хватает места</translation>
+        <source>На диске с игрой не хватает места: обновлению нужно %1 МиБ, свободно %2 МиБ</source>
+        <translation>На диске с игрой не хватает места: обновлению нужно %1 МиБ, свободно %2 МиБ</translation>
     </message>
     <message>
         <source>Архив обновления распаковывается в %1 МиБ, более чем в %2 раз больше своего размера</source>
@@ -1130,6 +1138,22 @@
     <message>
         <source>Не удалось удалить журнал обновления лаунчера</source>
         <translation>Не удалось удалить журнал обновления лаунчера</translation>
+    </message>
+    <message>
+        <source>Обновление отменено</source>
+        <translation>Обновление отменено</translation>
+    </message>
+    <message>
+        <source>Обновление не завершено</source>
+        <translation>Обновление не завершено</translation>
+    </message>
+    <message>
+        <source>⚠️ Обновление лаунчера отменено: прежние файлы восстановлены</source>
+        <translation>⚠️ Обновление лаунчера отменено: прежние файлы восстановлены</translation>
+    </message>
+    <message>
+        <source>⚠️ Патч отменён: прежние файлы игры восстановлены</source>
+        <translation>⚠️ Патч отменён: прежние файлы игры восстановлены</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,8 @@
 
 #include "app/mainwindow.h"
 #include "mods/mods.h"
+#include "modsui/modswindow.h"
+#include "ui/clickablelabel.h"
 #include "tools/demoservices.h"
 #include "tools/samplegame.h"
 #include "ui/translator.h"
@@ -112,6 +114,24 @@ MainWindow *ScreenshotWorld::startMainWindow()
             window->checkUpdate();
     });
     return window;
+}
+
+ModsWindow *ScreenshotWorld::openLibrary(const QSize &available)
+{
+    MainWindow *window = startMainWindow();
+    auto *modsButton = window->findChild<ClickableLabel *>(QStringLiteral("modsButton"));
+    if (!modsButton) {
+        fail(QStringLiteral("the main window has no mods button"));
+        return nullptr;
+    }
+    emit modsButton->clicked();
+    auto *library = window->findChild<ModsWindow *>();
+    if (!library) {
+        fail(QStringLiteral("the mods button opened no library window"));
+        return nullptr;
+    }
+    library->resize(ModsWindow::windowSizeFor(available));
+    return library;
 }
 
 void ScreenshotWorld::watch(Mods *mods)

@@ -17,6 +17,7 @@ class DemoContent;
 class DemoServices;
 class MainWindow;
 class Mods;
+class ModsWindow;
 class Translator;
 class QWidget;
 
@@ -73,6 +74,11 @@ public:
     // engine watched, shown, and the start-up check run on the first turn of the event loop.
     // Kept by the world.
     MainWindow *startMainWindow();
+    // The mod library window as the player opens it: the main window started, then its mods
+    // button pressed, which makes the library its child, gives it the interface language,
+    // shows it and asks for the updates and the catalog. At the size it takes on a screen whose
+    // free area is `available`.
+    ModsWindow *openLibrary(const QSize &available = availableScreenSize());
 
     // The watched engine holds the demo catalog and has reported the catalog check's end.
     bool catalogArrived() const;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextCursor>
@@ -248,6 +249,37 @@ void showPlainText(QTextEdit *view, const QString &text, QRgb color)
     cursor.clearSelection();
     cursor.movePosition(QTextCursor::Start);
     view->setTextCursor(cursor);
+}
+
+namespace {
+
+// Qt's style animation asks its widget, at every step, whether to go on: a step the widget
+// does not accept ends it.
+class BusyAnimationStop : public QObject
+{
+public:
+    explicit BusyAnimationStop(QProgressBar *bar)
+        : QObject(bar)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleAnimationUpdate) {
+            const auto *bar = static_cast<QProgressBar *>(watched);
+            if (bar->minimum() != bar->maximum())
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void stopBusyAnimationWhenDone(QProgressBar *bar)
+{
+    bar->installEventFilter(new BusyAnimationStop(bar));
 }
 
 void styleButton(QPushButton *button)

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPainter;
+class QProgressBar;
 class QPushButton;
 class QTabBar;
 class QTextEdit;
@@ -239,6 +240,12 @@ int plainMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, 
 
 // Gives the button the shared push-button look; nothing but its style sheet changes.
 void styleButton(QPushButton *button);
+
+// A bar in the range 0..0 shows Qt's busy animation, which goes on repainting the bar about
+// 30 times a second after the range has become a real one (at value 0 it never learns that
+// it should stop). With this, the animation ends at its next step once the range is real, so
+// a window at rest repaints nothing. Call once per bar.
+void stopBusyAnimationWhenDone(QProgressBar *bar);
 
 // The picture of a round button, painted for exactly this size (a non-square size stretches
 // it): the icon disc, then `glyph`, painted with antialiasing on the same 64 x 64 grid, pen

@@ -1,6 +1,7 @@
 #include "updater/updater.h"
 
 #include "core/fileops.h"
+#include "updater/changelogindex.h"
 
 #include <QFile>
 
@@ -39,8 +40,9 @@ int Updater::loadCachedLog(const QString &path, QByteArray &document)
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     document = file.readAll();
-    const QStringList keys = changeLogKeysAscending(changeLogObject(document));
-    return keys.isEmpty() ? 0 : changeLogKeyValue(keys.last());
+    ChangeLogIndex index(document);
+    readChangeLog(index, [] { return true; });
+    return index.highestKey();
 }
 
 void Updater::createGameJSONLocalFile(const QByteArray &data)

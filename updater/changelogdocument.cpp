@@ -1,5 +1,6 @@
 #include "updater/updater.h"
 
+#include "updater/changelogindex.h"
 #include "updater/updateservice.h"
 
 #include <QJsonDocument>
@@ -32,12 +33,8 @@ QStringList Updater::changeLogKeysAscending(const QJsonObject &log)
 
 Updater::s_game_version Updater::entryVersion(const QJsonObject &entry)
 {
-    const QJsonObject version = entry.value(QLatin1String("version")).toObject();
     s_game_version result;
-    result.major = version.value(QLatin1String("major")).toInt();
-    result.minor = version.value(QLatin1String("minor")).toInt();
-    result.path = version.value(QLatin1String("path")).toInt();
-    result.fix = version.value(QLatin1String("fix")).toInt();
+    static_cast<GameVersion &>(result) = ChangeLogIndex::versionOf(entry);
     result.date = entry.value(QLatin1String("date")).toString();
     return result;
 }

@@ -1,8 +1,10 @@
 #include "updater/updater.h"
 
 #include "translate/webtranslator.h"
+#include "updater/changelogindex.h"
 #include "updater/updateservice.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -13,6 +15,11 @@ using Look = ReportDocument::Look;
 namespace {
 // Only the newest entries are worth the wait for a machine translation.
 constexpr int kTranslatedEntries = 10;
+// How long the reading or the rendering of a log holds the event loop at most before it lets
+// the loop run: far below what a player notices as a stall.
+constexpr qint64 kRenderingSlice = 30;
+// How many members of a log are read between two looks at the clock.
+constexpr int kChangeLogMembersPerStep = 256;
 const QString kSeparator = QStringLiteral("=====================\n");
 } // namespace
 
@@ -33,8 +40,8 @@ QString Updater::changeLogHeading()
 
 void Updater::renderChangeLog(bool game)
 {
-    // Asked again after every wait: a box or a translation wait runs the event loop, and the
-    // window may take the view with it meanwhile.
+    // Asked again after every wait: a box, a translation wait or a pause for the event loop
+    // runs the event loop, and the window may take the view with it meanwhile.
     const Log log = game ? Log::Game : Log::Launcher;
     const auto shown = [this, log] { return showsLog(log); };
     if (!shown())
@@ -45,6 +52,15 @@ void Updater::renderChangeLog(bool game)
     quint64 &latest = game ? gameRendering : launcherRendering;
     const quint64 rendering = ++latest;
     const auto superseded = [&latest, rendering] { return latest != rendering; };
+    const auto goesOn = [&] { return shown() && !superseded(); };
+
+    // Read before the view is touched: until the whole log is read, the view keeps what it
+    // showed, and a rendering that stops meanwhile leaves it so. A cancelled updater still
+    // renders the heading and the status line, as without a wait.
+    ChangeLogIndex index(game ? gameChangeLog : launcherChangeLog);
+    if (!readChangeLog(index, goesOn))
+        return;
+
     if (game) {
         // The report of a running game update makes way for the log: kept, for the end.
         collectFixReport();
@@ -55,34 +71,46 @@ void Updater::renderChangeLog(bool game)
     clearLog(log);
     writeParagraph(log, changeLogHeading(), Look::Title, true, Qt::AlignHCenter);
 
-    const QJsonObject entries = changeLogObject(game ? gameChangeLog : launcherChangeLog);
-    QStringList keys = changeLogKeysAscending(entries);
-    std::reverse(keys.begin(), keys.end());
+    const QVector<ChangeLogIndex::Entry> &entries = index.newestFirst();
     const QString &versionText = game ? gameVersionText : launcherVersionText;
-    if (keys.isEmpty())
+    if (entries.isEmpty())
         writeParagraph(log, tr("⚠️Текущая версия: %1").arg(versionText));
 
     // A newer entry that breaks compatibility cannot be patched across, whatever lies above it.
-    bool compatible = true;
+    int incompatible = -1;
     if (game) {
-        for (const QString &key : qAsConst(keys)) {
-            const QJsonObject entry = entries.value(key).toObject();
-            if (entry.value(QStringLiteral("break_down")).toBool()
-                && entryVersion(entry) > currentGameVersion) {
-                writeParagraph(log,
-                               tr("❌ Обновление невозможно: обнаружена несовместимая новая версия игры.\n"));
-                compatible = false;
-                break;
-            }
+        const auto found =
+            std::find_if(entries.cbegin(), entries.cend(), [this](const ChangeLogIndex::Entry &entry) {
+                return entry.breakDown && entry.version > currentGameVersion;
+            });
+        if (found != entries.cend()) {
+            incompatible = int(found - entries.cbegin());
+            writeParagraph(log, tr("❌ Обновление невозможно: обнаружена несовместимая новая версия игры.\n"));
         }
     }
+    const bool compatible = incompatible < 0;
 
     bool boxShown = false;
+    // The box about an incompatible version comes with its entry, or where the log stops
+    // showing entries when that one is older than every entry shown.
+    const auto showIncompatibleBox = [&] {
+        boxShown = true;
+        alert(UpdaterOutput::Alert::Critical, QString(),
+              tr("Обнаружена новая версия игры, которая несовместима с текущей.\nТекущая версия больше не "
+                 "поддерживается. Обновления для текущей версии выходить не будут.\nСкачайте новую версию "
+                 "по ссылкам %1, ВКонтакте или Discord")
+                  .arg(UpdateService::webSiteBase().host()));
+        return shown() && !superseded();
+    };
     bool translatorUnreachable = false;
-    for (int position = 0; position < keys.size() && shown() && !cancelled && !superseded(); ++position) {
-        const QJsonObject entry = entries.value(keys.at(position)).toObject();
+    const int shownEntries = qMin(entries.size(), kShownChangeLogEntries);
+    QElapsedTimer slice;
+    slice.start();
+    int position = 0;
+    for (; position < shownEntries && goesOn() && !cancelled; ++position) {
+        const ChangeLogIndex::Entry &indexed = entries.at(position);
+        const QJsonObject entry = index.entryObject(indexed);
         const s_game_version version = entryVersion(entry);
-        const bool breakDown = entry.value(QStringLiteral("break_down")).toBool();
 
         if (position == 0) {
             // The game is up to date unless the entry is newer; the launcher only when they are
@@ -101,22 +129,13 @@ void Updater::renderChangeLog(bool game)
                 // the update then could not find.
                 if (version <= currentLauncherVersion)
                     launcherUpdateAvailable = false;
-                else if (!breakDown)
+                else if (!indexed.breakDown)
                     launcherUpdateAvailable = true;
             }
         }
 
-        if (game && breakDown && version > currentGameVersion && !boxShown) {
-            boxShown = true;
-            alert(
-                UpdaterOutput::Alert::Critical, QString(),
-                tr("Обнаружена новая версия игры, которая несовместима с текущей.\nТекущая версия больше не "
-                   "поддерживается. Обновления для текущей версии выходить не будут.\nСкачайте новую версию "
-                   "по ссылкам %1, ВКонтакте или Discord")
-                    .arg(UpdateService::webSiteBase().host()));
-            if (!shown() || superseded())
-                return;
-        }
+        if (position == incompatible && !boxShown && !showIncompatibleBox())
+            return;
 
         const QJsonObject versionObject = entry.value(QStringLiteral("version")).toObject();
         writeParagraph(log, versionObject.value(QStringLiteral("version_str")).toString(), Look::Title);
@@ -130,14 +149,43 @@ void Updater::renderChangeLog(bool game)
         if (!shown() || superseded())
             return;
         writeParagraph(log, kSeparator);
+
+        // Long logs go in pieces, the event loop running between them: the window stays live
+        // and timers (the start-up gate's deadline among them) fire while the view fills.
+        if (slice.elapsed() >= kRenderingSlice) {
+            letEventsRun();
+            if (!shown() || superseded())
+                return;
+            slice.restart();
+        }
     }
     if (!shown() || superseded())
         return;
+    if (position == shownEntries && shownEntries < entries.size()) {
+        if (incompatible >= shownEntries && !boxShown && !showIncompatibleBox())
+            return;
+        writeParagraph(log, tr("Более старые записи не показаны: %1").arg(entries.size() - shownEntries));
+    }
 
     // What a running game update reports from now on comes below the log.
     if (game)
         fixReportFrom = gameLog.lineCount();
     output->renderingFinished(log);
+}
+
+bool Updater::readChangeLog(ChangeLogIndex &index, const std::function<bool()> &goesOn)
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (!index.readMore(kChangeLogMembersPerStep)) {
+        if (slice.elapsed() < kRenderingSlice)
+            continue;
+        letEventsRun();
+        if (!goesOn())
+            return false;
+        slice.restart();
+    }
+    return goesOn();
 }
 
 void Updater::collectFixReport()

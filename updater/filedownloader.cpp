@@ -162,11 +162,11 @@ void FileDownloader::fileDownloadedHandler(const ServiceReply &finished)
             failure = tr("Cannot write file: %1").arg(filePath);
     }
     // The file is closed before anyone hears of the end: complete on success. After a failure
-    // the partial file stays on disk, unless a limit stopped a body that had no end in sight:
-    // what it wrote is no part of any archive.
+    // the partial file stays on disk, unless a limit stopped a body that had no end in sight,
+    // or one came compressed: what it wrote is no part of any archive.
     releaseFile();
-    const bool refusedBody =
-        finished.failure == ServiceReply::OverCap || finished.failure == ServiceReply::TooSlow;
+    const bool refusedBody = finished.failure == ServiceReply::OverCap
+        || finished.failure == ServiceReply::TooSlow || finished.failure == ServiceReply::UnexpectedEncoding;
     if (intoFile && refusedBody)
         QFile::remove(filePath);
 

@@ -151,6 +151,8 @@ bool Updater::startUpdateLaunchProcess()
     }
     // The version the running launcher was started with: the new one runs after the restart.
     report(Log::Launcher, tr("✅ Процесс обновления лаунчера завершен. Версия: %1").arg(launcherVersionText));
+    // The bar says how the road ended, not which phase it was in.
+    setProgressFormat(everyUpdateApplied ? tr("Обновление завершено") : tr("Обновление не завершено"));
     return everyUpdateApplied;
 }
 
@@ -179,8 +181,9 @@ bool Updater::parseLauncherFiles()
         // inflated to exactly its size with a matching CRC.
         if (!reader.open(archivePath)
             || UpdateArchive::listFiles(reader).problem != UpdateArchive::Listing::None
-            || UpdateArchive::unpackingCheck(UpdateArchive::declaredFileBytes(reader), QFileInfo(archivePath).size(),
-                                             QStorageInfo(gameRoot).bytesAvailable())
+            || UpdateArchive::unpackingCheck(
+                   UpdateArchive::spaceNeed(reader, gameRoot, UpdateArchive::ReplacedFiles::Kept),
+                   QFileInfo(archivePath).size(), QStorageInfo(gameRoot).bytesAvailable())
                 != UpdateArchive::Unpacking::Fits
             || !UpdateArchive::extractAll(reader, temporaryFolder)) {
             refusal = {tr("Невозможно распаковать архив лаунчера. Возможно, повреждён или несовместимый "
@@ -270,8 +273,13 @@ bool Updater::parseLauncherFiles()
             complete = false;
         }
         QString undone;
-        if (!complete && !journal.undo(&undone))
-            report(Log::Launcher, undone);
+        if (!complete) {
+            if (!journal.undo(&undone))
+                report(Log::Launcher, undone);
+            else if (progressValue > 0)
+                // The lines above named files that are not in place after all.
+                report(Log::Launcher, tr("⚠️ Обновление лаунчера отменено: прежние файлы восстановлены"));
+        }
         return complete;
     };
     run.finish = [this, &archivePath](bool complete, bool leftoversRemoved) {

@@ -200,8 +200,13 @@ bool Updater::parseFixFiles()
             copied = false;
         }
         QString undone;
-        if (!copied && journaled && !journal.undo(&undone))
-            report(Log::Game, undone);
+        if (!copied && journaled) {
+            if (!journal.undo(&undone))
+                report(Log::Game, undone);
+            else if (count > 0)
+                // The lines above named files that are back as they were.
+                report(Log::Game, tr("⚠️ Патч отменён: прежние файлы игры восстановлены"));
+        }
         return copied;
     };
     run.finish = [&](bool copied, bool) {

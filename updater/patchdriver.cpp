@@ -59,9 +59,18 @@ bool Updater::runFixUpdate(const QString &fromKey)
         return selected;
     const int count = selection.size();
     report(Log::Game, tr("Найдено обновлений игры: %1").arg(count));
+    // However the road ends from here on, the bar says how, not which phase it was in nor how
+    // an earlier road ended.
+    enum class Outcome { Done, Refused, Failed };
+    const auto showOutcome = [this](Outcome outcome) {
+        setProgressFormat(outcome == Outcome::Done      ? tr("Обновление завершено")
+                              : outcome == Outcome::Refused ? tr("Обновление отменено")
+                                                            : tr("Обновление не завершено"));
+        return outcome == Outcome::Done;
+    };
     if (!prepareDownloadsFolder(gameRoot)) {
         report(Log::Game, tr("Не удалось подготовить папку загрузки обновлений"));
-        return false;
+        return showOutcome(Outcome::Failed);
     }
 
     // No game file is touched before every archive is in and verified, and the main window
@@ -69,13 +78,13 @@ bool Updater::runFixUpdate(const QString &fromKey)
     deferApply = true;
     QList<PendingFix> pending;
     QString attempt;
-    const auto finish = [&](bool result) {
+    const auto finish = [&](Outcome outcome) {
         deferApply = false;
         for (const PendingFix &fix : qAsConst(pending))
             FileOps::removeFile(fix.archivePath);
         if (!attempt.isEmpty())
             FileOps::removeFile(attempt);
-        return result;
+        return showOutcome(outcome);
     };
 
     const QString failedLine = tr(
@@ -83,7 +92,7 @@ bool Updater::runFixUpdate(const QString &fromKey)
     QStringList files;
     for (int position = 0; position < count; ++position) {
         if (cancelled)
-            return finish(false);
+            return finish(Outcome::Failed);
         const QString &key = selection.at(position).first;
         const s_game_version &version = selection.at(position).second;
         report(Log::Game,
@@ -95,7 +104,7 @@ bool Updater::runFixUpdate(const QString &fromKey)
                 const ArchiveAttempt outcome =
                     downloadArchive(*record, server, key, attempt, position, count);
                 if (outcome == ArchiveAttempt::Cancelled)
-                    return finish(false);
+                    return finish(Outcome::Failed);
 
                 QStringList patchFiles;
                 QString message;
@@ -119,18 +128,18 @@ bool Updater::runFixUpdate(const QString &fromKey)
             report(
                 Log::Game,
                 tr("⚠️ Не удалось получить и проверить патч %1").arg(key));
-            return finish(false);
+            return finish(Outcome::Failed);
         }
     }
 
     deferApply = false;
     if (beforeApplyFix && !beforeApplyFix(files)) {
         report(Log::Game, tr("Обновление игры отменено до замены файлов"));
-        return finish(false);
+        return finish(Outcome::Refused);
     }
     for (const PendingFix &fix : qAsConst(pending)) {
         if (cancelled)
-            return finish(false);
+            return finish(Outcome::Failed);
         downloadedFilePath = fix.archivePath;
         downloadedFileHeaders = fix.headers;
         // Set first: the log that an applied patch renders shows the version it brought. A
@@ -140,10 +149,10 @@ bool Updater::runFixUpdate(const QString &fromKey)
         if (!parseFixFiles()) {
             setCurVersionFix(before);
             report(Log::Game, tr("❌ Обновление игры остановлено из-за ошибки применения патча"));
-            return finish(false);
+            return finish(Outcome::Failed);
         }
     }
-    finish(true);
+    finish(Outcome::Done);
     report(Log::Game, tr("✅ Процесс обновления игры завершен. Версия: %1").arg(gameVersionText));
     return true;
 }

@@ -37,14 +37,18 @@ bool Updater::inspectFixArchive(const QString &gameRoot, const QString &archiveP
         return true;
 
     // Judged by the sizes the archive declares, which no extraction goes past, before a byte
-    // is written: a small archive that inflates without end would fill the game's disk.
-    const qint64 unpacked = UpdateArchive::declaredFileBytes(reader);
-    const QString unpackedMiB = QString::number((unpacked + ServiceLimits::kMiB - 1) / ServiceLimits::kMiB);
-    switch (
-        UpdateArchive::unpackingCheck(unpacked, archive.size(), QStorageInfo(gameRoot).bytesAvailable())) {
+    // is written: a small archive that inflates without end would fill the game's disk, and a
+    // patch that runs out of room half-way is only taken back.
+    const UpdateArchive::SpaceNeed need =
+        UpdateArchive::spaceNeed(reader, gameRoot, UpdateArchive::ReplacedFiles::Freed);
+    const qint64 freeBytes = QStorageInfo(gameRoot).bytesAvailable();
+    const QString unpackedMiB = QString::number((need.unpacked + ServiceLimits::kMiB - 1) / ServiceLimits::kMiB);
+    switch (UpdateArchive::unpackingCheck(need, archive.size(), freeBytes)) {
     case UpdateArchive::Unpacking::PastFreeSpace:
-        return refuse(message, tr("Архив обновления распаковывается в %1 МиБ: на диске с игрой не хватает места")
-                                   .arg(unpackedMiB));
+        // What it needs rounded up, what there is rounded down: the two never read as equal.
+        return refuse(message, tr("На диске с игрой не хватает места: обновлению нужно %1 МиБ, свободно %2 МиБ")
+                                   .arg((need.total() + ServiceLimits::kMiB - 1) / ServiceLimits::kMiB)
+                                   .arg(freeBytes / ServiceLimits::kMiB));
     case UpdateArchive::Unpacking::PastRatio:
         return refuse(message, tr("Архив обновления распаковывается в %1 МиБ, более чем в %2 раз больше своего размера")
                                    .arg(unpackedMiB)

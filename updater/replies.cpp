@@ -1,5 +1,6 @@
 #include "updater/updater.h"
 
+#include "updater/changelogindex.h"
 #include "updater/filedownloader.h"
 #include "updater/updateservice.h"
 
@@ -21,10 +22,18 @@ void Updater::endOfDownload()
         rejectAnswer(id, tr("Отсутствует соединение с сервером обновлений"));
         return;
     }
-    if ((id == GameChangeLog || id == LauncherChangeLog) && !isChangeLogDocument(body)) {
-        // The server was reached and answered: what it sent is no change log.
-        rejectAnswer(id, tr("Сервер обновлений прислал нечитаемый список изменений"));
-        return;
+    if (id == GameChangeLog || id == LauncherChangeLog) {
+        // Read in pieces, as a rendering reads it: a long log would hold the window for as
+        // long as it takes to parse.
+        ChangeLogIndex document(body);
+        readChangeLog(document, [] { return true; });
+        if (cancelled)
+            return;
+        if (!document.isObject()) {
+            // The server was reached and answered: what it sent is no change log.
+            rejectAnswer(id, tr("Сервер обновлений прислал нечитаемый список изменений"));
+            return;
+        }
     }
     runHandler(*requestRecord(id));
     switch (id) {

@@ -1,5 +1,6 @@
 #include "updater/updatearchive.h"
 
+#include "core/existingcase.h"
 #include "core/fileops.h"
 #include "core/servicelimits.h"
 #include "updater/casefolding.h"
@@ -19,6 +20,12 @@ constexpr QFileDevice::Permissions kFileMode =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 constexpr QFileDevice::Permissions kFolderMode =
     kFileMode | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+// Sizes a directory can declare add up past any integer: a sum stops at the top.
+qint64 addedUp(qint64 total, qint64 more)
+{
+    return more > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max() : total + more;
+}
 
 bool insideModStore(const QString &path)
 {
@@ -100,28 +107,42 @@ Listing listFiles(const ArchiveReader &reader)
     return listing;
 }
 
-qint64 declaredFileBytes(const ArchiveReader &reader)
+qint64 SpaceNeed::total() const
 {
-    qint64 total = 0;
+    return addedUp(addedUp(addedUp(unpacked, backedUp), added), ServiceLimits::kUnpackFreeSpaceMargin);
+}
+
+SpaceNeed spaceNeed(const ArchiveReader &reader, const QString &folder, ReplacedFiles replaced)
+{
+    SpaceNeed need;
+    FolderListings listings;
     const qint64 count = reader.count();
     for (qint64 index = 0; index < count; ++index) {
         const ArchiveReader::Entry entry = reader.entry(index);
-        if (entry.kind != ArchiveReader::Kind::File)
+        QString path;
+        if (entry.kind != ArchiveReader::Kind::File || !isAcceptedEntry(entry, &path))
             continue;
-        // Sizes a directory can declare add up past any integer: the sum stops at the top.
         const qint64 size = qMax<qint64>(0, entry.size);
-        if (size > std::numeric_limits<qint64>::max() - total)
-            return std::numeric_limits<qint64>::max();
-        total += size;
+        need.unpacked = addedUp(need.unpacked, size);
+        bool ambiguous = false;
+        const QString spelled = pathWithExistingCase(folder, path, &ambiguous, &listings);
+        const QFileInfo existing(folder + QLatin1Char('/') + spelled);
+        if (ambiguous || !existing.isFile() || existing.isSymLink()) {
+            need.added = addedUp(need.added, size);
+            continue;
+        }
+        need.backedUp = addedUp(need.backedUp, existing.size());
+        need.added = addedUp(need.added, replaced == ReplacedFiles::Kept ? size : qMax<qint64>(0, size - existing.size()));
     }
-    return total;
+    return need;
 }
 
-Unpacking unpackingCheck(qint64 unpacked, qint64 archiveSize, qint64 freeBytes)
+Unpacking unpackingCheck(const SpaceNeed &need, qint64 archiveSize, qint64 freeBytes)
 {
     using namespace ServiceLimits;
-    if (freeBytes >= 0 && unpacked > freeBytes - kUnpackFreeSpaceMargin)
+    if (freeBytes >= 0 && need.total() > freeBytes)
         return Unpacking::PastFreeSpace;
+    const qint64 unpacked = need.unpacked;
     const qint64 size = qMax<qint64>(0, archiveSize);
     const bool ratioFits = size > std::numeric_limits<qint64>::max() / kUnpackRatio || unpacked <= size * kUnpackRatio;
     if (unpacked > kUnpackRatioFloor && !ratioFits)

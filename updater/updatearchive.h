@@ -38,19 +38,39 @@ struct Listing
 // Folder entries are checked but not listed. A reader that holds no archive lists nothing.
 Listing listFiles(const ArchiveReader &reader);
 
-// What the file entries of an archive unpack to, by the sizes its central directory declares.
-// The reader never inflates an entry past its declared size, so no extraction writes more.
-qint64 declaredFileBytes(const ArchiveReader &reader);
+// What applying an archive over a folder takes from the folder's disk at its peak, besides
+// the archive itself, which is there already: every file unpacked into the temporary folder,
+// a backup copy of every file of the folder that an entry replaces, and what the new copies
+// add to the folder while the temporary folder still stands. By the sizes the archive's
+// central directory declares: the reader never inflates an entry past its declared size, so
+// no extraction writes more.
+struct SpaceNeed
+{
+    qint64 unpacked = 0;
+    qint64 backedUp = 0;
+    qint64 added = 0;
+    // All three and kUnpackFreeSpaceMargin; never wraps around.
+    qint64 total() const;
+};
+
+// What a replaced file leaves on the disk once its new copy is in place.
+enum class ReplacedFiles {
+    Freed, // the new copy is saved over it (a game patch): the folder grows by the difference
+    Kept, // it stays beside under another name (a launcher update): the folder grows by the copy
+};
+// The need of an archive that listFiles() accepted, its files going to their normalised paths
+// below `folder` in the letter case the folder already uses.
+SpaceNeed spaceNeed(const ArchiveReader &reader, const QString &folder, ReplacedFiles replaced);
 
 enum class Unpacking {
     Fits,
-    PastFreeSpace, // more than the free space of the file system less its margin
+    PastFreeSpace, // the need is more than the free space of the file system
     PastRatio, // more than kUnpackRatio times the archive's size, beyond kUnpackRatioFloor
 };
-// Whether `unpacked` bytes out of an archive of `archiveSize` bytes may be written to a file
-// system with `freeBytes` available (-1: not known, which is not held against it); the limits
-// are those of core/servicelimits.h. A zip bomb is refused by it before a byte is inflated.
-Unpacking unpackingCheck(qint64 unpacked, qint64 archiveSize, qint64 freeBytes);
+// Whether an archive of `archiveSize` bytes with this need may be applied on a file system
+// with `freeBytes` available (-1: not known, which is not held against it); the limits are
+// those of core/servicelimits.h. A zip bomb is refused by it before a byte is inflated.
+Unpacking unpackingCheck(const SpaceNeed &need, qint64 archiveSize, qint64 freeBytes);
 
 // Streams every entry of an archive that listFiles() accepted into the folder, each at its
 // normalised path, parent folders made as needed. Files are created new (never over an

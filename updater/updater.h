@@ -23,6 +23,7 @@
 #include <array>
 #include <functional>
 
+class ChangeLogIndex;
 class FileDownloader;
 struct FolderListings;
 
@@ -127,6 +128,10 @@ public:
     void refreshCLLauncher();
     // The view's heading: the project web site's domain name and a line break.
     static QString changeLogHeading();
+    // The newest entries a rendering shows; a closing line counts the older ones. A log of a
+    // million entries (the cap allows that many) would hold the view's memory and layout for
+    // minutes, while no player reads past the first few hundred.
+    static constexpr int kShownChangeLogEntries = 1000;
 
     // A status line at the end of a log, as a paragraph of its own in the look of the
     // updater's own lines.
@@ -219,6 +224,9 @@ private:
     // Pumps the event loop, sleeping while nothing happens, as long as pending() holds.
     // False when the updater was cancelled: the caller returns at once.
     bool waitWhile(const std::function<bool()> &pending);
+    // Handles what the event loop has pending, without waiting for more: a long step lets the
+    // window live between its pieces. False when the updater was cancelled.
+    bool letEventsRun();
     // One request on one server: starts it (into `targetFile` for the archive requests, else
     // in memory) and waits until its answer is accepted or failed, or until stopWhen() holds.
     // False when cancelled; otherwise `currentRequest` tells how it ended: 0 accepted,
@@ -236,12 +244,16 @@ private:
     // changelogcache.cpp
     // Reads the cached log whole into `document` when the file opens and answers its highest
     // key; 0 for a log without entries, and when the file does not open (`document` stays).
-    static int loadCachedLog(const QString &path, QByteArray &document);
+    // A long log is read in pieces, the event loop running between them.
+    int loadCachedLog(const QString &path, QByteArray &document);
     void createGameJSONLocalFile(const QByteArray &data);
     void createLaucnherJSONLocalFile(const QByteArray &data);
 
     // changelogrender.cpp
     void renderChangeLog(bool game);
+    // Reads the whole log into the index in pieces, the event loop running between them, as
+    // long as goesOn() holds; false when it stopped first.
+    bool readChangeLog(ChangeLogIndex &index, const std::function<bool()> &goesOn);
     // The entry's description by the interface language, machine-translated for the newest
     // entries that have no English text. `translatorUnreachable` carries over the entries of
     // one rendering: once the service was not reached, the rest are not asked. Once

@@ -2,6 +2,7 @@
 
 #include "core/digest.h"
 #include "core/gamelayout.h"
+#include "updater/changelogindex.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -82,9 +83,7 @@ bool isRejectedBody(const QByteArray &body)
 
 bool isChangeLogDocument(const QByteArray &body)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    return error.error == QJsonParseError::NoError && document.isObject();
+    return ChangeLogIndex::whole(body).isObject();
 }
 
 int changeLogNumber(const QByteArray &body)

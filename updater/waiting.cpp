@@ -14,6 +14,12 @@ bool Updater::waitWhile(const std::function<bool()> &pending)
     return !cancelled;
 }
 
+bool Updater::letEventsRun()
+{
+    QCoreApplication::processEvents();
+    return !cancelled;
+}
+
 bool Updater::awaitRequest(int id, const QUrl &url, const QString &targetFile,
                            const std::function<bool()> &stopWhen)
 {

@@ -9,6 +9,7 @@
 #include "tests/support/faultinjector.h"
 #include "tests/support/mainwindowtestpeer.h"
 #include "tests/support/mainwindowworld.h"
+#include "tests/support/privatemounts.h"
 #include "tests/support/zipfixture.h"
 #include "ui/clickablelabel.h"
 
@@ -238,6 +239,7 @@ private slots:
     void removalFailureStopsUpdate();
     void secondPatchFails();
     void languageSwitchDuringUpdate();
+    void readOnlyGameFolder();
 };
 
 void TestGameUpdate::initTestCase()
@@ -899,6 +901,36 @@ void TestGameUpdate::languageSwitchDuringUpdate()
     QVERIFY(lines.contains(QStringLiteral("Game 1.0.0.7")));
     QCOMPARE(world.widget<ClickableLabel>("updateVariantButton")->text(), QStringLiteral("Update...▲"));
     QCOMPARE(world.widget<ClickableLabel>("startButton")->text(), QStringLiteral("Launch"));
+}
+
+// A game folder the launcher cannot write to (read-only for real, also for root): the update
+// ends with its reason and its closing line in the view, and no box follows, none about the
+// version header either, which is only read.
+void TestGameUpdate::readOnlyGameFolder()
+{
+    GameUpdateWorld world;
+    MainWindow &window = world.startWithCatalog();
+    QVERIFY(GameUpdateWorld::passStartUpCheck(window));
+    QString why;
+    if (!PrivateMounts::bindReadOnly(world.game.path(), &why))
+        QSKIP(qPrintable(why));
+    const auto writable = qScopeGuard([&world] { PrivateMounts::unmount(world.game.path()); });
+    QFile probe(world.game.filePath("probe"));
+    QVERIFY(!probe.open(QIODevice::WriteOnly));
+    const QMap<QString, QByteArray> before = world.game.snapshot(TestGameFolder::Everything);
+
+    world.clickUpdate();
+    const QStringList lines = world.viewLines();
+    QCOMPARE(lines.last(), notFinished(Translator::langRussian));
+    QVERIFY2(lines.contains(QStringLiteral("Не удалось подготовить папку загрузки обновлений")),
+             qPrintable(lines.join(" | ")));
+    QStringList boxes;
+    for (const auto &shown : world.messages.shown())
+        boxes << shown.title + ": " + shown.text;
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" | ")));
+    QCOMPARE(world.game.snapshot(TestGameFolder::Everything), before);
+    QCOMPARE(world.mods->localGameVersion(), QStringLiteral("1.0.0.5"));
+    QVERIFY(!Peer::updateRunning(window));
 }
 
 QTEST_MAIN(TestGameUpdate)

@@ -64,17 +64,6 @@ public:
         });
     }
 
-    ModsWindow *library() const { return window->findChild<ModsWindow *>(); }
-
-    // The library window as its button opens it, its catalog check ended.
-    bool openLibrary()
-    {
-        emit widget<ClickableLabel>("modsButton")->clicked();
-        return library() && waitUntil([this] {
-                   return library()->findChild<QPushButton *>(QStringLiteral("refreshButton"))->isEnabled();
-               });
-    }
-
     // A local installation of the archive as the player makes it: Yes to the disclaimer, the
     // file chosen, the editor filled, the result box acknowledged.
     void installLocal(const QString &archive)
@@ -208,7 +197,8 @@ void TestInterfaceLanguage::progressBarFollowsASwitch()
     QCOMPARE(bar->text(), gateOpen[language]);
 
     emit world.widget<ClickableLabel>("updateButton")->clicked();
-    const QString failed[] = {QStringLiteral("Ошибка подключения"), QStringLiteral("Connection error")};
+    // The road's end: the patch's archive could not be had.
+    const QString failed[] = {QStringLiteral("Обновление не завершено"), QStringLiteral("Update not completed")};
     QCOMPARE(bar->text(), failed[language]);
     emit flag->clicked();
     QCOMPARE(bar->text(), failed[1 - language]);

@@ -397,6 +397,7 @@ void TestCustomSettings::existingLetterCase()
     const QString path = GameLayout::existingPath(game.path(), asked);
 
     QVERIFY(CustomSettings::isExistingAvailable(path));
+    QVERIFY(CustomSettings::isExistingReadable(path));
     QVERIFY(CustomSettings::isAvailable(path));
     QCOMPARE(CustomSettings::getParamsValue(path, QStringLiteral("key"), false, CustomSettings::CompactValue),
              QStringLiteral("old"));
@@ -455,6 +456,7 @@ void TestCustomSettings::existingOnlyCheck()
     const auto before = game.snapshot();
 
     QVERIFY(!CustomSettings::isExistingAvailable(GameLayout::existingPath(game.path(), asked)));
+    QVERIFY(!CustomSettings::isExistingReadable(GameLayout::existingPath(game.path(), asked)));
     const auto after = game.snapshot();
     QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
 }

@@ -1,5 +1,6 @@
 #include "core/servicerequest.h"
 
+#include "tests/support/compressedbody.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/httptestserver.h"
 
@@ -67,6 +68,8 @@ private slots:
     void redirects_data();
     void redirects();
     void postSendsBodyAndHeaders();
+    void contentCodings_data();
+    void contentCodings();
     void errorStatusIsAnAnswer();
     void brokenTransfers_data();
     void brokenTransfers();
@@ -494,6 +497,62 @@ void TestServiceRequest::postSendsBodyAndHeaders()
     QCOMPARE(outcome.reply.body, QByteArray("{\"ok\":true}"));
     QCOMPARE(outcome.reply.header("ETAG"), QByteArray("\"e1\""));
     QCOMPARE(outcome.count, 1);
+}
+
+void TestServiceRequest::contentCodings_data()
+{
+    using CompressedBody::Coding;
+    QTest::addColumn<QByteArray>("encoding"); // empty: no Content-Encoding at all
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("taken");
+
+    // Far under the cap as sent, far past it once inflated.
+    const QByteArray gzip = CompressedBody::zeros(16 * 1024 * 1024, Coding::Gzip);
+    const QByteArray deflate = CompressedBody::zeros(16 * 1024 * 1024, Coding::Deflate);
+    QVERIFY(gzip.size() < kCap && deflate.size() < kCap);
+    QTest::newRow("gzip") << QByteArray("gzip") << gzip << false;
+    QTest::newRow("deflate") << QByteArray("deflate") << deflate << false;
+    QTest::newRow("gzip in other letters, spaced") << QByteArray(" GZip ") << gzip << false;
+    QTest::newRow("a coding the network layer does not know") << QByteArray("br") << QByteArray(4000, 'b') << false;
+    QTest::newRow("two codings") << QByteArray("identity, gzip") << gzip << false;
+    QTest::newRow("identity") << QByteArray("identity") << QByteArray("{\"ok\":true}") << true;
+    QTest::newRow("no coding named") << QByteArray() << QByteArray("{\"ok\":true}") << true;
+}
+
+// Every request asks for the body as it is, and takes no other: a compressed body would be
+// inflated by the network layer, past every cap, before the request counted a byte of it.
+void TestServiceRequest::contentCodings()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, taken);
+    HttpTestReply reply = HttpTestReply::ok(body);
+    if (!encoding.isEmpty())
+        reply.header("Content-Encoding", encoding);
+    m_server->route("/coded", reply);
+
+    Outcome outcome;
+    ServiceRequest *sent = request(QStringLiteral("/coded"));
+    // A caller's own wish does not undo it.
+    sent->setHeader("Accept-Encoding", "gzip, deflate");
+    const QPointer<ServiceRequest> guard(sent);
+    QVERIFY(run(sent, &outcome));
+
+    QCOMPARE(m_server->requestCount(), 1);
+    QCOMPARE(m_server->requests().first().header("Accept-Encoding"), QByteArray("identity"));
+    QCOMPARE(outcome.count, 1);
+    if (taken) {
+        QCOMPARE(outcome.reply.failure, ServiceReply::NoFailure);
+        QVERIFY(outcome.reply.isOk());
+        QCOMPARE(outcome.reply.body, body);
+    } else {
+        QCOMPARE(outcome.reply.failure, ServiceReply::UnexpectedEncoding);
+        QCOMPARE(outcome.reply.networkError, QNetworkReply::ProtocolFailure);
+        QVERIFY(!outcome.reply.isOk());
+        QVERIFY(outcome.reply.body.isEmpty());
+        QCOMPARE(outcome.reply.errorText, QStringLiteral("Сервис прислал сжатый ответ, который не запрашивали"));
+    }
+    QVERIFY(released(guard));
 }
 
 void TestServiceRequest::errorStatusIsAnAnswer()

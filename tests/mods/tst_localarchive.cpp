@@ -3,11 +3,12 @@
 #include "tests/mods/journalfixture.h"
 #include "tests/support/faultinjector.h"
 #include "tests/support/gamefolder.h"
-#include "tests/support/smalldisk.h"
+#include "tests/support/privatemounts.h"
 #include "tests/support/zipfixture.h"
 #include "tests/support/modstestpeer.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTextCodec>
@@ -143,6 +144,22 @@ QByteArray compressible()
     for (int i = 0; i < 2000; ++i)
         text += "ship Frigate" + QByteArray::number(i) + " { sails = 3; guns = 24; }\n";
     return text;
+}
+
+// Writes zeros into the file until its disk is full: every later write there fails for want
+// of room.
+bool fillDisk(const QString &path)
+{
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray zeros(64 * 1024, '\0');
+    while (filler.write(zeros) == zeros.size()) {
+    }
+    // The last partial block takes single bytes.
+    while (filler.write(zeros.constData(), 1) == 1) {
+    }
+    return true;
 }
 
 // The game every test starts from: a file in a folder of each root folder.
@@ -641,9 +658,12 @@ void TestLocalArchive::fullDisk()
     QFETCH(bool, fillDuringInstall);
     QFETCH(QString, needed);
 
-    SmallDisk small(disk);
-    if (!small.isMounted())
-        QSKIP("no tmpfs can be mounted here (it needs root)");
+    QTemporaryDir mountPoint;
+    QVERIFY(mountPoint.isValid());
+    QString why;
+    if (!PrivateMounts::mountTmpfs(mountPoint.path(), disk, &why))
+        QSKIP(qPrintable(why));
+    const auto unmount = qScopeGuard([&] { PrivateMounts::unmount(mountPoint.path()); });
     // Two files of 600 KiB that do not compress.
     QByteArray noise(600 * 1024, Qt::Uninitialized);
     quint32 value = 1;
@@ -656,11 +676,8 @@ void TestLocalArchive::fullDisk()
         archiveOf({file("Program/one.bin", noise), file("RESOURCE/two.bin", noise.mid(1) + 'x')})(outside.path());
     QVERIFY(!zipPath.isEmpty());
 
-    const QByteArray savedTemporary = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(small.path()));
-    TestGameFolder game;
-    qputenv("TMPDIR", savedTemporary);
-    QVERIFY(game.path().startsWith(small.path()));
+    TestGameFolder game(mountPoint.path());
+    QVERIFY(game.isValid());
     QVERIFY(writeGame(game));
     Mods mods(catalogUrl(), game.path());
     const Files before = game.snapshot(TestGameFolder::Everything);
@@ -670,7 +687,7 @@ void TestLocalArchive::fullDisk()
     {
         FaultInjector faults;
         if (fillDuringInstall)
-            faults.callAt(1, [&] { QVERIFY(small.fill()); });
+            faults.callAt(1, [&] { QVERIFY(fillDisk(mountPoint.filePath(QStringLiteral("filler")))); });
         installed = mods.installLocalArchive(zipPath, "N", "A", "D", nullptr, &error);
     }
     QVERIFY(!installed);
@@ -680,7 +697,7 @@ void TestLocalArchive::fullDisk()
             .arg(QRegularExpression::escape(needed)));
     QVERIFY2(expected.match(error).hasMatch(), qPrintable(error));
     QVERIFY(mods.isStateValid());
-    QFile::remove(small.filePath(QStringLiteral("filler")));
+    QFile::remove(mountPoint.filePath(QStringLiteral("filler")));
     const Files after = game.snapshot(TestGameFolder::Everything);
     QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
 }
@@ -819,14 +836,5 @@ void TestLocalArchive::failureAtEveryStep()
                  qPrintable(QStringLiteral("failure at operation %1 of %2").arg(step).arg(total)));
 }
 
-// As QTEST_GUILESS_MAIN, in a mount namespace of the test's own for its small disks.
-int main(int argc, char **argv)
-{
-    SmallDisk::enterOwnMountNamespace();
-    QCoreApplication application(argc, argv);
-    application.setAttribute(Qt::AA_Use96Dpi, true);
-    TestLocalArchive test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(TestLocalArchive)
 #include "tst_localarchive.moc"

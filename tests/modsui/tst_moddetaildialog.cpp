@@ -7,6 +7,8 @@
 #include "tests/support/zipfixture.h"
 
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -92,6 +94,8 @@ class TestModDetailDialog : public QObject
 
 private slots:
     void widgetTree();
+    void cardSizeFor_data();
+    void cardSizeFor();
     void startValues();
     void look();
     void placeholderIcon();
@@ -146,7 +150,7 @@ void TestModDetailDialog::widgetTree()
     QVERIFY(!(card.windowFlags() & Qt::WindowContextHelpButtonHint));
     QVERIFY(card.isModal());
     QCOMPARE(card.minimumSize(), QSize(780, 520));
-    QCOMPARE(card.size(), QSize(980, 680));
+    QCOMPARE(card.size(), ModDetailDialog::cardSizeFor(QGuiApplication::primaryScreen()->availableGeometry().size()));
     QVERIFY(card.isHidden());
     // No meta-object of its own: every connection goes to a function object.
     QCOMPARE(QByteArray(card.metaObject()->className()), QByteArray("QDialog"));
@@ -1157,6 +1161,26 @@ void TestModDetailDialog::actionButton()
     QPushButton *action = world.cardWidget<QPushButton>("modCardAction");
     QCOMPARE(action->text(), text);
     QCOMPARE(action->isEnabled(), enabled);
+}
+
+// 980x680 where the screen's free area holds it with room for a title bar, less on a smaller
+// or scaled screen, never below the card's minimum.
+void TestModDetailDialog::cardSizeFor_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1920x1080 less a taskbar") << QSize(1920, 1040) << QSize(980, 680);
+    QTest::newRow("1366x768 less a taskbar") << QSize(1366, 728) << QSize(980, 680);
+    QTest::newRow("1366x768 at 125 %") << QSize(1093, 614) << QSize(980, 574);
+    QTest::newRow("800x600") << QSize(800, 600) << QSize(780, 560);
+    QTest::newRow("640x480, below the minimum") << QSize(640, 480) << QSize(780, 520);
+}
+
+void TestModDetailDialog::cardSizeFor()
+{
+    QFETCH(QSize, available);
+    QFETCH(QSize, size);
+    QCOMPARE(ModDetailDialog::cardSizeFor(available), size);
 }
 
 void TestModDetailDialog::actionSlot()

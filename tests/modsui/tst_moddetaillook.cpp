@@ -123,8 +123,10 @@ void TestModDetailLook::newGameMod_data()
     const QString english = QStringLiteral("Grand campaign");
     const QString englishNotice =
         QStringLiteral("This mod requires a new game. Existing saves may not work.");
-    QTest::newRow("ru") << "ru" << QSize() << russian << russianNotice;
-    QTest::newRow("en") << "en" << QSize() << english << englishNotice;
+    // The card's first size on a screen of 1920x1080; the offscreen platform's own is smaller.
+    const QSize first = ModDetailDialog::cardSizeFor(QSize(1920, 1040));
+    QTest::newRow("ru") << "ru" << first << russian << russianNotice;
+    QTest::newRow("en") << "en" << first << english << englishNotice;
     QTest::newRow("ru, smallest") << "ru" << QSize(780, 520) << russian << russianNotice;
     QTest::newRow("en, smallest") << "en" << QSize(780, 520) << english << englishNotice;
 }
@@ -136,11 +138,11 @@ void TestModDetailLook::newGameMod()
     QFETCH(QString, title);
     QFETCH(QString, notice);
 
-    if (size.isValid())
-        card->resize(size);
+    card->resize(size);
     QVERIFY(showMod(QStringLiteral("grand-campaign"), language));
-    QCOMPARE(card->size(), size.isValid() ? size : QSize(980, 680));
-    review(QStringLiteral("mod-card-grand-campaign-") + language + (size.isValid() ? "-smallest" : ""));
+    QCOMPARE(card->size(), size);
+    review(QStringLiteral("mod-card-grand-campaign-") + language
+           + (size == card->minimumSize() ? "-smallest" : ""));
 
     QCOMPARE(card->findChild<QLabel *>(QStringLiteral("modCardTitle"))->text(), title);
     auto *newGame = card->findChild<QLabel *>(QStringLiteral("modCardNewGameNotice"));

@@ -317,8 +317,8 @@ void TestModsWindow::look()
     QPushButton *refresh = world.widget<QPushButton>("refreshButton");
     expect(at(refresh, QPoint(4, refresh->height() / 2)), 0x25434e, "button");
     QTextEdit *description = world.widget<QTextEdit>("modDetailDescription");
-    expect(at(description, QPoint(description->width() / 2, description->height() / 2)), 0x162c36,
-           "description");
+    // Near its top: in a small window the panel's texts scroll, and its lower part is below.
+    expect(at(description, QPoint(description->width() / 2, 20)), 0x162c36, "description");
     QTabBar *tabs = world.widget<QTabBar>("modsTabs");
     expect(at(tabs, tabs->tabRect(0).center() + QPoint(0, tabs->tabRect(0).height() / 2 - 3)), 0x326775,
            "selected tab");
@@ -874,8 +874,8 @@ void TestModsWindow::fitsAtScreenSizes_data()
 }
 
 // At every size the window may take, in both languages, with a mod whose two warnings make
-// the side panel tall: no label or button is below the height its text needs, and the panel
-// scrolls over its whole content, never sideways.
+// the side panel tall: no label or button is below the height its text needs, the panel's
+// texts scroll over their whole content, never sideways, and its buttons stay in view.
 void TestModsWindow::fitsAtScreenSizes()
 {
     QFETCH(QSize, size);
@@ -925,14 +925,14 @@ void TestModsWindow::fitsAtScreenSizes()
     QCOMPARE(content->width(), scroll->viewport()->width());
     QVERIFY(content->height() >= content->layout()->totalHeightForWidth(content->width()));
     QVERIFY(!scroll->horizontalScrollBar()->isVisible());
-    // Every button of the panel can be brought into view.
+    // Every button of the panel is in view below the texts, whatever they scroll.
+    auto *panel = world.widget<QWidget>("modsDetails");
     for (const char *name : {"modMoreButton", "modActionButton", "siteButton"}) {
         auto *button = world.widget<QPushButton>(name);
-        scroll->ensureWidgetVisible(button);
-        const QRect shown(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
-        QVERIFY2(scroll->viewport()->rect().contains(shown), name);
+        QVERIFY2(!scroll->isAncestorOf(button), name);
+        QCOMPARE(button->visibleRegion().boundingRect(), button->rect());
+        QVERIFY2(panel->rect().contains(QRect(button->mapTo(panel, QPoint(0, 0)), button->size())), name);
     }
-    scroll->verticalScrollBar()->setValue(0);
     keepForReview(window.grab().toImage(),
                   QStringLiteral("mods-window-%1x%2-%3").arg(size.width()).arg(size.height()).arg(language)
                       + (name.contains(QLatin1Char('_')) ? QStringLiteral("-long-name") : QString()));

@@ -7,6 +7,17 @@
 
 TestGameFolder::TestGameFolder()
 {
+    populate();
+}
+
+TestGameFolder::TestGameFolder(const QString &parentFolder)
+    : m_dir(parentFolder + QStringLiteral("/game-XXXXXX"))
+{
+    populate();
+}
+
+void TestGameFolder::populate()
+{
     if (!m_dir.isValid())
         return;
     writeFile(QStringLiteral("engine.exe"), QByteArrayLiteral("MZ fake engine"));

@@ -12,6 +12,9 @@ class TestGameFolder
 {
 public:
     TestGameFolder();
+    // Below that folder instead of the system's temporary folder: on a file system of the
+    // test's choosing.
+    explicit TestGameFolder(const QString &parentFolder);
 
     bool isValid() const { return m_dir.isValid(); }
     QString path() const { return m_dir.path(); }
@@ -39,6 +42,8 @@ public:
     QMap<QString, QByteArray> snapshotOf(const QString &relativeFolder) const;
 
 private:
+    void populate();
+
     QTemporaryDir m_dir;
 };
 

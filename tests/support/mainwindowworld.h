@@ -6,13 +6,16 @@
 
 #include "app/mainwindow.h"
 #include "mods/mods.h"
+#include "modsui/modswindow.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/mainwindowfixture.h"
 #include "tests/support/mainwindowtestpeer.h"
 #include "tests/support/modreleases.h"
+#include "ui/clickablelabel.h"
 
 #include <QList>
 #include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -113,6 +116,17 @@ public:
                 found.append(shown);
         }
         return found;
+    }
+
+    ModsWindow *library() const { return window->findChild<ModsWindow *>(); }
+
+    // The library window as the mods button opens it, its catalog check ended.
+    bool openLibrary()
+    {
+        emit widget<ClickableLabel>("modsButton")->clicked();
+        return library() && waitUntil([this] {
+                   return library()->findChild<QPushButton *>(QStringLiteral("refreshButton"))->isEnabled();
+               });
     }
 
     int requestsTo(const QByteArray &path) const { return service.server.requestsTo(path).size(); }

@@ -94,6 +94,8 @@ QList<TestScreenshots::Expected> TestScreenshots::expectedPictures()
         {QStringLiteral("modswindow-en.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-small-ru.png"), QSize(780, 560)},
         {QStringLiteral("modswindow-small-en.png"), QSize(780, 560)},
+        {QStringLiteral("modswindow-1280x800-ru.png"), QSize(1240, 720)},
+        {QStringLiteral("modswindow-1280x800-en.png"), QSize(1240, 720)},
         {QStringLiteral("modswindow-news-ru.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-news-en.png"), QSize(1500, 930)},
         {QStringLiteral("modswindow-filedialog-ru.png"), QSize(900, 520)},

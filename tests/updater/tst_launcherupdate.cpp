@@ -34,6 +34,9 @@ const QString kIntegrity = QStringLiteral("Ошибка целостности �
 const QString kEmpty = QStringLiteral("Скачанный файл пуст");
 const QString kSuccess = QStringLiteral("✅ Лаунчер успешно обновлён");
 const QString kDone = QStringLiteral("✅ Процесс обновления лаунчера завершен. Версия: v1.5.5.1 (11.10.2026)");
+const QString kPutBack = QStringLiteral("⚠️ Обновление лаунчера отменено: прежние файлы восстановлены");
+const QString kBarDone = QStringLiteral("Обновление завершено");
+const QString kBarNotDone = QStringLiteral("Обновление не завершено");
 
 constexpr auto kPlain =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -217,6 +220,8 @@ void TestLauncherUpdate::updateNoServerDelivers()
              "сервера)",
              "Загрузка обновления лаунчера 2/2: v1.5.5.7"}));
     QCOMPARE(shown.last(), kDone);
+    // Patch 7 went in, patch 5 did not: the bar names the end, not the last phase.
+    QCOMPARE(report->progressFormat(), kBarNotDone);
     QCOMPARE(game->readFile("zel-launcher"), QByteArray("L1"));
     QCOMPARE(QDir(game->path()).entryList({"launcher_update_*"}, QDir::Files), QStringList());
 }
@@ -342,6 +347,8 @@ void TestLauncherUpdate::replacement()
     for (const char *path : {"zel-launcher", "lib/libzel.so", "translations/ru.qm", "plugins/new.so"})
         QVERIFY2(shown.contains(QStringLiteral("✅ Обновлен: ") + path), path);
     QCOMPARE(shown.mid(shown.size() - 2), QStringList({kSuccess, kDone}));
+    QVERIFY(!shown.contains(kPutBack));
+    QCOMPARE(report->progressFormat(), kBarDone);
     const Files expected {{"zel-launcher", "L1"},       {"zel-launcher.old", "L0"},
                           {"lib/libzel.so", "S1"},      {"lib/libzel.so.old", "S0"},
                           {"translations/ru.qm", "T0"}, {"translations/ru.qm.old", "T0"},
@@ -432,6 +439,9 @@ void TestLauncherUpdate::copyFailureTakesAllBack()
 
     QVERIFY(lines().contains("❌ Ошибка копирования файла: sub/file.txt"));
     QVERIFY(lines().contains("✅ Обновлен: zel-launcher"));
+    // The lines that named replaced files are followed by the word that they are back.
+    QVERIFY(lines().lastIndexOf(kPutBack) > lines().lastIndexOf(QRegularExpression("✅ Обновлен: .*")));
+    QCOMPARE(report->progressFormat(), kBarNotDone);
     const Files after = withoutFolder(game->snapshot(), kBackup);
     QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
     QVERIFY(!game->exists(kTemp));
@@ -508,6 +518,13 @@ void TestLauncherUpdate::everyReplacementStepFailing()
     QVERIFY2(after == before, qPrintable(describeSnapshotDifference(before, after)));
     QVERIFY(!game->exists(kTemp));
     QVERIFY(!lines().contains(kSuccess));
+    // Every file a line called updated is back as it was, and the report says so after them.
+    const int lastUpdated = lines().lastIndexOf(QRegularExpression("✅ Обновлен: .*"));
+    if (lastUpdated >= 0)
+        QVERIFY2(lines().indexOf(kPutBack, lastUpdated) > lastUpdated, qPrintable(lines().join('\n')));
+    else
+        QVERIFY(!lines().contains(kPutBack));
+    QCOMPARE(report->progressFormat(), kBarNotDone);
 }
 
 // A temporary folder that cannot be removed at the end: the notice names the archive, and the

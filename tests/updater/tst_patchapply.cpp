@@ -298,36 +298,38 @@ void TestPatchApply::failures_data()
     QTest::addColumn<QStringList>("folders");
     QTest::addColumn<QByteArray>("archive");
     QTest::addColumn<QString>("box"); // empty: none
-    QTest::addColumn<QString>("lastLine"); // empty: no line
+    QTest::addColumn<QStringList>("lastLines"); // the report's end; empty: no line
 
     const QByteArray changedA = zipOf({{"Program/a.txt", "A1"}}).toBytes();
     QTest::newRow("tmp_fix a regular file") << Files {{"Program/a.txt", "A0"}, {kTemp, "not a folder"}}
-                                            << QStringList() << changedA << QString() << kCannotClear;
+                                            << QStringList() << changedA << QString() << QStringList {kCannotClear};
     QTest::newRow("a non-empty folder where a changed file must go")
         << Files {{"Program/a.txt/inner.txt", "I0"}, {"Program/b.txt", "B0"}} << QStringList()
         << zipOf({{"Program/b.txt", "B1"}, {"Program/a.txt", "A1"}}).toBytes() << QString()
-        << kTaken + "Program/a.txt";
+        << QStringList {kTaken + "Program/a.txt"};
     QTest::newRow("a file where a folder of the patch must go, after a changed file")
         << Files {{"Program/a.txt", "A0"}, {"Program/sub", "a file"}} << QStringList()
         << zipOf({{"Program/a.txt", "A1"}, {"Program/new/n.txt", "N1"}, {"Program/sub/b.txt", "B1"}})
                .toBytes()
-        << QString() << kCopyError + "Program/sub/b.txt";
+        << QString()
+        << QStringList {kCopyError + "Program/sub/b.txt",
+                        QStringLiteral("⚠️ Патч отменён: прежние файлы игры восстановлены")};
     QTest::newRow("a path two existing entries could stand for")
         << Files {{"Program/A.txt", "big"}, {"Program/a.txt", "small"}} << QStringList()
         << zipOf({{"Program/b.txt", "B1"}, {"program/a.TXT", "A1"}}).toBytes() << QString()
-        << kAmbiguous + "program/a.TXT";
+        << QStringList {kAmbiguous + "program/a.TXT"};
     QTest::newRow("zero-byte archive")
-        << Files {{"Program/a.txt", "A0"}} << QStringList() << QByteArray() << kEmpty << QString();
+        << Files {{"Program/a.txt", "A0"}} << QStringList() << QByteArray() << kEmpty << QStringList();
     QTest::newRow("a damaged entry")
         << Files {{"Program/a.txt", "A0"}} << QStringList()
         << ZipFixture().add(ZipFixture::file("Program/a.txt", "A1").withBadCrc()).toBytes() << QString()
-        << kCannotUnpack;
+        << QStringList {kCannotUnpack};
     QTest::newRow("a name out of the game folder")
         << Files {{"Program/a.txt", "A0"}} << QStringList() << zipOf({{"../evil.txt", "E"}}).toBytes()
-        << QString() << "Недопустимый путь в архиве обновления: ../evil.txt";
+        << QString() << QStringList {"Недопустимый путь в архиве обновления: ../evil.txt"};
     QTest::newRow("no ZIP archive") << Files {{"Program/a.txt", "A0"}} << QStringList()
                                     << QByteArray("not a zip") << QString()
-                                    << "Архив обновления не содержит файлов";
+                                    << QStringList {"Архив обновления не содержит файлов"};
 }
 
 void TestPatchApply::failures()
@@ -336,7 +338,7 @@ void TestPatchApply::failures()
     QFETCH(QStringList, folders);
     QFETCH(QByteArray, archive);
     QFETCH(QString, box);
-    QFETCH(QString, lastLine);
+    QFETCH(QStringList, lastLines);
 
     Patching run;
     for (auto it = before.cbegin(); it != before.cend(); ++it)
@@ -357,7 +359,11 @@ void TestPatchApply::failures()
         QCOMPARE(run.recorder.boxes().at(0).title, kUpdateError);
         QCOMPARE(run.recorder.boxes().at(0).text, box);
     }
-    QCOMPARE(run.reportLines().value(run.reportLines().size() - 1), lastLine);
+    const QStringList lines = run.reportLines();
+    if (lastLines.isEmpty())
+        QCOMPARE(lines.value(lines.size() - 1), QString());
+    else
+        QCOMPARE(lines.mid(lines.size() - lastLines.size()), lastLines);
     QVERIFY(!run.report().contains("Обновлено "));
 }
 

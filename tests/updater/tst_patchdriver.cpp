@@ -184,6 +184,7 @@ void TestPatchDriver::happyPath()
                           "следующий",
                           kDownloading12}));
     QCOMPARE(lines.last(), kDone + "v1.0.0.7 (07.01.2026)");
+    QCOMPARE(report->progressFormat(), QStringLiteral("Обновление завершено"));
     QCOMPARE(first->requestedTargets(), QList<QByteArray>({"/zel/download_fix/11", "/zel/download_fix/12"}));
     QCOMPARE(second->requestedTargets(), QList<QByteArray>({"/zel/download_fix/11"}));
 
@@ -215,10 +216,14 @@ void TestPatchDriver::failures_data()
     QTest::addColumn<Files>("gameAfter");
     QTest::addColumn<QString>("versionAfter");
     QTest::addColumn<int>("archiveRequests");
+    // What the bar says at the end: how the road ended, not the phase it was in.
+    QTest::addColumn<QString>("bar");
 
+    const QString notDone = QStringLiteral("Обновление не завершено");
     const Setup nothing = [](TestGameFolder &, Service &, Service &) {};
     QTest::newRow("the callback refuses")
-        << nothing << false << QStringList {kRefused} << 1 << kGameBefore << "1.0.0.5 (05.01.2026)" << 2;
+        << nothing << false << QStringList {kRefused} << 1 << kGameBefore << "1.0.0.5 (05.01.2026)" << 2
+        << QStringLiteral("Обновление отменено");
     QTest::newRow("patch 12's checksum wrong on both servers")
         << Setup([](TestGameFolder &, Service &first, Service &second) {
                first.setFault(Service::FixArchive, "12", Service::wrongChecksum());
@@ -227,7 +232,7 @@ void TestPatchDriver::failures_data()
         << true
         << QStringList {kIntegrity, kIntegrity,
                         "⚠️ Не удалось получить и проверить патч 12"}
-        << 0 << kGameBefore << "1.0.0.5 (05.01.2026)" << 3;
+        << 0 << kGameBefore << "1.0.0.5 (05.01.2026)" << 3 << notDone;
     QTest::newRow("patch 12 fails to apply")
         << Setup([](TestGameFolder &game, Service &first, Service &second) {
                // A file where patch 12 needs a folder: it passes every check, and its copy fails.
@@ -235,20 +240,23 @@ void TestPatchDriver::failures_data()
                for (Service *service : {&first, &second})
                    service->setArchive(Service::GameLog, "12", patch12().addFile("Program/sub/c.txt", "C2"));
            })
-        << true << QStringList {"Ошибка копирования файла: Program/sub/c.txt", kStopped} << 1
+        << true
+        << QStringList {"Ошибка копирования файла: Program/sub/c.txt",
+                        "⚠️ Патч отменён: прежние файлы игры восстановлены", kStopped}
+        << 1
         << Files {{"Program/a.txt", "A1"}, {"Program/b.txt", "B0"}, {"Program/sub", "a file"}}
-        << "1.0.0.6 (06.01.2026)" << 2;
+        << "1.0.0.6 (06.01.2026)" << 2 << notDone;
     QTest::newRow("the downloads folder a link") << Setup([](TestGameFolder &game, Service &, Service &) {
         QVERIFY(game.makeDir(".zel-mods"));
         QVERIFY(game.makeSymlink(game.filePath("RESOURCE"), ".zel-mods/downloads"));
     }) << true << QStringList {kFound, kNoFolder} << 0
-                                                 << kGameBefore << "1.0.0.5 (05.01.2026)" << 0;
+                                                 << kGameBefore << "1.0.0.5 (05.01.2026)" << 0 << notDone;
     QTest::newRow("the mod store a link") << Setup([](TestGameFolder &game, Service &, Service &) {
         QVERIFY(game.makeDir("elsewhere/downloads"));
         QVERIFY(game.makeSymlink(game.filePath("elsewhere"), ".zel-mods"));
     }) << true << QStringList {kFound, kNoFolder}
                                           << 0 << Files {{"Program/a.txt", "A0"}, {"Program/b.txt", "B0"}}
-                                          << "1.0.0.5 (05.01.2026)" << 0;
+                                          << "1.0.0.5 (05.01.2026)" << 0 << notDone;
 }
 
 void TestPatchDriver::failures()
@@ -260,6 +268,7 @@ void TestPatchDriver::failures()
     QFETCH(Files, gameAfter);
     QFETCH(QString, versionAfter);
     QFETCH(int, archiveRequests);
+    QFETCH(QString, bar);
 
     setup(*game, *first, *second);
     if (QTest::currentTestFailed())
@@ -283,6 +292,7 @@ void TestPatchDriver::failures()
     QVERIFY(!game->exists("tmp_fix"));
     QCOMPARE(archivesBelow(game->path()), QStringList());
     QVERIFY(!lines.join('\n').contains(kDone));
+    QCOMPARE(report->progressFormat(), bar);
 }
 
 // A cancel in the middle of a download ends the update at once, without a further line.

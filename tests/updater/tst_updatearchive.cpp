@@ -61,6 +61,8 @@ private slots:
     void extractionWritesNothingOverExisting();
     void unpackingCheck_data();
     void unpackingCheck();
+    void spaceNeed_data();
+    void spaceNeed();
     void extractionStopsOnRefusedWrite();
 };
 
@@ -354,39 +356,103 @@ void TestUpdateArchive::unpackingCheck_data()
 {
     using U = UpdateArchive::Unpacking;
     QTest::addColumn<qint64>("unpacked");
+    QTest::addColumn<qint64>("backedUp");
+    QTest::addColumn<qint64>("added");
     QTest::addColumn<qint64>("archiveSize");
     QTest::addColumn<qint64>("freeBytes"); // -1: not known
     QTest::addColumn<int>("expected");
 
     const qint64 mib = 1024 * 1024;
+    const qint64 margin = 32 * mib;
     const qint64 plenty = qint64(1) << 50;
     const qint64 top = std::numeric_limits<qint64>::max();
-    QTest::newRow("a patch of its kind") << 40 * mib << 10 * mib << plenty << int(U::Fits);
-    QTest::newRow("the floor, whatever the ratio") << 64 * mib << qint64(1024) << plenty << int(U::Fits);
-    QTest::newRow("one byte past the floor") << 64 * mib + 1 << qint64(1024) << plenty << int(U::PastRatio);
-    QTest::newRow("exactly 100 times") << 1000 * mib << 10 * mib << plenty << int(U::Fits);
-    QTest::newRow("one byte past 100 times") << 1000 * mib + 1 << 10 * mib << plenty << int(U::PastRatio);
-    QTest::newRow("a 1 MiB archive of 1 GiB") << 1024 * mib << mib << plenty << int(U::PastRatio);
-    QTest::newRow("free space less the margin, exactly")
-        << 1024 * mib << 100 * mib << 1280 * mib << int(U::Fits);
-    QTest::newRow("one byte past the free space less the margin")
-        << 1024 * mib + 1 << 100 * mib << 1280 * mib << int(U::PastFreeSpace);
-    QTest::newRow("a disk fuller than the margin") << qint64(1) << qint64(100) << 100 * mib
+    QTest::newRow("a patch of its kind") << 40 * mib << 0ll << 0ll << 10 * mib << plenty << int(U::Fits);
+    QTest::newRow("the floor, whatever the ratio") << 64 * mib << 0ll << 0ll << qint64(1024) << plenty << int(U::Fits);
+    QTest::newRow("one byte past the floor")
+        << 64 * mib + 1 << 0ll << 0ll << qint64(1024) << plenty << int(U::PastRatio);
+    QTest::newRow("exactly 100 times") << 1000 * mib << 0ll << 0ll << 10 * mib << plenty << int(U::Fits);
+    QTest::newRow("one byte past 100 times") << 1000 * mib + 1 << 0ll << 0ll << 10 * mib << plenty << int(U::PastRatio);
+    QTest::newRow("a 1 MiB archive of 1 GiB") << 1024 * mib << 0ll << 0ll << mib << plenty << int(U::PastRatio);
+    QTest::newRow("the need and the margin, exactly")
+        << 100 * mib << 50 * mib << 60 * mib << 100 * mib << 210 * mib + margin << int(U::Fits);
+    QTest::newRow("one byte past the need and the margin")
+        << 100 * mib << 50 * mib << 60 * mib << 100 * mib << 210 * mib + margin - 1 << int(U::PastFreeSpace);
+    QTest::newRow("the backup counts") << 100 * mib << 50 * mib << 0ll << 100 * mib << 150 * mib << int(U::PastFreeSpace);
+    QTest::newRow("the new copies count") << 100 * mib << 0ll << 100 * mib << 100 * mib << 200 * mib
+                                          << int(U::PastFreeSpace);
+    QTest::newRow("a 1 MiB patch on a disk with 64 MiB free")
+        << mib << mib << 0ll << mib << 64 * mib << int(U::Fits);
+    QTest::newRow("a 124 MiB patch of new files with 300 MiB free")
+        << 124 * mib << 0ll << 124 * mib << 120 * mib << 300 * mib << int(U::Fits);
+    QTest::newRow("a disk fuller than the margin") << qint64(1) << 0ll << 0ll << qint64(100) << margin
                                                    << int(U::PastFreeSpace);
-    QTest::newRow("free space not known") << 1024 * mib << 100 * mib << qint64(-1) << int(U::Fits);
-    QTest::newRow("sizes at the top do not wrap around") << top << top / 50 << qint64(-1) << int(U::Fits);
-    QTest::newRow("a sum at the top from a small archive") << top << mib << qint64(-1) << int(U::PastRatio);
+    QTest::newRow("free space not known") << 1024 * mib << mib << mib << 100 * mib << qint64(-1) << int(U::Fits);
+    QTest::newRow("sizes at the top do not wrap around")
+        << top << 0ll << 0ll << top / 50 << qint64(-1) << int(U::Fits);
+    QTest::newRow("a need at the top against the free space")
+        << top / 2 << top / 2 << top / 2 << top / 50 << plenty << int(U::PastFreeSpace);
+    QTest::newRow("a sum at the top from a small archive") << top << 0ll << 0ll << mib << qint64(-1) << int(U::PastRatio);
 }
 
-// What an archive may unpack to: the free space of the disk less a margin, and beyond 64 MiB
-// no more than a hundred times its own size.
+// What an archive may unpack to: what its application needs from the disk, with a small
+// margin, within the free space, and beyond 64 MiB no more than a hundred times its own size.
 void TestUpdateArchive::unpackingCheck()
 {
     QFETCH(qint64, unpacked);
+    QFETCH(qint64, backedUp);
+    QFETCH(qint64, added);
     QFETCH(qint64, archiveSize);
     QFETCH(qint64, freeBytes);
     QFETCH(int, expected);
-    QCOMPARE(int(UpdateArchive::unpackingCheck(unpacked, archiveSize, freeBytes)), expected);
+    UpdateArchive::SpaceNeed need;
+    need.unpacked = unpacked;
+    need.backedUp = backedUp;
+    need.added = added;
+    QCOMPARE(int(UpdateArchive::unpackingCheck(need, archiveSize, freeBytes)), expected);
+}
+
+void TestUpdateArchive::spaceNeed_data()
+{
+    QTest::addColumn<int>("replaced");
+    QTest::addColumn<qint64>("added");
+    // A new file of 3000 bytes; one of 5000 over 2000 on disk, named in other letters; one of
+    // 100 over 700; a folder and an unchanged name of a folder on disk add nothing.
+    QTest::newRow("saved over the old file") << int(UpdateArchive::ReplacedFiles::Freed) << qint64(3000 + 3000);
+    QTest::newRow("kept beside the new one") << int(UpdateArchive::ReplacedFiles::Kept)
+                                             << qint64(3000 + 5000 + 100);
+}
+
+// What applying an archive takes from the disk, read from its entries and the folder.
+void TestUpdateArchive::spaceNeed()
+{
+    QFETCH(int, replaced);
+    QFETCH(qint64, added);
+    QTemporaryDir dir;
+    const QString game = dir.filePath("game");
+    QVERIFY(QDir().mkpath(game + "/Program/Scripts"));
+    const auto write = [&game](const QString &path, qint64 size) {
+        QFile file(game + "/" + path);
+        return file.open(QIODevice::WriteOnly) && file.write(QByteArray(int(size), 'o')) == size;
+    };
+    QVERIFY(write("Program/Scripts/big.c", 2000));
+    QVERIFY(write("small.txt", 700));
+    QVERIFY(write("elsewhere.bin", 9000));
+
+    ZipFixture zip;
+    zip.add(ZipFixture::folder("Program/"))
+        .add(ZipFixture::file("Program/new.c", QByteArray(3000, 'n')))
+        .add(ZipFixture::file("program/scripts/BIG.c", QByteArray(5000, 'b')))
+        .add(ZipFixture::file("small.txt", QByteArray(100, 's')).withMethod(ZipFixture::Stored));
+    QVERIFY(zip.write(dir.filePath("p.zip")));
+    ArchiveReader reader;
+    QVERIFY(reader.open(dir.filePath("p.zip")));
+
+    const UpdateArchive::SpaceNeed need =
+        UpdateArchive::spaceNeed(reader, game, UpdateArchive::ReplacedFiles(replaced));
+    QCOMPARE(need.unpacked, qint64(3000 + 5000 + 100));
+    QCOMPARE(need.backedUp, qint64(2000 + 700));
+    QCOMPARE(need.added, added);
+    QCOMPARE(need.total(), need.unpacked + need.backedUp + need.added + 32 * 1024 * 1024);
 }
 
 QTEST_MAIN(TestUpdateArchive)

@@ -18,14 +18,9 @@
 
 namespace {
 
-QWidget *openWindow(ScreenshotWorld &world, const QString &language)
+QWidget *openWindow(ScreenshotWorld &world, const QString &)
 {
-    auto *window = world.keep(new ModsWindow(world.mods()));
-    window->resize(ModsWindow::windowSizeFor(ScreenshotWorld::availableScreenSize()));
-    window->setLanguage(language);
-    window->show();
-    window->reload();
-    return window;
+    return world.openLibrary();
 }
 
 const ScreenshotRegistration installQuestion({
@@ -49,8 +44,9 @@ const ScreenshotRegistration installQuestion({
 const ScreenshotRegistration fileDialog({
     QStringLiteral("modswindow-filedialog"),
     [](ScreenshotWorld &world, const QString &language) -> QWidget * {
-        auto *window = world.keep(new ModsWindow(world.mods()));
-        window->setLanguage(language);
+        ModsWindow *window = world.openLibrary();
+        if (!window)
+            return nullptr;
         auto *dialog = new QFileDialog(window);
         prepareOpenFileDialog(dialog,
                               language == QLatin1String("en") ? QStringLiteral("Choose mod archive")
@@ -75,8 +71,9 @@ const ScreenshotRegistration fileDialog({
 const ScreenshotRegistration localModEditor({
     QStringLiteral("localmodeditor"),
     [](ScreenshotWorld &world, const QString &language) -> QWidget * {
-        auto *window = world.keep(new ModsWindow(world.mods()));
-        window->setLanguage(language);
+        ModsWindow *window = world.openLibrary();
+        if (!window)
+            return nullptr;
         auto *editor = new LocalModEditor(language, window);
         const bool english = language == QLatin1String("en");
         editor->findChild<QLineEdit *>(QStringLiteral("localModName"))

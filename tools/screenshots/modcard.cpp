@@ -9,6 +9,7 @@
 #include "modsui/moddetaildialog.h"
 #include "modsui/modservicerequest.h"
 #include "modsui/modswindow.h"
+#include "tests/support/eventwait.h"
 #include "tools/democontent.h"
 #include "tools/demoservices.h"
 #include "tools/screenshots.h"
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTableWidgetItem>
 #include <QTimer>
 
 #include <algorithm>
@@ -38,24 +40,39 @@ const QString kOneScreenshotSlug = QStringLiteral("swift-sloops");
 // player.
 const QString kDiscussedSlug = QStringLiteral("sea-charts");
 
-// The card, a child of the library window as the window makes it, shown once the catalog is
-// there, as a player's click on a row shows it; on its comments page when asked, as the
-// window's comment link opens it.
-ModDetailDialog *openCard(ScreenshotWorld &world, const QString &language, const QString &slug = kSlug,
+// The card as the player opens it: the library from the main window's mods button, then, once
+// the catalog is there, the mod's row selected and opened (the card a child of the library
+// window, made by it); on its comments page when asked, as the window's comment link opens it.
+ModDetailDialog *openCard(ScreenshotWorld &world, const QString &, const QString &slug = kSlug,
                           bool comments = false)
 {
-    Mods *mods = world.mods();
-    auto *window = world.keep(new ModsWindow(mods));
-    window->setLanguage(language);
-    auto *card = new ModDetailDialog(mods, window);
-    auto shown = std::make_shared<QMetaObject::Connection>();
-    *shown = QObject::connect(mods, &Mods::catalogStatus, card, [card, language, slug, comments, shown] {
-        QObject::disconnect(*shown);
-        card->showMod(slug, language);
-        if (comments)
-            card->showComments();
-    });
-    mods->refreshCatalog();
+    ModsWindow *library = world.openLibrary();
+    if (!library)
+        return nullptr;
+    auto *table = library->findChild<QTableWidget *>(QStringLiteral("modsTable"));
+    const auto rowOfMod = [table, &slug] {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QTableWidgetItem *item = table->item(row, 1);
+            if (item && item->data(Qt::UserRole).toString() == slug)
+                return row;
+        }
+        return -1;
+    };
+    if (!waitUntil([&] { return world.catalogArrived() && rowOfMod() >= 0; }, 30000)) {
+        world.fail(QStringLiteral("the catalog with %1 did not arrive").arg(slug));
+        return nullptr;
+    }
+    table->selectRow(rowOfMod());
+    library->openSelectedDetail();
+    auto *card = library->findChild<ModDetailDialog *>();
+    if (!card) {
+        world.fail(QStringLiteral("the library opened no card"));
+        return nullptr;
+    }
+    // The size it opens at on the pictures' screen; the offscreen platform's own is smaller.
+    card->resize(ModDetailDialog::cardSizeFor(ScreenshotWorld::availableScreenSize()));
+    if (comments)
+        card->showComments();
     return card;
 }
 
