@@ -46,6 +46,17 @@ QList<ChangedFolders *> &recorders()
 // A batch of at most this many files is synced file by file, as each would have been alone.
 constexpr int kFilesSyncedOneByOne = 64;
 
+// An object that notes what file operations do joins its list for its life.
+template <typename Watcher>
+void enlist(QList<Watcher *> &list, Watcher *watcher, bool joining)
+{
+    const QMutexLocker lock(&recordersMutex);
+    if (joining)
+        list.append(watcher);
+    else
+        list.removeOne(watcher);
+}
+
 QList<NoSpaceWatch *> &spaceWatches()
 {
     static QList<NoSpaceWatch *> list;
@@ -265,14 +276,12 @@ void noteFailure()
 
 NoSpaceWatch::NoSpaceWatch()
 {
-    const QMutexLocker lock(&recordersMutex);
-    spaceWatches().append(this);
+    enlist(spaceWatches(), this, true);
 }
 
 NoSpaceWatch::~NoSpaceWatch()
 {
-    const QMutexLocker lock(&recordersMutex);
-    spaceWatches().removeOne(this);
+    enlist(spaceWatches(), this, false);
 }
 
 bool NoSpaceWatch::ranOut() const
@@ -294,14 +303,12 @@ void noteChange(const QString &path)
 
 ChangedFolders::ChangedFolders()
 {
-    const QMutexLocker lock(&recordersMutex);
-    recorders().append(this);
+    enlist(recorders(), this, true);
 }
 
 ChangedFolders::~ChangedFolders()
 {
-    const QMutexLocker lock(&recordersMutex);
-    recorders().removeOne(this);
+    enlist(recorders(), this, false);
 }
 
 QSet<QString> ChangedFolders::folders() const

@@ -169,6 +169,26 @@ bool writeGame(const TestGameFolder &game)
         && game.writeFile(QStringLiteral("RESOURCE/INI/keep.ini"), "game ini\n");
 }
 
+// A row's packer, when it names one, is not installed here.
+bool packerMissing(const QString &tool)
+{
+    return !tool.isEmpty() && QStandardPaths::findExecutable(tool).isEmpty();
+}
+
+// The game every test starts from, and the archive of a row beside it.
+struct PackedWorld
+{
+    QTemporaryDir outside;
+    TestGameFolder game;
+    QString zipPath;
+
+    bool make(const ArchiveMaker &archive)
+    {
+        zipPath = archive(outside.path());
+        return writeGame(game) && !zipPath.isEmpty();
+    }
+};
+
 QStringList recordPaths(const QList<Mods::FileRecord> &records)
 {
     QStringList paths;
@@ -539,14 +559,12 @@ void TestLocalArchive::russianNames()
 {
     QFETCH(QString, tool);
     QFETCH(ArchiveMaker, archive);
-    if (!tool.isEmpty() && QStandardPaths::findExecutable(tool).isEmpty())
+    if (packerMissing(tool))
         QSKIP("the packer is not installed (scripts/packages.sh installs it)");
-
-    QTemporaryDir outside;
-    TestGameFolder game;
-    QVERIFY(writeGame(game));
-    const QString zipPath = archive(outside.path());
-    QVERIFY(!zipPath.isEmpty());
+    PackedWorld world;
+    QVERIFY(world.make(archive));
+    const TestGameFolder &game = world.game;
+    const QString &zipPath = world.zipPath;
     Mods mods(catalogUrl(), game.path());
     const Files before = filesOnly(game.snapshot());
 
@@ -616,14 +634,12 @@ void TestLocalArchive::refusedWithTheirCause()
     QFETCH(ArchiveMaker, archive);
     QFETCH(QString, language);
     QFETCH(QString, message);
-    if (!tool.isEmpty() && QStandardPaths::findExecutable(tool).isEmpty())
+    if (packerMissing(tool))
         QSKIP("the packer is not installed (scripts/packages.sh installs it)");
-
-    QTemporaryDir outside;
-    TestGameFolder game;
-    QVERIFY(writeGame(game));
-    const QString zipPath = archive(outside.path());
-    QVERIFY(!zipPath.isEmpty());
+    PackedWorld world;
+    QVERIFY(world.make(archive));
+    const TestGameFolder &game = world.game;
+    const QString &zipPath = world.zipPath;
     Mods mods(catalogUrl(), game.path());
     mods.setLanguage(language);
     const Files before = game.snapshot(TestGameFolder::Everything);
