@@ -224,6 +224,8 @@ public:
         return true;
     }
 
+    bool intact() const { return true; } // every failed write said so at once
+
     void cancel()
     {
         if (m_fd >= 0)
@@ -240,10 +242,39 @@ private:
     int m_fd = -1;
 };
 
-// copyInChunks with a batch: the same steps, committed without a sync.
-CopyFailure copyUnsynced(QFile &input, const QString &target, const CopyOptions &options)
+#endif
+
+// QSaveFile as the copy uses it: synced as it commits. Unbuffered, so that a short write shows
+// in the count at once (see writeBytes).
+class SyncedSaveFile
 {
-    UnsyncedSaveFile output(target);
+public:
+    explicit SyncedSaveFile(const QString &target)
+        : m_file(target)
+    {
+    }
+
+    bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || failed(); }
+    bool write(const char *data, qint64 length) { return m_file.write(data, length) == length || failed(); }
+    bool intact() const { return m_file.error() == QFileDevice::NoError; }
+    bool setPermissions(QFileDevice::Permissions permissions) { return m_file.setPermissions(permissions); }
+    bool commit() { return m_file.commit() || failed(); }
+    void cancel() { m_file.cancelWriting(); }
+
+private:
+    static bool failed()
+    {
+        noteFailure();
+        return false;
+    }
+
+    QSaveFile m_file;
+};
+
+// The one copy loop, into either kind of save file.
+template <typename SaveFile>
+CopyFailure copyThrough(SaveFile &output, QFile &input, const QString &target, const CopyOptions &options)
+{
     if (!output.open())
         return CopyFailure::TargetUnwritable;
     QByteArray buffer(int(kCopyChunk), Qt::Uninitialized);
@@ -251,16 +282,20 @@ CopyFailure copyUnsynced(QFile &input, const QString &target, const CopyOptions 
         const qint64 read = input.read(buffer.data(), kCopyChunk);
         if (read == 0 && input.atEnd())
             break;
-        if (read <= 0 || !output.write(buffer.constData(), read))
+        if (read <= 0 || !output.write(buffer.constData(), read)) {
+            output.cancel();
             return CopyFailure::WriteFailed;
+        }
         if (options.digest)
             options.digest->addData(buffer.constData(), read);
     }
-    if ((options.setPermissions && !output.setPermissions(options.permissions)) || !permitted(Op::Copy, target))
+    if (!output.intact() || (options.setPermissions && !output.setPermissions(options.permissions))
+        || !permitted(Op::Copy, target)) {
+        output.cancel();
         return CopyFailure::WriteFailed;
+    }
     return output.commit() ? CopyFailure::None : CopyFailure::ReplaceFailed;
 }
-#endif
 } // namespace
 
 // Called right after a system call failed, while errno still tells why.
@@ -530,42 +565,15 @@ CopyFailure copyInChunks(const QString &source, const QString &target, const Cop
     noteChange(target);
 #ifdef Q_OS_UNIX
     if (options.batch) {
-        const CopyFailure result = copyUnsynced(input, target, options);
+        UnsyncedSaveFile output(target);
+        const CopyFailure result = copyThrough(output, input, target, options);
         if (result == CopyFailure::None)
             options.batch->add(target);
         return result;
     }
 #endif
-    QSaveFile output(target);
-    // Unbuffered, so that a short write shows in the count at once (see writeBytes).
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        noteFailure();
-        return CopyFailure::TargetUnwritable;
-    }
-    QByteArray buffer(int(kCopyChunk), Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = input.read(buffer.data(), kCopyChunk);
-        if (read == 0 && input.atEnd())
-            break;
-        if (read <= 0 || output.write(buffer.constData(), read) != read) {
-            noteFailure();
-            output.cancelWriting();
-            return CopyFailure::WriteFailed;
-        }
-        if (options.digest)
-            options.digest->addData(buffer.constData(), read);
-    }
-    if (output.error() != QFileDevice::NoError
-        || (options.setPermissions && !output.setPermissions(options.permissions))
-        || !permitted(Op::Copy, target)) {
-        output.cancelWriting();
-        return CopyFailure::WriteFailed;
-    }
-    if (!output.commit()) {
-        noteFailure();
-        return CopyFailure::ReplaceFailed;
-    }
-    return CopyFailure::None;
+    SyncedSaveFile output(target);
+    return copyThrough(output, input, target, options);
 }
 
 bool removeFile(const QString &path)

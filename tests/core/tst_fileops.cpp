@@ -96,53 +96,81 @@ void TestFileOps::removeTree()
 void TestFileOps::copyInChunks_data()
 {
     QTest::addColumn<int>("size");
-    QTest::newRow("empty") << 0;
-    QTest::newRow("one byte") << 1;
-    QTest::newRow("one chunk less one") << int(FileOps::kCopyChunk) - 1;
-    QTest::newRow("exactly one chunk") << int(FileOps::kCopyChunk);
-    QTest::newRow("one chunk and one") << int(FileOps::kCopyChunk) + 1;
-    QTest::newRow("three chunks and some") << 3 * int(FileOps::kCopyChunk) + 17;
+    QTest::addColumn<bool>("batched"); // committed unsynced, left to a SyncBatch
+    for (const bool batched : {false, true}) {
+        const char *mode = batched ? ", batched" : "";
+        QTest::addRow("empty%s", mode) << 0 << batched;
+        QTest::addRow("one byte%s", mode) << 1 << batched;
+        QTest::addRow("one chunk less one%s", mode) << int(FileOps::kCopyChunk) - 1 << batched;
+        QTest::addRow("exactly one chunk%s", mode) << int(FileOps::kCopyChunk) << batched;
+        QTest::addRow("one chunk and one%s", mode) << int(FileOps::kCopyChunk) + 1 << batched;
+        QTest::addRow("three chunks and some%s", mode) << 3 * int(FileOps::kCopyChunk) + 17 << batched;
+    }
 }
 
-// Every byte arrives, and the digest sees each of them once.
+// Every byte arrives, the digest sees each of them once, the replaced file's mode bits stay,
+// and nothing is left beside the target.
 void TestFileOps::copyInChunks()
 {
     QFETCH(int, size);
+    QFETCH(bool, batched);
     TestGameFolder game;
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
         bytes[i] = char((i * 131) ^ (i >> 9));
     QVERIFY(game.writeFile(QStringLiteral("src.bin"), bytes));
     QVERIFY(game.writeFile(QStringLiteral("target.bin"), "previous"));
+    const QString target = game.filePath(QStringLiteral("target.bin"));
+    const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(target, mode));
+    const QStringList names = QDir(game.path()).entryList(QDir::Files | QDir::Hidden);
 
     Digest digest(Digest::Md5);
+    FileOps::SyncBatch batch;
     FileOps::CopyOptions options;
     options.digest = &digest;
-    QCOMPARE(FileOps::copyInChunks(game.filePath(QStringLiteral("src.bin")),
-                                   game.filePath(QStringLiteral("target.bin")), options),
+    if (batched)
+        options.batch = &batch;
+    QCOMPARE(FileOps::copyInChunks(game.filePath(QStringLiteral("src.bin")), target, options),
              FileOps::CopyFailure::None);
     QCOMPARE(game.readFile(QStringLiteral("target.bin")), bytes);
     QCOMPARE(digest.hexResult(), Digest::hexOf(Digest::Md5, bytes));
+    // Owner, group and others; Qt adds the current user's bits beside the owner's.
+    QCOMPARE(QFile::permissions(target) & QFileDevice::Permissions(0x7077), mode);
+    QCOMPARE(QDir(game.path()).entryList(QDir::Files | QDir::Hidden), names);
+    // Only a batched copy waits in the batch.
+    QCOMPARE(batch.isEmpty(), !batched);
+    QVERIFY(batch.sync());
+    QVERIFY(batch.isEmpty());
 }
 
 void TestFileOps::copyFailureKeepsTarget_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<FileOps::CopyFailure>("failure");
+    QTest::addColumn<bool>("batched");
 
-    QTest::newRow("missing source") << "missing source" << FileOps::CopyFailure::SourceUnreadable;
-    QTest::newRow("folder missing") << "folder missing" << FileOps::CopyFailure::TargetUnwritable;
-    QTest::newRow("folder cannot be made") << "parent a file" << FileOps::CopyFailure::NoFolder;
-    QTest::newRow("target a folder") << "target a folder" << FileOps::CopyFailure::TargetUnwritable;
-    QTest::newRow("file-size limit") << "limit" << FileOps::CopyFailure::WriteFailed;
-    QTest::newRow("refused by the seam") << "seam" << FileOps::CopyFailure::WriteFailed;
+    for (const bool batched : {false, true}) {
+        const char *mode = batched ? ", batched" : "";
+        QTest::addRow("missing source%s", mode) << "missing source" << FileOps::CopyFailure::SourceUnreadable
+                                                << batched;
+        QTest::addRow("folder missing%s", mode) << "folder missing" << FileOps::CopyFailure::TargetUnwritable
+                                                << batched;
+        QTest::addRow("folder cannot be made%s", mode) << "parent a file" << FileOps::CopyFailure::NoFolder
+                                                       << batched;
+        QTest::addRow("target a folder%s", mode) << "target a folder" << FileOps::CopyFailure::TargetUnwritable
+                                                 << batched;
+        QTest::addRow("file-size limit%s", mode) << "limit" << FileOps::CopyFailure::WriteFailed << batched;
+        QTest::addRow("refused by the seam%s", mode) << "seam" << FileOps::CopyFailure::WriteFailed << batched;
+    }
 }
 
-// A failed copy leaves the folder exactly as it was.
+// A failed copy leaves the folder exactly as it was, and nothing in the batch.
 void TestFileOps::copyFailureKeepsTarget()
 {
     QFETCH(QString, how);
     QFETCH(FileOps::CopyFailure, failure);
+    QFETCH(bool, batched);
     TestGameFolder game;
     // Small enough to sit in a write buffer until the end.
     QVERIFY(game.writeFile(QStringLiteral("src.bin"), QByteArray(8 * 1024, 's')));
@@ -152,7 +180,10 @@ void TestFileOps::copyFailureKeepsTarget()
 
     QString source = game.filePath(QStringLiteral("src.bin"));
     QString target = game.filePath(QStringLiteral("target.bin"));
+    FileOps::SyncBatch batch;
     FileOps::CopyOptions options;
+    if (batched)
+        options.batch = &batch;
     if (how == QLatin1String("missing source"))
         source = game.filePath(QStringLiteral("missing.bin"));
     if (how == QLatin1String("folder missing"))
@@ -179,6 +210,7 @@ void TestFileOps::copyFailureKeepsTarget()
     QCOMPARE(result, failure);
     const auto after = game.snapshot(TestGameFolder::Everything);
     QVERIFY2(before == after, qPrintable(describeSnapshotDifference(before, after)));
+    QVERIFY(batch.isEmpty());
 }
 
 // A file written from pieces holds their concatenation, however many pieces there are and
