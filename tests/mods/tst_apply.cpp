@@ -67,6 +67,7 @@ private slots:
     void undoLeavesUnwritableFolderAlone_data();
     void undoLeavesUnwritableFolderAlone();
     void updateRefusesChangedFile();
+    void installKeepsModeOfReplacedFile();
     void sharedPathTakesLayeredRoad();
     void localEntry();
     void failureAtEveryStep_data();
@@ -305,6 +306,33 @@ void TestApply::updateRefusesChangedFile()
     QVERIFY2(staged == after, qPrintable(describeSnapshotDifference(staged, after)));
     QCOMPARE(mods.installedVersion(QStringLiteral("m")), QStringLiteral("1"));
     Q_UNUSED(before);
+}
+
+// The install moves its staged files into place; a game file it replaces keeps its mode bits,
+// as under a copy, and gets them back with its content when the mod goes.
+void TestApply::installKeepsModeOfReplacedFile()
+{
+    TestGameFolder game;
+    QVERIFY(game.writeFile(QStringLiteral("Program/a.txt"), "game a"));
+    const QString replaced = game.filePath(QStringLiteral("Program/a.txt"));
+    const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QVERIFY(QFile::setPermissions(replaced, mode));
+    const auto modeOf = [](const QString &path) {
+        // Owner, group and others; Qt adds the current user's bits beside the owner's.
+        return QFile::permissions(path) & QFileDevice::Permissions(0x7077);
+    };
+    Mods mods(kCatalog, game.path());
+    QString error;
+    QVERIFY2(ModsTestPeer::applyInstall(mods, QStringLiteral("m"), entry("1"),
+                                        stage(game, "m", {{"Program/a.txt", "mod a"}, {"Program/b.txt", "mod b"}}),
+                                        &error),
+             qPrintable(error));
+    QCOMPARE(game.readFile(QStringLiteral("Program/a.txt")), QByteArray("mod a"));
+    QCOMPARE(modeOf(replaced), mode);
+    QVERIFY(!game.exists(QStringLiteral(".zel-mods/staging")) || game.snapshotOf(".zel-mods/staging").isEmpty());
+    QVERIFY2(mods.remove(QStringLiteral("m"), &error), qPrintable(error));
+    QCOMPARE(game.readFile(QStringLiteral("Program/a.txt")), QByteArray("game a"));
+    QCOMPARE(modeOf(replaced), mode);
 }
 
 void TestApply::sharedPathTakesLayeredRoad()
