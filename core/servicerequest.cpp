@@ -185,10 +185,7 @@ void ServiceRequest::send(const QByteArray &verb, const QByteArray &body)
     request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, m_redirectPolicy);
     m_reply = verb == "POST" ? m_manager->post(request, body) : m_manager->get(request);
-    // The toolkit reads the socket on a thread of its own; unthrottled, it would keep buffering
-    // a body for as long as this thread takes to see a readyRead, far past any cap. A kept body
-    // may arrive up to the cap in one go; a streamed one waits for each piece to be taken.
-    m_reply->setReadBufferSize(m_receiver ? kPiece : m_cap + 1);
+    limitReadAhead();
 
     // Children of this request, so that none fires once the request is gone.
     m_idleTimer = new QTimer(this);
@@ -208,6 +205,8 @@ void ServiceRequest::send(const QByteArray &verb, const QByteArray &body)
     }
 
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &ServiceRequest::onMetaData);
+    // A followed redirect is a transfer of its own there, started as late as a POST.
+    connect(m_reply, &QNetworkReply::redirected, this, &ServiceRequest::limitReadAhead);
 
     // readyRead, not downloadProgress, for the cap: the toolkit holds progress reports back to
     // one per 100 ms, while every piece of the body comes with a readyRead.
@@ -224,6 +223,26 @@ void ServiceRequest::send(const QByteArray &verb, const QByteArray &body)
     connect(m_reply, &QNetworkReply::uploadProgress, m_idleTimer, [this] { m_idleTimer->start(); });
     connect(m_reply, &QNetworkReply::finished, this, &ServiceRequest::onReplyFinished);
     m_idleTimer->start();
+}
+
+void ServiceRequest::limitReadAhead()
+{
+    // The toolkit reads the socket on a thread of its own; unthrottled, it would keep buffering
+    // a body for as long as this thread takes to see a readyRead, far past any cap, and while a
+    // fast server keeps the socket full it reads on without ever turning to its events, so not
+    // even an abort reaches it and the connection streams on. A kept body may arrive up to the
+    // cap in one go; a streamed one waits for each piece to be taken.
+    // That thread learns the limit only from a transfer already started there. A GET starts
+    // inside get(); a request with a body, and each followed redirect, starts from a call queued
+    // on this thread, and a limit set before that call is lost. Queued behind that call, the
+    // limit follows the start to the toolkit's thread, long before an answer can get there.
+    if (!m_reply)
+        return;
+    const qint64 size = m_receiver ? kPiece : m_cap + 1;
+    m_reply->setReadBufferSize(size);
+    QNetworkReply *reply = m_reply;
+    QMetaObject::invokeMethod(
+        reply, [reply, size] { reply->setReadBufferSize(size); }, Qt::QueuedConnection);
 }
 
 void ServiceRequest::onMetaData()

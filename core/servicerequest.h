@@ -160,6 +160,8 @@ private:
     bool takeArrived();
     // Sets why the transfer ends, then aborts it: the reply's finish runs inside the abort.
     void stop(ServiceReply::Failure failure);
+    // Holds the toolkit's reading ahead to what this request takes in one go.
+    void limitReadAhead();
     // The answer's headers are in: a length it announces becomes the limit of its body.
     void onMetaData();
     // The end of a low-speed window: enough arrived in it, or the transfer ends.

@@ -7,7 +7,9 @@
 #include <QtTest>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSemaphore>
 #include <QTcpServer>
+#include <QThread>
 
 Q_DECLARE_METATYPE(HttpTestReply)
 
@@ -55,6 +57,8 @@ private slots:
     void largeBodyCutOffEarly();
     void fullSpeedBodyStopsTheServer_data();
     void fullSpeedBodyStopsTheServer();
+    void busyThreadHoldsTheTransfer_data();
+    void busyThreadHoldsTheTransfer();
     void bufferGrowsWithWhatArrived();
     void silenceTimesOut();
     void steadyTrickleOutlastsIdleTimeout();
@@ -239,6 +243,101 @@ void TestServiceRequest::fullSpeedBodyStopsTheServer()
     QVERIFY(waitUntil([&] { return m_server->openConnections() == 0; }, kWait));
     const qint64 bodySent = m_server->bodyBytesSent(0);
     QVERIFY2(bodySent < hundredMegabytes / 4, qPrintable(QStringLiteral("%1 bytes sent").arg(bodySent)));
+}
+
+void TestServiceRequest::busyThreadHoldsTheTransfer_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<bool>("redirected");
+
+    QTest::newRow("GET") << QByteArray("GET") << false;
+    // The toolkit starts a request with a body, and each redirect it follows, later than one
+    // without: the limit on what it reads ahead must hold for those as well.
+    QTest::newRow("POST") << QByteArray("POST") << false;
+    QTest::newRow("GET, redirected") << QByteArray("GET") << true;
+    QTest::newRow("POST, redirected") << QByteArray("POST") << true;
+}
+
+void TestServiceRequest::busyThreadHoldsTheTransfer()
+{
+    // An endless body at full speed while the thread of the request is busy inside its
+    // receiver: the toolkit's own thread may read ahead only a piece, so the server soon finds
+    // the socket full. Without that limit the body piles up, unread, for as long as the thread
+    // stays busy, and the toolkit's thread, reading without a pause, may never get to the abort.
+    QFETCH(QByteArray, verb);
+    QFETCH(bool, redirected);
+    HttpTestReply endless;
+    endless.generatedBodySize = qint64(64) * 1024 * 1024 * 1024;
+    endless.announceLength = false;
+    m_server->route("/endless", endless);
+    m_server->route("/moved",
+                    HttpTestReply::withStatus(302).header("Location", m_server->url("/endless").toEncoded()));
+    const int endlessIndex = redirected ? 1 : 0;
+    const QUrl url = m_server->url(redirected ? QStringLiteral("/moved") : QStringLiteral("/endless"));
+
+    // The client side runs on a thread of its own, held by the receiver, while this thread
+    // serves. Whatever fails below, the thread is let go and ended before the test returns, and
+    // a finished signal still on its way then dies with its receiver here.
+    Outcome outcome;
+    QObject outcomeReceiver;
+    struct ClientThread
+    {
+        QThread thread;
+        QObject *context = new QObject;
+        QSemaphore holding;
+        QSemaphore letGo;
+        ~ClientThread()
+        {
+            letGo.release();
+            QObject *owned = context;
+            QMetaObject::invokeMethod(
+                context, [owned] { delete owned; }, Qt::BlockingQueuedConnection);
+            thread.quit();
+            thread.wait();
+        }
+    } client;
+    client.context->moveToThread(&client.thread);
+    client.thread.start();
+    QMetaObject::invokeMethod(
+        client.context,
+        [&] {
+            auto *manager = new QNetworkAccessManager(client.context);
+            auto *sent = new ServiceRequest(manager, url, qint64(64) * 1024 * 1024 * 1024, client.context);
+            sent->setIdleTimeout(kNoTimeout);
+            sent->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+            sent->setBodyReceiver([&client](const QByteArray &) {
+                client.holding.release();
+                client.letGo.acquire();
+                return false;
+            });
+            connect(sent, &ServiceRequest::finished, &outcomeReceiver, [&outcome](const ServiceReply &reply) {
+                ++outcome.count;
+                outcome.reply = reply;
+            });
+            if (verb == "POST")
+                sent->post("text=endless");
+            else
+                sent->get();
+        },
+        Qt::BlockingQueuedConnection);
+
+    QVERIFY(waitUntil([&] { return client.holding.available() > 0; }, kWait));
+    // The socket buffers of both ends hold a few megabytes; a reader without a limit takes this
+    // much within a fraction of the second the thread stays busy.
+    const qint64 readAhead = 64 * 1024 * 1024;
+    waitUntil([&] { return m_server->bodyBytesSent(endlessIndex) > readAhead; }, 1000);
+    const qint64 sentWhileBusy = m_server->bodyBytesSent(endlessIndex);
+    client.letGo.release();
+
+    QVERIFY(waitUntil([&] { return outcome.count > 0; }, kWait));
+    QCOMPARE(outcome.reply.failure, ServiceReply::Aborted);
+    // The abort reached the connection: the server's side closes with the manager still there
+    // (which may keep a connection it opened besides, idle, for later requests).
+    QVERIFY(waitUntil([&] { return !m_server->connectionOpen(endlessIndex); }, kWait));
+    QCOMPARE(m_server->requestCount(), endlessIndex + 1);
+    QCOMPARE(m_server->requests().last().method, redirected ? QByteArray("GET") : verb);
+    QVERIFY2(sentWhileBusy < readAhead, qPrintable(QStringLiteral("%1 bytes sent").arg(sentWhileBusy)));
+    QCOMPARE(outcome.count, 1);
 }
 
 void TestServiceRequest::bufferGrowsWithWhatArrived()

@@ -189,6 +189,17 @@ int HttpTestServer::openConnections() const
     return count;
 }
 
+bool HttpTestServer::connectionOpen(int requestIndex) const
+{
+    if (requestIndex < 0)
+        return false;
+    for (Connection *connection : m_connections) {
+        if (connection->requestIndex == requestIndex)
+            return connection->socket->state() == QAbstractSocket::ConnectedState;
+    }
+    return false;
+}
+
 void HttpTestServer::releaseHeld()
 {
     const QList<Connection *> connections = m_connections;

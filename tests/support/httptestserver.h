@@ -110,6 +110,10 @@ public:
     int requestCount() const { return m_requests.size(); }
     // Connections that are still open (a silent or held answer keeps one open).
     int openConnections() const;
+    // Whether the connection that carried the request with this index is still open. Blind to
+    // connections a client opened but sent nothing on yet, which its network layer may keep
+    // for later requests.
+    bool connectionOpen(int requestIndex) const;
     // How many body bytes of the answer to the request with this index (in the order of
     // requests()) the server has handed to the network so far; bytes still queued in the
     // server do not count, those the kernel's socket buffers on either end took in do.

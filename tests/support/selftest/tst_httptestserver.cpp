@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 
 // The test server is what every network test stands on: check the answers it scripts.
 class TestHttpTestServer : public QObject
@@ -22,6 +23,7 @@ private slots:
     void silentAnswer();
     void largeGeneratedBody();
     void bodyBytesSent();
+    void connectionOfARequest();
     void stopListening();
 
 private:
@@ -238,6 +240,29 @@ void TestHttpTestServer::bodyBytesSent()
     QVERIFY(m_server->bodyBytesSent(2) < 200 * 1024 * 1024);
     QCOMPARE(m_server->bodyBytesSent(3), qint64(0)); // no such request
     quiet->abort();
+}
+
+// Only the connection that carried the request counts: one that a client opened and left idle
+// stays open beside it.
+void TestHttpTestServer::connectionOfARequest()
+{
+    HttpTestReply silent;
+    silent.silent = true;
+    m_server->route("/silent", silent);
+    QTcpSocket idle;
+    idle.connectToHost(QHostAddress::LocalHost, m_server->port());
+    QVERIFY(idle.waitForConnected(5000));
+    QNetworkReply *quiet = get(QStringLiteral("/silent"));
+    QVERIFY(QTest::qWaitFor(
+        [this] { return m_server->requestCount() == 1 && m_server->openConnections() == 2; }, 10000));
+    QVERIFY(m_server->connectionOpen(0));
+
+    quiet->abort();
+    QVERIFY(QTest::qWaitFor([this] { return !m_server->connectionOpen(0); }, 10000));
+    QCOMPARE(m_server->openConnections(), 1);
+    QVERIFY(!m_server->connectionOpen(1)); // no such request
+    idle.abort();
+    QVERIFY(QTest::qWaitFor([this] { return m_server->openConnections() == 0; }, 10000));
 }
 
 void TestHttpTestServer::stopListening()
