@@ -414,9 +414,9 @@ void TestWebTranslator::endlessReply()
     if (peakReset)
         QVERIFY2(peakKiB - idleKiB < 64 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(peakKiB - idleKiB)));
     // The translator hung up: the server stopped long before the body's 64 GiB end. Until the
-    // hang-up reaches it the server goes on sending, for as long as a loaded machine delays the
-    // refusal (over 100 MiB has been seen): this bound speaks of the hang-up, the memory bound
-    // above of the cap.
+    // hang-up reaches it the server goes on sending into the sockets' buffers, and a loaded
+    // machine delays the refusal: this bound speaks of the hang-up, the memory bound above of
+    // the cap.
     QVERIFY(waitUntil([&] { return server.openConnections() == 0; }));
     QVERIFY2(server.bodyBytesSent(0) < qint64(1024) * 1024 * 1024,
              qPrintable(QString::number(server.bodyBytesSent(0))));
